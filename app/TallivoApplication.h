@@ -1,0 +1,14 @@
+#pragma once
+#include <QApplication>
+
+// The program's application object: no exception crosses the event loop; what
+// reaches it is logged as "App Exception: " + message and shown.
+class TTallivoApplication : public QApplication
+{
+public:
+    TTallivoApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// The application-wide error handler (also called by start-up code that catches).
+void HandleAppException(const QString &message);

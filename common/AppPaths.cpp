@@ -1,0 +1,93 @@
+#include "AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString withSlash(QString s)
+{
+    if (!s.isEmpty() && !s.endsWith(QLatin1Char('/')))
+        s += QLatin1Char('/');
+    return s;
+}
+
+bool makePrivateFolder(const QString &path, QString *error)
+{
+    QDir().mkpath(path);
+    struct stat st;
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *error = QStringLiteral("Cannot create the folder ") + path;
+        return false;
+    }
+    if (st.st_uid != ::getuid()) {
+        *error = QStringLiteral("The folder ") + path + QStringLiteral(" belongs to another user.");
+        return false;
+    }
+    if ((st.st_mode & 0777) != 0700)
+        ::chmod(native.constData(), 0700);
+    return true;
+}
+} // namespace
+
+namespace TlvPaths {
+
+QString DataFolder()
+{
+    const QString env = qEnvironmentVariable("TALLIVO_DATA_DIR");
+    if (!env.isEmpty())
+        return withSlash(QDir::cleanPath(QDir(env).absolutePath()));
+    const QString common = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return withSlash(common) + QStringLiteral("Tallivo_NORL/");
+}
+
+QString ForceDataFolder()
+{
+    const QString folder = DataFolder();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString IniFileName()
+{
+    return DataFolder() + QStringLiteral("Tallivo.ini");
+}
+
+QString ForceTempFolder()
+{
+    QString folder;
+    const QString temp = qEnvironmentVariable("TEMP");
+    if (!temp.isEmpty()) {
+        if (temp.size() > 4096)
+            throw std::runtime_error("The TEMP folder name is too long.");
+        folder = withSlash(temp) + QStringLiteral("tlv/");
+    } else {
+        folder = withSlash(QDir::tempPath()) + QStringLiteral("tlv-")
+                 + QString::number(::getuid()) + QLatin1Char('/');
+    }
+    QString error;
+    if (!makePrivateFolder(folder, &error))
+        throw std::runtime_error(error.toStdString());
+    return folder;
+}
+
+void PrepareFirebirdLock()
+{
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return;
+    QString folder;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isWritable())
+        folder = withSlash(runtime) + QStringLiteral("firebird");
+    else
+        folder = QStringLiteral("/tmp/firebird-") + QString::number(::getuid());
+    QString error;
+    makePrivateFolder(folder, &error);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+}
+
+} // namespace TlvPaths

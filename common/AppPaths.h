@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+// The folders both programs share.
+namespace TlvPaths {
+// $TALLIVO_DATA_DIR when set, else the all-users data location + "/Tallivo_NORL/";
+// always with a trailing "/".
+QString DataFolder();
+// DataFolder(), created with all missing parents.
+QString ForceDataFolder();
+// "Tallivo.ini" in the data folder.
+QString IniFileName();
+// $TEMP + "/tlv/" when TEMP is set, else the system temporary folder +
+// "/tlv-<uid>/"; created with mode 0700 and checked to belong to the user.
+// Throws std::runtime_error with a readable message when that fails.
+QString ForceTempFolder();
+// Points embedded Firebird at a lock folder of the user's own (FIREBIRD_LOCK),
+// unless the environment already names one. Call before the first database call.
+void PrepareFirebirdLock();
+} // namespace TlvPaths

@@ -1,0 +1,77 @@
+#include "Money.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdlib>
+
+Money Money::fromDouble(double value)
+{
+    return Money(static_cast<int64_t>(std::llround(value * 10000.0)));
+}
+
+static QString groupThousands(int64_t whole)
+{
+    QString digits = QString::number(whole);
+    QString out;
+    const int n = int(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits.at(i);
+    }
+    return out;
+}
+
+QString Money::format() const
+{
+    const bool negative = m_raw < 0;
+    const int64_t absRaw = negative ? -m_raw : m_raw;
+    const int64_t cents = (absRaw + 50) / 100; // half away from zero
+    const QString text = QStringLiteral("$") + groupThousands(cents / 100) + QLatin1Char('.')
+                         + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    return negative && cents != 0 ? QLatin1Char('-') + text : text;
+}
+
+QString Money::toPlainString() const
+{
+    const bool negative = m_raw < 0;
+    const int64_t absRaw = negative ? -m_raw : m_raw;
+    const int64_t cents = (absRaw + 50) / 100;
+    QString text = QString::number(cents / 100) + QLatin1Char('.')
+                   + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    return negative && cents != 0 ? QLatin1Char('-') + text : text;
+}
+
+std::optional<Money> Money::parse(const QString &input)
+{
+    QString text = input.trimmed();
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
+        negative = true;
+        text = text.mid(1, text.size() - 2).trimmed();
+    }
+    if (text.startsWith(QLatin1Char('-'))) {
+        negative = !negative;
+        text = text.mid(1).trimmed();
+    }
+    if (text.startsWith(QLatin1Char('$')))
+        text = text.mid(1).trimmed();
+    if (text.startsWith(QLatin1Char('-'))) {
+        negative = !negative;
+        text = text.mid(1).trimmed();
+    }
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,3}(?:,\\d{3})+|\\d*)(?:\\.(\\d{0,4}))?$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch() || text.isEmpty() || text == QLatin1String("."))
+        return std::nullopt;
+    QString whole = m.captured(1);
+    whole.remove(QLatin1Char(','));
+    if (whole.size() > 14)
+        return std::nullopt;
+    QString frac = m.captured(2);
+    while (frac.size() < 4)
+        frac += QLatin1Char('0');
+    const int64_t raw = (whole.isEmpty() ? 0 : whole.toLongLong()) * 10000 + frac.toLongLong();
+    return Money::fromRaw(negative ? -raw : raw);
+}

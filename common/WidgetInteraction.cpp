@@ -1,0 +1,89 @@
+#include "WidgetInteraction.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+TMsgResult TWidgetInteraction::Message(TMsgKind kind, const QString &text, const QString &caption,
+                                       TMsgButtons buttons)
+{
+    QMessageBox box(QApplication::activeWindow());
+    switch (kind) {
+    case TMsgKind::Plain:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case TMsgKind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case TMsgKind::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case TMsgKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case TMsgKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    QString title = caption;
+    if (title.isEmpty()) {
+        switch (kind) {
+        case TMsgKind::Information: title = QStringLiteral("Information"); break;
+        case TMsgKind::Confirmation: title = QStringLiteral("Confirm"); break;
+        case TMsgKind::Warning: title = QStringLiteral("Warning"); break;
+        case TMsgKind::Error: title = QStringLiteral("Error"); break;
+        case TMsgKind::Plain: title = QApplication::applicationName(); break;
+        }
+    }
+    box.setWindowTitle(title);
+    box.setText(text);
+    struct Pair {
+        TMsgButton button;
+        QMessageBox::StandardButton standard;
+        const char *caption;
+        TMsgResult result;
+    };
+    const Pair pairs[] = {
+        {TMsgButton::Yes, QMessageBox::Yes, nullptr, TMsgResult::Yes},
+        {TMsgButton::No, QMessageBox::No, nullptr, TMsgResult::No},
+        {TMsgButton::Ok, QMessageBox::Ok, nullptr, TMsgResult::Ok},
+        {TMsgButton::YesToAll, QMessageBox::YesToAll, "Yes to &All", TMsgResult::YesToAll},
+        {TMsgButton::NoToAll, QMessageBox::NoToAll, "N&o to All", TMsgResult::NoToAll},
+        {TMsgButton::Cancel, QMessageBox::Cancel, nullptr, TMsgResult::Cancel},
+    };
+    QMessageBox::StandardButtons std;
+    for (const Pair &p : pairs)
+        if (buttons.testFlag(p.button))
+            std |= p.standard;
+    if (std == QMessageBox::NoButton)
+        std = QMessageBox::Ok;
+    box.setStandardButtons(std);
+    for (const Pair &p : pairs)
+        if (p.caption && box.button(p.standard))
+            box.button(p.standard)->setText(QString::fromLatin1(p.caption));
+    const int answer = box.exec();
+    for (const Pair &p : pairs)
+        if (answer == p.standard)
+            return p.result;
+    return buttons.testFlag(TMsgButton::Cancel) ? TMsgResult::Cancel
+           : buttons.testFlag(TMsgButton::No)   ? TMsgResult::No
+                                                : TMsgResult::Ok;
+}
+
+QString TWidgetInteraction::OpenFileName(const QString &caption, const QString &dir,
+                                         const QString &filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+}
+
+QString TWidgetInteraction::SaveFileName(const QString &caption, const QString &dir,
+                                         const QString &filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
+}
+
+void TWidgetInteraction::Beep()
+{
+    QApplication::beep();
+}

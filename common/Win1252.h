@@ -1,0 +1,11 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Windows-1252 text of the exchange files, converted by the C library's iconv.
+namespace Win1252 {
+// ok is false (and the character is replaced by '?') when a character has no
+// Windows-1252 form.
+QByteArray fromUnicode(const QString &text, bool *ok = nullptr);
+QString toUnicode(const QByteArray &bytes);
+} // namespace Win1252

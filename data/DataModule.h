@@ -1,0 +1,106 @@
+#pragma once
+#include "LogFile.h"
+#include "Money.h"
+#include "OptData.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// What a routine that writes reports back: done, failed (the user has been told),
+// or refused (nothing written, no message). A caller never reads Failed as done.
+enum class TWriteResult { Done, Failed, Refused };
+
+// The data module: the one database connection, the options, the log, the
+// folders and the routines every window works through. One instance, `dm`,
+// lives as long as the main window.
+class Tdm : public QObject
+{
+    Q_OBJECT
+public:
+    enum class TStartResult { Ok, Fatal };
+
+    explicit Tdm(QObject *parent = nullptr);
+    ~Tdm() override;
+
+    // The start-up; Fatal when the program must end (its message has been shown).
+    TStartResult DataModuleCreate();
+    void DataModuleDestroy();
+
+    // ---- folders and files --------------------------------------------------------
+    static QString GetDataFolder();
+    static QString ForceDataFolder();
+    static QString GetIniFileName();
+    void InitTempFolder();
+    QString GetTempFolder() const { return TempFolder; }
+    void SetTempFolder(const QString &value) { TempFolder = value; }
+    // The database named by the settings: `db` `path` (default the data folder) + "tlvdb.gdb".
+    static QString DatabaseFileName(const QString &pathSetting, bool pathKeyExists);
+
+    // ---- the connection -----------------------------------------------------------
+    QSqlDatabase &tlvdb() { return m_db; }
+    bool Connected() const { return m_db.isOpen(); }
+    // One statement, no result set; throws TDbError with the database's message.
+    void ExecSQL(const QString &statement);
+    void ExecSQL(const QString &statement, const QVariantList &values);
+
+    // Transactions of the revision upgrade (id 10) and office-code refresh (id 11).
+    void UpgradeStartTrans();
+    void UpgradeCommitTrans();
+    void OfficeCodesStartTrans();
+    void OfficeCodesCommitTrans();
+    void RollbackIfActive();
+    bool InTransaction() const { return m_inTransaction; }
+
+    // ---- revisions ------------------------------------------------------------------
+    static constexpr int CurrentRevision = 14;
+    int ReadDatabaseRevision();
+    void UpgradeDatabase();   // throws after logging and rolling back
+    void UpdateOfficeCodes(); // never throws
+
+    // ---- run-time facts -----------------------------------------------------------
+    bool DataChangedSinceStart();
+    void WriteLog(const QString &message);
+    TLogFile &LogFile1() { return *m_log; }
+    TOptData &OptData() { return *m_opt; }
+
+    // ---- ids ------------------------------------------------------------------------
+    enum class TIdKind { TransId, NameId };
+    // The open committee's largest id + 1; 1 when it has none.
+    int GetNextID(TIdKind kind);
+    int GetNextID(const QString &table, const QString &field); // the two pairs above only
+
+    // ---- calendar (periods and cycles) ------------------------------------------------
+    void GetPeriodForDate(const QDateTime &date, int &cycle, int &periodId);
+
+    // ---- settings placement ---------------------------------------------------------
+    // (window placement lives with the windows; see records/)
+
+    int DatabaseRevision = 0;
+    QString TempFolder;
+    QDateTime SessionStart;
+    bool DebugMode = false;
+    bool ClosingForUpdate = false;
+    QString DatabaseFile; // the path the connection opened
+
+signals:
+    // Every routine that writes a transaction or a name ends with this; open list
+    // and register windows subscribe and read their rows again.
+    void openWindowsRefreshRequested();
+
+protected:
+    QSqlDatabase m_db;
+    QString m_connectionName;
+    std::unique_ptr<TOptData> m_opt;
+    std::unique_ptr<TLogFile> m_log;
+    bool m_inTransaction = false;
+    std::unique_ptr<QSqlQuery> m_execQuery;
+    std::unique_ptr<QSqlQuery> m_nextIdQuery;
+};
+
+// The one data module of the program (null before it exists and after it is freed).
+extern Tdm *dm;

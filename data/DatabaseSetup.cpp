@@ -1,0 +1,196 @@
+#include "DatabaseSetup.h"
+
+#include "AppPaths.h"
+#include "DbError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QUuid>
+#include <ibase.h>
+
+#ifndef TALLIVO_DEFAULT_DB_PASSWORD
+#define TALLIVO_DEFAULT_DB_PASSWORD "masterkey"
+#endif
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(db);
+}
+
+namespace TDatabaseSetup {
+
+QStringList SplitScript(const QString &script)
+{
+    QStringList out;
+    QString term = QStringLiteral(";");
+    QString current;
+    static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s+(\\S+)\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QStringList lines = QString(script).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                  .split(QLatin1Char('\n'));
+    auto flush = [&](QString stmt) {
+        stmt = stmt.trimmed();
+        if (stmt.isEmpty())
+            return;
+        if (stmt.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
+            || stmt.compare(QLatin1String("COMMIT WORK"), Qt::CaseInsensitive) == 0)
+            return;
+        out << stmt;
+    };
+    for (const QString &line : lines) {
+        if (current.trimmed().isEmpty() && line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        const auto m = setTerm.match(line);
+        if (m.hasMatch() && current.trimmed().isEmpty()) {
+            // "SET TERM ^ ;" while ";" ends statements, "SET TERM ; ^" while "^" does
+            QString newTerm = m.captured(1);
+            if (m.captured(2) != term)
+                continue;
+            term = newTerm;
+            continue;
+        }
+        current += line;
+        current += QLatin1Char('\n');
+        const QString trimmed = line.trimmed();
+        if (trimmed.endsWith(term)) {
+            QString stmt = current.trimmed();
+            stmt.chop(term.size());
+            flush(stmt);
+            current.clear();
+        }
+    }
+    flush(current);
+    return out;
+}
+
+QString BaselineScript()
+{
+    initResources();
+    QFile f(QStringLiteral(":/db/baseline.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+bool CreateDatabaseFile(const QString &path, const QString &user, const QString &password,
+                        QString *error)
+{
+    TlvPaths::PrepareFirebirdLock();
+    if (!path.contains(QLatin1Char(':')) && QFileInfo::exists(path)) {
+        *error = QStringLiteral("The database file already exists: ") + path;
+        return false;
+    }
+    auto quoted = [](QString s) { return s.replace(QLatin1Char('\''), QLatin1String("''")); };
+    const QByteArray sql = (QStringLiteral("CREATE DATABASE '") + quoted(path)
+                            + QStringLiteral("' USER '") + quoted(user)
+                            + QStringLiteral("' PASSWORD '") + quoted(password)
+                            + QStringLiteral("' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252"))
+                               .toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr)) {
+        char buf[512];
+        const ISC_STATUS *p = status;
+        QString text;
+        while (fb_interpret(buf, sizeof buf, &p)) {
+            if (!text.isEmpty())
+                text += QLatin1Char(' ');
+            text += QString::fromLocal8Bit(buf);
+        }
+        *error = text;
+        return false;
+    }
+    isc_detach_database(status, &db);
+    return true;
+}
+
+static bool isDefinition(const QString &stmt)
+{
+    static const QRegularExpression re(QStringLiteral("^(CREATE|ALTER|DROP|RECREATE)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(stmt).hasMatch();
+}
+
+bool LoadBaseline(QSqlDatabase &db, QString *error)
+{
+    const QStringList statements = SplitScript(BaselineScript());
+    if (statements.isEmpty()) {
+        *error = QStringLiteral("The baseline script is missing.");
+        return false;
+    }
+    // Definitions are committed one by one, so that the rows can use them.
+    for (const QString &stmt : statements) {
+        if (!isDefinition(stmt))
+            continue;
+        db.transaction();
+        QSqlQuery q(db);
+        if (!q.exec(stmt)) {
+            *error = DbErrorText(q.lastError()) + QStringLiteral("\n") + stmt.left(200);
+            q.clear();
+            db.rollback();
+            return false;
+        }
+        q.clear();
+        db.commit();
+    }
+    db.transaction();
+    {
+        QSqlQuery q(db);
+        for (const QString &stmt : statements) {
+            if (isDefinition(stmt))
+                continue;
+            if (!q.exec(stmt)) {
+                *error = DbErrorText(q.lastError()) + QStringLiteral("\n") + stmt.left(200);
+                q.clear();
+                db.rollback();
+                return false;
+            }
+        }
+    }
+    if (!db.commit()) {
+        *error = DbErrorText(db.lastError());
+        return false;
+    }
+    return true;
+}
+
+void ConfigureConnection(QSqlDatabase &db, const QString &path, const QString &user,
+                         const QString &password)
+{
+    db.setDatabaseName(path);
+    db.setUserName(user);
+    db.setPassword(password);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+}
+
+bool CreateBaselineDatabase(const QString &path, const QString &user, const QString &password,
+                            QString *error)
+{
+    if (!CreateDatabaseFile(path, user, password, error))
+        return false;
+    const QString name = QStringLiteral("tlvsetup-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        ConfigureConnection(db, path, user, password);
+        if (!db.open()) {
+            *error = DbErrorText(db.lastError());
+        } else {
+            ok = LoadBaseline(db, error);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QString DefaultDatabasePassword()
+{
+    const QString env = qEnvironmentVariable("TALLIVO_DB_PASSWORD");
+    return env.isEmpty() ? QStringLiteral(TALLIVO_DEFAULT_DB_PASSWORD) : env;
+}
+
+} // namespace TDatabaseSetup

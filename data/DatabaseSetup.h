@@ -1,0 +1,38 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Creating a new database as the installation does: an embedded Firebird file
+// (or a file on a server, "host:/path") holding the baseline schema and reference
+// rows at revision 1. The program's start-up later brings it to the current revision.
+namespace TDatabaseSetup {
+
+// Splits a script into statements: ";" ends a statement, "SET TERM x ;" changes the
+// terminator (procedure bodies), "--" lines are comments, COMMIT is dropped.
+QStringList SplitScript(const QString &script);
+
+// The baseline script compiled into the program.
+QString BaselineScript();
+
+// Creates an empty database file. False with *error when the file cannot be created.
+bool CreateDatabaseFile(const QString &path, const QString &user, const QString &password,
+                        QString *error);
+
+// Runs the baseline script on an open connection (definitions, then rows in one
+// transaction). False with *error on the first failing statement.
+bool LoadBaseline(QSqlDatabase &db, QString *error);
+
+// Both: a new database at path with the baseline. The file must not exist.
+bool CreateBaselineDatabase(const QString &path, const QString &user, const QString &password,
+                            QString *error);
+
+// The connection settings every connection of the program uses.
+void ConfigureConnection(QSqlDatabase &db, const QString &path, const QString &user,
+                         const QString &password);
+
+// The password used when the settings give none: a setting of the installation
+// (the build's TALLIVO_DEFAULT_DB_PASSWORD, or $TALLIVO_DB_PASSWORD at run time).
+QString DefaultDatabasePassword();
+
+} // namespace TDatabaseSetup

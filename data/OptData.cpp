@@ -1,0 +1,190 @@
+#include "OptData.h"
+
+#include "DataModule.h"
+#include "DateUtil.h"
+#include "IniFile.h"
+
+#ifndef TALLIVO_UPDATE_HOST
+#define TALLIVO_UPDATE_HOST "https://update.tallivo.example"
+#endif
+#ifndef TALLIVO_FILING_HOST
+#define TALLIVO_FILING_HOST "https://filing.tallivo.example:8888"
+#endif
+#ifndef TALLIVO_MANUAL_HOST
+#define TALLIVO_MANUAL_HOST "https://www.tallivo.example"
+#endif
+#ifndef TALLIVO_OLD_FILING_HOST
+#define TALLIVO_OLD_FILING_HOST "filing.kv-elections.example"
+#endif
+
+std::function<QStringList()> TOptData::InstalledPrinters;
+
+namespace {
+const QString General = QStringLiteral("General");
+}
+
+TOptData::TOptData(Tdm *owner) : m_dm(owner) {}
+
+QString TOptData::UpdateIniURL()
+{
+    return QStringLiteral(TALLIVO_UPDATE_HOST "/software/tqupdatenorl.ini");
+}
+
+QString TOptData::DefaultFilingURL()
+{
+    return QStringLiteral(TALLIVO_FILING_HOST "/");
+}
+
+QString TOptData::ManualURL()
+{
+    return QStringLiteral(TALLIVO_MANUAL_HOST "/Manual.pdf");
+}
+
+QString TOptData::OldFilingHost()
+{
+    return QStringLiteral(TALLIVO_OLD_FILING_HOST);
+}
+
+QString TOptData::WithScheme(const QString &address)
+{
+    if (address.isEmpty() || address.contains(QLatin1String("://")))
+        return address;
+    return QStringLiteral("http://") + address;
+}
+
+void TOptData::SetShowBalancesInAccounts(bool v)
+{
+    ShowBalancesInAccounts = v;
+    emit showBalancesInAccountsChanged(v);
+}
+
+void TOptData::SetShowBalancesInLedger(bool v)
+{
+    ShowBalancesInLedger = v;
+    emit showBalancesInLedgerChanged(v);
+}
+
+void TOptData::SetShowStatusBar(bool v)
+{
+    ShowStatusBar = v;
+    emit showStatusBarChanged(v);
+}
+
+void TOptData::Load()
+{
+    TIniFile ini(Tdm::GetIniFileName());
+    auto has = [&](const char *key) { return ini.ValueExists(General, QLatin1String(key)); };
+    auto readBool = [&](const char *key, bool def) {
+        return ini.ReadBool(General, QLatin1String(key), def);
+    };
+
+    // 1. today's cycle and period
+    int todayCycle = 0, todayPeriod = 0;
+    if (m_dm)
+        m_dm->GetPeriodForDate(QDateTime::currentDateTime(), todayCycle, todayPeriod);
+
+    // 2.
+    if (m_dm)
+        m_dm->DebugMode = readBool("DebugMode", false);
+    // 3.
+    ShowSplash = has("ShowSplash") ? readBool("ShowSplash", true) : true;
+    // 4.
+    if (has("RestoreWindows"))
+        RestoreWindows = readBool("RestoreWindows", true);
+    // 5.
+    SetShowBalancesInLedger(true);
+    if (has("ShowBalancesInLedger"))
+        SetShowBalancesInLedger(readBool("ShowBalancesInLedger", true));
+    SetShowBalancesInAccounts(true);
+    if (has("ShowBalancesInAccounts"))
+        SetShowBalancesInAccounts(readBool("ShowBalancesInAccounts", true));
+    // 6.
+    if (has("ShowStatusBar"))
+        SetShowStatusBar(readBool("ShowStatusBar", true));
+    // 7.
+    if (has("DisablePeriodCheck"))
+        DisablePeriodCheck = readBool("DisablePeriodCheck", false);
+    if (has("DisableOverlimitWarning"))
+        DisableOverlimitWarning = readBool("DisableOverlimitWarning", false);
+    if (has("DisableLimitViolationsCheck"))
+        DisableLimitViolationsCheck = readBool("DisableLimitViolationsCheck", false);
+    // 8. only the cycles 2010 to 2012 are taken from the file
+    if (has("CurrentCycle"))
+        CurrentCycle = ini.ReadInteger(General, QStringLiteral("CurrentCycle"), todayCycle);
+    if (CurrentCycle > 2012 || CurrentCycle < 2010)
+        CurrentCycle = todayCycle;
+    // 9.
+    if (has("CurrentPeriod"))
+        CurrentPeriod = ini.ReadInteger(General, QStringLiteral("CurrentPeriod"), todayPeriod);
+    if (CurrentPeriod == 0)
+        CurrentPeriod = todayPeriod;
+    // 10.
+    {
+        QString s = has("FilingURL") ? ini.ReadString(General, QStringLiteral("FilingURL"), QString())
+                                     : DefaultFilingURL();
+        if (has("FilingURL")
+            && (s.isEmpty() || s.contains(OldFilingHost(), Qt::CaseInsensitive)))
+            s = DefaultFilingURL();
+        while (s.endsWith(QLatin1Char('/')))
+            s.chop(1);
+        FilingURL = WithScheme(s);
+    }
+    // 11.
+    if (has("ExportFile"))
+        ExportFile = ini.ReadString(General, QStringLiteral("ExportFile"), QString());
+    if (has("BackupFile"))
+        BackupFile = ini.ReadString(General, QStringLiteral("BackupFile"), QString());
+    // 12.
+    if (has("BackupCount"))
+        BackupCount = ini.ReadInteger(General, QStringLiteral("BackupCount"), 0);
+    // 13.
+    if (has("LastUpdateCheckDate")) {
+        const QDateTime dt = TlvDate::parseDateTime(
+            ini.ReadString(General, QStringLiteral("LastUpdateCheckDate"), QString()));
+        LastUpdateCheckDate = dt.isValid() ? dt : QDateTime();
+    }
+    // 14.
+    if (has("Printer")) {
+        const QString name = ini.ReadString(General, QStringLiteral("Printer"), QString());
+        const QStringList installed = InstalledPrinters ? InstalledPrinters() : QStringList();
+        if (!name.isEmpty() && installed.contains(name, Qt::CaseSensitive))
+            Printer = name;
+    }
+    // 15.
+    if (has("LastOrg"))
+        SetLastOrg(ini.ReadString(General, QStringLiteral("LastOrg"), QString()).trimmed());
+    // 16.
+    if (has("Sounds"))
+        Sounds = readBool("Sounds", true);
+}
+
+void TOptData::Save()
+{
+    TIniFile ini(Tdm::GetIniFileName());
+    ini.WriteInteger(General, QStringLiteral("BackupCount"), BackupCount);
+    ini.WriteInteger(General, QStringLiteral("CurrentCycle"), CurrentCycle);
+    ini.WriteInteger(General, QStringLiteral("CurrentPeriod"), CurrentPeriod);
+    if (!TlvDate::isZero(LastUpdateCheckDate))
+        ini.WriteDateTime(General, QStringLiteral("LastUpdateCheckDate"), LastUpdateCheckDate);
+    else
+        ini.DeleteKey(General, QStringLiteral("LastUpdateCheckDate"));
+    ini.WriteString(General, QStringLiteral("LastOrg"), LastOrg.trimmed());
+    ini.WriteBool(General, QStringLiteral("ShowSplash"), ShowSplash);
+    ini.WriteBool(General, QStringLiteral("RestoreWindows"), RestoreWindows);
+    ini.WriteBool(General, QStringLiteral("ShowBalancesInLedger"), ShowBalancesInLedger);
+    ini.WriteBool(General, QStringLiteral("ShowBalancesInAccounts"), ShowBalancesInAccounts);
+    ini.WriteBool(General, QStringLiteral("ShowStatusBar"), ShowStatusBar);
+    ini.WriteBool(General, QStringLiteral("DisablePeriodCheck"), DisablePeriodCheck);
+    ini.WriteBool(General, QStringLiteral("DisableOverlimitWarning"), DisableOverlimitWarning);
+    ini.WriteBool(General, QStringLiteral("DisableLimitViolationsCheck"),
+                  DisableLimitViolationsCheck);
+    ini.WriteBool(General, QStringLiteral("Sounds"), Sounds);
+    ini.WriteString(General, QStringLiteral("ExportFile"), ExportFile);
+    ini.WriteString(General, QStringLiteral("BackupFile"), BackupFile);
+    ini.WriteString(General, QStringLiteral("FilingURL"), FilingURL);
+    const QStringList installed = InstalledPrinters ? InstalledPrinters() : QStringList();
+    if (installed.isEmpty() || Printer.isEmpty())
+        ini.DeleteKey(General, QStringLiteral("Printer"));
+    else
+        ini.WriteString(General, QStringLiteral("Printer"), Printer);
+}

@@ -1,0 +1,50 @@
+// TallivoInitDb: creates the database as the installation does, at the place the
+// settings name (or the one given), with the baseline schema and reference rows.
+#include "AppPaths.h"
+#include "DataModule.h"
+#include "DatabaseSetup.h"
+#include "IniFile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("-h")) || args.contains(QLatin1String("--help"))) {
+        out << "Usage: TallivoInitDb [database-file]\n"
+               "Creates a new Tallivo database (default: the one the settings name,\n"
+               "normally tlvdb.gdb in the data folder). An existing file is left alone.\n";
+        return 0;
+    }
+    TlvPaths::PrepareFirebirdLock();
+    TIniFile ini(Tdm::GetIniFileName());
+    const QString db = QStringLiteral("db");
+    QString path = args.isEmpty()
+                       ? Tdm::DatabaseFileName(ini.ReadString(db, QStringLiteral("path"), QString()),
+                                               ini.ValueExists(db, QStringLiteral("path")))
+                       : args.first();
+    if (!path.contains(QLatin1Char(':')))
+        path = QFileInfo(path).absoluteFilePath();
+    if (!path.contains(QLatin1Char(':')) && QFileInfo::exists(path)) {
+        out << "The database already exists: " << path << "\n";
+        return 0;
+    }
+    if (!path.contains(QLatin1Char(':')))
+        Tdm::ForceDataFolder();
+    const QString user = ini.ReadString(db, QStringLiteral("username"), QStringLiteral("sysdba"));
+    const QString password = ini.ValueExists(db, QStringLiteral("password"))
+                                 ? ini.ReadString(db, QStringLiteral("password"), QString())
+                                 : TDatabaseSetup::DefaultDatabasePassword();
+    QString error;
+    if (!TDatabaseSetup::CreateBaselineDatabase(path, user, password, &error)) {
+        err << "Cannot create the database " << path << ": " << error << "\n";
+        return 1;
+    }
+    out << "Created the database " << path << "\n";
+    return 0;
+}

@@ -1,0 +1,104 @@
+#include "TestDatabase.h"
+
+#include "AppPaths.h"
+#include "DatabaseSetup.h"
+#include "DbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+QString templateDatabase()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        const QString p = dir.path() + QStringLiteral("/template.gdb");
+        QString error;
+        if (!TDatabaseSetup::CreateBaselineDatabase(p, QStringLiteral("sysdba"),
+                                                    TDatabaseSetup::DefaultDatabasePassword(),
+                                                    &error))
+            qFatal("cannot create the template database: %s", qPrintable(error));
+        path = p;
+    }
+    return path;
+}
+} // namespace
+
+TTestWorld::TTestWorld()
+{
+    m_oldData = qgetenv("TALLIVO_DATA_DIR");
+    m_oldTemp = qgetenv("TEMP");
+    qputenv("TALLIVO_DATA_DIR", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
+    qputenv("TEMP", QFile::encodeName(m_dir.path() + QStringLiteral("/temp")));
+    TlvPaths::PrepareFirebirdLock();
+    SetUserInteraction(&ui);
+}
+
+TTestWorld::~TTestWorld()
+{
+    stopDataModule();
+    SetUserInteraction(nullptr);
+    qputenv("TALLIVO_DATA_DIR", m_oldData);
+    qputenv("TEMP", m_oldTemp);
+}
+
+QString TTestWorld::dataFolder() const
+{
+    return m_dir.path() + QStringLiteral("/data/");
+}
+
+void TTestWorld::createDatabase()
+{
+    QDir().mkpath(dataFolder());
+    if (QFile::exists(databaseFile()))
+        return;
+    if (!QFile::copy(templateDatabase(), databaseFile()))
+        qFatal("cannot copy the template database");
+    QFile::setPermissions(databaseFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+Tdm &TTestWorld::startDataModule()
+{
+    createDatabase();
+    m_dm = std::make_unique<Tdm>();
+    if (m_dm->DataModuleCreate() != Tdm::TStartResult::Ok)
+        qFatal("data module start-up failed: %s", qPrintable(ui.texts().join(QLatin1Char('|'))));
+    return *m_dm;
+}
+
+void TTestWorld::stopDataModule()
+{
+    m_dm.reset();
+}
+
+void TTestWorld::addCommittee(const QString &filerId, int committeeType, const QString &name)
+{
+    QSqlQuery q(m_dm->tlvdb());
+    m_dm->tlvdb().transaction();
+    q.prepare(QStringLiteral(
+        "insert into ORGS (FILERID, COMMITTEETYPEID, NAME, ADDRESS1, CITY, STATE, ZIP, CHNAME, "
+        "TRNAME, MODIFIED_DATE, MODIFIED_USER) values (?, ?, ?, '1 Main St', 'Capital City', 'KV', "
+        "'40001', 'Chair Person', 'Treasurer Person', CURRENT_TIMESTAMP, 'USER')"));
+    q.addBindValue(filerId);
+    q.addBindValue(committeeType);
+    q.addBindValue(name);
+    if (!q.exec())
+        qFatal("cannot add committee: %s", qPrintable(DbErrorText(q.lastError())));
+    q.clear();
+    m_dm->tlvdb().commit();
+    m_dm->OptData().SetLastOrg(filerId);
+}
+
+QVariant TTestWorld::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(m_dm->tlvdb());
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("query failed: %s: %s", qPrintable(sql), qPrintable(DbErrorText(q.lastError())));
+    return q.next() ? q.value(0) : QVariant();
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include "DataModule.h"
+#include "UserInteraction.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A private world for one test: a temporary data folder (TALLIVO_DATA_DIR), a
+// temporary TEMP, scripted answers for every message, and a fresh embedded
+// database made from the same baseline the setup tool uses.
+class TTestWorld
+{
+public:
+    TTestWorld();
+    ~TTestWorld();
+
+    QString dataFolder() const;                 // with trailing "/"
+    QString databaseFile() const { return dataFolder() + QStringLiteral("tlvdb.gdb"); }
+    QString iniFile() const { return dataFolder() + QStringLiteral("Tallivo.ini"); }
+
+    // Puts a baseline database (revision 1) at databaseFile() (copied from a
+    // template made once per test program).
+    void createDatabase();
+    // createDatabase() when needed, then a data module through its start-up.
+    Tdm &startDataModule();
+    Tdm *module() { return m_dm.get(); }
+    void stopDataModule();
+
+    // Creates and opens a committee row with the given filer id (minimal required
+    // columns) through plain SQL; sets LastOrg.
+    void addCommittee(const QString &filerId, int committeeType = 1,
+                      const QString &name = QStringLiteral("Friends of Test"));
+
+    // One-off scalar query on the open module's connection.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+
+    TScriptedInteraction ui;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Tdm> m_dm;
+    QByteArray m_oldData, m_oldTemp;
+};

@@ -1,0 +1,8 @@
+#!/bin/sh
+# One build folder, Ninja.
+set -e
+cd "$(dirname "$0")/.."
+if [ ! -f build/build.ninja ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build build -j "$(nproc)"

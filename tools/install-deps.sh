@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build and the tests need, when missing.
+set -e
+PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev libqt6sql6-ibase libgl-dev \
+firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev libzip-dev libssl-dev \
+fonts-liberation2 xvfb xauth poppler-utils unzip libbenchmark-dev"
+MISSING=""
+for p in $PKGS; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        MISSING="$MISSING $p"
+    fi
+done
+if [ -n "$MISSING" ]; then
+    SUDO=""
+    if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+    echo "Installing:$MISSING"
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $MISSING
+fi
