@@ -74,11 +74,23 @@ public:
     int GetNextID(TIdKind kind);
     int GetNextID(const QString &table, const QString &field); // the two pairs above only
 
-    // ---- calendar (periods and cycles) ------------------------------------------------
+    // ---- calendar: periods, cycles and account sums (Calendar.cpp) ----------------------
     void GetPeriodForDate(const QDateTime &date, int &cycle, int &periodId);
+    // (end of calendar)
 
-    // ---- settings placement ---------------------------------------------------------
-    // (window placement lives with the windows; see records/)
+    // ---- posting and linking of transactions (Posting.cpp) -----------------------------
+    // (end of posting)
+
+    // ---- contribution limits and the violation scan (Limits.cpp) -----------------------
+    // (end of limits)
+
+    // ---- names, lookups and formatting (Lookups.cpp) -----------------------------------
+    // Asks every open list and register window to read its rows again.
+    void RefreshOpenWindows() { emit openWindowsRefreshRequested(); }
+    // (end of lookups)
+
+    // ---- window placement and other services of the windows --------------------------
+    // (end of window services)
 
     int DatabaseRevision = 0;
     QString TempFolder;
