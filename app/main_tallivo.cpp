@@ -1,10 +1,8 @@
-#include "DataModule.h"
+#include "MainFormUnit.h"
 #include "TallivoApplication.h"
 #include "WidgetInteraction.h"
 
-#include <QLabel>
-#include <QMainWindow>
-#include <exception>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -12,25 +10,14 @@ int main(int argc, char **argv)
     TWidgetInteraction interaction;
     SetUserInteraction(&interaction);
 
-    Tdm module;
-    try {
-        if (module.DataModuleCreate() == Tdm::TStartResult::Fatal)
-            return 1;
-    } catch (const std::exception &e) {
-        HandleAppException(QString::fromUtf8(e.what()));
+    int rc = 1;
+    {
+        auto window = std::make_unique<TMainForm>();
+        if (!window->StartFailed()) {
+            window->show();
+            rc = app.exec();
+        }
     }
-    try {
-        module.OptData().Load();
-    } catch (const std::exception &e) {
-        HandleAppException(QString::fromUtf8(e.what()));
-    }
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tallivo"));
-    window.setCentralWidget(new QLabel(QStringLiteral("Database: ") + module.DatabaseFile));
-    window.resize(900, 600);
-    window.show();
-    const int rc = app.exec();
     SetUserInteraction(nullptr);
     return rc;
 }

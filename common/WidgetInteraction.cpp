@@ -37,7 +37,10 @@ TMsgResult TWidgetInteraction::Message(TMsgKind kind, const QString &text, const
         }
     }
     box.setWindowTitle(title);
-    box.setText(text);
+    // Messages break their lines with CR, LF or CR LF.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
     struct Pair {
         TMsgButton button;
         QMessageBox::StandardButton standard;

@@ -62,10 +62,15 @@ void Tdm::DataModuleDestroy()
 {
     m_execQuery.reset();
     m_nextIdQuery.reset();
-    if (cdsOrg)
+    // The sets hold the connection too; let go of it before it is removed.
+    if (cdsOrg) {
         cdsOrg->Close();
-    if (cdsComType)
+        cdsOrg->SetConnection(QSqlDatabase());
+    }
+    if (cdsComType) {
         cdsComType->Close();
+        cdsComType->SetConnection(QSqlDatabase());
+    }
     if (m_db.isValid()) {
         if (m_inTransaction)
             m_db.rollback();

@@ -1,0 +1,940 @@
+#include "MainFormUnit.h"
+
+#include "CommitteeCommands.h"
+#include "DataModule.h"
+#include "DbError.h"
+#include "FormPlacement.h"
+#include "GetValueFormUnit.h"
+#include "IniFile.h"
+#include "MenuTable.h"
+#include "TallivoApplication.h"
+#include "UserInteraction.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QUrl>
+#include <algorithm>
+#include <exception>
+
+#ifndef TALLIVO_WEBSITE_URL
+#define TALLIVO_WEBSITE_URL "https://www.tallivo.example/"
+#endif
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+const QString RestoreSection = QStringLiteral("Restore");
+const char *const PropTag = "Tag";
+const char *const PropHelpContext = "HelpContext";
+const char *const PropAvailable = "Available";
+const char *const PropChildKey = "restoreKey";
+const char *const PropChildValue = "restoreValue";
+
+// The kinds in the order in which a "Restore" line is matched against them.
+const char *const RestoreOrder[] = {"TNamesListForm", "TAccountsListForm", "TRegisterForm"};
+
+QList<TChildKind> &childKinds()
+{
+    // The program's own child windows register here as they come into the program.
+    static QList<TChildKind> kinds;
+    return kinds;
+}
+
+QString quotedStr(const QString &s)
+{
+    QString inner = s;
+    inner.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+// Runs f; what it throws goes to the application-wide error handler, so that no
+// exception crosses the event loop.
+template <class F> void guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const TDbError &e) {
+        HandleAppException(e.message());
+    } catch (const std::exception &e) {
+        HandleAppException(QString::fromUtf8(e.what()));
+    }
+}
+
+void processPending()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+std::function<int()> TMainForm::UpdatesAvailableHook;
+std::function<void()> TMainForm::RunUpdaterHook;
+
+// ---- construction ---------------------------------------------------------------------
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    if (!MainForm)
+        MainForm = this;
+    setWindowTitle(ApplicationTitle());
+    resize(687, 565);
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
+
+    // Two panels: the current period (70 % of the width) and an empty one.
+    m_panel0 = new QLabel(this);
+    m_panel0->setObjectName(QStringLiteral("StatusPanel0"));
+    m_panel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_panel1 = new QLabel(this);
+    m_panel1->setObjectName(QStringLiteral("StatusPanel1"));
+    m_panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(m_panel0, 70);
+    statusBar()->addWidget(m_panel1, 30);
+
+    BuildMenus();
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    // The child windows go first: they may use the data module while they go.
+    if (m_mdi) {
+        const QList<QMdiSubWindow *> subs = m_mdi->subWindowList();
+        for (QMdiSubWindow *sub : subs)
+            delete sub;
+    }
+    m_dm.reset();
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::FormCreate()
+{
+    // 1. the data module; its fatal failures end the program here
+    m_dm = std::make_unique<Tdm>();
+    try {
+        if (m_dm->DataModuleCreate() == Tdm::TStartResult::Fatal) {
+            m_startFailed = true;
+            return;
+        }
+    } catch (const TDbError &e) {
+        HandleAppException(e.message()); // a failed revision upgrade: the program goes on
+    } catch (const std::exception &e) {
+        HandleAppException(QString::fromUtf8(e.what()));
+    }
+    if (!m_dm->Connected()) {
+        m_startFailed = true;
+        return;
+    }
+    connect(&m_dm->OptData(), &TOptData::showStatusBarChanged, statusBar(), &QWidget::setVisible);
+
+    // 2. the mark that the program runs, held as long as the main window lives
+    if (!m_runningLock.Acquire(TRunningLock::LockFileName(Tdm::GetDataFolder())))
+        m_dm->WriteLog(QStringLiteral("TLVKV is held by another process."));
+
+    TOptData &opt = m_dm->OptData();
+    try {
+        // 3. (no cursor of its own) 4.
+        opt.Load();
+        // 5.
+        UpdatePeriodStatus();
+        // 6. The splash window is not part of the program yet: no splash, no reminder.
+        // 7.
+        TlvPlacement::LoadWindowPlacement(this);
+        // 8.
+        statusBar()->setVisible(opt.ShowStatusBar);
+        // 9. committee type 12 is never offered
+        m_dm->cdsComType->SetFilter([](const TRecordSet &set, int source) {
+            return set.SourceValue(source, QStringLiteral("COMMITTEETYPEID")).toInt() != 12;
+        });
+        m_dm->cdsComType->Open();
+        m_dm->cdsOrg->Open();
+    } catch (const TDbError &e) {
+        HandleAppException(e.message());
+        return;
+    } catch (const std::exception &e) {
+        HandleAppException(QString::fromUtf8(e.what()));
+        return;
+    }
+
+    // 10. the last committee; an error here ends the program
+    try {
+        const QString last = opt.GetLastOrg();
+        if (last.isEmpty() || !OpenCommittee(last))
+            CloseCommittee();
+    } catch (const TDbError &e) {
+        ShowMessage(e.message());
+        m_startFailed = true;
+        return;
+    } catch (const std::exception &e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+        m_startFailed = true;
+        return;
+    }
+
+    // 11.
+    for (const char *name : {"CECParticipatingFundingMI", "CECQualifyingContributionsMI"})
+        if (QAction *a = MenuAction(QLatin1String(name)))
+            a->setVisible(false);
+    // 12. 13.
+    m_dm->WriteLog(QStringLiteral("Posting CheckforUpdates message."));
+    QMetaObject::invokeMethod(this, &TMainForm::StartupMessage, Qt::QueuedConnection);
+    // 14.
+    StartupComplete = true;
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown || m_startFailed || !m_dm)
+        return;
+    m_shown = true;
+    guarded([this] {
+        if (m_dm->OptData().RestoreWindows && !m_dm->OptData().GetLastOrg().isEmpty())
+            RestoreOpenWindows();
+    });
+}
+
+void TMainForm::StartupMessage()
+{
+    if (!m_dm || m_closed)
+        return;
+    guarded([this] {
+        FixFileridDash();
+        CheckForUpdates();
+    });
+}
+
+// ---- menus ----------------------------------------------------------------------------
+
+void TMainForm::BuildMenus()
+{
+    const std::span<const TMenuItemDef> table = MainMenuTable();
+    QList<QMenu *> stack; // stack[d] holds the items of depth d + 1
+    for (size_t i = 0; i < table.size(); ++i) {
+        const TMenuItemDef &def = table[i];
+        const bool submenu = def.caption && i + 1 < table.size() && table[i + 1].depth > def.depth;
+        while (stack.size() > def.depth)
+            stack.removeLast();
+        QMenu *parentMenu = def.depth > 0 ? stack.value(def.depth - 1) : nullptr;
+        QAction *a = nullptr;
+        if (!def.caption) {
+            a = parentMenu->addSeparator();
+        } else if (submenu) {
+            QMenu *m = parentMenu ? parentMenu->addMenu(QString::fromUtf8(def.caption))
+                                  : menuBar()->addMenu(QString::fromUtf8(def.caption));
+            if (def.name)
+                m->setObjectName(QLatin1String(def.name) + QLatin1String("Menu"));
+            a = m->menuAction();
+            stack.append(m);
+        } else {
+            QMenu *target = parentMenu;
+            a = target ? target->addAction(QString::fromUtf8(def.caption))
+                       : menuBar()->addAction(QString::fromUtf8(def.caption));
+            const TMenuItemDef *p = &def;
+            connect(a, &QAction::triggered, this, [this, p] { RunMenuItem(*p); });
+        }
+        if (def.name)
+            a->setObjectName(QLatin1String(def.name));
+        a->setProperty(PropTag, def.tag);
+        a->setProperty(PropHelpContext, def.helpContext);
+        if (!def.visible)
+            a->setVisible(false);
+        if (def.shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
+        if (def.hint)
+            a->setStatusTip(QString::fromUtf8(def.hint));
+        const bool available =
+            !def.caption || submenu ||
+            (def.handler && (!def.childKind || FindChildKind(QLatin1String(def.childKind))));
+        a->setProperty(PropAvailable, available);
+        if (!available)
+            a->setEnabled(false);
+        m_items.append({a, def.depth});
+        if (def.depth == 0)
+            m_topLevel.append(a);
+        if (def.name && qstrcmp(def.name, "WindowsMenu") == 0)
+            m_windowsMenu = a->menu();
+        if (def.name && qstrcmp(def.name, "Lists1") == 0)
+            m_listsMenuAction = a;
+    }
+    if (m_windowsMenu)
+        connect(m_windowsMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowList);
+}
+
+void TMainForm::RunMenuItem(const TMenuItemDef &def)
+{
+    if (!def.handler)
+        return;
+    guarded([this, &def] { (this->*def.handler)(); });
+}
+
+QAction *TMainForm::MenuAction(const QString &objectName) const
+{
+    for (const auto &item : m_items)
+        if (item.first->objectName() == objectName)
+            return item.first;
+    return nullptr;
+}
+
+bool TMainForm::IsAvailable(const QAction *item) const
+{
+    return item->property(PropAvailable).toBool();
+}
+
+int TMainForm::CurrentCommitteeType() const
+{
+    return m_dm->cdsOrg->AsInteger(QStringLiteral("COMMITTEETYPEID"));
+}
+
+void TMainForm::EnableMenuItemsByTag(QAction *item)
+{
+    QMenu *menu = item->menu();
+    if (!menu)
+        return;
+    const int type = CurrentCommitteeType();
+    const QList<QAction *> children = menu->actions();
+    for (QAction *child : children) {
+        if (child->isSeparator())
+            continue;
+        const bool available = IsAvailable(child);
+        switch (child->property(PropTag).toInt()) {
+        case 1:
+            child->setEnabled(available);
+            break;
+        case 2:
+            child->setEnabled(available && type == 11);
+            break;
+        case 3:
+            child->setEnabled(available && !Tdm::IsCandidateCommitteeType(type));
+            break;
+        default:
+            break;
+        }
+        EnableMenuItemsByTag(child);
+    }
+}
+
+void TMainForm::EnableCommitteeMenus()
+{
+    for (QAction *top : std::as_const(m_topLevel)) {
+        if (top->property(PropTag).toInt() == 1)
+            top->setEnabled(IsAvailable(top));
+        EnableMenuItemsByTag(top);
+    }
+}
+
+void TMainForm::SubWindowActivated(QMdiSubWindow *sub)
+{
+    // Qt has no menu merging: a child window's own menus (direct child QMenus with
+    // a title) stand between "&File" and "&Lists" while it is the active one.
+    for (const QPointer<QAction> &a : std::as_const(m_mergedMenus))
+        if (a)
+            menuBar()->removeAction(a);
+    m_mergedMenus.clear();
+    if (!sub || !sub->widget())
+        return;
+    const QList<QMenu *> menus =
+        sub->widget()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QMenu *m : menus) {
+        if (m->title().isEmpty() || m->property("noMerge").toBool())
+            continue;
+        menuBar()->insertAction(m_listsMenuAction, m->menuAction());
+        m_mergedMenus.append(m->menuAction());
+    }
+}
+
+void TMainForm::FillWindowList()
+{
+    for (QAction *a : std::as_const(m_windowListActions)) {
+        m_windowsMenu->removeAction(a);
+        delete a;
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow *> subs = m_mdi->subWindowList();
+    if (subs.isEmpty())
+        return;
+    m_windowListActions.append(m_windowsMenu->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow *sub : subs) {
+        QAction *a =
+            m_windowsMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(sub == m_mdi->activeSubWindow());
+        QPointer<QMdiSubWindow> target(sub);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target)
+                m_mdi->setActiveSubWindow(target);
+        });
+        m_windowListActions.append(a);
+    }
+}
+
+// ---- the open committee ---------------------------------------------------------------
+
+int TMainForm::OrgRowOf(const QString &filerId) const
+{
+    TRecordSet *orgs = m_dm->cdsOrg;
+    if (!orgs->Active())
+        return -1;
+    // exact, case-sensitive
+    for (int r = 0; r < orgs->RecordCount(); ++r)
+        if (orgs->Value(r, QStringLiteral("FILERID")).toString() == filerId)
+            return r;
+    return -1;
+}
+
+bool TMainForm::OpenCommittee(const QString &filerId)
+{
+    if (filerId.isEmpty())
+        return false;
+    const int row = OrgRowOf(filerId);
+    if (row < 0)
+        return false;
+    m_dm->cdsOrg->SetCurrentRow(row);
+    EnableCommitteeMenus();
+    m_dm->OptData().SetLastOrg(filerId);
+    UpdateCaption();
+    return true;
+}
+
+void TMainForm::CloseCommittee()
+{
+    SaveOpenWindows();
+    CloseAllChildren();
+    for (const auto &item : std::as_const(m_items))
+        if (item.second <= 1 && item.first->property(PropTag).toInt() > 0)
+            item.first->setEnabled(false);
+    m_dm->OptData().SetLastOrg(QString());
+    UpdateCaption();
+}
+
+bool TMainForm::ChildrenOpen() const
+{
+    const QList<QMdiSubWindow *> subs = m_mdi->subWindowList();
+    for (const QMdiSubWindow *sub : subs)
+        if (!sub->isHidden())
+            return true;
+    return false;
+}
+
+void TMainForm::CloseAllChildren()
+{
+    m_mdi->closeAllSubWindows();
+    processPending();
+}
+
+void TMainForm::UpdateCaption()
+{
+    const QString last = m_dm ? m_dm->OptData().GetLastOrg() : QString();
+    if (last.isEmpty()) {
+        setWindowTitle(ApplicationTitle());
+        return;
+    }
+    setWindowTitle(ApplicationTitle() + QStringLiteral("  Name: ") +
+                   m_dm->cdsOrg->AsString(QStringLiteral("NAME")) + QStringLiteral("  Filerid: ") +
+                   last);
+}
+
+void TMainForm::UpdatePeriodStatus()
+{
+    const TOptData &opt = m_dm->OptData();
+    m_panel0->setText(
+        TlvCommittee::PeriodStatusText(m_dm->tlvdb(), opt.CurrentCycle, opt.CurrentPeriod));
+}
+
+QString TMainForm::PeriodStatusText() const
+{
+    return m_panel0->text();
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    StatusBarResize();
+}
+
+void TMainForm::StatusBarResize()
+{
+    // The panels follow the window through their stretch factors (70 and 30).
+}
+
+// ---- child windows --------------------------------------------------------------------
+
+void TMainForm::RegisterChildKind(const TChildKind &kind)
+{
+    QList<TChildKind> &kinds = childKinds();
+    for (TChildKind &k : kinds)
+        if (k.key == kind.key) {
+            k = kind;
+            return;
+        }
+    kinds.append(kind);
+}
+
+void TMainForm::UnregisterChildKind(const QString &key)
+{
+    QList<TChildKind> &kinds = childKinds();
+    for (int i = 0; i < kinds.size(); ++i)
+        if (kinds.at(i).key == key) {
+            kinds.removeAt(i);
+            return;
+        }
+}
+
+const TChildKind *TMainForm::FindChildKind(const QString &key)
+{
+    for (const TChildKind &k : childKinds())
+        if (k.key == key)
+            return &k;
+    return nullptr;
+}
+
+QString TMainForm::ChildKey(const QMdiSubWindow *sub)
+{
+    const QVariant key = sub->property(PropChildKey);
+    if (key.isValid())
+        return key.toString();
+    return sub->widget() ? QString::fromLatin1(sub->widget()->metaObject()->className())
+                         : QString::fromLatin1(sub->metaObject()->className());
+}
+
+int TMainForm::ChildValue(const QMdiSubWindow *sub)
+{
+    return sub->property(PropChildValue).toInt();
+}
+
+QWidget *TMainForm::OpenChild(const QString &key, int value)
+{
+    const TChildKind *kind = FindChildKind(key);
+    if (!kind || !kind->create)
+        return nullptr;
+    const QList<QMdiSubWindow *> subs = m_mdi->subWindowList();
+    for (QMdiSubWindow *sub : subs) {
+        if (sub->isHidden() || ChildKey(sub) != key)
+            continue;
+        if (kind->perValue && ChildValue(sub) != value)
+            continue;
+        if (sub->isMinimized())
+            sub->showNormal();
+        m_mdi->setActiveSubWindow(sub);
+        sub->raise();
+        return sub->widget();
+    }
+    QWidget *w = kind->create(value);
+    if (!w)
+        return nullptr;
+    auto *sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWidget(w);
+    sub->setProperty(PropChildKey, key);
+    sub->setProperty(PropChildValue, value);
+    m_mdi->addSubWindow(sub);
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
+    return w;
+}
+
+void TMainForm::SaveOpenWindows()
+{
+    TIniFile ini(Tdm::GetIniFileName());
+    ini.EraseSection(RestoreSection);
+    // the active window first
+    QList<QMdiSubWindow *> subs = m_mdi->subWindowList(QMdiArea::StackingOrder);
+    std::reverse(subs.begin(), subs.end());
+    if (QMdiSubWindow *active = m_mdi->activeSubWindow()) {
+        subs.removeOne(active);
+        subs.prepend(active);
+    }
+    int n = 0;
+    for (const QMdiSubWindow *sub : std::as_const(subs)) {
+        if (sub->isHidden())
+            continue;
+        const QString key = ChildKey(sub);
+        const TChildKind *kind = FindChildKind(key);
+        if (kind && kind->perValue)
+            ini.WriteInteger(RestoreSection, key + QString::number(n++), ChildValue(sub));
+        else
+            ini.WriteInteger(RestoreSection, key, 0);
+    }
+}
+
+void TMainForm::RestoreOpenWindows()
+{
+    const TIniFile ini(Tdm::GetIniFileName());
+    const QList<QPair<QString, QString>> lines = ini.ReadSectionValues(RestoreSection);
+    QStringList order;
+    for (const char *k : RestoreOrder)
+        order << QLatin1String(k);
+    for (const TChildKind &k : childKinds())
+        if (!order.contains(k.key))
+            order << k.key;
+    for (const auto &line : lines) {
+        const QString text = line.first + QLatin1Char('=') + line.second;
+        for (const QString &key : std::as_const(order)) {
+            if (!text.contains(key))
+                continue;
+            const TChildKind *kind = FindChildKind(key);
+            if (!kind)
+                break; // a window that is not part of the program
+            int value = 0;
+            if (kind->perValue) {
+                bool ok = false;
+                value = line.second.trimmed().toInt(&ok);
+                if (!ok)
+                    value = 100; // the bank account
+            }
+            if (QWidget *w = OpenChild(key, value))
+                w->repaint();
+            break;
+        }
+    }
+}
+
+// ---- filer id -------------------------------------------------------------------------
+
+bool TMainForm::ChangeFilerid(const QString &newId)
+{
+    const QString oldId = m_dm->OptData().GetLastOrg();
+    try {
+        // The committee's names and transactions follow its row, all or nothing.
+        const int changed = TlvCommittee::RenameFilerID(m_dm->tlvdb(), oldId, newId);
+        if (changed != 1) {
+            ShowMessage(QStringLiteral("Error changing number"));
+            return false;
+        }
+        m_dm->cdsOrg->Refresh();
+        CloseCommittee();
+        OpenCommittee(newId);
+        RestoreOpenWindows();
+        return true;
+    } catch (const std::exception &) {
+        ShowMessage(QStringLiteral("Error changing number"));
+        return false;
+    }
+}
+
+void TMainForm::FixFileridDash()
+{
+    const QString oldId = m_dm->OptData().GetLastOrg();
+    if (oldId.isEmpty() || oldId.contains(QLatin1Char('-')) || oldId.length() <= 3)
+        return;
+    const QString newId = oldId.left(3) + QLatin1Char('-') + oldId.mid(3);
+    if (TlvCommittee::FilerIDExists(m_dm->tlvdb(), newId)) {
+        ShowMessage(QStringLiteral("Attempt to correct format of Filerid ") + quotedStr(oldId) +
+                    QStringLiteral(" to include dash in 4th postion but that id already exists: ") +
+                    quotedStr(newId));
+        return;
+    }
+    ChangeFilerid(newId);
+}
+
+void TMainForm::ChangeFilerid1Click()
+{
+    TGetValueForm form(this);
+    form.setWindowTitle(QStringLiteral("Correct Filer ID"));
+    form.Label1->setText(QStringLiteral("Enter new Filer ID"));
+    form.Edit1->setInputMask(QStringLiteral("999-9999;_"));
+    form.Edit1->setMaxLength(8);
+    static const QRegularExpression wellFormed(QStringLiteral("^[0-9]{3}-[0-9]{4}$"));
+    for (;;) {
+        if (form.exec() != QDialog::Accepted)
+            return;
+        const QString id = form.Edit1->text().trimmed();
+        QString typed = id;
+        typed.remove(QLatin1Char('-')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
+        if (typed.isEmpty()) {
+            ShowMessage(QStringLiteral("Filerid is required."));
+            continue;
+        }
+        if (!wellFormed.match(id).hasMatch()) {
+            ShowMessage(QStringLiteral("Filerid must be three digits, a dash and four digits."));
+            continue;
+        }
+        if (TlvCommittee::FilerIDExists(m_dm->tlvdb(), id)) {
+            ShowMessage(QStringLiteral("FilerID ") + quotedStr(id) +
+                        QStringLiteral(" already exists."));
+            continue;
+        }
+        if (ChangeFilerid(id))
+            return;
+    }
+}
+
+// ---- updates ----------------------------------------------------------------------------
+
+int TMainForm::CheckForUpdates()
+{
+    // The update engine is not part of the program yet: without it the check
+    // reports a failure (-1) and asks nothing.
+    const int r = UpdatesAvailableHook ? UpdatesAvailableHook() : -1;
+    if (r == 1 &&
+        MessageDlg(QStringLiteral("There are updates available for the software.\r"
+                                  "Would you like to update the software now?"),
+                   TMsgKind::Information, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes &&
+        RunUpdaterHook)
+        RunUpdaterHook();
+    return r;
+}
+
+void TMainForm::CheckforUpdate1Click()
+{
+    if (CheckForUpdates() == 0)
+        ShowMessage(QStringLiteral("Your software is up to date..."));
+}
+
+// ---- closing ----------------------------------------------------------------------------
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed && m_dm && !m_startFailed) {
+        m_closed = true;
+        guarded([this] { FormCloseQuery(); });
+        guarded([this] { FormClose(); });
+    }
+    event->accept();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    SaveOpenWindows();
+    if (!m_dm->ClosingForUpdate && m_dm->DataChangedSinceStart())
+        RunQuietCheckup();
+    return true;
+}
+
+void TMainForm::RunQuietCheckup()
+{
+    // The limit check-up of the open committee, in quiet mode: it shows something
+    // only when it finds violations. The scan is not part of the program yet.
+    m_dm->WriteLog(QStringLiteral("Limit check-up at exit: not available."));
+}
+
+void TMainForm::FormClose()
+{
+    if (!StartupComplete)
+        return;
+    TOptData &opt = m_dm->OptData();
+    // 1. the backup reminder; it comes at the twelfth close after the last one
+    if (m_dm->ClosingForUpdate || opt.BackupCount <= 10) {
+        ++opt.BackupCount;
+    } else {
+        if (MessageDlg(QStringLiteral("We recommend that you periodically backup your data.  "
+                                      "Would you like to backup your data now?"),
+                       TMsgKind::Information, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
+            BackupData();
+        opt.BackupCount = 0;
+    }
+    // 2. 3. 4.
+    opt.Save();
+    TlvPlacement::SaveWindowPlacement(this);
+    CloseAllChildren();
+}
+
+void TMainForm::BackupData()
+{
+    // The backup file writer is not part of the program yet.
+    m_dm->WriteLog(QStringLiteral("Backup requested: not available."));
+    ShowMessage(QStringLiteral("Backup is not available in this version."));
+}
+
+// ---- committee commands -----------------------------------------------------------------
+
+bool TMainForm::DeleteCommittee(const QString &filerId)
+{
+    const int row = OrgRowOf(filerId);
+    const QString name =
+        row >= 0 ? m_dm->cdsOrg->Value(row, QStringLiteral("NAME")).toString() : QString();
+    if (filerId == m_dm->OptData().GetLastOrg()) {
+        CloseCommittee();
+        UpdateCaption();
+    }
+    bool deleted = false;
+    try {
+        TlvCommittee::RunProcedure(m_dm->tlvdb(), TlvCommittee::TProcedure::DeleteFilerID, filerId);
+        deleted = true;
+    } catch (const std::exception &) {
+        ShowMessage(QStringLiteral("Error deleting filerid."));
+    }
+    if (deleted)
+        ShowMessage(QStringLiteral("Deleted organization\r\n") + name + QStringLiteral(" (") +
+                    quotedStr(filerId) + QStringLiteral(")."));
+    // The deleted committee leaves the list at once; the open one stays current.
+    m_dm->cdsOrg->Refresh();
+    const QString open = m_dm->OptData().GetLastOrg();
+    if (!open.isEmpty()) {
+        const int openRow = OrgRowOf(open);
+        if (openRow >= 0)
+            m_dm->cdsOrg->SetCurrentRow(openRow);
+    }
+    UpdateCaption();
+    return deleted;
+}
+
+void TMainForm::ClearCommitteeData(bool withNames)
+{
+    if (MessageDlg(QStringLiteral("This will delete all transactions from the current committee.\r"
+                                  "Are you sure?"),
+                   TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
+        return;
+    if (MessageDlg(
+            QStringLiteral("We recommend that you backup your data prior to this operation.\r"
+                           "Would you like to backup your data now?"),
+            TMsgKind::Information, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
+        BackupData();
+    TlvCommittee::RunProcedure(m_dm->tlvdb(),
+                               withNames ? TlvCommittee::TProcedure::DeleteFromFilerid
+                                         : TlvCommittee::TProcedure::DeleteTransFromFilerid,
+                               m_dm->OptData().GetLastOrg());
+    m_dm->RefreshOpenWindows();
+}
+
+void TMainForm::ClearAllTransactions1Click()
+{
+    ClearCommitteeData(false);
+}
+
+void TMainForm::ClearAllNamesTransactions1Click()
+{
+    ClearCommitteeData(true);
+}
+
+void TMainForm::ClearTriggers1Click()
+{
+    if (MessageDlg(QStringLiteral("This will clear the triggers from the current committee.\r"
+                                  "Are you sure?"),
+                   TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
+        return;
+    TlvCommittee::RunProcedure(m_dm->tlvdb(), TlvCommittee::TProcedure::ClearTriggers,
+                               m_dm->OptData().GetLastOrg());
+}
+
+void TMainForm::ConvertExploratoryMenuItemClick()
+{
+    if (MessageDlg(QStringLiteral("Are you sure?"), TMsgKind::Confirmation,
+                   TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
+        return;
+    try {
+        TlvCommittee::ConvertExploratory(m_dm->tlvdb(), m_dm->OptData().GetLastOrg());
+        m_dm->cdsOrg->Refresh();
+    } catch (const TDbError &e) {
+        ShowMessage(QStringLiteral("Error updating org table\r\n") + e.message());
+        return;
+    }
+    EnableCommitteeMenus();
+    ShowMessage(QStringLiteral("Committee has been converted.  Please print and file a new "
+                               "Statement of Organization with the Secretary of State's office"));
+}
+
+void TMainForm::NewOrganizationMenuClick()
+{
+    // Comes with the committee properties window.
+}
+
+void TMainForm::OpenOrganizationMenuClick()
+{
+    // Comes with the committee chooser.
+}
+
+void TMainForm::DeleteOrganization1Click()
+{
+    // Comes with the committee chooser; the deletion itself is DeleteCommittee.
+}
+
+void TMainForm::CommitteeProperties1Click()
+{
+    // Comes with the committee properties window.
+}
+
+void TMainForm::Terminate1Click()
+{
+    ShowMessage(QStringLiteral("Not yet implemented"));
+}
+
+void TMainForm::Exit1Click()
+{
+    close();
+}
+
+// ---- lists and windows ------------------------------------------------------------------
+
+void TMainForm::Accounts1Click()
+{
+    OpenChild(QStringLiteral("TAccountsListForm"));
+}
+
+void TMainForm::Names1Click()
+{
+    OpenChild(QStringLiteral("TNamesListForm"));
+}
+
+void TMainForm::Cascade1Click()
+{
+    m_mdi->cascadeSubWindows();
+}
+
+void TMainForm::Tile1Click()
+{
+    m_mdi->tileSubWindows();
+}
+
+void TMainForm::ArrangeIcons1Click()
+{
+    // Minimised child windows in a row along the bottom of the frame.
+    int x = 0;
+    const int bottom = m_mdi->viewport()->height();
+    const QList<QMdiSubWindow *> subs = m_mdi->subWindowList();
+    for (QMdiSubWindow *sub : subs) {
+        if (!sub->isMinimized() || sub->isHidden())
+            continue;
+        sub->move(x, bottom - sub->height());
+        x += sub->width();
+    }
+}
+
+void TMainForm::CloseAll1Click()
+{
+    CloseAllChildren();
+}
+
+// ---- online -----------------------------------------------------------------------------
+
+void TMainForm::OpenUrl(const QString &address)
+{
+    const QUrl url(TOptData::WithScheme(address));
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        m_dm->WriteLog(QStringLiteral("Address not opened: ") + address);
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        ShowMessage(QStringLiteral("There is no application associated with the given filename "
+                                   "extension."));
+}
+
+void TMainForm::WebSiteLinkClick()
+{
+    OpenUrl(QStringLiteral(TALLIVO_WEBSITE_URL));
+}
+
+void TMainForm::OnlineHandbook1Click()
+{
+    OpenUrl(TOptData::ManualURL());
+}

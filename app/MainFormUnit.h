@@ -1,0 +1,164 @@
+#pragma once
+#include "RunningLock.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class Tdm;
+struct TMenuItemDef;
+
+// A kind of child window of the main window, as the open-window list names it.
+struct TChildKind
+{
+    // The class name, which is also the key in the settings' "Restore" section.
+    QString key;
+    // true: one window per value (the registers, one per account; the value is
+    // saved); false: one window at most (the names list, the accounts list).
+    bool perValue = false;
+    // Makes the window's widget; it is put into an MDI frame by the main window.
+    std::function<QWidget *(int value)> create;
+};
+
+// The program's main window: an MDI frame with the menu of every command, a
+// status bar with the current period, and the child windows of the open
+// committee. It creates the data module first and frees it last.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The start-up failed in a way that ends the program (its message was shown).
+    bool StartFailed() const { return m_startFailed; }
+    // Set by the last start-up step; the close does not save while it is false.
+    bool StartupComplete = false;
+
+    static QString ApplicationTitle() { return QStringLiteral("Tallivo"); }
+
+    // ---- the open committee -------------------------------------------------------
+    bool OpenCommittee(const QString &filerId);
+    void CloseCommittee();
+    void CloseAllChildren();
+    void EnableCommitteeMenus();
+    void UpdateCaption();
+    void UpdatePeriodStatus();
+    void SaveOpenWindows();
+    void RestoreOpenWindows();
+    // Renames the open committee; true when its row was renamed.
+    bool ChangeFilerid(const QString &newId);
+    void FixFileridDash();
+    // -1 the check failed, 0 no update, 1 updates available (and offered).
+    int CheckForUpdates();
+    // Deletes a committee chosen by the user (after the question), reports it and
+    // reads the committee list again. true when it was deleted.
+    bool DeleteCommittee(const QString &filerId);
+
+    // ---- child windows --------------------------------------------------------------
+    // Registers (or replaces) a kind of child window. The program's own kinds are
+    // registered as their windows come into the program.
+    static void RegisterChildKind(const TChildKind &kind);
+    static void UnregisterChildKind(const QString &key);
+    static const TChildKind *FindChildKind(const QString &key);
+    // Opens the child window of that kind (and value), or brings the one already
+    // open to the front.
+    QWidget *OpenChild(const QString &key, int value = 0);
+    QWidget *OpenRegister(int accountId)
+    {
+        return OpenChild(QStringLiteral("TRegisterForm"), accountId);
+    }
+    QMdiArea *MdiArea() const { return m_mdi; }
+    // The key a child window was opened under (its class name otherwise).
+    static QString ChildKey(const QMdiSubWindow *sub);
+    static int ChildValue(const QMdiSubWindow *sub);
+
+    // ---- menus ------------------------------------------------------------------------
+    QAction *MenuAction(const QString &objectName) const;
+    // Every item's action with its depth, in menu order.
+    const QList<QPair<QAction *, int>> &MenuItems() const { return m_items; }
+    QString PeriodStatusText() const;
+
+    // ---- commands ---------------------------------------------------------------------
+    void NewOrganizationMenuClick();
+    void OpenOrganizationMenuClick();
+    void DeleteOrganization1Click();
+    void CommitteeProperties1Click();
+    void ChangeFilerid1Click();
+    void ClearAllTransactions1Click();
+    void ClearAllNamesTransactions1Click();
+    void ClearTriggers1Click();
+    void ConvertExploratoryMenuItemClick();
+    void Terminate1Click();
+    void Exit1Click();
+    void Accounts1Click();
+    void Names1Click();
+    void Cascade1Click();
+    void Tile1Click();
+    void ArrangeIcons1Click();
+    void CloseAll1Click();
+    void WebSiteLinkClick();
+    void CheckforUpdate1Click();
+    void OnlineHandbook1Click();
+
+    // The backup of the data; the close reminder and the clear commands offer it.
+    void BackupData();
+
+    // ---- hooks for the update engine ------------------------------------------------------
+    // Until the update engine is part of the program these are empty: the check
+    // then reports -1 (failed) and offers nothing.
+    static std::function<int()> UpdatesAvailableHook; // 1 updates, 0 none, -1 failed
+    static std::function<void()> RunUpdaterHook;      // backup offer and hand-over
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    // The start-up step queued at the end of the construction; runs once the event
+    // loop runs: the filer-id dash fix, then the update check.
+    void StartupMessage();
+
+private:
+    void FormCreate();
+    bool FormCloseQuery();
+    void FormClose();
+    void BuildMenus();
+    void RunMenuItem(const TMenuItemDef &def);
+    void EnableMenuItemsByTag(QAction *item);
+    bool IsAvailable(const QAction *item) const;
+    void SubWindowActivated(QMdiSubWindow *sub);
+    void FillWindowList();
+    void RunQuietCheckup();
+    void StatusBarResize();
+    void OpenUrl(const QString &address);
+    bool ChildrenOpen() const;
+    int OrgRowOf(const QString &filerId) const;
+    int CurrentCommitteeType() const;
+    void ClearCommitteeData(bool withNames);
+
+    std::unique_ptr<Tdm> m_dm;
+    TRunningLock m_runningLock;
+    QMdiArea *m_mdi = nullptr;
+    QLabel *m_panel0 = nullptr;
+    QLabel *m_panel1 = nullptr;
+    QMenu *m_windowsMenu = nullptr;
+    QAction *m_listsMenuAction = nullptr;
+    QList<QPair<QAction *, int>> m_items;
+    QList<QAction *> m_topLevel;
+    QList<QPointer<QAction>> m_mergedMenus;
+    QList<QAction *> m_windowListActions;
+    bool m_startFailed = false;
+    bool m_shown = false;
+    bool m_closed = false;
+};
+
+// The main window of the program (null before it exists and after it is freed).
+extern TMainForm *MainForm;

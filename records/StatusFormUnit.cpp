@@ -1,0 +1,85 @@
+#include "StatusFormUnit.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+TStatusForm::TStatusForm(QWidget *owner)
+    : QDialog(owner,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("StatusForm"));
+    setWindowTitle(QStringLiteral("Status"));
+    setModal(false);
+
+    MessageLabel = new QLabel(this);
+    MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
+    MessageLabel->setMinimumWidth(300);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(false);
+    PercentLabel = new QLabel(QStringLiteral("0%"), this);
+    PercentLabel->setObjectName(QStringLiteral("PercentLabel"));
+    PercentLabel->setMinimumWidth(40);
+    PercentLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(ProgressBar, 1);
+    row->addWidget(PercentLabel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(MessageLabel);
+    layout->addLayout(row);
+    setFixedSize(sizeHint());
+}
+
+void TStatusForm::SetMessage(const QString &text)
+{
+    MessageLabel->setText(text);
+}
+
+void TStatusForm::SetProgress(int percent)
+{
+    ProgressBar->setValue(qBound(ProgressBar->minimum(), percent, ProgressBar->maximum()));
+    PercentLabel->setText(QString::number(percent) + QLatin1Char('%'));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString TStatusForm::MessageText() const
+{
+    return MessageLabel->text();
+}
+
+QString TStatusForm::PercentText() const
+{
+    return PercentLabel->text();
+}
+
+int TStatusForm::Progress() const
+{
+    return ProgressBar->value();
+}
+
+void TStatusForm::closeEvent(QCloseEvent *event)
+{
+    // No close box: the box goes when the work that owns it ends.
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void TStatusForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

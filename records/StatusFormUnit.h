@@ -1,0 +1,32 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+
+// The small always-on-top box that shows what a long loop is doing and how far
+// it has come. Shown without being modal; the caller frees it when the work ends.
+class TStatusForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TStatusForm(QWidget *owner = nullptr);
+
+    void SetMessage(const QString &text);
+    // Moves the bar to percent (shown as given: the caller computes whole
+    // percents) and lets the windows repaint. User input is held back meanwhile,
+    // so nothing the user clicks runs in the middle of the caller's loop.
+    void SetProgress(int percent);
+
+    QString MessageText() const;
+    QString PercentText() const;
+    int Progress() const;
+
+    QLabel *MessageLabel = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    QLabel *PercentLabel = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};

@@ -1,0 +1,780 @@
+// The main window as the user meets it: start-up, the open committee, the menu,
+// the open-window list, placement, the close and the committee commands.
+#include "CommitteeCommands.h"
+#include "DataModule.h"
+#include "DbError.h"
+#include "FormPlacement.h"
+#include "GetValueFormUnit.h"
+#include "IniFile.h"
+#include "MainFormUnit.h"
+#include "RunningLock.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+struct TOrg
+{
+    QString id;
+    int type = 1;
+    QString name = QStringLiteral("Friends of Test");
+};
+
+const QString General = QStringLiteral("General");
+const QString Restore = QStringLiteral("Restore");
+
+void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(db);
+    db.transaction();
+    DbPrepare(q, sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    DbExec(q);
+    q.finish();
+    db.commit();
+}
+
+void addName(QSqlDatabase &db, const QString &filerId, int nameId)
+{
+    exec(
+        db,
+        QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, "
+                       "CITY, STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values (?, ?, "
+                       "CURRENT_TIMESTAMP, 1, 'Doe, Jane', '1 Elm St', 'Capital City', 'KV', "
+                       "'40001', CURRENT_TIMESTAMP, 'USER')"),
+        {filerId, nameId});
+}
+
+void addTransaction(QSqlDatabase &db, const QString &filerId, int transId)
+{
+    exec(
+        db,
+        QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, NAMEID, DEBITACCOUNTID, "
+                       "CREDITACCOUNTID, AMOUNT, MASTERTRANSID, MODIFIED_DATE, MODIFIED_USER) "
+                       "values (?, ?, CURRENT_TIMESTAMP, 1, 210, 100, 25, ?, CURRENT_TIMESTAMP, "
+                       "'USER')"),
+        {filerId, transId, transId});
+}
+
+// A child window standing in for the program's list and register windows.
+class TFakeChild : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// Answers the Correct Filer ID dialogs in turn: a text is typed and OK pressed; a
+// null text (or none left) cancels.
+class TValueDialogAnswers : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TValueDialogAnswers(const QStringList &texts) : m_texts(texts)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &TValueDialogAnswers::poll);
+        m_timer.start(5);
+    }
+    int shown = 0;
+
+private:
+    void poll()
+    {
+        auto *form = qobject_cast<TGetValueForm *>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        ++shown;
+        if (m_texts.isEmpty() || m_texts.first().isNull()) {
+            if (!m_texts.isEmpty())
+                m_texts.removeFirst();
+            form->reject();
+            return;
+        }
+        form->Edit1->clear();
+        QTest::keyClicks(form->Edit1, m_texts.takeFirst());
+        form->accept();
+    }
+    QStringList m_texts;
+    QTimer m_timer;
+};
+} // namespace
+
+class tst_MainForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTestWorld> world;
+
+    // A fresh database holding the committees (and whatever `more` adds); LastOrg
+    // in the settings file names `lastOrg`.
+    void prepare(const QList<TOrg> &orgs, const QString &lastOrg,
+                 const std::function<void(QSqlDatabase &)> &more = {})
+    {
+        Tdm &module = world->startDataModule();
+        for (const TOrg &o : orgs)
+            world->addCommittee(o.id, o.type, o.name);
+        if (more)
+            more(module.tlvdb());
+        world->stopDataModule();
+        ini().WriteString(General, QStringLiteral("LastOrg"), lastOrg);
+        ini().WriteBool(General, QStringLiteral("ShowSplash"), false);
+    }
+
+    TIniFile ini() const { return TIniFile(world->iniFile()); }
+
+    std::unique_ptr<TMainForm> startForm()
+    {
+        auto form = std::make_unique<TMainForm>();
+        if (form->StartFailed())
+            qFatal("start-up failed: %s", qPrintable(world->ui.texts().join(QLatin1Char('|'))));
+        return form;
+    }
+
+    static QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q(dm->tlvdb());
+        DbPrepare(q, sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        DbExec(q);
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    static int count(const QString &table, const QString &filerId)
+    {
+        // table names come from the tests' own constants
+        return scalar(QStringLiteral("select count(*) from %1 where FILERID = ?").arg(table),
+                      {filerId})
+            .toInt();
+    }
+
+    static QStringList openChildren(const TMainForm &form)
+    {
+        QStringList out;
+        const QList<QMdiSubWindow *> subs = form.MdiArea()->subWindowList();
+        for (const QMdiSubWindow *sub : subs)
+            if (!sub->isHidden())
+                out << TMainForm::ChildKey(sub) + QLatin1Char('=') +
+                           QString::number(TMainForm::ChildValue(sub));
+        out.sort();
+        return out;
+    }
+
+    static void registerFakeKinds()
+    {
+        TMainForm::RegisterChildKind(
+            {QStringLiteral("TNamesListForm"), false, [](int) { return new TFakeChild; }});
+        TMainForm::RegisterChildKind(
+            {QStringLiteral("TRegisterForm"), true, [](int) { return new TFakeChild; }});
+    }
+
+private slots:
+    void init()
+    {
+        world = std::make_unique<TTestWorld>();
+        world->createDatabase();
+    }
+    void cleanup()
+    {
+        TMainForm::UnregisterChildKind(QStringLiteral("TNamesListForm"));
+        TMainForm::UnregisterChildKind(QStringLiteral("TRegisterForm"));
+        TMainForm::UpdatesAvailableHook = nullptr;
+        world.reset();
+    }
+
+    // ---- start-up ------------------------------------------------------------------------
+
+    void startup_lastOrg_data()
+    {
+        QTest::addColumn<QString>("lastOrg");
+        QTest::addColumn<QString>("openOrg");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("restoreKept");
+        QTest::newRow("valid") << "123-4567"
+                               << "123-4567"
+                               << "Tallivo  Name: Friends of Test  Filerid: 123-4567" << true;
+        QTest::newRow("deleted committee") << "555-0000"
+                                           << ""
+                                           << "Tallivo" << false;
+        QTest::newRow("none") << ""
+                              << ""
+                              << "Tallivo" << false;
+        // the match is exact: another letter case is another committee
+        QTest::newRow("other case") << "abc-0001"
+                                    << ""
+                                    << "Tallivo" << false;
+    }
+    void startup_lastOrg()
+    {
+        QFETCH(QString, lastOrg);
+        QFETCH(QString, openOrg);
+        QFETCH(QString, caption);
+        QFETCH(bool, restoreKept);
+        prepare({{QStringLiteral("123-4567")}, {QStringLiteral("ABC-0001")}}, lastOrg);
+        ini().WriteInteger(Restore, QStringLiteral("TRegisterForm0"), 210);
+
+        auto form = startForm();
+        QCOMPARE(dm->OptData().GetLastOrg(), openOrg);
+        QCOMPARE(form->windowTitle(), caption);
+        QVERIFY(form->StartupComplete);
+        QCOMPARE(ini().ValueExists(Restore, QStringLiteral("TRegisterForm0")), restoreKept);
+        QCOMPARE(form->MenuAction(QStringLiteral("Lists1"))->isEnabled(), !openOrg.isEmpty());
+        QCOMPARE(form->MenuAction(QStringLiteral("CommitteeProperties1"))->isEnabled(), false);
+        QVERIFY(world->ui.texts().isEmpty());
+        // the program's running mark is held while the main window lives
+        const QString lock = TRunningLock::LockFileName(world->dataFolder());
+        QVERIFY(TRunningLock::IsHeld(lock));
+        form.reset();
+        QVERIFY(!TRunningLock::IsHeld(lock));
+    }
+
+    void startup_missingDatabase_fails()
+    {
+        QFile::remove(world->databaseFile());
+        TMainForm form;
+        QVERIFY(form.StartFailed());
+        QVERIFY(world->ui.lastText().startsWith(QStringLiteral("Error opening database ")));
+    }
+
+    void startup_periodStatus_data()
+    {
+        QTest::addColumn<int>("cycle");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2012 June") << 2012 << 2
+                                   << "Current Period:  Jan 1, 2012 through May 31, 2012    "
+                                      "Filing Period:  Jun 1, 2012 through Jul 2, 2012";
+        QTest::newRow("2012 January") << 2012 << 1
+                                      << "Current Period:  Nov 23, 2010 through Dec 31, 2011    "
+                                         "Filing Period:  Jan 1, 2012 through Jan 31, 2012";
+        QTest::newRow("no such period") << 2012 << 99 << "";
+    }
+    void startup_periodStatus()
+    {
+        QFETCH(int, cycle);
+        QFETCH(int, period);
+        QFETCH(QString, text);
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        ini().WriteInteger(General, QStringLiteral("CurrentCycle"), cycle);
+        ini().WriteInteger(General, QStringLiteral("CurrentPeriod"), period);
+        auto form = startForm();
+        QCOMPARE(form->PeriodStatusText(), text);
+        QCOMPARE(TlvCommittee::PeriodStatusText(dm->tlvdb(), 0, period), QString());
+    }
+
+    // ---- the menu --------------------------------------------------------------------------
+
+    void menu_noCommittee_disablesTaggedItems()
+    {
+        prepare({{QStringLiteral("123-4567")}}, QString());
+        auto form = startForm();
+        int tagged = 0;
+        const auto &items = form->MenuItems();
+        for (int i = 0; i < items.size(); ++i) {
+            QAction *a = items.at(i).first;
+            if (a->property("Tag").toInt() == 0)
+                continue;
+            ++tagged;
+            if (items.at(i).second <= 1) {
+                QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+                continue;
+            }
+            // deeper items are reachable only through a disabled parent
+            bool parentDisabled = false;
+            for (int j = i - 1, d = items.at(i).second; j >= 0; --j)
+                if (items.at(j).second < d) {
+                    d = items.at(j).second;
+                    parentDisabled = parentDisabled || !items.at(j).first->isEnabled();
+                }
+            QVERIFY2(parentDisabled || !a->isEnabled(), qPrintable(a->objectName()));
+        }
+        QVERIFY(tagged >= 8);
+    }
+
+    void menu_structure()
+    {
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        QStringList top;
+        for (const auto &item : form->MenuItems())
+            if (item.second == 0)
+                top << item.first->text();
+        QCOMPARE(top, QStringList({"&File", "&Lists", "&Transactions", "&Reports", "&Window",
+                                   "&Online", "&Help"}));
+        QAction *exit = form->MenuAction(QStringLiteral("Exit1"));
+        QCOMPARE(exit->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+        QCOMPARE(form->MenuAction(QStringLiteral("ClearAllNamesTransactions1"))->text(),
+                 QStringLiteral("Clear All Names && Transactions"));
+        QCOMPARE(form->MenuAction(QStringLiteral("Names1"))->property("HelpContext").toInt(), 2020);
+        // hidden in the menu, or hidden by the start-up
+        for (const char *name : {"ClearTriggers1", "Terminate1", "NamesReport1", "Contents1",
+                                 "CECParticipatingFundingMI", "CECQualifyingContributionsMI"})
+            QVERIFY2(!form->MenuAction(QLatin1String(name))->isVisible(), name);
+        // commands whose windows are not in the program yet stay disabled
+        for (const char *name : {"IndividualReceive1", "About1", "Preferences1", "Backup1",
+                                 "CheckforUpdate1", "NewOrganizationMenu"})
+            QVERIFY2(!form->MenuAction(QLatin1String(name))->isEnabled(), name);
+        // the names list is not registered in this test: no window, no command
+        QVERIFY(!form->MenuAction(QStringLiteral("Names1"))->isEnabled());
+    }
+
+    void menu_tagsFollowCommitteeType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("convertEnabled");
+        QTest::newRow("candidate") << 1 << false;
+        QTest::newRow("exploratory") << 11 << true;
+        QTest::newRow("political action") << 4 << false;
+    }
+    void menu_tagsFollowCommitteeType()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, convertEnabled);
+        prepare({{QStringLiteral("123-4567"), type}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        QCOMPARE(form->MenuAction(QStringLiteral("ConvertExploratoryMenuItem"))->isEnabled(),
+                 convertEnabled);
+        QVERIFY(form->MenuAction(QStringLiteral("CommitteeActions1"))->isEnabled());
+        QVERIFY(form->MenuAction(QStringLiteral("Transactions1"))->isEnabled());
+    }
+
+    void convertExploratory()
+    {
+        prepare({{QStringLiteral("123-4567"), 11}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        QAction *convert = form->MenuAction(QStringLiteral("ConvertExploratoryMenuItem"));
+        world->ui.answers = {TMsgResult::No};
+        convert->trigger();
+        QCOMPARE(scalar("select COMMITTEETYPEID from ORGS where FILERID = '123-4567'").toInt(), 11);
+        world->ui.answers = {TMsgResult::Yes};
+        convert->trigger();
+        QCOMPARE(scalar("select COMMITTEETYPEID from ORGS where FILERID = '123-4567'").toInt(), 1);
+        QCOMPARE(dm->cdsOrg->AsInteger(QStringLiteral("COMMITTEETYPEID")), 1);
+        QVERIFY(!convert->isEnabled());
+        QVERIFY(world->ui.lastText().startsWith(QStringLiteral("Committee has been converted.  ")));
+    }
+
+    void menuHandlerError_reachesApplicationHandler()
+    {
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        exec(dm->tlvdb(), QStringLiteral("drop procedure CLEARTRIGGERS"));
+        world->ui.answers = {TMsgResult::Yes};
+        form->MenuAction(QStringLiteral("ClearTriggers1"))->trigger();
+        QVERIFY2(world->ui.lastText().startsWith(QStringLiteral("App Exception: ")),
+                 qPrintable(world->ui.lastText()));
+    }
+
+    // ---- open windows and placement across a restart -------------------------------------
+
+    void restore_roundTrip()
+    {
+        registerFakeKinds();
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        {
+            auto form = startForm();
+            form->show();
+            QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
+            form->MenuAction(QStringLiteral("Names1"))->trigger();
+            form->OpenRegister(210);
+            form->OpenRegister(100);
+            form->OpenRegister(210); // already open: brought to the front
+            QCOMPARE(openChildren(*form),
+                     QStringList({"TNamesListForm=0", "TRegisterForm=100", "TRegisterForm=210"}));
+            form->close();
+        }
+        // the active window first, then the others
+        const auto saved = ini().ReadSectionValues(Restore);
+        QCOMPARE(saved.size(), 3);
+        QCOMPARE(saved.at(0).first, QStringLiteral("TRegisterForm0"));
+        QCOMPARE(saved.at(0).second, QStringLiteral("210"));
+        {
+            auto form = startForm();
+            QVERIFY(openChildren(*form).isEmpty());
+            form->show();
+            QCOMPARE(openChildren(*form),
+                     QStringList({"TNamesListForm=0", "TRegisterForm=100", "TRegisterForm=210"}));
+        }
+    }
+
+    void restore_lines_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("restoreWindows");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("names list twice") << QStringList({"TNamesListForm=0", "xTNamesListForm=0"})
+                                          << true << QStringList({"TNamesListForm=0"});
+        QTest::newRow("register not a number")
+            << QStringList({"TRegisterForm0=abc"}) << true << QStringList({"TRegisterForm=100"});
+        QTest::newRow("unknown and missing kinds")
+            << QStringList({"TAccountsListForm=0", "TSomethingForm=0", "TRegisterForm3=420"})
+            << true << QStringList({"TRegisterForm=420"});
+        QTest::newRow("restore switched off")
+            << QStringList({"TNamesListForm=0"}) << false << QStringList();
+    }
+    void restore_lines()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, restoreWindows);
+        QFETCH(QStringList, opened);
+        registerFakeKinds();
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        for (const QString &line : lines)
+            ini().WriteString(Restore, line.section(QLatin1Char('='), 0, 0),
+                              line.section(QLatin1Char('='), 1));
+        ini().WriteBool(General, QStringLiteral("RestoreWindows"), restoreWindows);
+        auto form = startForm();
+        form->show();
+        QCOMPARE(openChildren(*form), opened);
+    }
+
+    void placement_mainWindow_roundTrip()
+    {
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        const QRect bounds(40, 50, 700, 520);
+        {
+            auto form = startForm();
+            form->show();
+            form->setGeometry(bounds);
+            form->close();
+        }
+        QCOMPARE(ini().ReadBool(QStringLiteral("Window"), QStringLiteral("Maximized"), true),
+                 false);
+        QCOMPARE(ini().ReadInteger(QStringLiteral("Window"), QStringLiteral("Width"), 0), 700);
+        {
+            auto form = startForm();
+            QCOMPARE(form->geometry(), bounds);
+            form->show();
+            form->showMaximized();
+            form->close();
+        }
+        QCOMPARE(ini().ReadBool(QStringLiteral("Window"), QStringLiteral("Maximized"), false),
+                 true);
+        QVERIFY(!ini().ValueExists(QStringLiteral("Window"), QStringLiteral("Left")));
+        {
+            auto form = startForm();
+            QVERIFY(form->windowState() & Qt::WindowMaximized);
+            form->show();
+            form->showMinimized();
+            form->close();
+        }
+        // minimised at exit: the section keeps what it had
+        QCOMPARE(ini().ReadBool(QStringLiteral("Window"), QStringLiteral("Maximized"), false),
+                 true);
+    }
+
+    void placement_childForm()
+    {
+        prepare({}, QString());
+        TFakeChild child;
+        QCOMPARE(TlvPlacement::FormSection(&child, 100), QStringLiteral("Window_TFakeChild_100"));
+        QCOMPARE(TlvPlacement::FormSection(&child, 0), QStringLiteral("Window_TFakeChild"));
+        child.setGeometry(10, 20, 300, 200);
+        QVERIFY(!TlvPlacement::RestoreFormPlacement(&child, 100));
+        QCOMPARE(child.geometry(), QRect(10, 20, 300, 200));
+        ini().WriteInteger(QStringLiteral("Window_TFakeChild_100"), QStringLiteral("Width"), 444);
+        QVERIFY(TlvPlacement::RestoreFormPlacement(&child, 100));
+        QCOMPARE(child.geometry(), QRect(10, 20, 444, 200));
+        child.setGeometry(1, 2, 3, 4);
+        TlvPlacement::SaveFormPlacement(&child, 0);
+        TFakeChild other;
+        QVERIFY(TlvPlacement::RestoreFormPlacement(&other, 0));
+        QCOMPARE(other.geometry(), QRect(1, 2, 3, 4));
+    }
+
+    // ---- closing ---------------------------------------------------------------------------
+
+    void close_backupReminder_data()
+    {
+        QTest::addColumn<int>("countBefore");
+        QTest::addColumn<bool>("closingForUpdate");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("countAfter");
+        QTest::newRow("10: counted") << 10 << false << int(TMsgResult::Yes) << false << 11;
+        QTest::newRow("11: asked, no") << 11 << false << int(TMsgResult::No) << true << 0;
+        QTest::newRow("11: asked, yes") << 11 << false << int(TMsgResult::Yes) << true << 0;
+        QTest::newRow("for an update: counted")
+            << 40 << true << int(TMsgResult::Yes) << false << 41;
+    }
+    void close_backupReminder()
+    {
+        QFETCH(int, countBefore);
+        QFETCH(bool, closingForUpdate);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(int, countAfter);
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        ini().WriteInteger(General, QStringLiteral("BackupCount"), countBefore);
+        {
+            auto form = startForm();
+            dm->ClosingForUpdate = closingForUpdate;
+            world->ui.answers = {TMsgResult(answer)};
+            form->close();
+        }
+        const QString question = QStringLiteral("We recommend that you periodically backup your "
+                                                "data.  Would you like to backup your data now?");
+        QCOMPARE(world->ui.texts().contains(question), asked);
+        QCOMPARE(ini().ReadInteger(General, QStringLiteral("BackupCount"), -1), countAfter);
+        QCOMPARE(ini().ReadString(General, QStringLiteral("LastOrg"), QString()),
+                 QStringLiteral("123-4567"));
+    }
+
+    void close_startupNotComplete_savesNothing()
+    {
+        // an error in a start-up step leaves StartupComplete false: the close then
+        // skips the reminder and saves neither the options nor the placement
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        ini().WriteInteger(General, QStringLiteral("BackupCount"), 5);
+        {
+            auto form = startForm();
+            QVERIFY(form->StartupComplete);
+            form->StartupComplete = false;
+            form->close();
+        }
+        QCOMPARE(ini().ReadInteger(General, QStringLiteral("BackupCount"), -1), 5);
+        QVERIFY(!ini().SectionExists(QStringLiteral("Window")));
+    }
+
+    // ---- filer ids -------------------------------------------------------------------------
+
+    void dashFix_data()
+    {
+        QTest::addColumn<QString>("lastOrg");
+        QTest::addColumn<bool>("correctedExists");
+        QTest::addColumn<QString>("openAfter");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("seven digits") << "1234567" << false << "123-4567"
+                                      << "";
+        QTest::newRow("corrected id exists")
+            << "1234567" << true << "1234567"
+            << "Attempt to correct format of Filerid '1234567' to include dash in 4th postion "
+               "but that id already exists: '123-4567'";
+        QTest::newRow("has a dash") << "12-34567" << false << "12-34567"
+                                    << "";
+        QTest::newRow("three characters") << "123" << false << "123"
+                                          << "";
+    }
+    void dashFix()
+    {
+        QFETCH(QString, lastOrg);
+        QFETCH(bool, correctedExists);
+        QFETCH(QString, openAfter);
+        QFETCH(QString, message);
+        QList<TOrg> orgs{{lastOrg}};
+        if (correctedExists)
+            orgs.append({QStringLiteral("123-4567"), 1, QStringLiteral("Other")});
+        prepare(orgs, lastOrg, [&](QSqlDatabase &db) {
+            addName(db, lastOrg, 1);
+            addTransaction(db, lastOrg, 1);
+            addTransaction(db, lastOrg, 2);
+        });
+        registerFakeKinds();
+        ini().WriteInteger(Restore, QStringLiteral("TNamesListForm"), 0);
+        auto form = startForm();
+        form->show();
+        QTest::qWait(0); // the queued start-up step
+        QCoreApplication::processEvents();
+        QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
+        QVERIFY(form->windowTitle().endsWith(QStringLiteral("Filerid: ") + openAfter));
+        QCOMPARE(world->ui.texts().join(QLatin1Char('|')), message);
+        // the names and transactions went with the committee
+        QCOMPARE(count(QStringLiteral("ORGS"), openAfter), 1);
+        QCOMPARE(count(QStringLiteral("NAMELIST"), openAfter), 1);
+        QCOMPARE(count(QStringLiteral("TRANSACT"), openAfter), 2);
+        // and its windows came back
+        QCOMPARE(openChildren(*form), QStringList({"TNamesListForm=0"}));
+    }
+
+    void correctFilerId_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("openAfter");
+        QTest::newRow("valid") << QStringList({"5551234"}) << QStringList() << "555-1234";
+        QTest::newRow("empty, then cancel")
+            << QStringList({"", QString()}) << QStringList({"Filerid is required."}) << "123-4567";
+        QTest::newRow("partly filled, then valid")
+            << QStringList({"55512", "5551234"})
+            << QStringList({"Filerid must be three digits, a dash and four digits."}) << "555-1234";
+        QTest::newRow("letters are not taken")
+            << QStringList({"abc-defg", QString()}) << QStringList({"Filerid is required."})
+            << "123-4567";
+        QTest::newRow("another committee's id")
+            << QStringList({"9990000", QString()})
+            << QStringList({"FilerID '999-0000' already exists."}) << "123-4567";
+        QTest::newRow("its own id")
+            << QStringList({"1234567", QString()})
+            << QStringList({"FilerID '123-4567' already exists."}) << "123-4567";
+        QTest::newRow("cancel") << QStringList({QString()}) << QStringList() << "123-4567";
+    }
+    void correctFilerId()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, openAfter);
+        prepare(
+            {{QStringLiteral("123-4567")}, {QStringLiteral("999-0000"), 1, QStringLiteral("B")}},
+            QStringLiteral("123-4567"),
+            [](QSqlDatabase &db) { addName(db, QStringLiteral("123-4567"), 1); });
+        auto form = startForm();
+        TValueDialogAnswers answers(typed);
+        form->MenuAction(QStringLiteral("ChangeFilerid1"))->trigger();
+        QCOMPARE(answers.shown, int(typed.size()));
+        QCOMPARE(world->ui.texts(), messages);
+        QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
+        QCOMPARE(count(QStringLiteral("ORGS"), openAfter), 1);
+        QCOMPARE(count(QStringLiteral("NAMELIST"), openAfter), 1);
+        QCOMPARE(dm->cdsOrg->AsString(QStringLiteral("FILERID")), openAfter);
+    }
+
+    void correctFilerId_failure_rollsBack()
+    {
+        // names left behind under the new id clash with the committee's own names
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"), [](QSqlDatabase &db) {
+            addName(db, QStringLiteral("123-4567"), 1);
+            addTransaction(db, QStringLiteral("123-4567"), 1);
+            addName(db, QStringLiteral("555-1234"), 1);
+        });
+        auto form = startForm();
+        TValueDialogAnswers answers({QStringLiteral("5551234"), QString()});
+        form->MenuAction(QStringLiteral("ChangeFilerid1"))->trigger();
+        QCOMPARE(answers.shown, 2); // refused, then asked again
+        QCOMPARE(world->ui.texts(), QStringList({"Error changing number"}));
+        QCOMPARE(dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
+        QCOMPARE(count(QStringLiteral("ORGS"), QStringLiteral("123-4567")), 1);
+        QCOMPARE(count(QStringLiteral("ORGS"), QStringLiteral("555-1234")), 0);
+        QCOMPARE(count(QStringLiteral("NAMELIST"), QStringLiteral("123-4567")), 1);
+        QCOMPARE(count(QStringLiteral("TRANSACT"), QStringLiteral("123-4567")), 1);
+        QCOMPARE(count(QStringLiteral("TRANSACT"), QStringLiteral("555-1234")), 0);
+    }
+
+    void renameFilerId_onlyWhenOneCommitteeRow()
+    {
+        prepare({{QStringLiteral("123-4567")}}, QString(), [](QSqlDatabase &db) {
+            addName(db, QStringLiteral("777-0000"), 1); // names of no committee
+        });
+        auto form = startForm();
+        QCOMPARE(TlvCommittee::RenameFilerID(dm->tlvdb(), QStringLiteral("777-0000"),
+                                             QStringLiteral("777-0001")),
+                 0);
+        QCOMPARE(count(QStringLiteral("NAMELIST"), QStringLiteral("777-0000")), 1);
+        QCOMPARE(count(QStringLiteral("NAMELIST"), QStringLiteral("777-0001")), 0);
+    }
+
+    // ---- committee commands ----------------------------------------------------------------
+
+    void deleteCommittee_data()
+    {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("openAfter");
+        QTest::newRow("another committee") << "999-0000"
+                                           << "123-4567";
+        QTest::newRow("the open committee") << "123-4567"
+                                            << "";
+    }
+    void deleteCommittee()
+    {
+        QFETCH(QString, deleted);
+        QFETCH(QString, openAfter);
+        prepare({{QStringLiteral("123-4567"), 1, QStringLiteral("Open One")},
+                 {QStringLiteral("999-0000"), 1, QStringLiteral("Other One")}},
+                QStringLiteral("123-4567"), [](QSqlDatabase &db) {
+                    for (const char *id : {"123-4567", "999-0000"}) {
+                        addName(db, QLatin1String(id), 1);
+                        addTransaction(db, QLatin1String(id), 1);
+                    }
+                });
+        auto form = startForm();
+        const QString name = deleted == QLatin1String("999-0000") ? QStringLiteral("Other One")
+                                                                  : QStringLiteral("Open One");
+        QVERIFY(form->DeleteCommittee(deleted));
+        QCOMPARE(world->ui.lastText(),
+                 QStringLiteral("Deleted organization\r\n") + name + " ('" + deleted + "').");
+        for (const char *table : {"ORGS", "NAMELIST", "TRANSACT"})
+            QCOMPARE(count(QLatin1String(table), deleted), 0);
+        // the list no longer offers it
+        QCOMPARE(dm->cdsOrg->RecordCount(), 1);
+        QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
+        if (openAfter.isEmpty()) {
+            QCOMPARE(form->windowTitle(), QStringLiteral("Tallivo"));
+            QVERIFY(!form->MenuAction(QStringLiteral("Lists1"))->isEnabled());
+        } else {
+            QCOMPARE(form->windowTitle(),
+                     QStringLiteral("Tallivo  Name: Open One  Filerid: 123-4567"));
+            QCOMPARE(count(QStringLiteral("TRANSACT"), openAfter), 1);
+        }
+    }
+
+    void clearCommitteeData_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("sure");
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("transactions");
+        QTest::newRow("transactions") << "ClearAllTransactions1" << int(TMsgResult::Yes) << 1 << 0;
+        QTest::newRow("names and transactions")
+            << "ClearAllNamesTransactions1" << int(TMsgResult::Yes) << 0 << 0;
+        QTest::newRow("not sure") << "ClearAllNamesTransactions1" << int(TMsgResult::No) << 1 << 1;
+    }
+    void clearCommitteeData()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, sure);
+        QFETCH(int, names);
+        QFETCH(int, transactions);
+        prepare({{QStringLiteral("123-4567")}, {QStringLiteral("999-0000")}},
+                QStringLiteral("123-4567"), [](QSqlDatabase &db) {
+                    for (const char *id : {"123-4567", "999-0000"}) {
+                        addName(db, QLatin1String(id), 1);
+                        addTransaction(db, QLatin1String(id), 1);
+                    }
+                });
+        auto form = startForm();
+        int refreshed = 0;
+        connect(dm, &Tdm::openWindowsRefreshRequested, this, [&] { ++refreshed; });
+        world->ui.answers = {TMsgResult(sure), TMsgResult::No};
+        form->MenuAction(command)->trigger();
+        QCOMPARE(count(QStringLiteral("NAMELIST"), QStringLiteral("123-4567")), names);
+        QCOMPARE(count(QStringLiteral("TRANSACT"), QStringLiteral("123-4567")), transactions);
+        QCOMPARE(refreshed, sure == int(TMsgResult::Yes) ? 1 : 0);
+        // other committees are untouched
+        QCOMPARE(count(QStringLiteral("NAMELIST"), QStringLiteral("999-0000")), 1);
+        QCOMPARE(count(QStringLiteral("TRANSACT"), QStringLiteral("999-0000")), 1);
+    }
+
+    void checkForUpdates_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("failed") << -1 << QStringList();
+        QTest::newRow("up to date") << 0 << QStringList({"Your software is up to date..."});
+        QTest::newRow("updates")
+            << 1
+            << QStringList({"There are updates available for the software.\rWould you like to "
+                            "update the software now?"});
+    }
+    void checkForUpdates()
+    {
+        QFETCH(int, result);
+        QFETCH(QStringList, messages);
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        TMainForm::UpdatesAvailableHook = [result] { return result; };
+        world->ui.answers = {TMsgResult::No};
+        form->CheckforUpdate1Click();
+        QCOMPARE(world->ui.texts(), messages);
+    }
+};
+
+QTEST_MAIN(tst_MainForm)
+#include "tst_mainform.moc"
