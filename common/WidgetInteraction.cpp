@@ -39,7 +39,8 @@ TMsgResult TWidgetInteraction::Message(TMsgKind kind, const QString &text, const
     box.setWindowTitle(title);
     // Messages break their lines with CR, LF or CR LF.
     QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
     struct Pair {
         TMsgButton button;

@@ -1,0 +1,209 @@
+// The status window and the question dialog that long loops use.
+#include "QuestionFormUnit.h"
+#include "StatusFormUnit.h"
+#include "UserInteraction.h"
+#include "WidgetInteraction.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+// Runs `act` on the question dialog once it is shown modally.
+void whenQuestionShown(const std::function<void(TQuestionForm *)> &act)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *form = qobject_cast<TQuestionForm *>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(form);
+    });
+    timer->start(5);
+}
+} // namespace
+
+class tst_StatusQuestion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statusForm_starts_empty()
+    {
+        TStatusForm form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Status"));
+        QCOMPARE(form.MessageText(), QString());
+        QCOMPARE(form.PercentText(), QStringLiteral("0%"));
+        QCOMPARE(form.Progress(), 0);
+        QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!form.isModal());
+    }
+
+    void statusForm_progress_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bar");
+        QTest::newRow("45") << 45 << "45%" << 45;
+        QTest::newRow("full") << 100 << "100%" << 100;
+        QTest::newRow("zero") << 0 << "0%" << 0;
+    }
+    void statusForm_progress()
+    {
+        QFETCH(int, percent);
+        QFETCH(QString, text);
+        QFETCH(int, bar);
+        TStatusForm form;
+        form.show();
+        form.SetMessage(QStringLiteral("Writing names"));
+        form.SetProgress(percent);
+        QCOMPARE(form.MessageText(), QStringLiteral("Writing names"));
+        QCOMPARE(form.PercentText(), text);
+        QCOMPARE(form.Progress(), bar);
+        QCOMPARE(form.ProgressBar->maximum(), 100);
+    }
+
+    void statusForm_escape_doesNotClose()
+    {
+        TStatusForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QVERIFY(form.isVisible());
+    }
+
+    void questionForm_buttons_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QStringList>("visible");
+        QTest::newRow("none") << 0 << QStringList({"btnCancel"});
+        QTest::newRow("all") << 15
+                             << QStringList(
+                                    {"btnYes", "btnNo", "btnYesToAll", "btnNoToAll", "btnCancel"});
+        QTest::newRow("yes and no") << 3 << QStringList({"btnYes", "btnNo", "btnCancel"});
+        QTest::newRow("the to-all pair")
+            << 12 << QStringList({"btnYesToAll", "btnNoToAll", "btnCancel"});
+    }
+    void questionForm_buttons()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QStringList, visible);
+        TQuestionForm form;
+        form.SetQuestion(QStringLiteral("Replace the name?"), buttons);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Question"));
+        QCOMPARE(form.Message->text(), QStringLiteral("Replace the name?"));
+        QStringList shown;
+        for (QPushButton *b :
+             {form.btnYes, form.btnNo, form.btnYesToAll, form.btnNoToAll, form.btnCancel})
+            if (b->isVisibleTo(&form))
+                shown << b->objectName();
+        QCOMPARE(shown, visible);
+    }
+
+    void questionForm_answers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << "btnYes" << int(QuestionAnswer::Yes);
+        QTest::newRow("no") << "btnNo" << int(QuestionAnswer::No);
+        QTest::newRow("yes to all") << "btnYesToAll" << int(QuestionAnswer::YesToAll);
+        QTest::newRow("no to all") << "btnNoToAll" << int(QuestionAnswer::NoToAll);
+        QTest::newRow("cancel") << "btnCancel" << int(QuestionAnswer::Cancel);
+        QTest::newRow("escape") << "escape" << int(QuestionAnswer::Cancel);
+        QTest::newRow("close box") << "close" << int(QuestionAnswer::Cancel);
+    }
+    void questionForm_answers()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        TQuestionForm form;
+        form.SetQuestion(QStringLiteral("Replace the name?"), QuestionButton::All);
+        whenQuestionShown([button](TQuestionForm *f) {
+            if (button == QLatin1String("escape"))
+                QTest::keyClick(f, Qt::Key_Escape);
+            else if (button == QLatin1String("close"))
+                f->close();
+            else
+                f->findChild<QPushButton *>(button)->click();
+        });
+        form.exec();
+        QCOMPARE(int(form.Answer()), answer);
+    }
+
+    void questionForm_enterWithoutYes_doesNotAnswer()
+    {
+        TQuestionForm form;
+        form.SetQuestion(QStringLiteral("Replace the name?"), QuestionButton::No);
+        bool stillOpen = false;
+        whenQuestionShown([&stillOpen](TQuestionForm *f) {
+            QTest::keyClick(f, Qt::Key_Return);
+            stillOpen = f->isVisible();
+            f->btnNo->click();
+        });
+        form.exec();
+        QVERIFY(stillOpen);
+        QCOMPARE(form.Answer(), QuestionAnswer::No);
+    }
+
+    void askQuestion_scripted_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("expectedButtons");
+        QTest::addColumn<int>("scripted");
+        QTest::addColumn<int>("answer");
+        const auto all = int(TMsgButton::Yes | TMsgButton::No | TMsgButton::YesToAll |
+                             TMsgButton::NoToAll | TMsgButton::Cancel);
+        QTest::newRow("yes to all")
+            << 15 << all << int(TMsgResult::YesToAll) << int(QuestionAnswer::YesToAll);
+        QTest::newRow("no to all")
+            << 15 << all << int(TMsgResult::NoToAll) << int(QuestionAnswer::NoToAll);
+        QTest::newRow("no") << 3 << int(TMsgButton::Yes | TMsgButton::No | TMsgButton::Cancel)
+                            << int(TMsgResult::No) << int(QuestionAnswer::No);
+        QTest::newRow("only cancel") << 0 << int(TMsgButton::Cancel) << int(TMsgResult::Cancel)
+                                     << int(QuestionAnswer::Cancel);
+        QTest::newRow("closed without answer")
+            << 15 << all << int(TMsgResult::None) << int(QuestionAnswer::Cancel);
+    }
+    void askQuestion_scripted()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, expectedButtons);
+        QFETCH(int, scripted);
+        QFETCH(int, answer);
+        TScriptedInteraction ui;
+        SetUserInteraction(&ui);
+        ui.answers = {TMsgResult(scripted)};
+        const QuestionAnswer a = AskQuestion(QStringLiteral("Replace the name?"), buttons);
+        SetUserInteraction(nullptr);
+        QCOMPARE(int(a), answer);
+        QCOMPARE(ui.shown.size(), 1);
+        QCOMPARE(ui.shown.first().text, QStringLiteral("Replace the name?"));
+        QCOMPARE(ui.shown.first().caption, QStringLiteral("Question"));
+        QCOMPARE(int(ui.shown.first().buttons.toInt()), expectedButtons);
+    }
+
+    void askQuestion_program_showsDialog()
+    {
+        TWidgetInteraction ui;
+        SetUserInteraction(&ui);
+        QStringList seen;
+        whenQuestionShown([&seen](TQuestionForm *f) {
+            seen << f->Message->text();
+            f->btnNoToAll->click();
+        });
+        const QuestionAnswer a = AskQuestion(QStringLiteral("Replace the name?"), 15);
+        SetUserInteraction(nullptr);
+        QCOMPARE(a, QuestionAnswer::NoToAll);
+        QCOMPARE(seen, QStringList({"Replace the name?"}));
+    }
+};
+
+QTEST_MAIN(tst_StatusQuestion)
+#include "tst_statusquestion.moc"
