@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -404,6 +405,36 @@ private slots:
             QCOMPARE(openChildren(*form),
                      QStringList({"TNamesListForm=0", "TRegisterForm=100", "TRegisterForm=210"}));
         }
+    }
+
+    void editMenu_followsActiveChild()
+    {
+        TMainForm::RegisterChildKind({QStringLiteral("TNamesListForm"), false, [](int) {
+                                          auto *w = new TFakeChild;
+                                          auto *edit = new QMenu(QStringLiteral("&Edit"), w);
+                                          edit->addAction(QStringLiteral("&New"));
+                                          return w;
+                                      }});
+        TMainForm::RegisterChildKind(
+            {QStringLiteral("TRegisterForm"), true, [](int) { return new TFakeChild; }});
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        form->show();
+        auto topMenus = [&] {
+            QStringList out;
+            for (QAction *a : form->menuBar()->actions())
+                if (a->isVisible())
+                    out << a->text();
+            return out.mid(0, 3);
+        };
+        QWidget *names = form->OpenChild(QStringLiteral("TNamesListForm"));
+        QCOMPARE(topMenus(), QStringList({"&File", "&Edit", "&Lists"}));
+        form->OpenRegister(100);
+        QCOMPARE(topMenus(), QStringList({"&File", "&Lists", "&Transactions"}));
+        form->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(names->parentWidget()));
+        QCOMPARE(topMenus(), QStringList({"&File", "&Edit", "&Lists"}));
+        form->CloseAllChildren();
+        QCOMPARE(topMenus(), QStringList({"&File", "&Lists", "&Transactions"}));
     }
 
     void restore_lines_data()
