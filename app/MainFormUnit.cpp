@@ -613,22 +613,22 @@ void TMainForm::RestoreOpenWindows()
 bool TMainForm::ChangeFilerid(const QString &newId)
 {
     const QString oldId = m_dm->OptData().GetLastOrg();
+    bool renamed = false;
     try {
         // The committee's names and transactions follow its row, all or nothing.
-        const int changed = TlvCommittee::RenameFilerID(m_dm->tlvdb(), oldId, newId);
-        if (changed != 1) {
+        if (TlvCommittee::RenameFilerID(m_dm->tlvdb(), oldId, newId) != 1) {
             ShowMessage(QStringLiteral("Error changing number"));
             return false;
         }
+        renamed = true;
         m_dm->cdsOrg->Refresh();
         CloseCommittee();
         OpenCommittee(newId);
         RestoreOpenWindows();
-        return true;
     } catch (const std::exception &) {
         ShowMessage(QStringLiteral("Error changing number"));
-        return false;
     }
+    return renamed;
 }
 
 void TMainForm::FixFileridDash()
