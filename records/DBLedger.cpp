@@ -102,7 +102,14 @@ void TDBLedger::SetModel(QAbstractItemModel *model)
         return;
     }
     auto add = [this](QMetaObject::Connection c) { m_connections << c; };
-    add(connect(model, &QObject::destroyed, this, [this] { SetModel(nullptr); }));
+    add(connect(model, &QObject::destroyed, this, [this] {
+        // The model is gone (the guard is already empty): show no records.
+        m_connections.clear();
+        m_model = nullptr;
+        m_recordSet = nullptr;
+        m_columns.clear();
+        m_core.Deactivate();
+    }));
     add(connect(model, &QAbstractItemModel::modelReset, this, &TDBLedger::modelReset));
     add(connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this,
                 &TDBLedger::modelLayoutAboutToChange));
@@ -436,7 +443,7 @@ QImage TDBLedger::Glyph(TLedgerGlyph glyph)
 
 // ---------------------------------------------------------------- painting
 
-QString TDBLedger::titleText(const TDBLedgerCellDefItem *cell) const
+QString TDBLedger::TitleText(const TDBLedgerCellDefItem *cell) const
 {
     if (!cell->DispName().isEmpty())
         return cell->DispName();
@@ -450,7 +457,7 @@ void TDBLedger::paintTitle(QPainter &p, const QFontMetrics &fm, TDBLedgerCellDef
 {
     const QRect rect = m_core.TitleRect(cell);
     const int o = cell->TitlePressed() ? 1 : 0;
-    const QString text = titleText(cell);
+    const QString text = TitleText(cell);
     const int rowHeight = m_core.RowHeight();
 
     p.save();

@@ -93,6 +93,8 @@ public:
     // A field of a record (row of the model) by name: its value and its text.
     QVariant FieldValue(int record, const QString &fieldName) const;
     QString FieldText(int record, const QString &fieldName) const;
+    // The title a cell shows: its DispName, else its field's name, else FieldName.
+    QString TitleText(const TDBLedgerCellDefItem *cell) const;
     // The column of a field name, -1 when the model has none.
     int FieldColumn(const QString &fieldName) const;
 
@@ -151,7 +153,6 @@ private:
     void paintTitle(QPainter &p, const QFontMetrics &fm, TDBLedgerCellDefItem *cell);
     void paintDataCell(QPainter &p, const QFontMetrics &fm, int rowDef, int cellIndex,
                        TDBLedgerCellDefItem *cell, int slot, int record);
-    QString titleText(const TDBLedgerCellDefItem *cell) const;
 
     TDBLedgerCore m_core;
     QPointer<QAbstractItemModel> m_model;
