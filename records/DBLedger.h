@@ -6,13 +6,14 @@
 #include <QImage>
 #include <QList>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QPointer>
 #include <functional>
 
 class QAbstractItemModel;
-class QPainter;
+
 class TRecordSet;
 
 // The program's multi-line list control. It shows the records of a model as a
