@@ -450,7 +450,8 @@ QRect TDBLedgerCore::TitleRect(const TDBLedgerCellDefItem *cell) const
 
 QRect TDBLedgerCore::TitlePressRect(const TDBLedgerCellDefItem *cell) const
 {
-    return QRect(cell->Left(), cell->Top() + 1, cell->CalcWidth() + 1, m_rowHeight + 1);
+    // Through the title's right bevel at Right + 1, which pressing changes too.
+    return QRect(cell->Left(), cell->Top() + 1, cell->CalcWidth() + 2, m_rowHeight + 1);
 }
 
 QRect TDBLedgerCore::DataCellRect(const TDBLedgerCellDefItem *cell, int slot) const

@@ -309,6 +309,7 @@ public:
 
     // Rectangles (right and bottom excluded) of a title cell and of a data cell.
     QRect TitleRect(const TDBLedgerCellDefItem *cell) const;
+    // What a press or a new sort state of a title repaints.
     QRect TitlePressRect(const TDBLedgerCellDefItem *cell) const;
     QRect DataCellRect(const TDBLedgerCellDefItem *cell, int slot) const;
     // The band of a record slot that holds its frame.

@@ -698,6 +698,8 @@ void TestDBLedgerCore::rectangles()
     const TDBLedgerCellDefs &cells = core.RowDefs().Items(0)->CellDefs();
     // Title: (Left + 1, Top + 1, Right + 2, Bottom + 1).
     QCOMPARE(core.TitleRect(cells.Items(1)), QRect(QPoint(72, 1), QPoint(289, 16)));
+    // A press repaints the title with both its bevels.
+    QVERIFY(core.TitlePressRect(cells.Items(1)).contains(core.TitleRect(cells.Items(1))));
     // Data cell in slot 2: one more pixel at the right unless at the edge.
     QCOMPARE(core.DataCellRect(cells.Items(0), 2), QRect(QPoint(1, 49), QPoint(71, 65)));
     QCOMPARE(core.DataCellRect(cells.Items(2), 2), QRect(QPoint(290, 49), QPoint(398, 65)));

@@ -114,7 +114,7 @@ private slots:
     void keys();
     void scrollBarFollowsAndMoves();
     void wheelMovesRecords();
-    void smallScrollMovesPixelsCorrectly();
+    void screenMatchesFullRepaint();
     void modelNotifications();
     void followsRecordSet();
 };
@@ -578,12 +578,18 @@ void TestDBLedgerWidget::wheelMovesRecords()
     QCOMPARE(f.ledger.CurrentRecord(), 0);
 }
 
-void TestDBLedgerWidget::smallScrollMovesPixelsCorrectly()
+void TestDBLedgerWidget::screenMatchesFullRepaint()
 {
-    // A scroll by less than a page moves the drawn pixels; what ends up on screen
-    // must be what a full repaint draws.
+    // Moves by less than a page shift the drawn pixels and repaint only some
+    // bands; other changes repaint parts too. What ends up on screen must always
+    // be what a full repaint draws.
     TLedgerFixture f(100);
     QVERIFY(f.ok);
+    f.name()->SetAllowClickTitle(true);
+    f.name()->SetShowSortIcon(true);
+    f.amount->SetAllowClickTitle(true);
+    f.amount->SetShowSortIcon(true);
+    f.ledger.InvalidateLayout(); // those setters only store
     auto screenImage = [&] {
         const QPoint at = f.vp()->mapTo(f.ledger.window(), QPoint(0, 0));
         return f.ledger.screen()
@@ -591,13 +597,36 @@ void TestDBLedgerWidget::smallScrollMovesPixelsCorrectly()
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
-    QTRY_COMPARE(screenImage(), f.image().convertToFormat(QImage::Format_RGB32));
-    const QList<int> moves{7, 1, 1, 3, -2, -1, -6, 5};
-    for (int d : moves) {
-        f.core().MoveBy(d);
-        QTRY_COMPARE(screenImage(), f.image().convertToFormat(QImage::Format_RGB32));
+    auto fresh = [&] { return f.image().convertToFormat(QImage::Format_RGB32); };
+    const QPoint nameTitle = f.core().TitleRect(f.name()).center();
+    const QPoint amountTitle = f.core().TitleRect(f.amount).center();
+    const QList<QPair<QString, std::function<void()>>> steps{
+        {"start", [] {}},
+        {"down inside the window", [&] { f.core().MoveBy(7); }},
+        {"one line past the window", [&] { f.core().MoveBy(1); }},
+        {"another line", [&] { f.core().MoveBy(1); }},
+        {"three lines", [&] { f.core().MoveBy(3); }},
+        {"up inside", [&] { f.core().MoveBy(-2); }},
+        {"up past the top", [&] { f.core().MoveBy(-6); }},
+        {"a page", [&] { f.ledger.MovePageDown(); }},
+        {"value changed on screen",
+         [&] { f.model->setData(f.model->index(f.core().TopRecord() + 2, 1), "99,999.00"); }},
+        {"value changed off screen", [&] { f.model->setData(f.model->index(0, 0), "zero"); }},
+        {"row inserted above", [&] { f.model->insertRow(0); }},
+        {"current row removed", [&] { f.model->removeRow(f.ledger.CurrentRecord()); }},
+        {"click", [&] { QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.slotPoint(4)); }},
+        {"focus", [&] { f.ledger.setFocus(); }},
+        {"title pressed", [&] { QTest::mousePress(f.vp(), Qt::LeftButton, {}, nameTitle); }},
+        {"title released", [&] { QTest::mouseRelease(f.vp(), Qt::LeftButton, {}, nameTitle); }},
+        {"other title", [&] { QTest::mouseClick(f.vp(), Qt::LeftButton, {}, amountTitle); }},
+        {"focus lost", [&] { f.edit.setFocus(); }},
+        {"editing", [&] { f.ledger.SetDataState(TLedgerDataState::Edit); }},
+        {"end", [&] { QTest::keyClick(&f.ledger, Qt::Key_End); }},
+    };
+    for (const auto &[name, step] : steps) {
+        step();
+        QTRY_VERIFY2(screenImage() == fresh(), qPrintable(name));
     }
-    QCOMPARE(f.ledger.CurrentRecord(), 8);
 }
 
 void TestDBLedgerWidget::modelNotifications()
