@@ -4,10 +4,10 @@
 
 // Cells of one line written as "F70,V100,-V50": F fixed, V variable, the number
 // the width, a leading "-" a hidden cell.
-static void defineLine(TDBLedgerRowDefItem *row, const QString &spec)
+static void defineLine(TDBLedgerRowDefItem *row, const QString &layout)
 {
     TDBLedgerCellDefs &cells = row->CellDefs();
-    const QStringList parts = spec.split(',', Qt::SkipEmptyParts);
+    const QStringList parts = layout.split(',', Qt::SkipEmptyParts);
     while (cells.Count() < parts.size())
         cells.Add();
     for (int i = 0; i < parts.size(); ++i) {
@@ -24,10 +24,10 @@ static void defineLine(TDBLedgerRowDefItem *row, const QString &spec)
 }
 
 // Lines separated by "|".
-static void defineRows(TDBLedgerCore &core, const QString &spec)
+static void defineRows(TDBLedgerCore &core, const QString &layout)
 {
     core.BeginLoad();
-    const QStringList lines = spec.split('|');
+    const QStringList lines = layout.split('|');
     while (core.RowDefs().Count() < lines.size())
         core.RowDefs().Add();
     for (int r = 0; r < lines.size(); ++r)
