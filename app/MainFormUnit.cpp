@@ -9,6 +9,10 @@
 #include "MenuTable.h"
 #include "TallivoApplication.h"
 #include "UserInteraction.h"
+#if TLV_HAVE_COMMITTEE_WINDOWS
+#include "CommitteeInfoFormUnit.h"
+#include "OpenOrgFormUnit.h"
+#endif
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -843,25 +847,68 @@ void TMainForm::ConvertExploratoryMenuItemClick()
                                "Statement of Organization with the Secretary of State's office"));
 }
 
+#if TLV_HAVE_COMMITTEE_WINDOWS
 void TMainForm::NewOrganizationMenuClick()
 {
-    // Comes with the committee properties window.
+    // Wired up with the committee properties window.
 }
 
 void TMainForm::OpenOrganizationMenuClick()
 {
-    // Comes with the committee chooser.
+    if (m_dm->cdsOrg->IsEmpty()) {
+        if (MessageDlg(QStringLiteral("No organizations exist.\nDo you want to create one ?"),
+                       TMsgKind::Information, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
+            NewOrganizationMenuClick();
+        return;
+    }
+    SaveOpenWindows();
+    CloseAllChildren();
+    TOpenOrgForm chooser(this);
+    if (chooser.exec() != QDialog::Accepted)
+        return; // the open committee stays, without its windows
+    OpenCommittee(chooser.GetSelectedFilerID());
+    RestoreOpenWindows();
 }
 
 void TMainForm::DeleteOrganization1Click()
 {
-    // Comes with the committee chooser; the deletion itself is DeleteCommittee.
+    if (m_dm->cdsOrg->IsEmpty()) {
+        MessageDlg(QStringLiteral("No organizations exist."), TMsgKind::Information,
+                   TMsgButton::Ok);
+        return;
+    }
+    if (ChildrenOpen() &&
+        MessageDlg(QStringLiteral("Changing organizations will close all windows and close "
+                                  "committee. Do you want to continue ?"),
+                   TMsgKind::Confirmation, TMsgButton::Ok | TMsgButton::Cancel) != TMsgResult::Ok)
+        return;
+    SaveOpenWindows();
+    CloseAllChildren();
+    TOpenOrgForm chooser(this);
+    if (chooser.exec() == QDialog::Accepted &&
+        MessageDlg(QStringLiteral("Are you SURE you want to delete this committee.  THIS IS "
+                                  "UNRECOVERABLE !!"),
+                   TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
+        DeleteCommittee(chooser.GetSelectedFilerID());
+    UpdateCaption();
 }
 
 void TMainForm::CommitteeProperties1Click()
 {
-    // Comes with the committee properties window.
+    TCommitteeInfoForm form(this);
+    form.exec();
+    // the type may have changed
+    EnableCommitteeMenus();
+    UpdateCaption();
 }
+#else
+// The committee chooser and the committee properties window are not part of the
+// program yet; the deletion itself is DeleteCommittee.
+void TMainForm::NewOrganizationMenuClick() {}
+void TMainForm::OpenOrganizationMenuClick() {}
+void TMainForm::DeleteOrganization1Click() {}
+void TMainForm::CommitteeProperties1Click() {}
+#endif
 
 void TMainForm::Terminate1Click()
 {
