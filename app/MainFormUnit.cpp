@@ -551,9 +551,30 @@ QWidget *TMainForm::OpenChild(const QString &key, int value)
     sub->setProperty(PropChildKey, key);
     sub->setProperty(PropChildValue, value);
     m_mdi->addSubWindow(sub);
+    // Each window comes back where it was last closed; the first time it fills
+    // the frame but for a margin.
+    const int number = kind->perValue ? value : 0;
+    if (!TlvPlacement::RestoreFormPlacement(w, number))
+        TlvPlacement::FitIntoClientArea(w);
+    sub->installEventFilter(this);
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     return w;
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(watched);
+        if (sub && sub->widget() && m_dm) {
+            const TChildKind *kind = FindChildKind(ChildKey(sub));
+            guarded([&] {
+                TlvPlacement::SaveFormPlacement(sub->widget(),
+                                                kind && kind->perValue ? ChildValue(sub) : 0);
+            });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::SaveOpenWindows()

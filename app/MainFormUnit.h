@@ -120,6 +120,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Child windows remember their placement when they close.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     // The start-up step queued at the end of the construction; runs once the event

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -84,6 +85,15 @@ bool RestoreFormPlacement(QWidget *form, int number)
         return false;
     frame->setGeometry(r);
     return true;
+}
+
+void FitIntoClientArea(QWidget *form)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    if (!sub || !sub->mdiArea())
+        return;
+    const QSize area = sub->mdiArea()->viewport()->size();
+    sub->setGeometry(0, 0, qMax(area.width() - 30, 100), qMax(area.height() - 30, 60));
 }
 
 void LoadWindowPlacement(QMainWindow *window)

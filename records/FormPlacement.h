@@ -18,6 +18,10 @@ void SaveFormPlacement(const QWidget *form, int number);
 // when at least one of them is there (false: the caller fits the window itself).
 bool RestoreFormPlacement(QWidget *form, int number);
 
+// Fits a child window (its MDI frame) into the main window's client area,
+// leaving 30 pixels free at the right and the bottom.
+void FitIntoClientArea(QWidget *form);
+
 // The main window's placement in the section "Window".
 void LoadWindowPlacement(QMainWindow *window);
 void SaveWindowPlacement(const QMainWindow *window);

@@ -503,6 +503,28 @@ private slots:
                  true);
     }
 
+    void placement_childWindows_remembered()
+    {
+        registerFakeKinds();
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        form->show();
+        auto frame = [](QWidget *w) { return qobject_cast<QMdiSubWindow *>(w->parentWidget()); };
+        const QSize area = form->MdiArea()->viewport()->size();
+        const QRect fitted(0, 0, area.width() - 30, area.height() - 30);
+        QMdiSubWindow *sub = frame(form->OpenRegister(100));
+        QCOMPARE(sub->geometry(), fitted);
+        sub->setGeometry(5, 6, 200, 150);
+        sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(
+            ini().ReadInteger(QStringLiteral("Window_TFakeChild_100"), QStringLiteral("Width"), 0),
+            200);
+        QCOMPARE(frame(form->OpenRegister(100))->geometry(), QRect(5, 6, 200, 150));
+        // another account has a placement of its own
+        QCOMPARE(frame(form->OpenRegister(210))->geometry(), fitted);
+    }
+
     void placement_childForm()
     {
         prepare({}, QString());
