@@ -47,6 +47,7 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     cdsComType = new TRecordSet(this);
     cdsComType->SetSQL(QStringLiteral("select *\nfrom ComType\norder by CommitteeTypeDescription"));
     cdsComType->SetKeyFields({QStringLiteral("COMMITTEETYPEID")});
+    InitOrgFields();
     if (!dm)
         dm = this;
 }
