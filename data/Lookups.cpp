@@ -52,6 +52,15 @@ const QList<TLookupTable> &lookupTables()
     return tables;
 }
 
+// Position of a name in a list, letter case ignored; -1 when absent.
+qsizetype indexOfName(const QStringList &names, const QString &name)
+{
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 QStringList splitFields(const QString &fields)
 {
     QStringList out;
@@ -260,7 +269,7 @@ TLookupStatus Tdm::LookupValue(const QString &table, const QString &keyFields,
 
     QStringList columns;
     for (const QString &f : splitFields(resultFields)) {
-        const qsizetype at = entry->results.indexOf(f, Qt::CaseInsensitive);
+        const qsizetype at = indexOfName(entry->results, f);
         if (at < 0)
             return TLookupStatus::Refused;
         columns << entry->results.at(at);
@@ -403,7 +412,7 @@ TWriteResult Tdm::SaveOrgRow(const QVariantMap &fields, bool inserting)
     // Only the columns of ORGS, spelled as the table spells them.
     QVariantMap given;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        const qsizetype at = OrgColumns().indexOf(it.key().trimmed(), Qt::CaseInsensitive);
+        const qsizetype at = indexOfName(OrgColumns(), it.key().trimmed());
         if (at < 0)
             return TWriteResult::Refused;
         given.insert(OrgColumns().at(at), it.value());
