@@ -165,6 +165,10 @@ public:
     // Sounds of a saved edit and of a confirmation (only with the option Sounds).
     void PlaySaveSound();
     void PlayConfirmSound();
+    // Calculated fields of the names exports read from NAMETYPEID and NAME: "Type"
+    // (the name type code, "U" outside 1..8), and with splitName also LASTNAME,
+    // FIRSTNAME, MIDDLENAME and SUFFIX (SplitName of NAME).
+    static void AddNameExportFields(TRecordSet &set, bool splitName);
     // Adds the calculated and lookup fields of cdsOrg (called once by the constructor).
     void InitOrgFields();
     TNameDialogs *m_nameDialogs = nullptr;

@@ -407,6 +407,27 @@ void Tdm::InitOrgFields()
         });
 }
 
+void Tdm::AddNameExportFields(TRecordSet &set, bool splitName)
+{
+    set.AddCalculatedField(QStringLiteral("Type"), [](const TRecordSet &s, int source) {
+        const QVariant type = s.SourceValue(source, QStringLiteral("NAMETYPEID"));
+        return QVariant(NameTypeCode(type.isNull() ? 0 : type.toInt()));
+    });
+    if (!splitName)
+        return;
+    const auto part = [](QString TNameParts::*member) {
+        return [member](const TRecordSet &s, int source) {
+            const TNameParts parts =
+                SplitName(s.SourceValue(source, QStringLiteral("NAME")).toString());
+            return QVariant(parts.*member);
+        };
+    };
+    set.AddCalculatedField(QStringLiteral("LASTNAME"), part(&TNameParts::last));
+    set.AddCalculatedField(QStringLiteral("FIRSTNAME"), part(&TNameParts::first));
+    set.AddCalculatedField(QStringLiteral("MIDDLENAME"), part(&TNameParts::middle));
+    set.AddCalculatedField(QStringLiteral("SUFFIX"), part(&TNameParts::suffix));
+}
+
 TWriteResult Tdm::SaveOrgRow(const QVariantMap &fields, bool inserting)
 {
     // Only the columns of ORGS, spelled as the table spells them.

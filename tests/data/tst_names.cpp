@@ -332,6 +332,32 @@ private slots:
         QCOMPARE(FormatCityStateZip(QStringLiteral("SPRINGDALE"), QStringLiteral("KV"), zip), line);
     }
 
+    void nameExportFields()
+    {
+        TRecordSet set;
+        Tdm::AddNameExportFields(set, true);
+        set.SetRows({"NAMETYPEID", "NAME"}, {{1, "SMITH, JOHN A, JR"},
+                                             {7, "ACME PRINTING"},
+                                             {QVariant(), "DOE,,III"},
+                                             {12, QVariant()}});
+        const QStringList fields = {"Type", "LASTNAME", "FIRSTNAME", "MIDDLENAME", "SUFFIX"};
+        const QList<QStringList> expected = {{"I", "SMITH", "JOHN", "A", "JR"},
+                                             {"QC", "ACME PRINTING", "", "", ""},
+                                             {"U", "DOE", "", "", "III"},
+                                             {"U", "", "", "", ""}};
+        for (int r = 0; r < expected.size(); ++r) {
+            QStringList got;
+            for (const QString &f : fields)
+                got << set.Value(r, f).toString();
+            QCOMPARE(got, expected.at(r));
+        }
+        TRecordSet typeOnly;
+        Tdm::AddNameExportFields(typeOnly, false);
+        typeOnly.SetRows({"NAMETYPEID", "NAME"}, {{4, "X, Y"}});
+        QCOMPARE(typeOnly.Value(0, "Type").toString(), QStringLiteral("V"));
+        QVERIFY(!typeOnly.HasField("LASTNAME"));
+    }
+
     // ---- lookups on the database ------------------------------------------------------
 
     void lookupValue_data()
