@@ -237,16 +237,14 @@ bool Tdm::ScanLimitViolations(const TLimitScanOutput &output)
     const bool participating = IsParticipatingCommittee();
     const int officeClass = GetOfficeClass();
     const QString filerId = GetCurrentFilerID();
-    QDateTime begin, endExclusive;
+    QDateTime begin, endExclusive; // known once the first heading is out
     bool found = false;
-    bool first = true;
 
     for (const TPhase &phase : phases) {
         line(TLimitColor::Black, QString::fromLatin1(phase.heading));
-        if (first) {
+        if (!begin.isValid()) {
             begin = TlvDate::startOf(GetElectionCycleBegin(cycle).date());
             endExclusive = TlvDate::rangeEnd(GetElectionCycleEnd(cycle).date());
-            first = false;
         }
         const TClassRule rule = ruleOf(phase.cls);
 
