@@ -136,6 +136,11 @@ private slots:
         exec(QStringLiteral("update ORGS set COMMITTEETYPEID = 1, CANDOFFICEID = NULL, "
                             "CANDYEAR = NULL, CECDATE = NULL where FILERID = ?"),
              {Filer});
+        // The individual limits of 2014 as delivered (some cases change them).
+        exec(
+            QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = 2000, LEGLIMIT = "
+                           "2000, CCECLEGLIMIT = 0, CCECSTATEWIDELIMIT = 0 where CYCLE = 2014 and "
+                           "CONTRIBUTIONTYPE = 1"));
         dm->OptData().SetLastOrg(Filer);
         dm->OptData().CurrentCycle = 2014;
         dm->OptData().DisableOverlimitWarning = false;
@@ -206,12 +211,6 @@ private slots:
         QVERIFY(dm->CheckIndividualLimit(1, total, Money(), excess));
         QVERIFY(!dm->CheckIndividualLimit(1, total, Money::fromCents(1), excess));
         QCOMPARE(excess, Money::fromCents(1));
-
-        // The amounts as delivered stay as they are for other cases.
-        exec(
-            QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = 2000, LEGLIMIT = "
-                           "2000, CCECLEGLIMIT = 0, CCECSTATEWIDELIMIT = 0 where CYCLE = 2014 and "
-                           "CONTRIBUTIONTYPE = 1"));
     }
 
     void missingLimitRowOrColumn()
@@ -306,8 +305,6 @@ private slots:
         QVERIFY(!dm->CheckIndividualLimit(1, total, Money(), excess));
         QCOMPARE(total, Money::fromDollars(800));
         QCOMPARE(excess, Money::fromDollars(40));
-        exec(QStringLiteral("update LIMITS set LOCALLIMIT = 2500 where CYCLE = 2014 and "
-                            "CONTRIBUTIONTYPE = 1"));
     }
 
     // The election-cycle window of cycle 2014 runs from 11/27/2012 to 11/24/2014.
