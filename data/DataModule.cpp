@@ -47,6 +47,7 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     cdsComType = new TRecordSet(this);
     cdsComType->SetSQL(QStringLiteral("select *\nfrom ComType\norder by CommitteeTypeDescription"));
     cdsComType->SetKeyFields({QStringLiteral("COMMITTEETYPEID")});
+    InitOrgFields();
     if (!dm)
         dm = this;
 }
@@ -62,7 +63,6 @@ void Tdm::DataModuleDestroy()
 {
     m_execQuery.reset();
     m_nextIdQuery.reset();
-    // The sets hold the connection too; let go of it before it is removed.
     if (cdsOrg) {
         cdsOrg->Close();
         cdsOrg->SetConnection(QSqlDatabase());
