@@ -6,6 +6,7 @@
 #include "FormPlacement.h"
 #include "GetValueFormUnit.h"
 #include "IniFile.h"
+#include "Limits.h"
 #include "MenuTable.h"
 #include "TallivoApplication.h"
 #include "UserInteraction.h"
@@ -662,7 +663,7 @@ void TMainForm::FixFileridDash()
     if (oldId.isEmpty() || oldId.contains(QLatin1Char('-')) || oldId.length() <= 3)
         return;
     const QString newId = oldId.left(3) + QLatin1Char('-') + oldId.mid(3);
-    if (TlvCommittee::FilerIDExists(m_dm->tlvdb(), newId)) {
+    if (m_dm->FilerIDExists(newId)) {
         ShowMessage(QStringLiteral("Attempt to correct format of Filerid ") + quotedStr(oldId) +
                     QStringLiteral(" to include dash in 4th postion but that id already exists: ") +
                     quotedStr(newId));
@@ -693,7 +694,7 @@ void TMainForm::ChangeFilerid1Click()
             ShowMessage(QStringLiteral("Filerid must be three digits, a dash and four digits."));
             continue;
         }
-        if (TlvCommittee::FilerIDExists(m_dm->tlvdb(), id)) {
+        if (m_dm->FilerIDExists(id)) {
             ShowMessage(QStringLiteral("FilerID ") + quotedStr(id) +
                         QStringLiteral(" already exists."));
             continue;
@@ -747,9 +748,22 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::RunQuietCheckup()
 {
-    // The limit check-up of the open committee, in quiet mode: it shows something
-    // only when it finds violations. The scan is not part of the program yet.
-    m_dm->WriteLog(QStringLiteral("Limit check-up at exit: not available."));
+    // The limit check-up of the open committee in quiet mode: candidate committees
+    // only, not when switched off, and it speaks only when it finds violations.
+    // Until the check-up window is part of the program, its log is shown as one
+    // message.
+    if (m_dm->OptData().GetLastOrg().isEmpty() ||
+        !Tdm::IsCandidateCommitteeType(CurrentCommitteeType()) ||
+        m_dm->OptData().DisableLimitViolationsCheck)
+        return;
+    QStringList lines;
+    const bool found = m_dm->ScanLimitViolations([&lines](int kind, quint32, const QString &text) {
+        if (kind == LimitScanLine)
+            lines << text;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    if (found)
+        MessageDlg(lines.join(QLatin1Char('\n')), TMsgKind::Warning, TMsgButton::Ok);
 }
 
 void TMainForm::FormClose()

@@ -53,15 +53,6 @@ int execChange(QSqlDatabase &db, const QString &sql, const QVariantList &values)
 
 namespace TlvCommittee {
 
-bool FilerIDExists(QSqlDatabase &db, const QString &filerId)
-{
-    QSqlQuery q(db);
-    DbPrepare(q, QStringLiteral("select FILERID from ORGS where FILERID = ?"));
-    q.addBindValue(filerId);
-    DbExec(q);
-    return q.next();
-}
-
 int RenameFilerID(QSqlDatabase &db, const QString &oldId, const QString &newId)
 {
     TScopedTransaction t(db);

@@ -8,9 +8,6 @@
 // TDbError with the database's message is thrown.
 namespace TlvCommittee {
 
-// An ORGS row with exactly that filer id exists.
-bool FilerIDExists(QSqlDatabase &db, const QString &filerId);
-
 // Renames a committee: its ORGS row and every NAMELIST and TRANSACT row that
 // carries the old id, together. Committed only when exactly one ORGS row changed;
 // otherwise rolled back. Returns the number of ORGS rows the statement changed.

@@ -582,6 +582,65 @@ private slots:
                  QStringLiteral("123-4567"));
     }
 
+    void close_quietCheckup_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("switchedOff");
+        QTest::addColumn<bool>("forUpdate");
+        QTest::addColumn<bool>("changedSinceStart");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("candidate, over the limit") << 1 << false << false << true << true;
+        QTest::newRow("exploratory") << 11 << false << false << true << true;
+        QTest::newRow("not a candidate committee") << 4 << false << false << true << false;
+        QTest::newRow("switched off") << 1 << true << false << true << false;
+        QTest::newRow("closing for an update") << 1 << false << true << true << false;
+        QTest::newRow("nothing changed") << 1 << false << false << false << false;
+    }
+    void close_quietCheckup()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, switchedOff);
+        QFETCH(bool, forUpdate);
+        QFETCH(bool, changedSinceStart);
+        QFETCH(bool, reported);
+        const QString filer = QStringLiteral("123-4567");
+        // $3,000 from one person in the 2014 cycle: over the $2,500 limit
+        auto addGift = [filer](QSqlDatabase &db, const QDateTime &stamp) {
+            exec(db, QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = 2500, "
+                                    "LEGLIMIT = 2500 where CYCLE = 2014 and CONTRIBUTIONTYPE = 1"));
+            exec(db,
+                 QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, "
+                                "ADDRESS1, CITY, STATE, ZIP, USER4, MODIFIED_DATE, MODIFIED_USER) "
+                                "values (?, 1, CURRENT_TIMESTAMP, 1, 'GIVER', '1 Road', 'Town', "
+                                "'KV', '40001', 'IND', ?, 'USER')"),
+                 {filer, stamp});
+            exec(db,
+                 QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, NAMEID, "
+                                "DEBITACCOUNTID, CREDITACCOUNTID, AMOUNT, MASTERTRANSID, "
+                                "MODIFIED_DATE, MODIFIED_USER) values (?, 1, ?, 1, 210, 100, 3000, "
+                                "1, ?, 'USER')"),
+                 {filer, QDateTime(QDate(2013, 1, 1), QTime(0, 0)), stamp});
+        };
+        prepare({{filer, type}}, filer, [&](QSqlDatabase &db) {
+            if (!changedSinceStart)
+                addGift(db, QDateTime::currentDateTime().addDays(-1));
+        });
+        ini().WriteBool(General, QStringLiteral("DisableLimitViolationsCheck"), switchedOff);
+        {
+            auto form = startForm();
+            dm->OptData().CurrentCycle = 2014;
+            if (changedSinceStart)
+                addGift(dm->tlvdb(), QDateTime::currentDateTime().addSecs(2));
+            dm->ClosingForUpdate = forUpdate;
+            form->close();
+        }
+        bool violation = false;
+        for (const QString &text : world->ui.texts())
+            violation = violation || text.contains(QStringLiteral(
+                                         "Individual Contribution Limit Violation: GIVER $500.00"));
+        QCOMPARE(violation, reported);
+    }
+
     void close_startupNotComplete_savesNothing()
     {
         // an error in a start-up step leaves StartupComplete false: the close then
