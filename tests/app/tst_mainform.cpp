@@ -437,6 +437,29 @@ private slots:
         QCOMPARE(topMenus(), QStringList({"&File", "&Lists", "&Transactions"}));
     }
 
+    void windowMenu_listsOpenWindows()
+    {
+        registerFakeKinds();
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        form->show();
+        form->OpenRegister(100)->setWindowTitle(QStringLiteral("Bank"));
+        form->OpenRegister(210)->setWindowTitle(QStringLiteral("Individual"));
+        QMenu *menu = form->MenuAction(QStringLiteral("WindowsMenu"))->menu();
+        auto listed = [menu] {
+            emit menu->aboutToShow();
+            QStringList out;
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    out << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+            return out;
+        };
+        QCOMPARE(listed(), QStringList({"&Cascade", "&Tile", "Arrange &Icons", "Close &All",
+                                        "&1 Bank", "&2 Individual*"}));
+        form->MenuAction(QStringLiteral("CloseAll1"))->trigger();
+        QCOMPARE(listed(), QStringList({"&Cascade", "&Tile", "Arrange &Icons", "Close &All"}));
+    }
+
     void restore_lines_data()
     {
         QTest::addColumn<QStringList>("lines");
