@@ -41,6 +41,12 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     m_log->SetAddTime(true);
     m_log->SetAddMSecs(true);
     m_log->SetPurgeDays(30);
+    cdsOrg = new TRecordSet(this);
+    cdsOrg->SetSQL(QStringLiteral("select * from ORGS"));
+    cdsOrg->SetKeyFields({QStringLiteral("FILERID")});
+    cdsComType = new TRecordSet(this);
+    cdsComType->SetSQL(QStringLiteral("select *\nfrom ComType\norder by CommitteeTypeDescription"));
+    cdsComType->SetKeyFields({QStringLiteral("COMMITTEETYPEID")});
     if (!dm)
         dm = this;
 }
@@ -56,6 +62,10 @@ void Tdm::DataModuleDestroy()
 {
     m_execQuery.reset();
     m_nextIdQuery.reset();
+    if (cdsOrg)
+        cdsOrg->Close();
+    if (cdsComType)
+        cdsComType->Close();
     if (m_db.isValid()) {
         if (m_inTransaction)
             m_db.rollback();
@@ -155,6 +165,8 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     TlvPaths::PrepareFirebirdLock();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
     TDatabaseSetup::ConfigureConnection(m_db, DatabaseFile, user, password);
+    cdsOrg->SetConnection(m_db);
+    cdsComType->SetConnection(m_db);
     bool opened = m_db.open();
     QString openError = opened ? QString() : DbErrorText(m_db.lastError());
     if (opened && !DatabaseFile.contains(QLatin1Char(':')) && !QFileInfo::exists(DatabaseFile)) {
@@ -352,21 +364,4 @@ int Tdm::GetNextID(const QString &table, const QString &field)
         && field.compare(QLatin1String("NAMEID"), Qt::CaseInsensitive) == 0)
         return GetNextID(TIdKind::NameId);
     throw std::invalid_argument("GetNextID: unknown table or field");
-}
-
-void Tdm::GetPeriodForDate(const QDateTime &date, int &cycle, int &periodId)
-{
-    cycle = 0;
-    periodId = 0;
-    QSqlQuery q(m_db);
-    DbPrepare(q, QStringLiteral("select cycle, periodid\nfrom Periods\nwhere ? >= BEGINDATE\n"
-                                "  and ? < ENDDATE + 1\nORDER BY BEGINDATE, CYCLE, PERIODID"));
-    const QDateTime day = TlvDate::startOf(date.date());
-    q.addBindValue(day);
-    q.addBindValue(day);
-    DbExec(q);
-    if (q.next()) {
-        cycle = q.value(0).toInt();
-        periodId = q.value(1).toInt();
-    }
 }

@@ -3,6 +3,7 @@
 #include "Money.h"
 #include "OptData.h"
 #include "Posting.h"
+#include "RecordSet.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -77,6 +78,21 @@ public:
 
     // ---- calendar: periods, cycles and account sums (Calendar.cpp) ----------------------
     void GetPeriodForDate(const QDateTime &date, int &cycle, int &periodId);
+    bool IsDateInCurrentPeriod(const QDateTime &date);
+    // First and last day of a cycle; the zero date when the cycle has no periods.
+    QDateTime GetCycleBeginDate(int cycle);
+    QDateTime GetCycleEndDate(int cycle);
+    // The election cycle of the open committee (candidate committees look back a term).
+    QDateTime GetElectionCycleBegin(int cycle);
+    QDateTime GetElectionCycleEnd(int cycle);
+    // Sum of the committee's transactions of a pair (0 = any account) over
+    // [fromDate, toDate + 1 day); the time of day of both dates is dropped.
+    Money SumTransactions(const QString &filerId, int debitAccountId, int creditAccountId,
+                          const QDateTime &fromDate, const QDateTime &toDate);
+    static bool IsCandidateCommitteeType(int committeeTypeId)
+    {
+        return committeeTypeId == 1 || committeeTypeId == 9 || committeeTypeId == 11;
+    }
     // (end of calendar)
 
     // ---- posting and linking of transactions (Posting.cpp) -----------------------------
@@ -141,10 +157,18 @@ public:
     // ---- names, lookups and formatting (Lookups.cpp) -----------------------------------
     // Asks every open list and register window to read its rows again.
     void RefreshOpenWindows() { emit openWindowsRefreshRequested(); }
+    // OfficeTerm of an office code row; 0 when null or missing.
+    int GetOfficeTerm(int officeId);
     // (end of lookups)
 
     // ---- window placement and other services of the windows --------------------------
     // (end of window services)
+
+    // All committees (select * from ORGS, key FILERID); its current record is the
+    // open committee. Opened by the main window.
+    TRecordSet *cdsOrg = nullptr;
+    // Committee types ordered by description.
+    TRecordSet *cdsComType = nullptr;
 
     int DatabaseRevision = 0;
     QString TempFolder;

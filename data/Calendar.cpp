@@ -1,0 +1,100 @@
+// The filing calendar: periods, cycles, the election cycle and account sums.
+#include "DataModule.h"
+#include "DateUtil.h"
+#include "DbError.h"
+
+#include <QSqlQuery>
+
+void Tdm::GetPeriodForDate(const QDateTime &date, int &cycle, int &periodId)
+{
+    cycle = 0;
+    periodId = 0;
+    QSqlQuery q(m_db);
+    DbPrepare(q, QStringLiteral("select cycle, periodid\nfrom Periods\nwhere ? >= BEGINDATE\n"
+                                "  and ? < ENDDATE + 1\nORDER BY BEGINDATE, CYCLE, PERIODID"));
+    const QDateTime day = TlvDate::startOf(date.date());
+    q.addBindValue(day);
+    q.addBindValue(day);
+    DbExec(q);
+    if (q.next()) {
+        cycle = q.value(0).toInt();
+        periodId = q.value(1).toInt();
+    }
+}
+
+bool Tdm::IsDateInCurrentPeriod(const QDateTime &date)
+{
+    if (m_opt->DisablePeriodCheck)
+        return true;
+    int cycle = 0, period = 0;
+    GetPeriodForDate(date, cycle, period);
+    return cycle == m_opt->CurrentCycle && period == m_opt->CurrentPeriod;
+}
+
+static QDateTime cycleBound(QSqlDatabase &db, const char *sql, int cycle)
+{
+    QSqlQuery q(db);
+    DbPrepare(q, QString::fromLatin1(sql));
+    q.addBindValue(cycle);
+    DbExec(q);
+    if (q.next() && !q.value(0).isNull())
+        return q.value(0).toDateTime();
+    return TlvDate::zeroDateTime();
+}
+
+QDateTime Tdm::GetCycleBeginDate(int cycle)
+{
+    return cycleBound(m_db, "select min(begindate) from periods where cycle = ?", cycle);
+}
+
+QDateTime Tdm::GetCycleEndDate(int cycle)
+{
+    return cycleBound(m_db, "select max(enddate) from periods where cycle = ?", cycle);
+}
+
+QDateTime Tdm::GetElectionCycleBegin(int cycle)
+{
+    const int type = cdsOrg->FieldByName(QStringLiteral("COMMITTEETYPEID")).toInt();
+    if (!IsCandidateCommitteeType(type))
+        return GetCycleBeginDate(cycle);
+    const QVariant candYear = cdsOrg->FieldByName(QStringLiteral("CANDYEAR"));
+    const int y = candYear.isNull() ? cycle : candYear.toInt();
+    const QVariant office = cdsOrg->FieldByName(QStringLiteral("CANDOFFICEID"));
+    int term = office.isNull() ? 0 : GetOfficeTerm(office.toInt());
+    if (term < 1)
+        term = 2;
+    int d = (y / 2) * 2 - term + 2;
+    while (d > cycle)
+        d -= term;
+    return GetCycleBeginDate(d);
+}
+
+QDateTime Tdm::GetElectionCycleEnd(int cycle)
+{
+    return GetCycleEndDate(cycle);
+}
+
+Money Tdm::SumTransactions(const QString &filerId, int debitAccountId, int creditAccountId,
+                           const QDateTime &fromDate, const QDateTime &toDate)
+{
+    QString sql = QStringLiteral("Select sum(Amount) From Transact\nWhere FilerId = ?");
+    QVariantList values{filerId};
+    if (debitAccountId != 0) {
+        sql += QStringLiteral("\nand DebitAccountId = ?");
+        values << debitAccountId;
+    }
+    if (creditAccountId != 0) {
+        sql += QStringLiteral("\nand CreditAccountId = ?");
+        values << creditAccountId;
+    }
+    sql += QStringLiteral("\nand TransDate >= ?\nand TransDate < ?");
+    values << TlvDate::startOf(fromDate.date()) << TlvDate::rangeEnd(toDate.date());
+    QSqlQuery q(m_db);
+    DbPrepare(q, sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    DbExec(q);
+    if (q.next() && !q.value(0).isNull())
+        return Money::fromDouble(q.value(0).toDouble());
+    return Money();
+}
