@@ -344,12 +344,14 @@ Money Tdm::GetBillBalance(int billTransId)
                                 "     FROM TRANSACT T1\n"
                                 "     WHERE T1.FILERID=T.FILERID\n"
                                 "     AND T1.MASTERTRANSID=T.TRANSID\n"
-                                "     AND ((T1.DEBITACCOUNTID=700 OR T1.DEBITACCOUNTID=100) "
-                                "AND T1.CREDITACCOUNTID=400)),0)\n"
+                                // "+0": the link index finds the few rows; the account
+                                // indexes would add thousands of entries to walk.
+                                "     AND ((T1.DEBITACCOUNTID+0=700 OR T1.DEBITACCOUNTID+0=100) "
+                                "AND T1.CREDITACCOUNTID+0=400)),0)\n"
                                 "FROM TRANSACT T\n"
                                 "WHERE T.FILERID=?\n"
                                 "AND T.TRANSID=?\n"
-                                "AND (T.DEBITACCOUNTID=400 AND T.CREDITACCOUNTID=700)"));
+                                "AND (T.DEBITACCOUNTID+0=400 AND T.CREDITACCOUNTID+0=700)"));
     q.addBindValue(m_opt->GetLastOrg());
     q.addBindValue(billTransId);
     DbExec(q);
@@ -365,7 +367,7 @@ Money Tdm::GetDebtBalance(int debtTransId)
     {
         QSqlQuery q(m_db);
         DbPrepare(q, QStringLiteral("SELECT AMOUNT\nFROM TRANSACT\nWHERE FILERID=?\nAND TRANSID=?\n"
-                                    "AND (DEBITACCOUNTID=630 AND CREDITACCOUNTID=1)"));
+                                    "AND (DEBITACCOUNTID+0=630 AND CREDITACCOUNTID+0=1)"));
         q.addBindValue(m_opt->GetLastOrg());
         q.addBindValue(debtTransId);
         DbExec(q);
@@ -376,7 +378,7 @@ Money Tdm::GetDebtBalance(int debtTransId)
         QSqlQuery q(m_db);
         DbPrepare(q, QStringLiteral("SELECT SUM(AMOUNT)\nFROM TRANSACT\nWHERE FILERID=?\n"
                                     "AND MASTERTRANSID=?\n"
-                                    "AND (DEBITACCOUNTID=100 AND CREDITACCOUNTID=630)"));
+                                    "AND (DEBITACCOUNTID+0=100 AND CREDITACCOUNTID+0=630)"));
         q.addBindValue(m_opt->GetLastOrg());
         q.addBindValue(debtTransId);
         DbExec(q);
