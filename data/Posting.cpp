@@ -202,6 +202,8 @@ public:
         m_owner = true;
     }
     ~TPostingScope() { Rollback(); }
+    // True when this scope began the transaction (and commits it).
+    bool Owner() const { return m_owner; }
     TPostingScope(const TPostingScope &) = delete;
     TPostingScope &operator=(const TPostingScope &) = delete;
 
@@ -393,8 +395,12 @@ Money Tdm::GetDebtBalance(int debtTransId)
 void Tdm::SetBillPaid(int transId, bool paid)
 {
     TPostingScope scope(*this);
+    const bool own = scope.Owner();
     setPaid(*this, transId, paid);
     scope.Commit();
+    // Inside a larger change, that change refreshes once it is stored.
+    if (own)
+        RefreshOpenWindows();
 }
 
 void Tdm::SetDebtPaid(int transId, bool paid)
@@ -470,11 +476,15 @@ TWriteResult Tdm::ApplyTransaction(TTransactionEdit &dataSet)
     row.ModifiedDate = QDateTime::currentDateTime();
     row.ModifiedUser = UserStamp;
     row.Deleted = QStringLiteral("F");
+    // A number taken here is given back when the row is not stored, so that a second
+    // try takes the number of that moment and links to it.
+    const bool ownNumber = inserting && row.TransID == 0;
+    const bool ownLink = row.MasterTransID == 0;
     try {
         TPostingScope scope(*this);
-        if (inserting && row.TransID == 0)
+        if (ownNumber)
             row.TransID = GetNextID(TIdKind::TransId);
-        if (row.MasterTransID == 0)
+        if (ownLink)
             row.MasterTransID = row.TransID;
         if (inserting) {
             if (!row.TransTS.isValid())
@@ -493,6 +503,10 @@ TWriteResult Tdm::ApplyTransaction(TTransactionEdit &dataSet)
         }
         scope.Commit();
     } catch (const TDbError &e) {
+        if (ownNumber)
+            row.TransID = 0;
+        if (ownLink)
+            row.MasterTransID = 0;
         showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
         return TWriteResult::Failed;
     }
@@ -658,7 +672,9 @@ TWriteResult Tdm::DeleteTransaction(int transId)
                 outcome = TOutcome::Missing;
             } else {
                 // A payment or vendor credit no longer counts against its bill or debt.
-                recomputePaid(*this, SettledItemOf(*row));
+                const TSettledItem item = SettledItemOf(*row);
+                if (item.transId != row->TransID)
+                    recomputePaid(*this, item);
                 scope.Commit();
                 outcome = TOutcome::Deleted;
             }

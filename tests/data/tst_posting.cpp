@@ -132,6 +132,12 @@ private slots:
         int pay3 = 0;
         QCOMPARE(dm->PostBillPayment(bill, 7, Day, Money::fromCents(1), {}, {}, pay3),
                  TWriteResult::Refused);
+        // Neither a bill that does not exist nor a row that is no bill has a balance.
+        QCOMPARE(dm->GetBillBalance(9999), Money());
+        QCOMPARE(dm->PostBillPayment(9999, 7, Day, Money::fromCents(1), {}, {}, pay3),
+                 TWriteResult::Refused);
+        QCOMPARE(dm->GetBillBalance(pay1), Money());
+        QCOMPARE(rowCount(), before + 1);
 
         // The bill has rows that point to it.
         QCOMPARE(dm->DeleteTransaction(bill), TWriteResult::Refused);
@@ -373,12 +379,27 @@ private slots:
         QCOMPARE(paid(debt), QString());
         QCOMPARE(dm->GetBillBalance(bill), dollars(100));
         QCOMPARE(refreshed.count(), 0);
-        if (edit.State() != TTransactionEdit::TState::Browse)
-            QVERIFY(edit.Modified()); // the change stays pending for the window
         // The connection is usable at once: the next post goes through.
         QVERIFY(!dm->InTransaction());
-        post(TAccount::IndividualContributions, TAccount::Bank, dollars(5));
+        const int next = post(TAccount::IndividualContributions, TAccount::Bank, dollars(5));
         QCOMPARE(rowCount(), before + 1);
+        if (edit.State() != TTransactionEdit::TState::Browse) {
+            // The change stays pending for the window; corrected, it is stored.
+            QVERIFY(edit.Modified());
+            edit.row.TransMemo = QStringLiteral("corrected");
+            const TWriteResult again =
+                edit.State() == TTransactionEdit::TState::Insert
+                    ? dm->SaveTransaction(edit, TAccount::IndividualContributions, TAccount::Bank,
+                                          id)
+                    : dm->ApplyTransaction(edit);
+            QCOMPARE(again, TWriteResult::Done);
+            const std::optional<TTransactionRow> stored = dm->ReadTransaction(edit.row.TransID);
+            QVERIFY(stored);
+            QCOMPARE(stored->TransMemo, QStringLiteral("corrected"));
+            QCOMPARE(stored->MasterTransID, stored->TransID);
+            if (routine == QLatin1String("save"))
+                QCOMPARE(stored->TransID, next + 1);
+        }
     }
 
     // A payment and the paid flag it changes are one change: when the flag cannot be
