@@ -103,7 +103,8 @@ public:
     // Stores one new row: the next TRANSID, MASTERTRANSID = its own number when
     // masterTransId is 0, stamps. Refused (nothing written, no message) when the amount
     // is 0 or negative. A vendor credit or payment posted here also sets the paid flag
-    // of the bill or debt it settles. transId receives the allocated number.
+    // of the bill or debt it settles. transId receives the allocated number. A database
+    // error shows "Error adding transaction." with its message and is Failed.
     TWriteResult PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
                                  int creditAccountId, Money amount, int masterTransId,
                                  const QString &memo, const QString &refNo, int &transId);
@@ -117,7 +118,8 @@ public:
                                  int creditAccountId, int &transId);
     // Deletes a row, unless other rows point to it (then the refusal is shown and
     // Refused is returned). Recomputes the paid flag of the item a payment or credit
-    // settled.
+    // settled. A database error shows "Error deleting transaction !" and is Failed.
+    // Deleted or failed, SessionStart becomes 1 January 1960 (data changed).
     TWriteResult DeleteTransaction(int transId);
 
     // The amount of bill B (400 -> 700) minus its payments and vendor credits; 0 when
@@ -129,12 +131,14 @@ public:
     // the row was edited). Database errors pass on as TDbError.
     void UpdateBillPaid(int transId);
     // A payment 100 -> 400 of bill B and its paid flag, in one transaction. Refused
-    // when the amount is 0 or negative or above the bill's open balance.
+    // when the amount is 0 or negative or above the bill's open balance. A database
+    // error is logged, shown ("Error adding bill paymenent transaction.") and Failed.
     TWriteResult PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
                                  Money amount, const QString &memo, const QString &refNo,
                                  int &transId);
     // Deletes a bill payment (100 -> 400) and recomputes the bill's paid flag, in one
-    // transaction. Refused when the row is no bill payment of the committee.
+    // transaction. Refused when the row is no bill payment of the committee; a database
+    // error shows "Error deleting transaction !" with its message and is Failed.
     TWriteResult DeleteBillPayment(int transId);
 
     // The twins for debts transferred from a previous committee (630 -> 1, paid 100 -> 630).
