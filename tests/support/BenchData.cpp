@@ -102,11 +102,13 @@ TGeneratedBooks GenerateBooks(Tdm &dm, const QString &filerId, int names, int tr
             const bool exists = q.next() && q.value(0).toInt() > 0;
             q.finish();
             if (!exists) {
-                DbPrepare(q, QStringLiteral(
-                                 "insert into ORGS (FILERID, COMMITTEETYPEID, NAME, ADDRESS1, "
-                                 "CITY, STATE, ZIP, CHNAME, TRNAME, MODIFIED_DATE, MODIFIED_USER, "
-                                 "DELETED) values (?, 1, ?, '1 Main St', 'Capital City', 'KV', "
-                                 "'40001', 'Chair Person', 'Treasurer Person', ?, 'USER', 'F')"));
+                DbPrepare(q,
+                          QStringLiteral(
+                              "insert into ORGS (FILERID, COMMITTEETYPEID, NAME, ADDRESS1, "
+                              "CITY, STATE, ZIP, CHNAME, TRNAME, CANDNAME, CANDOFFICEID, CANDYEAR, "
+                              "MODIFIED_DATE, MODIFIED_USER, DELETED) values (?, 1, ?, "
+                              "'1 Main St', 'Capital City', 'KV', '40001', 'Chair Person', "
+                              "'Treasurer Person', 'Pat Candidate', 1, 2026, ?, 'USER', 'F')"));
                 bindAll(q, {filerId, QStringLiteral("Committee ") + filerId, now});
                 q.finish();
             }

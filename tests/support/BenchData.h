@@ -27,8 +27,8 @@ struct TGeneratedBooks
 // payments, in-kind contributions and their use, transfers, qualifying
 // contributions), dated from January 2019 on in TRANSID order, linked through
 // MASTERTRANSID and with the paid flags of bills and debts as the posting
-// routines keep them. The same arguments always give the same books. The
-// committee's ORGS row is made when missing; numbering continues after the
-// committee's rows. Everything is written in one database transaction with
-// prepared statements; throws TDbError when the database refuses.
+// routines keep them. The same arguments always give the same books. When the
+// committee's ORGS row is missing it is made: a candidate committee (type 1, office
+// 1, election year 2026). Numbering continues after the committee's rows. Everything is written in
+// one database transaction with prepared statements; throws TDbError when the database refuses.
 TGeneratedBooks GenerateBooks(Tdm &dm, const QString &filerId, int names, int transactions);
