@@ -511,6 +511,7 @@ TWriteResult Tdm::ApplyTransaction(TTransactionEdit &dataSet)
         return TWriteResult::Failed;
     }
     dataSet.Posted();
+    PlaySaveSound();
     RefreshOpenWindows();
     return TWriteResult::Done;
 }
@@ -697,6 +698,7 @@ TWriteResult Tdm::DeleteTransaction(int transId)
     }
     // Makes the exit check see a change.
     SessionStart = QDateTime(QDate(1960, 1, 1), QTime(0, 0));
+    PlayConfirmSound();
     RefreshOpenWindows();
     return outcome == TOutcome::Deleted ? TWriteResult::Done : TWriteResult::Failed;
 }
@@ -722,6 +724,7 @@ TWriteResult deletePayment(Tdm &dm, int transId, const TAccountPair &pair)
         showError(lineFeed(QStringLiteral("Error deleting transaction !"), e.message()));
         return TWriteResult::Failed;
     }
+    dm.PlayConfirmSound();
     dm.RefreshOpenWindows();
     return TWriteResult::Done;
 }

@@ -522,6 +522,41 @@ private slots:
         QVERIFY(edit.Modified());
     }
 
+    // Saving an edit sounds the save tones, deleting the confirmation; posting and
+    // refusals are silent.
+    void sounds()
+    {
+        struct TBeeps : TScriptedInteraction
+        {
+            int beeps = 0;
+            void Beep() override { ++beeps; }
+        } beeps;
+        SetUserInteraction(&beeps);
+        dm->OptData().Sounds = true;
+        const int bill = post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(100));
+        int pay = 0;
+        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(10), {}, {}, pay), TWriteResult::Done);
+        QCOMPARE(beeps.beeps, 0);
+        TTransactionEdit edit;
+        edit.Edit(*dm->ReadTransaction(bill));
+        QCOMPARE(dm->ApplyTransaction(edit), TWriteResult::Done); // nothing changed
+        QCOMPARE(beeps.beeps, 0);
+        edit.row.TransMemo = QStringLiteral("changed");
+        QCOMPARE(dm->ApplyTransaction(edit), TWriteResult::Done);
+        QCOMPARE(beeps.beeps, 2);
+        QCOMPARE(dm->DeleteTransaction(bill), TWriteResult::Refused);
+        QCOMPARE(beeps.beeps, 2);
+        QCOMPARE(dm->DeleteBillPayment(pay), TWriteResult::Done);
+        QCOMPARE(beeps.beeps, 3);
+        QCOMPARE(dm->DeleteTransaction(bill), TWriteResult::Done);
+        QCOMPARE(beeps.beeps, 4);
+        dm->OptData().Sounds = false;
+        post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(100));
+        QCOMPARE(dm->DeleteTransaction(1), TWriteResult::Done);
+        QCOMPARE(beeps.beeps, 4);
+        SetUserInteraction(&world->ui);
+    }
+
     // No open committee: nothing is written anywhere.
     void noOpenCommitteeRefused()
     {
