@@ -132,7 +132,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate()
 {
-    // 1. the data module; its fatal failures end the program here
+    // The data module first; its fatal failures end the program here.
     m_dm = std::make_unique<Tdm>();
     try {
         if (m_dm->DataModuleCreate() == Tdm::TStartResult::Fatal) {
@@ -150,22 +150,18 @@ void TMainForm::FormCreate()
     }
     connect(&m_dm->OptData(), &TOptData::showStatusBarChanged, statusBar(), &QWidget::setVisible);
 
-    // 2. the mark that the program runs, held as long as the main window lives
+    // The mark that the program runs, held as long as the main window lives.
     if (!m_runningLock.Acquire(TRunningLock::LockFileName(Tdm::GetDataFolder())))
         m_dm->WriteLog(QStringLiteral("TLVKV is held by another process."));
 
     TOptData &opt = m_dm->OptData();
     try {
-        // 3. (no cursor of its own) 4.
         opt.Load();
-        // 5.
         UpdatePeriodStatus();
-        // 6. The splash window is not part of the program yet: no splash, no reminder.
-        // 7.
+        // The splash window is not part of the program yet: no splash, no reminder.
         TlvPlacement::LoadWindowPlacement(this);
-        // 8.
         statusBar()->setVisible(opt.ShowStatusBar);
-        // 9. committee type 12 is never offered
+        // committee type 12 is never offered
         m_dm->cdsComType->SetFilter([](const TRecordSet &set, int source) {
             return set.SourceValue(source, QStringLiteral("COMMITTEETYPEID")).toInt() != 12;
         });
@@ -179,7 +175,7 @@ void TMainForm::FormCreate()
         return;
     }
 
-    // 10. the last committee; an error here ends the program
+    // The last committee; an error here ends the program.
     try {
         const QString last = opt.GetLastOrg();
         if (last.isEmpty() || !OpenCommittee(last))
@@ -194,14 +190,13 @@ void TMainForm::FormCreate()
         return;
     }
 
-    // 11.
+    // Clean-campaign funding is not offered.
     for (const char *name : {"CECParticipatingFundingMI", "CECQualifyingContributionsMI"})
         if (QAction *a = MenuAction(QLatin1String(name)))
             a->setVisible(false);
-    // 12. 13.
+    // The rest of the start-up runs once the event loop does.
     m_dm->WriteLog(QStringLiteral("Posting CheckforUpdates message."));
     QMetaObject::invokeMethod(this, &TMainForm::StartupMessage, Qt::QueuedConnection);
-    // 14.
     StartupComplete = true;
 }
 
@@ -771,7 +766,7 @@ void TMainForm::FormClose()
     if (!StartupComplete)
         return;
     TOptData &opt = m_dm->OptData();
-    // 1. the backup reminder; it comes at the twelfth close after the last one
+    // The backup reminder comes at the twelfth close after the last one.
     if (m_dm->ClosingForUpdate || opt.BackupCount <= 10) {
         ++opt.BackupCount;
     } else {
@@ -781,7 +776,6 @@ void TMainForm::FormClose()
             BackupData();
         opt.BackupCount = 0;
     }
-    // 2. 3. 4.
     opt.Save();
     TlvPlacement::SaveWindowPlacement(this);
     CloseAllChildren();
