@@ -1,0 +1,32 @@
+#pragma once
+#include <QDialog>
+
+class TRecordSet;
+class TRecordListView;
+class Tdm;
+class QPushButton;
+
+// "Committee Select": every committee of the database by filer id and name.
+class TOpenOrgForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TOpenOrgForm(Tdm &dm, QWidget *parent = nullptr); // throws TDbError
+    ~TOpenOrgForm() override;
+
+    // Shows the window; true on OK with the chosen committee's filer id.
+    static bool Execute(QWidget *parent, QString *filerId);
+
+    QString GetSelectedFilerID() const;
+    TRecordSet *Orgs() const { return cdsOrg; }
+    TRecordListView *Ledger() const { return m_ledger; }
+    QPushButton *OKButton() const { return m_ok; }
+
+    // Sorts as a click on a title with the ledger's new sort state (2 ascending).
+    void LedgerClickTitle(const QString &field, int sortState);
+
+private:
+    TRecordSet *cdsOrg;
+    TRecordListView *m_ledger;
+    QPushButton *m_ok;
+};
