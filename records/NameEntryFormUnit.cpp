@@ -198,12 +198,13 @@ void TNameEntryForm::fillLists()
         QSqlQuery q(db);
         DbPrepare(q, sql);
         DbExec(q);
+        const bool showKey = objectName == QLatin1String("State");
         while (q.next())
-            b->addItem(q.value(1).toString(), q.value(0));
+            b->addItem(q.value(showKey ? 0 : 1).toString(), q.value(0));
         m_binder->BindCombo(b, b->property("tlvField").toString());
     };
     fill(QStringLiteral("State"),
-         QStringLiteral("SELECT STATEID, STATEID FROM STATES ORDER BY STATEID"));
+         QStringLiteral("SELECT STATEID, STATENAME FROM STATES ORDER BY 1"));
     fill(QStringLiteral("OfficeID"), QStringLiteral("select OFFICEID, OFFICENAME from offcode "
                                                     "where OFFICEID = 1 or COUNTYID <> 0"));
     fill(QStringLiteral("CountyID"),

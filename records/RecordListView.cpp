@@ -243,3 +243,9 @@ bool TRecordListView::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+void TRecordListView::keyPressEvent(QKeyEvent *event)
+{
+    emit keyPressed(event->key(), event->modifiers());
+    QWidget::keyPressEvent(event);
+}
