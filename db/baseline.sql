@@ -197,7 +197,10 @@ CREATE TABLE PERIODS (
     ENDFILINGDATE TIMESTAMP
 );
 
-ALTER TABLE PERIODS ADD CONSTRAINT PK_PERIODS PRIMARY KEY (CYCLE, PERIODID);
+-- No unique key: an upgrade that resumes below a step re-inserts rows that a
+-- later step deletes and writes again, so the calendar ends the same either way.
+CREATE INDEX IX_PERIODS_CYCLE ON PERIODS (CYCLE, PERIODID);
+CREATE INDEX IX_PERIODS_BEGIN ON PERIODS (BEGINDATE);
 
 -- Limits are whole dollars. The CCEC columns are the limits of a candidate
 -- who takes part in public funding.

@@ -102,3 +102,51 @@ QVariant TTestWorld::scalar(const QString &sql, const QVariantList &values)
         qFatal("query failed: %s: %s", qPrintable(sql), qPrintable(DbErrorText(q.lastError())));
     return q.next() ? q.value(0) : QVariant();
 }
+
+namespace {
+template <typename F>
+void withFileConnection(const QString &path, F f)
+{
+    const QString name = QStringLiteral("test-file-connection");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        TDatabaseSetup::ConfigureConnection(db, path, QStringLiteral("sysdba"),
+                                            TDatabaseSetup::DefaultDatabasePassword());
+        if (!db.open())
+            qFatal("cannot open %s: %s", qPrintable(path), qPrintable(DbErrorText(db.lastError())));
+        f(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+} // namespace
+
+void TTestWorld::execOnFile(const QStringList &statements)
+{
+    createDatabase();
+    withFileConnection(databaseFile(), [&](QSqlDatabase &db) {
+        // definitions each in their own transaction, as the engine wants
+        for (const QString &sql : statements) {
+            db.transaction();
+            {
+                QSqlQuery q(db);
+                if (!q.exec(sql))
+                    qFatal("%s: %s", qPrintable(sql), qPrintable(DbErrorText(q.lastError())));
+            }
+            db.commit();
+        }
+    });
+}
+
+QVariant TTestWorld::scalarOnFile(const QString &sql)
+{
+    QVariant out;
+    withFileConnection(databaseFile(), [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(DbErrorText(q.lastError())));
+        if (q.next())
+            out = q.value(0);
+    });
+    return out;
+}

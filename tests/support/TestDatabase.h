@@ -32,6 +32,11 @@ public:
     void addCommittee(const QString &filerId, int committeeType = 1,
                       const QString &name = QStringLiteral("Friends of Test"));
 
+    // Runs statements on the database file through a connection of its own, in one
+    // transaction (while no data module holds the file).
+    void execOnFile(const QStringList &statements);
+    QVariant scalarOnFile(const QString &sql);
+
     // One-off scalar query on the open module's connection.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 

@@ -1,0 +1,134 @@
+// Money, dates, Windows-1252 text and version numbers.
+#include "DateUtil.h"
+#include "Money.h"
+#include "Version.h"
+#include "Win1252.h"
+
+#include <QTest>
+
+class TestValues : public QObject
+{
+    Q_OBJECT
+private slots:
+    void moneyFormat_data()
+    {
+        QTest::addColumn<qint64>("raw");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "$0.00";
+        QTest::newRow("cents") << qint64(1234500) << "$123.45";
+        QTest::newRow("thousands") << qint64(12345000) << "$1,234.50";
+        QTest::newRow("millions") << qint64(12345678900) << "$1,234,567.89";
+        QTest::newRow("negative") << qint64(-12345000) << "-$1,234.50";
+        QTest::newRow("half up") << qint64(1050) << "$0.11";
+        QTest::newRow("half away from zero") << qint64(-1050) << "-$0.11";
+        QTest::newRow("below half") << qint64(1049) << "$0.10";
+        QTest::newRow("tiny negative rounds to zero") << qint64(-40) << "$0.00";
+    }
+    void moneyFormat()
+    {
+        QFETCH(qint64, raw);
+        QFETCH(QString, text);
+        QCOMPARE(Money::fromRaw(raw).format(), text);
+    }
+
+    void moneyParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("raw");
+        QTest::newRow("plain") << "1234.5" << true << qint64(12345000);
+        QTest::newRow("formatted") << "$1,234.50" << true << qint64(12345000);
+        QTest::newRow("negative formatted") << "-$3" << true << qint64(-30000);
+        QTest::newRow("parentheses") << "(12.00)" << true << qint64(-120000);
+        QTest::newRow("four decimals") << "0.0001" << true << qint64(1);
+        QTest::newRow("five decimals refused") << "0.00001" << false << qint64(0);
+        QTest::newRow("letters") << "12a" << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("bad grouping") << "1,23" << false << qint64(0);
+    }
+    void moneyParse()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, raw);
+        const auto m = Money::parse(text);
+        QCOMPARE(m.has_value(), ok);
+        if (ok)
+            QCOMPARE(m->raw(), raw);
+    }
+
+    void moneyFromDoubleIsExact()
+    {
+        // 0.1 + 0.2 as doubles is not 0.3; the cents must still compare equal
+        QCOMPARE(Money::fromDouble(0.1) + Money::fromDouble(0.2), Money::fromDouble(0.3));
+        QCOMPARE(Money::fromDouble(2500.0), Money::fromDollars(2500));
+        QVERIFY(Money::fromDouble(2500.01) > Money::fromDollars(2500));
+    }
+
+    void dates()
+    {
+        QCOMPARE(TlvDate::formatDate(QDate(2014, 3, 5)), QStringLiteral("03/05/2014"));
+        QCOMPARE(TlvDate::formatDateTime(QDateTime(QDate(2012, 3, 5), QTime(14, 7, 9))),
+                 QStringLiteral("03/05/2012 14:07:09"));
+        QCOMPARE(TlvDate::parseDate("3/5/2014"), QDate(2014, 3, 5));
+        QVERIFY(!TlvDate::parseDate("13/45/2014").isValid());
+        QCOMPARE(TlvDate::parseDateTime("03/05/2012 2:07:09 PM"),
+                 QDateTime(QDate(2012, 3, 5), QTime(14, 7, 9)));
+        QCOMPARE(TlvDate::parseDateTime("03/05/2012 14:07:09"),
+                 QDateTime(QDate(2012, 3, 5), QTime(14, 7, 9)));
+        QVERIFY(!TlvDate::parseDateTime("garbage").isValid());
+        QCOMPARE(TlvDate::zeroDate(), QDate(1899, 12, 30));
+        QCOMPARE(TlvDate::rangeEnd(QDate(2014, 5, 31)), QDateTime(QDate(2014, 6, 1), QTime(0, 0)));
+    }
+
+    void win1252RoundTrip()
+    {
+        const QString text = QString::fromUtf8("Caf\u00e9 \u2014 \u20ac5 \u201cquoted\u201d");
+        bool ok = false;
+        const QByteArray bytes = Win1252::fromUnicode(text, &ok);
+        QVERIFY(ok);
+        QCOMPARE(bytes.size(), text.size()); // one byte a character
+        QCOMPARE(uchar(bytes.at(text.indexOf(QChar(0x20ac)))), uchar(0x80));
+        QCOMPARE(Win1252::toUnicode(bytes), text);
+    }
+
+    void win1252RefusesWhatItCannotHold()
+    {
+        bool ok = true;
+        const QByteArray bytes = Win1252::fromUnicode(QString::fromUtf8("A\u4e2dB"), &ok);
+        QVERIFY(!ok);
+        QCOMPARE(bytes, QByteArray("A?B"));
+    }
+
+    void versions_data()
+    {
+        QTest::addColumn<int>("major");
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<int>("release");
+        QTest::addColumn<int>("build");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number");
+        QTest::newRow("9.0.0.39") << 9 << 0 << 0 << 39 << "9.0 Rel 0 Bld 39" << 9000039;
+        QTest::newRow("10.2.3.4") << 10 << 2 << 3 << 4 << "10.2 Rel 3 Bld 4" << 10020304;
+    }
+    void versions()
+    {
+        QFETCH(int, major);
+        QFETCH(int, minor);
+        QFETCH(int, release);
+        QFETCH(int, build);
+        QFETCH(QString, text);
+        QFETCH(int, number);
+        const TVersionParts v{major, minor, release, build, true};
+        QCOMPARE(VersionText(v), text);
+        QCOMPARE(VersionNumber(v), number);
+        QCOMPARE(VersionText(TVersionParts{}), QString());
+        QCOMPARE(VersionNumber(TVersionParts{}), 0);
+        // the program's own version is 10.0.0.N, above any file a user may bring
+        QVERIFY(GetVersionNumber() >= 10000000);
+        QVERIFY(GetVersionText().startsWith(QLatin1String("10.0 Rel 0 Bld ")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestValues)
+#include "tst_values.moc"

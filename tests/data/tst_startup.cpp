@@ -1,0 +1,375 @@
+// The data module's start-up: folders, settings seeding, the database open, the
+// revision upgrade and the office-code refresh.
+#include "DataModule.h"
+#include "DateUtil.h"
+#include "DbError.h"
+#include "IniFile.h"
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+QString readAll(const QString &file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromLocal8Bit(f.readAll());
+}
+
+QString todaysLog(const TTestWorld &w)
+{
+    return readAll(w.dataFolder() + "log/tlv" + QDate::currentDate().toString("yyyyMMdd") + ".LOG");
+}
+
+QList<QVariantList> rows(Tdm &dm, const QString &sql)
+{
+    QSqlQuery q(dm.tlvdb());
+    if (!q.exec(sql))
+        qFatal("%s", qPrintable(DbErrorText(q.lastError())));
+    QList<QVariantList> out;
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < q.record().count(); ++i)
+            r << q.value(i);
+        out << r;
+    }
+    return out;
+}
+
+QDateTime exeTime()
+{
+    QDateTime t = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return t;
+}
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartBringsANewDatabaseToRevision14()
+    {
+        TTestWorld w;
+        QVERIFY(!QDir(w.dataFolder()).exists());
+        w.createDatabase();
+        Tdm &dm = w.startDataModule();
+        QCOMPARE(dm.DatabaseRevision, 1);
+        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
+        QCOMPARE(dm.DatabaseFile, w.dataFolder() + "tlvdb.gdb");
+        QVERIFY(dm.TempFolder.endsWith(QLatin1String("/tlv/")));
+        QVERIFY(QDir(dm.TempFolder).exists());
+
+        // the calendar after revision 14
+        QCOMPARE(rows(dm, "select cycle, count(*), sum(case when specialreport = 'Y' then 1 else 0 end) "
+                          "from periods group by cycle order by cycle"),
+                 (QList<QVariantList>{{2010, 6, 0}, {2012, 8, 2}, {2014, 8, 2}, {2016, 1, 0}}));
+        QCOMPARE(w.scalar("select begindate from periods where cycle = 2014 and periodid = 1")
+                     .toDateTime().date(),
+                 QDate(2013, 11, 26));
+        QCOMPARE(w.scalar("select enddate from periods where cycle = 2012 and periodid = 3")
+                     .toDateTime().date(),
+                 QDate(2012, 8, 16));
+        // limits: 2012 as revised in 2011, 2014 as revised in August 2013
+        QCOMPARE(rows(dm, "select contributiontype, locallimit, statewidelimit, leglimit, "
+                          "cceclegLimit, ccecstatewidelimit from limits where cycle = 2014 "
+                          "order by contributiontype"),
+                 (QList<QVariantList>{{1, 2500.0, 2000.0, 2000.0, 0.0, 0.0},
+                                      {2, 2500.0, 2000.0, 2000.0, 0.0, 0.0},
+                                      {3, 5000.0, 4560.0, 4000.0, 0.0, 0.0},
+                                      {5, 11390.0, 91040.0, 9112.0, 0.0, 0.0}}));
+        QCOMPARE(w.scalar("select count(*) from limits where cycle = 2012").toInt(), 6);
+        QCOMPARE(w.scalar("select description from limits where cycle = 2012 and contributiontype = 7")
+                     .toString(),
+                 QStringLiteral("Total contributed by an individual to candidates and committees "
+                                "who give to c"));
+        QCOMPARE(w.scalar("select description from limits where cycle = 2012 and contributiontype = 1")
+                     .toString(),
+                 QStringLiteral("Individual's contribution to a candidate"));
+        // city offices
+        QCOMPARE(rows(dm, "select officeid, officename, officeterm from offcode "
+                          "where officeid >= 5000 order by officeid"),
+                 (QList<QVariantList>{{6701, "Mayor", 4}, {6702, "City Council Member", 4}}));
+
+        // the settings file is seeded for the updater
+        TIniFile ini(w.iniFile());
+        QCOMPARE(ini.ReadString("UPDATER", "UpdateURL", ""), TOptData::UpdateIniURL());
+        QVERIFY(TOptData::UpdateIniURL().startsWith(QLatin1String("https://")));
+        QCOMPARE(ini.ReadDateTime("UPDATER", "LastSFUpdate", QDateTime()), exeTime());
+        QCOMPARE(QFile::permissions(w.iniFile()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+
+        // the day's log
+        const QStringList log = todaysLog(w).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(log.value(0), QStringLiteral(">>First Entry.<<"));
+        QVERIFY(log.value(1).endsWith(" AppPath=" + w.dataFolder()));
+        QVERIFY(log.value(2).endsWith(" IniFile=" + w.iniFile()));
+        QVERIFY(log.value(3).contains(" Saving Update Date from exetime: "));
+    }
+
+    void upgradeFromRevision0()
+    {
+        TTestWorld w;
+        w.execOnFile({"update GLOBALCONTROL set DATABASEREVISION = 0"});
+        Tdm &dm = w.startDataModule();
+        QCOMPARE(dm.DatabaseRevision, 0);
+        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
+        QCOMPARE(w.scalar("select count(*) from periods").toInt(), 23);
+    }
+
+    void upgradeFromRevision12RunsOnlyTheLaterSteps()
+    {
+        TTestWorld w;
+        w.startDataModule();
+        w.stopDataModule();
+        // revision 12 with marks that only the earlier steps would overwrite
+        w.execOnFile({"update GLOBALCONTROL set DATABASEREVISION = 12",
+                      "update periods set periodname = 'KEPT' where cycle = 2014 and periodid = 2",
+                      "update periods set begindate = '11/27/2012' where cycle = 2014 and periodid = 1",
+                      "delete from limits where cycle = 2014",
+                      "update limits set locallimit = 1 where cycle = 2012"});
+        Tdm &dm = w.startDataModule();
+        QCOMPARE(dm.DatabaseRevision, 12);
+        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
+        QCOMPARE(w.scalar("select periodname from periods where cycle = 2014 and periodid = 2")
+                     .toString(),
+                 QStringLiteral("KEPT"));
+        QCOMPARE(w.scalar("select begindate from periods where cycle = 2014 and periodid = 1")
+                     .toDateTime().date(),
+                 QDate(2013, 11, 26));
+        QCOMPARE(w.scalar("select count(*) from limits where cycle = 2014").toInt(), 4);
+        QCOMPARE(w.scalar("select max(locallimit) from limits where cycle = 2012").toDouble(), 1.0);
+    }
+
+    void atRevision14NothingRuns()
+    {
+        TTestWorld w;
+        w.startDataModule();
+        w.stopDataModule();
+        w.execOnFile({"update limits set locallimit = 1 where cycle = 2014"});
+        w.startDataModule();
+        QCOMPARE(w.scalar("select max(locallimit) from limits where cycle = 2014").toDouble(), 1.0);
+    }
+
+    void revision5WithTheColumnAlreadyThere()
+    {
+        TTestWorld w;
+        w.startDataModule();
+        w.stopDataModule();
+        w.execOnFile({"update GLOBALCONTROL set DATABASEREVISION = 5"});
+        w.startDataModule();
+        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
+        QCOMPARE(w.scalar("select count(*) from periods where specialreport = 'Y'").toInt(), 4);
+    }
+
+    void failingStepRollsBackAndStopsTheStartUp()
+    {
+        TTestWorld w;
+        w.startDataModule();
+        w.stopDataModule();
+        w.execOnFile({"update GLOBALCONTROL set DATABASEREVISION = 9",
+                      "delete from offcode where officeid = 6701",
+                      "create exception no_limits 'limits are locked'",
+                      "create trigger limits_lock for limits before insert as begin "
+                      "if (new.reviseddate = '01/28/2013') then exception no_limits; end"});
+        w.createDatabase();
+        Tdm dm;
+        bool thrown = false;
+        try {
+            dm.DataModuleCreate();
+        } catch (const TDbError &e) {
+            thrown = true;
+            QVERIFY(e.message().contains("limits are locked"));
+        }
+        QVERIFY(thrown);
+        QVERIFY(dm.Connected()); // the program goes on with the module as far as it got
+        QVERIFY(todaysLog(w).contains("Exception during update database. "));
+        QSqlQuery q(dm.tlvdb());
+        q.exec("select DATABASEREVISION from GLOBALCONTROL");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 10);
+        // 2014 keeps the limits of step 10; step 11's delete was rolled back
+        q.exec("select count(*), max(locallimit) from limits where cycle = 2014");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 6);
+        QCOMPARE(q.value(1).toDouble(), 10880.0);
+        // the office-code refresh did not run at this start
+        q.exec("select count(*) from offcode where officeid = 6701");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    void officeRefreshNeverCommitsItsDeleteAlone()
+    {
+        TTestWorld w;
+        w.startDataModule();
+        w.stopDataModule();
+        w.execOnFile({"insert into offcode (officeid, officename, officeterm, countyid) "
+                      "values (5555, 'Old City Office', 2, 11)",
+                      "create exception no_offices 'offices are locked'",
+                      "create trigger offcode_lock for offcode before insert as begin "
+                      "if (new.officeid = 6702) then exception no_offices; end"});
+        Tdm &dm = w.startDataModule(); // quiet: no message, no failure
+        Q_UNUSED(dm);
+        QVERIFY(w.ui.shown.isEmpty());
+        QCOMPARE(w.scalar("select count(*) from offcode where officeid = 5555").toInt(), 1);
+        QCOMPARE(w.scalar("select count(*) from offcode where officeid >= 5000").toInt(), 3);
+    }
+
+    void missingDatabaseEndsTheStartUp()
+    {
+        TTestWorld w;
+        TIniFile(w.iniFile()).WriteString("db", "password", "S3cretValue");
+        Tdm dm;
+        QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Fatal);
+        QCOMPARE(w.ui.shown.size(), 1);
+        const QString text = w.ui.lastText();
+        QVERIFY2(text.startsWith("Error opening database " + w.dataFolder() + "tlvdb.gdb\n"),
+                 qPrintable(text));
+        QVERIFY(text.size() > QString("Error opening database " + w.dataFolder() + "tlvdb.gdb\n").size());
+        QVERIFY(!dm.Connected());
+        QVERIFY(!QFile::exists(w.databaseFile())); // never created behind the installer's back
+        const QString log = todaysLog(w);
+        QVERIFY(!log.contains("Exception during update database"));
+        QVERIFY(!log.contains("S3cretValue"));
+        QVERIFY(!text.contains("S3cretValue"));
+    }
+
+    void databasePathRules_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no key") << "" << false << "<data>tlvdb.gdb";
+        QTest::newRow("folder without slash") << "/srv/books" << true << "/srv/books/tlvdb.gdb";
+        QTest::newRow("folder with slash") << "/srv/books/" << true << "/srv/books/tlvdb.gdb";
+        QTest::newRow("empty key") << "" << true << "tlvdb.gdb";
+        QTest::newRow("server") << "office:/srv/books" << true << "office:/srv/books/tlvdb.gdb";
+    }
+    void databasePathRules()
+    {
+        QFETCH(QString, setting);
+        QFETCH(bool, exists);
+        QFETCH(QString, expected);
+        TTestWorld w;
+        expected.replace("<data>", w.dataFolder());
+        QCOMPARE(Tdm::DatabaseFileName(setting, exists), expected);
+    }
+
+    void databaseInAnotherFolder()
+    {
+        TTestWorld w;
+        w.createDatabase();
+        const QString other = w.dataFolder() + "books";
+        QDir().mkpath(other);
+        QVERIFY(QFile::rename(w.databaseFile(), other + "/tlvdb.gdb"));
+        TIniFile(w.iniFile()).WriteString("db", "path", other);
+        Tdm dm;
+        QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Ok);
+        QCOMPARE(dm.DatabaseFile, other + "/tlvdb.gdb");
+    }
+
+    void lastSFUpdateRules_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("older than the program") << "01/01/2000 10:00:00" << true;
+        QTest::newRow("later than the program") << "01/01/2099 10:00:00" << false;
+        QTest::newRow("unreadable counts as now") << "garbage" << false;
+        QTest::newRow("same second") << "<exe>" << false;
+    }
+    void lastSFUpdateRules()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, rewritten);
+        TTestWorld w;
+        if (stored == "<exe>")
+            stored = exeTime().toString("MM/dd/yyyy HH:mm:ss");
+        TIniFile(w.iniFile()).WriteString("UPDATER", "LastSFUpdate", stored);
+        w.startDataModule();
+        const QString now = TIniFile(w.iniFile()).ReadString("UPDATER", "LastSFUpdate", "");
+        QCOMPARE(now != stored, rewritten);
+        if (rewritten)
+            QCOMPARE(TlvDate::parseDateTime(now), exeTime());
+        QCOMPARE(todaysLog(w).contains("Saving Update Date from exetime: "), rewritten);
+        QVERIFY(todaysLog(w).contains("Read LastSFUpdate from INIFile: "));
+    }
+
+    void existingUpdateUrlIsKept()
+    {
+        TTestWorld w;
+        TIniFile(w.iniFile()).WriteString("updater", "updateurl", "https://mirror.example/u.ini");
+        w.startDataModule();
+        QCOMPARE(TIniFile(w.iniFile()).ReadString("UPDATER", "UpdateURL", ""),
+                 QStringLiteral("https://mirror.example/u.ini"));
+    }
+
+    void dataChangedSinceStart()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        w.addCommittee("123-4567");
+        QVERIFY(!dm.DataChangedSinceStart()); // a committee row is not books data
+        dm.ExecSQL("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, CITY, "
+                   "STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values ('999-9999', 1, CURRENT_TIMESTAMP, "
+                   "1, 'Other', 'a', 'b', 'KV', '1', CURRENT_TIMESTAMP, 'USER')");
+        QVERIFY(!dm.DataChangedSinceStart()); // another committee's change
+        dm.ExecSQL("insert into TRANSACT (FILERID, TRANSID, AMOUNT, MODIFIED_DATE, MODIFIED_USER) "
+                   "values ('123-4567', 1, 5, '01/01/2001', 'USER')");
+        QVERIFY(!dm.DataChangedSinceStart()); // stamped before the start
+        dm.SessionStart = QDateTime(QDate(1960, 1, 1), QTime(0, 0));
+        QVERIFY(dm.DataChangedSinceStart()); // after a delete or restore
+        dm.SessionStart = QDateTime::currentDateTime().addSecs(-5);
+        dm.ExecSQL("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, CITY, "
+                   "STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values ('123-4567', 1, CURRENT_TIMESTAMP, "
+                   "1, 'O''Brien', 'a', 'b', 'KV', '1', CURRENT_TIMESTAMP, 'USER')");
+        QVERIFY(dm.DataChangedSinceStart());
+    }
+
+    void nextIdsPerCommittee()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        w.addCommittee("123-4567");
+        QCOMPARE(dm.GetNextID(Tdm::TIdKind::TransId), 1);
+        dm.ExecSQL("insert into TRANSACT (FILERID, TRANSID, AMOUNT) values ('123-4567', 41, 5)");
+        dm.ExecSQL("insert into TRANSACT (FILERID, TRANSID, AMOUNT) values ('999-9999', 500, 5)");
+        QCOMPARE(dm.GetNextID("TRANSACT", "TRANSID"), 42);
+        QCOMPARE(dm.GetNextID("NameList", "NameID"), 1);
+        // a filer id with a quote is only ever a value
+        dm.OptData().SetLastOrg("12'3");
+        QCOMPARE(dm.GetNextID(Tdm::TIdKind::TransId), 1);
+    }
+
+    void setupToolCreatesTheDatabase()
+    {
+        TTestWorld w;
+        const QString tool = qEnvironmentVariable("TALLIVO_TEST_BINARY_DIR") + "/TallivoInitDb";
+        if (!QFile::exists(tool))
+            QSKIP("TallivoInitDb not built");
+        QProcess p;
+        p.start(tool, {});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QFile::exists(w.databaseFile()));
+        QCOMPARE(w.scalarOnFile("select DATABASEREVISION from GLOBALCONTROL").toInt(), 1);
+        QVERIFY(w.scalarOnFile("select count(*) from accounts").toInt() >= 26);
+        // a second run leaves the existing file alone
+        p.start(tool, {});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(p.readAllStandardOutput().contains("already exists"));
+        Tdm &dm = w.startDataModule();
+        QCOMPARE(dm.DatabaseRevision, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
