@@ -239,13 +239,20 @@ bool TRecordListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
+        m_seenKey = event;
         emit keyPressed(ke->key(), ke->modifiers());
+        // the keys of the windows' own commands go no further
+        if (ke->key() == Qt::Key_Delete || ke->key() == Qt::Key_Return ||
+            ke->key() == Qt::Key_Enter)
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void TRecordListView::keyPressEvent(QKeyEvent *event)
 {
-    emit keyPressed(event->key(), event->modifiers());
+    if (event != m_seenKey) // not already passed on by the view's filter
+        emit keyPressed(event->key(), event->modifiers());
+    m_seenKey = nullptr;
     QWidget::keyPressEvent(event);
 }

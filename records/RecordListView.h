@@ -65,4 +65,5 @@ private:
     QList<TCell> m_cells;
     QList<int> m_sortStates;
     bool m_syncing = false;
+    const QEvent *m_seenKey = nullptr; // the key event the view's filter has passed on
 };

@@ -85,6 +85,12 @@ QLineEdit *edit(QWidget *form, const QString &name)
     return e;
 }
 
+// Where the list takes its keys.
+QWidget *keyTarget(TRecordListView *ledger)
+{
+    return ledger->focusProxy() ? ledger->focusProxy() : ledger;
+}
+
 QStringList listedNames(TRecordSet *set)
 {
     QStringList out;
@@ -434,7 +440,7 @@ void TestNamesForms::deleteName()
     list.show();
     QVERIFY(list.List().Names()->Locate(QStringLiteral("NAMEID"), 2));
     w.world.ui.answers = {TMsgResult(answer)};
-    QTest::keyClick(list.Ledger(), Qt::Key_Delete);
+    QTest::keyClick(keyTarget(list.Ledger()), Qt::Key_Delete);
     QCOMPARE(w.world.ui.texts(), QStringList{message});
     QCOMPARE(
         w.world.scalar(QStringLiteral("select count(*) from NAMELIST where NAMEID = 2")).toInt(),
@@ -459,8 +465,8 @@ void TestNamesForms::emptyListEditAndDeleteDoNothing()
     guard.start(10);
     QTest::mouseClick(list.EditButton, Qt::LeftButton);
     QTest::mouseClick(list.DeleteButton, Qt::LeftButton);
-    QTest::keyClick(list.Ledger(), Qt::Key_Delete);
-    QTest::keyClick(list.Ledger(), Qt::Key_Return);
+    QTest::keyClick(keyTarget(list.Ledger()), Qt::Key_Delete);
+    QTest::keyClick(keyTarget(list.Ledger()), Qt::Key_Return);
     QVERIFY(!opened);
     QCOMPARE(w.world.ui.texts(), QStringList());
 }
