@@ -315,9 +315,15 @@ void TestCommitteeForms::cancelQuestion_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("changed, No keeps the window") << true << int(TMsgResult::No) << true << false;
-    QTest::newRow("changed, Yes drops the changes") << true << int(TMsgResult::Yes) << true << true;
-    QTest::newRow("unchanged closes at once") << false << int(TMsgResult::None) << false << true;
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("changed, No keeps the window")
+        << true << int(TMsgResult::No) << true << false << false;
+    QTest::newRow("changed, Yes drops the changes")
+        << true << int(TMsgResult::Yes) << true << true << false;
+    QTest::newRow("unchanged closes at once")
+        << false << int(TMsgResult::None) << false << true << false;
+    QTest::newRow("Escape asks as Cancel does")
+        << true << int(TMsgResult::No) << true << false << true;
 }
 
 void TestCommitteeForms::cancelQuestion()
@@ -326,6 +332,7 @@ void TestCommitteeForms::cancelQuestion()
     QFETCH(int, answer);
     QFETCH(bool, asked);
     QFETCH(bool, closed);
+    QFETCH(bool, escape);
     TTestWorld world;
     Tdm &dm = world.startDataModule();
     world.addCommittee(QStringLiteral("123-4567"), 4);
@@ -334,7 +341,10 @@ void TestCommitteeForms::cancelQuestion()
     if (type)
         edit(&form, QStringLiteral("City"))->setText(QStringLiteral("Elsewhere"));
     world.ui.answers = {TMsgResult(answer)};
-    QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    if (escape)
+        QTest::keyClick(&form, Qt::Key_Escape);
+    else
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
     QCOMPARE(world.ui.texts(),
              asked ? QStringList{QStringLiteral(
                          "Are you sure you want to cancel changes to Organization Data ?")}
