@@ -552,18 +552,28 @@ bool TCommitteeInfoForm::NewCommittee(QWidget *parent, QString *filerId)
 {
     if (!dm)
         return false;
-    TCommitteeInfoForm form(*dm, TMode::New, parent);
-    if (form.exec() != QDialog::Accepted)
+    try {
+        TCommitteeInfoForm form(*dm, TMode::New, parent);
+        if (form.exec() != QDialog::Accepted)
+            return false;
+        if (filerId)
+            *filerId = form.Editor().FilerID();
+        return true;
+    } catch (const TDbError &e) {
+        ShowMessage(e.message());
         return false;
-    if (filerId)
-        *filerId = form.Editor().FilerID();
-    return true;
+    }
 }
 
 bool TCommitteeInfoForm::EditCommittee(QWidget *parent)
 {
     if (!dm)
         return false;
-    TCommitteeInfoForm form(*dm, TMode::Current, parent);
-    return form.exec() == QDialog::Accepted;
+    try {
+        TCommitteeInfoForm form(*dm, TMode::Current, parent);
+        return form.exec() == QDialog::Accepted;
+    } catch (const TDbError &e) {
+        ShowMessage(e.message());
+        return false;
+    }
 }

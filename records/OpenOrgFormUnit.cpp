@@ -1,12 +1,15 @@
 #include "OpenOrgFormUnit.h"
 
 #include "DataModule.h"
+#include "DbError.h"
 #include "RecordListView.h"
 #include "RecordSet.h"
+#include "UserInteraction.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 TOpenOrgForm::TOpenOrgForm(Tdm &dm, QWidget *parent)
     : QDialog(parent), cdsOrg(new TRecordSet(this)), m_ledger(new TRecordListView(this))
@@ -80,7 +83,14 @@ bool TOpenOrgForm::Execute(QWidget *parent, QString *filerId)
 {
     if (!dm)
         return false;
-    TOpenOrgForm form(*dm, parent);
+    std::unique_ptr<TOpenOrgForm> owned;
+    try {
+        owned = std::make_unique<TOpenOrgForm>(*dm, parent);
+    } catch (const TDbError &e) {
+        ShowMessage(e.message());
+        return false;
+    }
+    TOpenOrgForm &form = *owned;
     if (form.exec() != QDialog::Accepted || form.GetSelectedFilerID().isEmpty())
         return false;
     if (filerId)
