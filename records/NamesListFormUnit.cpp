@@ -1,10 +1,10 @@
 #include "NamesListFormUnit.h"
 
+#include "DBLedger.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "FormPlacement.h"
 #include "NameEntryFormUnit.h"
-#include "RecordListView.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
 
@@ -44,23 +44,24 @@ TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm
     for (const QString &caption : TNamesList::TabCaptions())
         m_tabs->addTab(caption);
     lay->addWidget(m_tabs);
-    m_ledger = new TRecordListView;
+    m_ledger = new TDBLedger;
     m_ledger->setObjectName(QStringLiteral("Ledger"));
     m_ledger->SetHorizontalLines(false);
+    m_ledger->SetIndicatorWidth(0);
     m_ledger->SetRowHeight(13);
-    TRecordListView::TCell name;
-    name.field = QStringLiteral("NAME");
-    name.title = QStringLiteral("Name");
-    name.width = 100;
-    name.allowClickTitle = name.showSortIcon = true;
-    TRecordListView::TCell type;
-    type.field = QStringLiteral("NAMETYPE");
-    type.title = QStringLiteral("Type");
-    type.width = 170;
-    type.fixedWidth = true;
-    type.background = Qt::white;
-    m_ledger->SetCells({name, type});
-    m_ledger->SetRecordSet(m_list.Names());
+    TDBLedgerCellDefs &cells = m_ledger->RowDefs().Items(0)->CellDefs();
+    TDBLedgerCellDefItem *name = cells.Items(0);
+    name->SetFieldName(QStringLiteral("NAME"));
+    name->SetDispName(QStringLiteral("Name"));
+    name->SetWidth(100);
+    name->SetAllowClickTitle(true);
+    name->SetShowSortIcon(true);
+    TDBLedgerCellDefItem *type = cells.Add();
+    type->SetFieldName(QStringLiteral("NAMETYPE"));
+    type->SetDispName(QStringLiteral("Type"));
+    type->SetWidthType(laFixed);
+    type->SetWidth(170);
+    m_ledger->SetModel(m_list.Names());
     lay->addWidget(m_ledger, 1);
 
     auto *bar = new QHBoxLayout;
@@ -95,21 +96,20 @@ TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm
     connect(propAction, &QAction::triggered, this, &TNamesListForm::EditClick);
     connect(delAction, &QAction::triggered, this, &TNamesListForm::DeleteName);
     connect(m_tabs, &QTabBar::currentChanged, this, &TNamesListForm::SetTab);
-    connect(m_ledger, &TRecordListView::titleClicked, this, &TNamesListForm::LedgerClickTitle);
-    connect(m_ledger, &TRecordListView::recordDoubleClicked, this, &TNamesListForm::EditClick);
-    connect(m_ledger, &TRecordListView::keyPressed, this,
-            [this](int key, Qt::KeyboardModifiers mods) {
-                if (mods != Qt::NoModifier && mods != Qt::KeypadModifier)
-                    return;
-                if (key == Qt::Key_Delete)
-                    DeleteName();
-                else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                    EditClick();
-            });
+    connect(m_ledger, &TDBLedger::clickTitle, this, &TNamesListForm::LedgerClickTitle);
+    connect(m_ledger, &TDBLedger::doubleClicked, this, &TNamesListForm::EditClick);
+    connect(m_ledger, &TDBLedger::keyDown, this, [this](int key, Qt::KeyboardModifiers mods) {
+        if (mods != Qt::NoModifier && mods != Qt::KeypadModifier)
+            return;
+        if (key == Qt::Key_Delete)
+            DeleteName();
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            EditClick();
+    });
     connect(&dm, &Tdm::openWindowsRefreshRequested, this, &TNamesListForm::RefreshNames);
 
     // FormCreate
-    m_ledger->SetSortState(QStringLiteral("NAME"), 2);
+    m_ledger->FindCellDef(QStringLiteral("NAME"))->SetSortState(2);
     {
         TWaitCursor wait;
         m_list.SetTab(0);
@@ -206,9 +206,9 @@ void TNamesListForm::SetTab(int tab)
     reopen();
 }
 
-void TNamesListForm::LedgerClickTitle(const QString &, int sortState)
+void TNamesListForm::LedgerClickTitle(TDBLedgerCellDefItem *cell)
 {
-    m_list.SetAscending(sortState == 2);
+    m_list.SetAscending(cell->SortState() == 2);
     reopen();
 }
 

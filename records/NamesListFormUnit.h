@@ -10,7 +10,8 @@ class QMdiArea;
 class QMenu;
 class QPushButton;
 class QTabBar;
-class TRecordListView;
+class TDBLedger;
+class TDBLedgerCellDefItem;
 class Tdm;
 
 // "Names List": the open committee's names by type on tabs, with add, edit and
@@ -37,13 +38,13 @@ public:
 
     void RefreshNames();
     void SetTab(int tab);
-    void LedgerClickTitle(const QString &field, int sortState);
+    void LedgerClickTitle(TDBLedgerCellDefItem *cell);
     void AddClick();
     void EditClick();
     void DeleteName();
 
     TNamesList &List() { return m_list; }
-    TRecordListView *Ledger() const { return m_ledger; }
+    TDBLedger *Ledger() const { return m_ledger; }
     QTabBar *Tabs() const { return m_tabs; }
     QLabel *NumberOfNames = nullptr;
     QPushButton *AddButton = nullptr;
@@ -61,7 +62,7 @@ private:
 
     Tdm &m_dm;
     TNamesList m_list;
-    TRecordListView *m_ledger = nullptr;
+    TDBLedger *m_ledger = nullptr;
     QTabBar *m_tabs = nullptr;
     QMenu *m_editMenu = nullptr;
     bool m_placed = false;

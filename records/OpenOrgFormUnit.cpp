@@ -1,8 +1,8 @@
 #include "OpenOrgFormUnit.h"
 
+#include "DBLedger.h"
 #include "DataModule.h"
 #include "DbError.h"
-#include "RecordListView.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
 
@@ -12,7 +12,7 @@
 #include <memory>
 
 TOpenOrgForm::TOpenOrgForm(Tdm &dm, QWidget *parent)
-    : QDialog(parent), cdsOrg(new TRecordSet(this)), m_ledger(new TRecordListView(this))
+    : QDialog(parent), cdsOrg(new TRecordSet(this)), m_ledger(new TDBLedger(this))
 {
     setObjectName(QStringLiteral("OpenOrgForm"));
     setWindowTitle(QStringLiteral("Committee Select"));
@@ -23,21 +23,23 @@ TOpenOrgForm::TOpenOrgForm(Tdm &dm, QWidget *parent)
     cdsOrg->SetSort({QStringLiteral("NAME")}, Qt::AscendingOrder); // Name_A
     m_ledger->setObjectName(QStringLiteral("Ledger"));
     m_ledger->SetRowHeight(15);
-    TRecordListView::TCell id;
-    id.field = QStringLiteral("FILERID");
-    id.title = QStringLiteral("ID#");
-    id.width = 90;
-    id.fixedWidth = true;
-    id.alignment = Qt::AlignHCenter;
-    id.allowClickTitle = id.showSortIcon = true;
-    TRecordListView::TCell name;
-    name.field = QStringLiteral("NAME");
-    name.title = QStringLiteral("Name");
-    name.width = 100;
-    name.background = QColor(208, 248, 208);
-    name.allowClickTitle = name.showSortIcon = true;
-    m_ledger->SetCells({id, name});
-    m_ledger->SetRecordSet(cdsOrg);
+    TDBLedgerCellDefs &cells = m_ledger->RowDefs().Items(0)->CellDefs();
+    TDBLedgerCellDefItem *id = cells.Items(0);
+    id->SetFieldName(QStringLiteral("FILERID"));
+    id->SetDispName(QStringLiteral("ID#"));
+    id->SetWidthType(laFixed);
+    id->SetWidth(90);
+    id->SetAlignment(TLedgerAlignment::Center);
+    id->SetAllowClickTitle(true);
+    id->SetShowSortIcon(true);
+    TDBLedgerCellDefItem *name = cells.Add();
+    name->SetFieldName(QStringLiteral("NAME"));
+    name->SetDispName(QStringLiteral("Name"));
+    name->SetWidth(100);
+    name->SetAllowClickTitle(true);
+    name->SetShowSortIcon(true);
+    m_ledger->RowDefs().Items(0)->SetColor(QColor(208, 248, 208));
+    m_ledger->SetModel(cdsOrg);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(m_ledger);
@@ -46,15 +48,16 @@ TOpenOrgForm::TOpenOrgForm(Tdm &dm, QWidget *parent)
     lay->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_ledger, &TRecordListView::recordDoubleClicked, this, &QDialog::accept);
-    connect(m_ledger, &TRecordListView::titleClicked, this, &TOpenOrgForm::LedgerClickTitle);
+    connect(m_ledger, &TDBLedger::doubleClicked, this, &QDialog::accept);
+    connect(m_ledger, &TDBLedger::clickTitle, this, &TOpenOrgForm::LedgerClickTitle);
 
     // FormCreate
     cdsOrg->Open();
     const QString last = dm.OptData().GetLastOrg();
     if (!last.isEmpty())
         cdsOrg->Locate(QStringLiteral("FILERID"), last);
-    m_ledger->SetSortState(QStringLiteral("FILERID"), 2);
+    if (TDBLedgerCellDefItem *cell = m_ledger->FindCellDef(QStringLiteral("FILERID")))
+        cell->SetSortState(2);
 }
 
 TOpenOrgForm::~TOpenOrgForm()
@@ -67,8 +70,10 @@ QString TOpenOrgForm::GetSelectedFilerID() const
     return cdsOrg->AsString(QStringLiteral("FILERID"));
 }
 
-void TOpenOrgForm::LedgerClickTitle(const QString &field, int sortState)
+void TOpenOrgForm::LedgerClickTitle(TDBLedgerCellDefItem *cell)
 {
+    const QString field = cell->FieldName();
+    const int sortState = cell->SortState();
     const QString remembered = GetSelectedFilerID();
     const Qt::SortOrder order = sortState == 2 ? Qt::AscendingOrder : Qt::DescendingOrder;
     if (field.compare(QLatin1String("FILERID"), Qt::CaseInsensitive) == 0)

@@ -2,7 +2,8 @@
 #include <QDialog>
 
 class TRecordSet;
-class TRecordListView;
+class TDBLedger;
+class TDBLedgerCellDefItem;
 class Tdm;
 class QPushButton;
 
@@ -19,14 +20,14 @@ public:
 
     QString GetSelectedFilerID() const;
     TRecordSet *Orgs() const { return cdsOrg; }
-    TRecordListView *Ledger() const { return m_ledger; }
+    TDBLedger *Ledger() const { return m_ledger; }
     QPushButton *OKButton() const { return m_ok; }
 
-    // Sorts as a click on a title with the ledger's new sort state (2 ascending).
-    void LedgerClickTitle(const QString &field, int sortState);
+    // A click on a title: the ledger has set the cell's new sort state (2 ascending).
+    void LedgerClickTitle(TDBLedgerCellDefItem *cell);
 
 private:
     TRecordSet *cdsOrg;
-    TRecordListView *m_ledger;
+    TDBLedger *m_ledger;
     QPushButton *m_ok;
 };

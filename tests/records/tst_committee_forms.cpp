@@ -1,8 +1,8 @@
 // Committee selection and properties windows over a real database.
 #include "CommitteeInfoFormUnit.h"
+#include "DBLedger.h"
 #include "DataModule.h"
 #include "OpenOrgFormUnit.h"
-#include "RecordListView.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
@@ -60,6 +60,19 @@ int firstOfficeId(TTestWorld &world)
         .scalar(QStringLiteral("select min(OFFICEID) from OFFCODE where OFFICEID = 1 or "
                                "COUNTYID <> 0"))
         .toInt();
+}
+// A click on the title of the field's cell, as the user makes it.
+void clickTitle(TDBLedger *ledger, const QString &field)
+{
+    TDBLedgerCellDefItem *cell = ledger->FindCellDef(field);
+    QVERIFY(cell);
+    QTest::mouseClick(ledger->viewport(), Qt::LeftButton, {},
+                      ledger->Core().TitleRect(cell).center());
+}
+
+int sortState(TDBLedger *ledger, const QString &field)
+{
+    return ledger->FindCellDef(field)->SortState();
 }
 } // namespace
 
@@ -400,15 +413,15 @@ void TestCommitteeForms::committeeSelect()
     // by name, type 12 included, on the open committee, "ID#" marked ascending
     QCOMPARE(order(), (QStringList{"200-0001", "300-0001", "100-0001"}));
     QCOMPARE(form.GetSelectedFilerID(), QStringLiteral("300-0001"));
-    QCOMPARE(form.Ledger()->SortState(QStringLiteral("FILERID")), 2);
+    QCOMPARE(sortState(form.Ledger(), QStringLiteral("FILERID")), 2);
 
-    form.Ledger()->ClickTitle(QStringLiteral("FILERID")); // first click: descending
+    clickTitle(form.Ledger(), QStringLiteral("FILERID")); // first click: descending
     QCOMPARE(order(), (QStringList{"300-0001", "200-0001", "100-0001"}));
     QCOMPARE(form.GetSelectedFilerID(), QStringLiteral("300-0001"));
-    form.Ledger()->ClickTitle(QStringLiteral("FILERID"));
+    clickTitle(form.Ledger(), QStringLiteral("FILERID"));
     QCOMPARE(order(), (QStringList{"100-0001", "200-0001", "300-0001"}));
-    form.Ledger()->ClickTitle(QStringLiteral("NAME")); // first click on Name: ascending
-    QCOMPARE(form.Ledger()->SortState(QStringLiteral("FILERID")), 0);
+    clickTitle(form.Ledger(), QStringLiteral("NAME")); // first click on Name: ascending
+    QCOMPARE(sortState(form.Ledger(), QStringLiteral("FILERID")), 0);
     QCOMPARE(order(), (QStringList{"200-0001", "300-0001", "100-0001"}));
     QCOMPARE(form.GetSelectedFilerID(), QStringLiteral("300-0001"));
 
@@ -421,6 +434,14 @@ void TestCommitteeForms::committeeSelect()
     dm.OptData().SetLastOrg(QString());
     TOpenOrgForm fresh(dm);
     QCOMPARE(fresh.GetSelectedFilerID(), QStringLiteral("200-0001"));
+    // a double click on a committee chooses it
+    fresh.show();
+    TDBLedger *ledger = fresh.Ledger();
+    const QPoint second = ledger->Core().DataCellRect(ledger->FindCellDef("NAME"), 1).center();
+    QTest::mouseClick(ledger->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(ledger->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(fresh.result(), int(QDialog::Accepted));
+    QCOMPARE(fresh.GetSelectedFilerID(), QStringLiteral("300-0001"));
 }
 
 QTEST_MAIN(TestCommitteeForms)

@@ -1,11 +1,11 @@
 // Names list, name entry and name type chooser over a real database.
+#include "DBLedger.h"
 #include "DataModule.h"
 #include "FormPlacement.h"
 #include "IniFile.h"
 #include "NameEntryFormUnit.h"
 #include "NameTypeSelectFormUnit.h"
 #include "NamesListFormUnit.h"
-#include "RecordListView.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
@@ -86,7 +86,7 @@ QLineEdit *edit(QWidget *form, const QString &name)
 }
 
 // Where the list takes its keys.
-QWidget *keyTarget(TRecordListView *ledger)
+QWidget *keyTarget(TDBLedger *ledger)
 {
     return ledger->focusProxy() ? ledger->focusProxy() : ledger;
 }
@@ -110,6 +110,19 @@ void onNextModal(std::function<void(QWidget *)> action)
         }
         action(w);
     });
+}
+// A click on the title of the field's cell, as the user makes it.
+void clickTitle(TDBLedger *ledger, const QString &field)
+{
+    TDBLedgerCellDefItem *cell = ledger->FindCellDef(field);
+    QVERIFY(cell);
+    QTest::mouseClick(ledger->viewport(), Qt::LeftButton, {},
+                      ledger->Core().TitleRect(cell).center());
+}
+
+int sortState(TDBLedger *ledger, const QString &field)
+{
+    return ledger->FindCellDef(field)->SortState();
 }
 } // namespace
 
@@ -292,7 +305,10 @@ void TestNamesForms::editName()
         edit(entry, QStringLiteral("City"))->setText(QStringLiteral("Riverton"));
         QTest::mouseClick(entry->OKButton, Qt::LeftButton);
     });
-    QTest::mouseClick(list.EditButton, Qt::LeftButton);
+    // a double click on the name opens it
+    TDBLedger *ledger = list.Ledger();
+    QTest::mouseDClick(ledger->viewport(), Qt::LeftButton, {},
+                       ledger->Core().DataCellRect(ledger->FindCellDef("NAME"), 0).center());
     QCOMPARE(w.world.ui.texts(), QStringList());
     QCOMPARE(w.nameValue(1, QStringLiteral("CITY")).toString(), QStringLiteral("RIVERTON"));
     QCOMPARE(w.nameValue(1, QStringLiteral("MODIFIED_DATE")).toDate(), QDate::currentDate());
@@ -514,13 +530,13 @@ void TestNamesForms::sortByNameTitle()
     TNamesListForm list(*w.dm);
     list.show();
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"ADAMS", "BAKER", "COLE"}));
-    QCOMPARE(list.Ledger()->SortState(QStringLiteral("NAME")), 2);
-    list.Ledger()->ClickTitle(QStringLiteral("NAME"));
+    QCOMPARE(sortState(list.Ledger(), QStringLiteral("NAME")), 2);
+    clickTitle(list.Ledger(), QStringLiteral("NAME"));
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"COLE", "BAKER", "ADAMS"}));
-    list.Ledger()->ClickTitle(QStringLiteral("NAME"));
+    clickTitle(list.Ledger(), QStringLiteral("NAME"));
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"ADAMS", "BAKER", "COLE"}));
     // the order holds across a tab change
-    list.Ledger()->ClickTitle(QStringLiteral("NAME"));
+    clickTitle(list.Ledger(), QStringLiteral("NAME"));
     list.Tabs()->setCurrentIndex(1);
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"BAKER", "ADAMS"}));
 }
