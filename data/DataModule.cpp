@@ -47,6 +47,7 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     cdsComType = new TRecordSet(this);
     cdsComType->SetSQL(QStringLiteral("select *\nfrom ComType\norder by CommitteeTypeDescription"));
     cdsComType->SetKeyFields({QStringLiteral("COMMITTEETYPEID")});
+    InitOrgFields();
     if (!dm)
         dm = this;
 }
@@ -62,10 +63,14 @@ void Tdm::DataModuleDestroy()
 {
     m_execQuery.reset();
     m_nextIdQuery.reset();
-    if (cdsOrg)
+    if (cdsOrg) {
         cdsOrg->Close();
-    if (cdsComType)
+        cdsOrg->SetConnection(QSqlDatabase());
+    }
+    if (cdsComType) {
         cdsComType->Close();
+        cdsComType->SetConnection(QSqlDatabase());
+    }
     if (m_db.isValid()) {
         if (m_inTransaction)
             m_db.rollback();

@@ -1,6 +1,9 @@
 #pragma once
+#include "Limits.h"
 #include "LogFile.h"
+#include "Lookups.h"
 #include "Money.h"
+#include "NameUtil.h"
 #include "OptData.h"
 #include "RecordSet.h"
 
@@ -98,13 +101,77 @@ public:
     // (end of posting)
 
     // ---- contribution limits and the violation scan (Limits.cpp) -----------------------
+    // Office class (0 to 3) of the open committee, by its CANDOFFICEID.
+    int GetOfficeClass();
+    // The open committee takes part in public funding (CECDATE set).
+    bool IsParticipatingCommittee();
+    // The limit of a cycle and contribution type for an office class; 0 when the
+    // LIMITS row or its column is missing.
+    Money GetContributionLimit(int cycle, int contributionType, int officeClass,
+                               bool participating);
+    // A contributor's total over the election cycle of the current cycle, plus
+    // newAmount, against the limit of its class: true when within it (equal passes).
+    // total receives that total; excess 0 when within, else the amount above it.
+    bool CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess);
+    bool CheckPACLimit(int nameId, Money &total, Money newAmount, Money &excess);
+    bool CheckSuperPACLimit(int nameId, Money &total, Money newAmount, Money &excess);
+    // Super PAC ("SPAC", blanks around it ignored) or PAC by the name's USER4.
+    bool CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &excess);
+    bool CheckContributorLimit(TContributorClass cls, int nameId, Money &total, Money newAmount,
+                               Money &excess);
+    // The over-limit refusal applies: candidate committees, unless switched off.
+    bool OverLimitWarningApplies();
+    // Checks every limited contributor of the open committee; true when at least
+    // one violation was written.
+    bool ScanLimitViolations(const TLimitScanOutput &output);
     // (end of limits)
 
     // ---- names, lookups and formatting (Lookups.cpp) -----------------------------------
     // Asks every open list and register window to read its rows again.
     void RefreshOpenWindows() { emit openWindowsRefreshRequested(); }
-    // OfficeTerm of an office code row; 0 when null or missing.
+    // The open committee's filer id (LastOrg, trimmed); empty when none is open.
+    QString GetCurrentFilerID() const;
+    // NAMELIST rows of the open committee with exactly this name and type and another id.
+    int CountDuplicateNames(const QString &name, int nameTypeId, int nameId);
+    // Lets the user add a name (choosing its type first unless exactly one type is
+    // given); the new NAMEID or -1.
+    int AddName(const QString &name, const QList<int> &nameTypes);
+    // Asks whether to add a typed name that is not in the list; the new NAMEID or -1.
+    int OfferAddName(const QString &name, int nameTypeId);
+    // The windows AddName shows; installed by the records layer, not owned.
+    void SetNameDialogs(TNameDialogs *dialogs) { m_nameDialogs = dialogs; }
+    static QString GetNameTypeCaption(int nameTypeId) { return NameTypeCaption(nameTypeId); }
+    // One keyed row of a reference table: the result column(s) of the row whose key
+    // column(s) (";"-separated) equal keyValues (one value or a list). Only the
+    // tables and columns of a fixed list are read; anything else is Refused with a
+    // null result. Database errors pass to the caller.
+    TLookupStatus LookupValue(const QString &table, const QString &keyFields,
+                              const QVariant &keyValues, const QString &resultFields,
+                              QVariant &result);
+    // OfficeName and OfficeTerm of an office code row; empty and 0 when null or
+    // missing; errors are shown ("OfficeLookup: ", "LookupTerm: ") and give the same.
+    QString GetOfficeName(int officeId);
     int GetOfficeTerm(int officeId);
+    // A committee with this filer id exists.
+    bool FilerIDExists(const QString &filerId);
+    // Committee rows: the defaults of a new row, the stamp of every post, and the
+    // writer the committee window saves through (one transaction; the row of
+    // cdsOrg is read again and made current). Columns outside ORGS are Refused;
+    // a missing required value or a database error is shown after "Error posting
+    // data: " and Failed.
+    static void cdsOrgNewRecord(QVariantMap &row);
+    static void cdsOrgBeforePost(QVariantMap &row);
+    TWriteResult SaveOrgRow(const QVariantMap &fields, bool inserting);
+    // Sounds of a saved edit and of a confirmation (only with the option Sounds).
+    void PlaySaveSound();
+    void PlayConfirmSound();
+    // Calculated fields of the names exports read from NAMETYPEID and NAME: "Type"
+    // (the name type code, "U" outside 1..8), and with splitName also LASTNAME,
+    // FIRSTNAME, MIDDLENAME and SUFFIX (SplitName of NAME).
+    static void AddNameExportFields(TRecordSet &set, bool splitName);
+    // Adds the calculated and lookup fields of cdsOrg (called once by the constructor).
+    void InitOrgFields();
+    TNameDialogs *m_nameDialogs = nullptr;
     // (end of lookups)
 
     // ---- window placement and other services of the windows --------------------------

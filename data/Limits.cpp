@@ -1,0 +1,309 @@
+// Contribution limits: the limit of a contributor class, the per-contributor
+// checks made at entry, and the scan of a whole committee for violations.
+#include "DataModule.h"
+#include "DateUtil.h"
+#include "DbError.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace {
+
+struct TClassRule
+{
+    // The contributor's name row, as an SQL condition on the alias N.
+    const char *condition;
+    // The contribution account of the class (210 individuals, 220 committees).
+    int account;
+    int limitType;
+};
+
+// A blank-padded "SPAC" still marks a super PAC: the check at entry reads the
+// name's USER4 trimmed as well, so the two always agree. Letter case counts.
+TClassRule ruleOf(TContributorClass cls)
+{
+    switch (cls) {
+    case TContributorClass::Individual:
+        return {"(N.NameTypeID = 1 and N.USER4 <> 'FAM')", 210, LimitTypeIndividual};
+    case TContributorClass::PAC:
+        return {"(N.NameTypeID = 2 and trim(N.USER4) <> 'SPAC')", 220, LimitTypeCommittee};
+    case TContributorClass::SuperPAC:
+        break;
+    }
+    return {"(N.NameTypeID = 2 and trim(N.USER4) = 'SPAC')", 220, LimitTypeCertifiedCommittee};
+}
+
+// Contributions received (account -> bank, in-kind -> bank) and refunded (the reverse).
+QString receivedCondition(int account)
+{
+    return QStringLiteral("(T.CreditAccountID = 100 and (T.DebitAccountID = %1 or "
+                          "T.DebitAccountID = 500))")
+        .arg(account);
+}
+
+QString refundedCondition(int account)
+{
+    return QStringLiteral("((T.CreditAccountID = %1 or T.CreditAccountID = 500) and "
+                          "T.DebitAccountID = 100)")
+        .arg(account);
+}
+
+// The two sums of a class, received first: "sum(case ...), sum(case ...)".
+QString receivedAndRefundedSums(int account)
+{
+    return QStringLiteral("sum(case when %1 then T.Amount else 0 end),\n"
+                          "sum(case when %2 then T.Amount else 0 end)")
+        .arg(receivedCondition(account), refundedCondition(account));
+}
+
+Money moneyOf(const QVariant &sum)
+{
+    return sum.isNull() ? Money() : Money::fromDouble(sum.toDouble());
+}
+
+// "$0.00": a dollar sign, no thousands separators, two decimals.
+QString formatPlainDollars(Money amount)
+{
+    const QString plain = amount.toPlainString();
+    return plain.startsWith(QLatin1Char('-')) ? QStringLiteral("-$") + plain.mid(1)
+                                              : QStringLiteral("$") + plain;
+}
+
+bool withinLimit(Money limit, Money total, Money &excess)
+{
+    if (limit >= total) {
+        excess = Money();
+        return true;
+    }
+    excess = total - limit;
+    return false;
+}
+
+} // namespace
+
+int OfficeClassOfOffice(int candOfficeId)
+{
+    if (candOfficeId >= 1000 && candOfficeId <= 1999)
+        return 0;
+    if (candOfficeId >= 2000 && candOfficeId <= 2999)
+        return 1;
+    if (candOfficeId >= 3000 && candOfficeId <= 3999)
+        return 2;
+    return 3;
+}
+
+int Tdm::GetOfficeClass()
+{
+    return OfficeClassOfOffice(cdsOrg->FieldByName(QStringLiteral("CANDOFFICEID")).toInt());
+}
+
+bool Tdm::IsParticipatingCommittee()
+{
+    return !cdsOrg->FieldByName(QStringLiteral("CECDATE")).isNull();
+}
+
+Money Tdm::GetContributionLimit(int cycle, int contributionType, int officeClass,
+                                bool participating)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    DbPrepare(q, QStringLiteral("select LOCALLIMIT, STATEWIDELIMIT, LEGLIMIT, CCECLEGLIMIT, "
+                                "CCECSTATEWIDELIMIT\nfrom Limits\nwhere Cycle = ?\n"
+                                "and ContributionType = ?"));
+    q.addBindValue(cycle);
+    q.addBindValue(contributionType);
+    DbExec(q);
+    if (!q.next())
+        return Money();
+    int column = 0; // LOCALLIMIT
+    if (officeClass == 1)
+        column = participating ? 4 : 1;
+    else if (officeClass == 2)
+        column = participating ? 3 : 2;
+    const QVariant value = q.value(column);
+    if (value.isNull())
+        return Money();
+    return Money::fromDollars(std::llround(value.toDouble()));
+}
+
+bool Tdm::CheckContributorLimit(TContributorClass cls, int nameId, Money &total, Money newAmount,
+                                Money &excess)
+{
+    excess = Money();
+    total = Money();
+    const TClassRule rule = ruleOf(cls);
+    const bool participating = IsParticipatingCommittee();
+    const int cycle = m_opt->CurrentCycle;
+    const QDateTime begin = TlvDate::startOf(GetElectionCycleBegin(cycle).date());
+    const QDateTime endExclusive = TlvDate::rangeEnd(GetElectionCycleEnd(cycle).date());
+
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    DbPrepare(q,
+              QStringLiteral("select %1\n"
+                             "from Transact T left join Namelist N\n"
+                             "on T.Filerid=N.Filerid and T.Nameid=N.Nameid\n"
+                             "where T.FilerID = ? and T.NameID = ?\n"
+                             "and %2\n"
+                             "and (T.TransDate >= ?\n"
+                             "and T.Transdate < ?)\n"
+                             "and (%3 or %4)")
+                  .arg(receivedAndRefundedSums(rule.account), QString::fromLatin1(rule.condition),
+                       receivedCondition(rule.account), refundedCondition(rule.account)));
+    q.addBindValue(GetCurrentFilerID());
+    q.addBindValue(nameId);
+    q.addBindValue(begin);
+    q.addBindValue(endExclusive);
+    DbExec(q);
+    if (q.next())
+        total = moneyOf(q.value(0)) - moneyOf(q.value(1));
+    q.finish();
+
+    const Money limit =
+        GetContributionLimit(cycle, rule.limitType, GetOfficeClass(), participating);
+    total += newAmount;
+    return withinLimit(limit, total, excess);
+}
+
+bool Tdm::CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess)
+{
+    return CheckContributorLimit(TContributorClass::Individual, nameId, total, newAmount, excess);
+}
+
+bool Tdm::CheckPACLimit(int nameId, Money &total, Money newAmount, Money &excess)
+{
+    return CheckContributorLimit(TContributorClass::PAC, nameId, total, newAmount, excess);
+}
+
+bool Tdm::CheckSuperPACLimit(int nameId, Money &total, Money newAmount, Money &excess)
+{
+    return CheckContributorLimit(TContributorClass::SuperPAC, nameId, total, newAmount, excess);
+}
+
+bool Tdm::CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &excess)
+{
+    QString user4;
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        DbPrepare(q,
+                  QStringLiteral("select USER4\nfrom Namelist\nwhere FilerID = ? and NameID = ?"));
+        q.addBindValue(GetCurrentFilerID());
+        q.addBindValue(nameId);
+        DbExec(q);
+        if (q.next())
+            user4 = q.value(0).toString();
+    }
+    if (user4.trimmed() == QLatin1String("SPAC"))
+        return CheckSuperPACLimit(nameId, total, newAmount, excess);
+    return CheckPACLimit(nameId, total, newAmount, excess);
+}
+
+bool Tdm::OverLimitWarningApplies()
+{
+    if (m_opt->DisableOverlimitWarning)
+        return false;
+    return IsCandidateCommitteeType(cdsOrg->FieldByName(QStringLiteral("COMMITTEETYPEID")).toInt());
+}
+
+bool Tdm::ScanLimitViolations(const TLimitScanOutput &output)
+{
+    const auto line = [&](quint32 color, const QString &text) {
+        if (output)
+            output(LimitScanLine, color, text);
+    };
+    const auto status = [&](const QString &text) {
+        if (output)
+            output(LimitScanStatus, TLimitColor::Black, text);
+    };
+
+    struct TPhase
+    {
+        TContributorClass cls;
+        const char *heading;
+        const char *violation;
+        bool counterFirst; // "Scanning: (i of N) Name" rather than "Scanning: Name (i of N)"
+    };
+    static const TPhase phases[] = {
+        {TContributorClass::Individual, "Checking individual contribution limits",
+         "Individual Contribution Limit Violation: ", true},
+        {TContributorClass::PAC, "Checking PAC contribution limits",
+         "PAC Contribution Limit Violation: ", false},
+        {TContributorClass::SuperPAC, "Checking Super PAC contribution limits",
+         "Super PAC Contribution Limit Violation: ", false},
+    };
+
+    const int cycle = m_opt->CurrentCycle;
+    const bool participating = IsParticipatingCommittee();
+    const int officeClass = GetOfficeClass();
+    const QString filerId = GetCurrentFilerID();
+    QDateTime begin, endExclusive; // known once the first heading is out
+    bool found = false;
+
+    for (const TPhase &phase : phases) {
+        line(TLimitColor::Black, QString::fromLatin1(phase.heading));
+        if (!begin.isValid()) {
+            begin = TlvDate::startOf(GetElectionCycleBegin(cycle).date());
+            endExclusive = TlvDate::rangeEnd(GetElectionCycleEnd(cycle).date());
+        }
+        const TClassRule rule = ruleOf(phase.cls);
+
+        // Every name of the class with any transaction in the window, with its
+        // contributions received and refunded there, in one pass.
+        struct TRow
+        {
+            QString name;
+            Money total;
+        };
+        QList<TRow> rows;
+        {
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            DbPrepare(q, QStringLiteral("select N.NameId, N.Name,\n%1\n"
+                                        "from Transact T left join Namelist N\n"
+                                        "on T.Filerid=N.Filerid and T.Nameid=N.Nameid\n"
+                                        "where T.FilerID = ?\n"
+                                        "and %2\n"
+                                        "and (T.TransDate >= ?\n"
+                                        "and T.Transdate < ?)\n"
+                                        "group by N.Name, N.NameId\n"
+                                        "order by N.Name, N.NameId")
+                             .arg(receivedAndRefundedSums(rule.account),
+                                  QString::fromLatin1(rule.condition)));
+            q.addBindValue(filerId);
+            q.addBindValue(begin);
+            q.addBindValue(endExclusive);
+            DbExec(q);
+            while (q.next())
+                rows.append({q.value(1).toString(), moneyOf(q.value(2)) - moneyOf(q.value(3))});
+        }
+        const Money limit = GetContributionLimit(cycle, rule.limitType, officeClass, participating);
+
+        const QString count = QString::number(rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const TRow &row = rows.at(i);
+            const QString counter = QString::number(i + 1) + QLatin1String(" of ") + count;
+            status(phase.counterFirst
+                       ? QStringLiteral("Scanning: (") + counter + QLatin1String(") ") + row.name
+                       : QStringLiteral("Scanning: ") + row.name + QLatin1String(" (") + counter +
+                             QLatin1Char(')'));
+            Money excess;
+            if (!withinLimit(limit, row.total, excess)) {
+                line(TLimitColor::Red, QString::fromLatin1(phase.violation) + row.name +
+                                           QLatin1Char(' ') + formatPlainDollars(excess));
+                found = true;
+            }
+        }
+    }
+
+    status(QString());
+    if (!found)
+        line(TLimitColor::Blue, QStringLiteral("No limit violations found"));
+    line(TLimitColor::Black, QString());
+    line(TLimitColor::Black,
+         QStringLiteral("The limit checks are the baseline limits established by statute and may "
+                        "not account for special circumstances of the contributions.  It is the "
+                        "committee's treasurer who must make the final determination if a limit "
+                        "is exceeded."));
+    return found;
+}
