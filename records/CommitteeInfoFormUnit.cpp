@@ -55,6 +55,7 @@ QLineEdit *TCommitteeInfoForm::addEdit(QGridLayout *grid, int row, int col, cons
     auto *label = new QLabel(caption);
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
+    edit->setMinimumWidth(100);
     label->setBuddy(edit);
     grid->addWidget(label, row, col);
     grid->addWidget(edit, row, col + 1);
@@ -110,6 +111,8 @@ void TCommitteeInfoForm::buildPages()
         auto *w = new QWidget;
         w->setObjectName(name);
         auto *grid = new QGridLayout(w);
+        grid->setColumnStretch(1, 2);
+        grid->setColumnStretch(3, 1);
         m_pages->addTab(w, caption);
         m_pageWidgets.insert(page, w);
         return grid;
@@ -130,6 +133,7 @@ void TCommitteeInfoForm::buildPages()
         g->addWidget(m_typeBox, 0, 3);
         QLineEdit *name = addEdit(g, 1, 0, QStringLiteral("Name"), QStringLiteral("Name"),
                                   QStringLiteral("NAME"), Upper);
+        g->addWidget(name, 1, 1, 1, 3);
         name->setToolTip(QStringLiteral("Committee Name"));
         ForAgainstEdit = new QGroupBox;
         ForAgainstEdit->setObjectName(QStringLiteral("ForAgainstEdit"));
@@ -180,7 +184,9 @@ void TCommitteeInfoForm::buildPages()
                 Upper, PhoneMask, 13);
         addEdit(g, 5, 2, QStringLiteral("Fax"), QStringLiteral("FaxPhone"),
                 QStringLiteral("FAXPHONE"), Upper, PhoneMask, 13);
-        addEdit(g, 6, 0, QStringLiteral("Email"), QStringLiteral("Email"), QStringLiteral("EMAIL"));
+        QLineEdit *email = addEdit(g, 6, 0, QStringLiteral("Email"), QStringLiteral("Email"),
+                                   QStringLiteral("EMAIL"));
+        g->addWidget(email, 6, 1, 1, 3);
     }
     // Continued
     {
