@@ -1,0 +1,148 @@
+// Posting and balances on one committee with 100,000 transactions and 20,000 names.
+#include "BenchData.h"
+#include "DataModule.h"
+#include "Posting.h"
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString Filer = QStringLiteral("123-4567");
+
+// The books are built once per run and shared by every benchmark.
+struct TBooks
+{
+    TTestWorld world;
+    Tdm *dm = nullptr;
+    TGeneratedBooks books;
+    int bigBill = 0;
+    int bigDebt = 0;
+
+    TBooks()
+    {
+        dm = &world.startDataModule();
+        world.addCommittee(Filer);
+        QElapsedTimer timer;
+        timer.start();
+        books = GenerateBooks(*dm, Filer, 20000, 100000);
+        std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n", books.names,
+                     books.transactions, static_cast<long long>(timer.elapsed()));
+        // Items big enough to take every payment the benchmarks make.
+        int id = 0;
+        dm->PostTransaction(books.firstNameId, TAccount::BillsPayable, QDateTime::currentDateTime(),
+                            TAccount::OperatingExpenses, Money::fromDollars(100000000), 0,
+                            QStringLiteral("Bench bill"), QString(), id);
+        bigBill = id;
+        dm->PostTransaction(books.firstNameId, TAccount::TransferredDebt,
+                            QDateTime::currentDateTime(), TAccount::DebtCounter,
+                            Money::fromDollars(100000000), 0, QStringLiteral("Bench debt"),
+                            QString(), id);
+        bigDebt = id;
+    }
+};
+
+std::unique_ptr<TBooks> g_books;
+
+TBooks &books()
+{
+    return *g_books;
+}
+
+void BM_PostTransaction(benchmark::State &state)
+{
+    TBooks &b = books();
+    const QDateTime day = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
+    for (auto _ : state) {
+        int id = 0;
+        if (b.dm->PostTransaction(b.books.individuals.first(), TAccount::IndividualContributions,
+                                  day, TAccount::Bank, Money::fromDollars(25), 0,
+                                  QStringLiteral("Bench"), QString(), id) != TWriteResult::Done)
+            state.SkipWithError("post failed");
+        benchmark::DoNotOptimize(id);
+    }
+}
+BENCHMARK(BM_PostTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PostBillPayment(benchmark::State &state)
+{
+    TBooks &b = books();
+    const QDateTime day = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
+    for (auto _ : state) {
+        int id = 0;
+        if (b.dm->PostBillPayment(b.bigBill, b.books.firstNameId, day, Money::fromCents(1),
+                                  QStringLiteral("Bench"), QStringLiteral("1"),
+                                  id) != TWriteResult::Done)
+            state.SkipWithError("payment failed");
+    }
+}
+BENCHMARK(BM_PostBillPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PostAndDeleteTransaction(benchmark::State &state)
+{
+    TBooks &b = books();
+    const QDateTime day = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
+    for (auto _ : state) {
+        int id = 0;
+        b.dm->PostTransaction(b.books.firstNameId, TAccount::OperatingExpenses, day,
+                              TAccount::BillsPayable, Money::fromCents(1), b.bigBill,
+                              QStringLiteral("Credit"), QString(), id);
+        if (b.dm->DeleteTransaction(id) != TWriteResult::Done)
+            state.SkipWithError("delete failed");
+    }
+}
+BENCHMARK(BM_PostAndDeleteTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GetBillBalance(benchmark::State &state)
+{
+    TBooks &b = books();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.dm->GetBillBalance(b.books.busiestBill));
+}
+BENCHMARK(BM_GetBillBalance)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_GetBillBalanceManyPayments(benchmark::State &state)
+{
+    // The bench bill collects the payments of BM_PostBillPayment.
+    TBooks &b = books();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.dm->GetBillBalance(b.bigBill));
+}
+BENCHMARK(BM_GetBillBalanceManyPayments)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_GetDebtBalance(benchmark::State &state)
+{
+    TBooks &b = books();
+    const int debt = b.books.openDebts.isEmpty() ? b.bigDebt : b.books.openDebts.first();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.dm->GetDebtBalance(debt));
+}
+BENCHMARK(BM_GetDebtBalance)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The next number of the committee: one entry of the descending id index.
+void BM_GetNextID(benchmark::State &state)
+{
+    TBooks &b = books();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.dm->GetNextID(Tdm::TIdKind::TransId));
+}
+BENCHMARK(BM_GetNextID)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    g_books = std::make_unique<TBooks>(); // built before the first measurement
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_books.reset();
+    return 0;
+}

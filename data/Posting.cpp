@@ -1,0 +1,742 @@
+// Posting, linking, settling and deleting the committee's transactions.
+#include "DataModule.h"
+#include "DbError.h"
+#include "UserInteraction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString UserStamp = QStringLiteral("USER");
+
+QVariant textValue(const QString &s)
+{
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
+
+QVariant dateValue(const QDateTime &d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+QVariant intValue(const std::optional<int> &v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Int));
+}
+
+QString readText(const QSqlRecord &r, const char *column)
+{
+    const QVariant v = r.value(QLatin1String(column));
+    return v.isNull() ? QString() : v.toString();
+}
+
+QDateTime readDate(const QSqlRecord &r, const char *column)
+{
+    const QVariant v = r.value(QLatin1String(column));
+    return v.isNull() ? QDateTime() : v.toDateTime();
+}
+
+std::optional<int> readOptInt(const QSqlRecord &r, const char *column)
+{
+    const QVariant v = r.value(QLatin1String(column));
+    if (v.isNull())
+        return std::nullopt;
+    return v.toInt();
+}
+
+int readInt(const QSqlRecord &r, const char *column)
+{
+    return readOptInt(r, column).value_or(0);
+}
+
+TTransactionRow rowFromRecord(const QSqlRecord &r)
+{
+    TTransactionRow row;
+    row.FilerID = readText(r, "FILERID");
+    row.TransID = readInt(r, "TRANSID");
+    row.TransTS = readDate(r, "TRANSTS");
+    row.TransDate = readDate(r, "TRANSDATE");
+    row.NameID = readInt(r, "NAMEID");
+    row.DebitAccountID = readInt(r, "DEBITACCOUNTID");
+    row.CreditAccountID = readInt(r, "CREDITACCOUNTID");
+    row.Amount = Money::fromDouble(r.value(QStringLiteral("AMOUNT")).toDouble());
+    row.TransMemo = readText(r, "TRANSMEMO");
+    row.MasterTransID = readInt(r, "MASTERTRANSID");
+    row.RefNo = readText(r, "REFNO");
+    row.Paid = readText(r, "PAID");
+    row.Benefit = readText(r, "BENEFIT");
+    row.CandidateID = readOptInt(r, "CANDIDATEID");
+    row.ReceiptNo = readText(r, "RECEIPTNO");
+    row.EventCode = readText(r, "EVENTCODE");
+    row.EventDate = readDate(r, "EVENTDATE");
+    row.CECSolicitorNameID = readOptInt(r, "CECSOLICITORNAMEID");
+    row.DepositBatch = readText(r, "DEPOSITBATCH");
+    row.Cleared = readText(r, "CLEARED");
+    row.Deleted = readText(r, "DELETED");
+    row.ModifiedDate = readDate(r, "MODIFIED_DATE");
+    row.ModifiedUser = readText(r, "MODIFIED_USER");
+    return row;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a == b;
+}
+
+bool sameValues(const QList<QPair<QString, QVariant>> &a, const QList<QPair<QString, QVariant>> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (!sameValue(a.at(i).second, b.at(i).second))
+            return false;
+    return true;
+}
+
+// Writes a new row with every column of the program.
+void insertRow(Tdm &dm, const TTransactionRow &row)
+{
+    const auto values = row.ColumnValues();
+    QStringList names;
+    QStringList marks;
+    for (const auto &cv : values) {
+        names << cv.first;
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery q(dm.tlvdb());
+    DbPrepare(q, QStringLiteral("INSERT INTO TRANSACT (%1)\nVALUES (%2)")
+                     .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    for (const auto &cv : values)
+        q.addBindValue(cv.second);
+    DbExec(q);
+}
+
+// Writes the changed columns of an edited row (the number, the committee and the
+// creation time stay as stored).
+void updateRow(Tdm &dm, const TTransactionRow &stored, const TTransactionRow &row)
+{
+    const auto before = stored.ColumnValues();
+    const auto after = row.ColumnValues();
+    QStringList sets;
+    QVariantList binds;
+    for (int i = 0; i < after.size(); ++i) {
+        const QString &name = after.at(i).first;
+        if (name == QLatin1String("FILERID") || name == QLatin1String("TRANSID") ||
+            name == QLatin1String("TRANSTS"))
+            continue;
+        const bool stamp =
+            name == QLatin1String("MODIFIED_DATE") || name == QLatin1String("MODIFIED_USER");
+        if (!stamp && sameValue(after.at(i).second, before.at(i).second))
+            continue;
+        sets << name + QStringLiteral(" = ?");
+        binds << after.at(i).second;
+    }
+    QSqlQuery q(dm.tlvdb());
+    DbPrepare(q, QStringLiteral("UPDATE TRANSACT\nSET %1\nWHERE FILERID = ?\nAND TRANSID = ?")
+                     .arg(sets.join(QStringLiteral(", "))));
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    q.addBindValue(stored.FilerID);
+    q.addBindValue(stored.TransID);
+    DbExec(q);
+    if (q.numRowsAffected() == 0)
+        throw TDbError(QStringLiteral("Record not found or changed by another user"));
+}
+
+void setPaid(Tdm &dm, int transId, bool paid)
+{
+    QSqlQuery q(dm.tlvdb());
+    DbPrepare(q, paid ? QStringLiteral("UPDATE TRANSACT T\nSET PAID='T'\nWHERE T.FILERID=?\n"
+                                       "AND T.TRANSID=?")
+                      : QStringLiteral("UPDATE TRANSACT T\nSET PAID='F'\nWHERE T.FILERID=?\n"
+                                       "AND T.TRANSID=?"));
+    q.addBindValue(dm.OptData().GetLastOrg());
+    q.addBindValue(transId);
+    DbExec(q);
+}
+
+// Sets the paid flag of a bill or debt from its open balance: "T" at exactly 0.
+void recomputePaid(Tdm &dm, const TSettledItem &item)
+{
+    switch (item.kind) {
+    case TSettledItem::TKind::Bill:
+        setPaid(dm, item.transId, dm.GetBillBalance(item.transId).isZero());
+        break;
+    case TSettledItem::TKind::Debt:
+        setPaid(dm, item.transId, dm.GetDebtBalance(item.transId).isZero());
+        break;
+    case TSettledItem::TKind::None:
+        break;
+    }
+}
+
+QString lineFeed(const QString &first, const QString &second)
+{
+    return first + QLatin1Char('\n') + second;
+}
+
+void showError(const QString &text)
+{
+    MessageDlg(text, TMsgKind::Error, TMsgButton::Ok);
+}
+
+} // namespace
+
+// One database transaction for one logical change. When a transaction is already
+// running (an outer change), the scope joins it and leaves commit and rollback to
+// the outer one. Queries used inside must be finished before Commit().
+class TPostingScope
+{
+public:
+    explicit TPostingScope(Tdm &dm) : m_dm(dm)
+    {
+        if (m_dm.m_inTransaction)
+            return;
+        if (!m_dm.tlvdb().transaction())
+            throw TDbError(DbErrorText(m_dm.tlvdb().lastError()));
+        m_dm.m_inTransaction = true;
+        m_owner = true;
+    }
+    ~TPostingScope() { Rollback(); }
+    // True when this scope began the transaction (and commits it).
+    bool Owner() const { return m_owner; }
+    TPostingScope(const TPostingScope &) = delete;
+    TPostingScope &operator=(const TPostingScope &) = delete;
+
+    void Commit()
+    {
+        if (!m_owner)
+            return;
+        m_owner = false;
+        m_dm.m_inTransaction = false;
+        if (!m_dm.tlvdb().commit()) {
+            const QString error = DbErrorText(m_dm.tlvdb().lastError());
+            m_dm.tlvdb().rollback();
+            throw TDbError(error);
+        }
+    }
+    void Rollback()
+    {
+        if (!m_owner)
+            return;
+        m_owner = false;
+        m_dm.m_inTransaction = false;
+        m_dm.tlvdb().rollback();
+    }
+
+private:
+    Tdm &m_dm;
+    bool m_owner = false;
+};
+
+// ---- the row and its edit ----------------------------------------------------------
+
+QList<QPair<QString, QVariant>> TTransactionRow::ColumnValues() const
+{
+    return {
+        {QStringLiteral("FILERID"), textValue(FilerID)},
+        {QStringLiteral("TRANSID"), TransID},
+        {QStringLiteral("TRANSTS"), dateValue(TransTS)},
+        {QStringLiteral("TRANSDATE"), dateValue(TransDate)},
+        {QStringLiteral("NAMEID"), NameID},
+        {QStringLiteral("DEBITACCOUNTID"), DebitAccountID},
+        {QStringLiteral("CREDITACCOUNTID"), CreditAccountID},
+        {QStringLiteral("AMOUNT"), Amount.toDouble()},
+        {QStringLiteral("TRANSMEMO"), textValue(TransMemo)},
+        {QStringLiteral("MASTERTRANSID"),
+         MasterTransID ? QVariant(MasterTransID) : QVariant(QMetaType(QMetaType::Int))},
+        {QStringLiteral("REFNO"), textValue(RefNo)},
+        {QStringLiteral("PAID"), textValue(Paid)},
+        {QStringLiteral("BENEFIT"), textValue(Benefit)},
+        {QStringLiteral("CANDIDATEID"), intValue(CandidateID)},
+        {QStringLiteral("RECEIPTNO"), textValue(ReceiptNo)},
+        {QStringLiteral("EVENTCODE"), textValue(EventCode)},
+        {QStringLiteral("EVENTDATE"), dateValue(EventDate)},
+        {QStringLiteral("CECSOLICITORNAMEID"), intValue(CECSolicitorNameID)},
+        {QStringLiteral("DEPOSITBATCH"), textValue(DepositBatch)},
+        {QStringLiteral("CLEARED"), textValue(Cleared)},
+        {QStringLiteral("DELETED"), textValue(Deleted)},
+        {QStringLiteral("MODIFIED_DATE"), dateValue(ModifiedDate)},
+        {QStringLiteral("MODIFIED_USER"), textValue(ModifiedUser)},
+    };
+}
+
+TSettledItem SettledItemOf(const TTransactionRow &row)
+{
+    using K = TSettledItem::TKind;
+    const TAccountPair pair = row.Pair();
+    if (pair == TPair::Bill)
+        return {K::Bill, row.TransID};
+    if (pair == TPair::BillPayment || pair == TPair::VendorCredit)
+        return row.MasterTransID && row.MasterTransID != row.TransID
+                   ? TSettledItem{K::Bill, row.MasterTransID}
+                   : TSettledItem{};
+    if (pair == TPair::TransferredDebt)
+        return {K::Debt, row.TransID};
+    if (pair == TPair::DebtPayment)
+        return row.MasterTransID && row.MasterTransID != row.TransID
+                   ? TSettledItem{K::Debt, row.MasterTransID}
+                   : TSettledItem{};
+    return {};
+}
+
+void TTransactionEdit::Insert()
+{
+    m_stored = TTransactionRow();
+    row = TTransactionRow();
+    m_state = TState::Insert;
+}
+
+void TTransactionEdit::Edit(const TTransactionRow &stored)
+{
+    m_stored = stored;
+    row = stored;
+    m_state = TState::Edit;
+}
+
+void TTransactionEdit::Cancel()
+{
+    row = m_stored;
+    m_state = TState::Browse;
+}
+
+void TTransactionEdit::Posted()
+{
+    m_stored = row;
+    m_state = TState::Browse;
+}
+
+bool TTransactionEdit::Modified() const
+{
+    switch (m_state) {
+    case TState::Insert:
+        return true;
+    case TState::Edit:
+        return !sameValues(row.ColumnValues(), m_stored.ColumnValues());
+    case TState::Browse:
+        break;
+    }
+    return false;
+}
+
+// ---- reading -----------------------------------------------------------------------
+
+std::optional<TTransactionRow> Tdm::ReadTransaction(int transId)
+{
+    QSqlQuery q(m_db);
+    DbPrepare(q, QStringLiteral("SELECT * FROM TRANSACT\nWHERE FILERID=?\nAND TRANSID=?"));
+    q.addBindValue(m_opt->GetLastOrg());
+    q.addBindValue(transId);
+    DbExec(q);
+    if (!q.next())
+        return std::nullopt;
+    return rowFromRecord(q.record());
+}
+
+Money Tdm::GetBillBalance(int billTransId)
+{
+    QSqlQuery q(m_db);
+    DbPrepare(q, QStringLiteral("SELECT\n"
+                                "  T.AMOUNT,\n"
+                                "    COALESCE((SELECT SUM(T1.AMOUNT)\n"
+                                "     FROM TRANSACT T1\n"
+                                "     WHERE T1.FILERID=T.FILERID\n"
+                                "     AND T1.MASTERTRANSID=T.TRANSID\n"
+                                // "+0": the link index finds the few rows; the account
+                                // indexes would add thousands of entries to walk.
+                                "     AND ((T1.DEBITACCOUNTID+0=700 OR T1.DEBITACCOUNTID+0=100) "
+                                "AND T1.CREDITACCOUNTID+0=400)),0)\n"
+                                "FROM TRANSACT T\n"
+                                "WHERE T.FILERID=?\n"
+                                "AND T.TRANSID=?\n"
+                                "AND (T.DEBITACCOUNTID+0=400 AND T.CREDITACCOUNTID+0=700)"));
+    q.addBindValue(m_opt->GetLastOrg());
+    q.addBindValue(billTransId);
+    DbExec(q);
+    if (!q.next())
+        return Money();
+    return Money::fromDouble(q.value(0).toDouble()) - Money::fromDouble(q.value(1).toDouble());
+}
+
+Money Tdm::GetDebtBalance(int debtTransId)
+{
+    Money amount;
+    Money paid;
+    {
+        QSqlQuery q(m_db);
+        DbPrepare(q, QStringLiteral("SELECT AMOUNT\nFROM TRANSACT\nWHERE FILERID=?\nAND TRANSID=?\n"
+                                    "AND (DEBITACCOUNTID+0=630 AND CREDITACCOUNTID+0=1)"));
+        q.addBindValue(m_opt->GetLastOrg());
+        q.addBindValue(debtTransId);
+        DbExec(q);
+        if (q.next())
+            amount = Money::fromDouble(q.value(0).toDouble());
+    }
+    {
+        QSqlQuery q(m_db);
+        DbPrepare(q, QStringLiteral("SELECT SUM(AMOUNT)\nFROM TRANSACT\nWHERE FILERID=?\n"
+                                    "AND MASTERTRANSID=?\n"
+                                    "AND (DEBITACCOUNTID+0=100 AND CREDITACCOUNTID+0=630)"));
+        q.addBindValue(m_opt->GetLastOrg());
+        q.addBindValue(debtTransId);
+        DbExec(q);
+        if (q.next() && !q.value(0).isNull())
+            paid = Money::fromDouble(q.value(0).toDouble());
+    }
+    return amount - paid;
+}
+
+// ---- paid flags --------------------------------------------------------------------
+
+void Tdm::SetBillPaid(int transId, bool paid)
+{
+    TPostingScope scope(*this);
+    const bool own = scope.Owner();
+    setPaid(*this, transId, paid);
+    scope.Commit();
+    // Inside a larger change, that change refreshes once it is stored.
+    if (own)
+        RefreshOpenWindows();
+}
+
+void Tdm::SetDebtPaid(int transId, bool paid)
+{
+    SetBillPaid(transId, paid);
+}
+
+void Tdm::UpdateBillPaid(int transId)
+{
+    TPostingScope scope(*this);
+    const std::optional<TTransactionRow> row = ReadTransaction(transId);
+    const TSettledItem item = row ? SettledItemOf(*row) : TSettledItem();
+    if (item.kind == TSettledItem::TKind::None)
+        return;
+    recomputePaid(*this, item);
+    scope.Commit();
+    RefreshOpenWindows();
+}
+
+// ---- posting -----------------------------------------------------------------------
+
+TWriteResult Tdm::PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
+                                  int creditAccountId, Money amount, int masterTransId,
+                                  const QString &memo, const QString &refNo, int &transId)
+{
+    const QString filer = m_opt->GetLastOrg();
+    if (!amount.isPositive() || filer.isEmpty())
+        return TWriteResult::Refused;
+    try {
+        TPostingScope scope(*this);
+        transId = GetNextID(TIdKind::TransId);
+        const QDateTime now = QDateTime::currentDateTime();
+        TTransactionRow row;
+        row.FilerID = filer;
+        row.TransTS = now;
+        row.TransID = transId;
+        row.TransDate = transDate;
+        row.NameID = nameId;
+        row.DebitAccountID = debitAccountId;
+        row.CreditAccountID = creditAccountId;
+        row.Amount = amount;
+        row.TransMemo = memo;
+        row.MasterTransID = masterTransId == 0 ? transId : masterTransId;
+        row.RefNo = refNo;
+        row.Deleted = QStringLiteral("F");
+        row.ModifiedDate = now;
+        row.ModifiedUser = UserStamp;
+        insertRow(*this, row);
+        // A new bill or debt keeps its flag empty; what settles one sets it.
+        if (row.MasterTransID != row.TransID)
+            recomputePaid(*this, SettledItemOf(row));
+        scope.Commit();
+    } catch (const TDbError &e) {
+        showError(lineFeed(QStringLiteral("Error adding transaction."), e.message()));
+        return TWriteResult::Failed;
+    }
+    RefreshOpenWindows();
+    return TWriteResult::Done;
+}
+
+TWriteResult Tdm::ApplyTransaction(TTransactionEdit &dataSet)
+{
+    if (!dataSet.Modified())
+        return TWriteResult::Done;
+    TTransactionRow &row = dataSet.row;
+    if (!row.Amount.isPositive())
+        return TWriteResult::Refused;
+    const bool inserting = dataSet.State() == TTransactionEdit::TState::Insert;
+    if (inserting && row.FilerID.isEmpty())
+        row.FilerID = m_opt->GetLastOrg();
+    if (row.FilerID.isEmpty())
+        return TWriteResult::Refused;
+    row.ModifiedDate = QDateTime::currentDateTime();
+    row.ModifiedUser = UserStamp;
+    row.Deleted = QStringLiteral("F");
+    // A number taken here is given back when the row is not stored, so that a second
+    // try takes the number of that moment and links to it.
+    const bool ownNumber = inserting && row.TransID == 0;
+    const bool ownLink = row.MasterTransID == 0;
+    try {
+        TPostingScope scope(*this);
+        if (ownNumber)
+            row.TransID = GetNextID(TIdKind::TransId);
+        if (ownLink)
+            row.MasterTransID = row.TransID;
+        if (inserting) {
+            if (!row.TransTS.isValid())
+                row.TransTS = row.ModifiedDate;
+            insertRow(*this, row);
+            if (row.MasterTransID != row.TransID)
+                recomputePaid(*this, SettledItemOf(row));
+        } else {
+            updateRow(*this, dataSet.Stored(), row);
+            // An edit may change a bill's amount or a payment's, or move a payment
+            // from one item to another: both items get their flag again.
+            const TSettledItem before = SettledItemOf(dataSet.Stored());
+            if (!(before == SettledItemOf(row)))
+                recomputePaid(*this, before);
+            recomputePaid(*this, SettledItemOf(row));
+        }
+        scope.Commit();
+    } catch (const TDbError &e) {
+        if (ownNumber)
+            row.TransID = 0;
+        if (ownLink)
+            row.MasterTransID = 0;
+        showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
+        return TWriteResult::Failed;
+    }
+    dataSet.Posted();
+    PlaySaveSound();
+    RefreshOpenWindows();
+    return TWriteResult::Done;
+}
+
+TWriteResult Tdm::SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
+                                  int creditAccountId, int &transId)
+{
+    switch (dataSet.State()) {
+    case TTransactionEdit::TState::Insert: {
+        TTransactionRow &row = dataSet.row;
+        row.FilerID = m_opt->GetLastOrg();
+        if (row.FilerID.isEmpty() || !row.Amount.isPositive())
+            return TWriteResult::Refused;
+        row.DebitAccountID = debitAccountId;
+        row.CreditAccountID = creditAccountId;
+        try {
+            transId = GetNextID(TIdKind::TransId);
+        } catch (const TDbError &e) {
+            showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
+            return TWriteResult::Failed;
+        }
+        row.TransID = transId;
+        row.TransTS = QDateTime::currentDateTime();
+        return ApplyTransaction(dataSet);
+    }
+    case TTransactionEdit::TState::Edit:
+        if (dataSet.Modified())
+            return ApplyTransaction(dataSet);
+        break;
+    case TTransactionEdit::TState::Browse:
+        break;
+    }
+    return TWriteResult::Refused;
+}
+
+// ---- settling ----------------------------------------------------------------------
+
+TWriteResult Tdm::PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
+                                  Money amount, const QString &memo, const QString &refNo,
+                                  int &transId)
+{
+    const QString filer = m_opt->GetLastOrg();
+    if (!amount.isPositive() || filer.isEmpty())
+        return TWriteResult::Refused;
+    try {
+        TPostingScope scope(*this);
+        const Money balance = GetBillBalance(billTransId);
+        if (balance < amount)
+            return TWriteResult::Refused;
+        transId = GetNextID(TIdKind::TransId);
+        const QDateTime now = QDateTime::currentDateTime();
+        TTransactionRow row;
+        row.FilerID = filer;
+        row.TransTS = now;
+        row.TransID = transId;
+        row.TransDate = transDate;
+        row.NameID = nameId;
+        row.DebitAccountID = TPair::BillPayment.debit;
+        row.CreditAccountID = TPair::BillPayment.credit;
+        row.Amount = amount;
+        row.TransMemo = memo;
+        row.MasterTransID = billTransId;
+        row.RefNo = refNo;
+        row.ModifiedDate = now;
+        row.ModifiedUser = UserStamp;
+        insertRow(*this, row);
+        setPaid(*this, billTransId, amount == balance);
+        scope.Commit();
+    } catch (const TDbError &e) {
+        WriteLog(QStringLiteral("Error adding bill payment transaction. ") + e.message());
+        showError(
+            lineFeed(QStringLiteral("Error adding bill paymenent transaction."), e.message()));
+        return TWriteResult::Failed;
+    }
+    RefreshOpenWindows();
+    return TWriteResult::Done;
+}
+
+TWriteResult Tdm::PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
+                                  Money amount, const QString &memo, const QString &refNo,
+                                  int &transId)
+{
+    const QString filer = m_opt->GetLastOrg();
+    if (!amount.isPositive() || filer.isEmpty())
+        return TWriteResult::Refused;
+    try {
+        TPostingScope scope(*this);
+        const Money balance = GetDebtBalance(debtTransId);
+        if (balance < amount)
+            return TWriteResult::Refused;
+        transId = GetNextID(TIdKind::TransId);
+        const QDateTime now = QDateTime::currentDateTime();
+        TTransactionRow row;
+        row.FilerID = filer;
+        row.TransTS = now;
+        row.TransID = transId;
+        row.TransDate = transDate;
+        row.NameID = nameId;
+        row.DebitAccountID = TPair::DebtPayment.debit;
+        row.CreditAccountID = TPair::DebtPayment.credit;
+        row.Amount = amount;
+        row.TransMemo = memo;
+        row.MasterTransID = debtTransId;
+        row.RefNo = refNo;
+        row.ModifiedDate = now;
+        row.ModifiedUser = UserStamp;
+        insertRow(*this, row);
+        setPaid(*this, debtTransId, amount == balance);
+        scope.Commit();
+    } catch (const TDbError &e) {
+        showError(lineFeed(QStringLiteral("Error adding transaction."), e.message()));
+        return TWriteResult::Failed;
+    }
+    RefreshOpenWindows();
+    return TWriteResult::Done;
+}
+
+// ---- deleting ----------------------------------------------------------------------
+
+namespace {
+
+// Deletes the committee's row; false when there was none.
+bool deleteRow(Tdm &dm, int transId)
+{
+    QSqlQuery q(dm.tlvdb());
+    DbPrepare(q, QStringLiteral("DELETE FROM TRANSACT\nWHERE FILERID=?\nAND TRANSID=?"));
+    q.addBindValue(dm.OptData().GetLastOrg());
+    q.addBindValue(transId);
+    DbExec(q);
+    return q.numRowsAffected() > 0;
+}
+
+// Rows of the committee that point to this one (settle it).
+int countLinkedRows(Tdm &dm, int transId)
+{
+    QSqlQuery q(dm.tlvdb());
+    DbPrepare(q, QStringLiteral("select count(*) from Transact\n where Filerid = ?\n"
+                                "   and MasterTransid <> TransId\n   and MasterTransid = ?"));
+    q.addBindValue(dm.OptData().GetLastOrg());
+    q.addBindValue(transId);
+    DbExec(q);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+} // namespace
+
+TWriteResult Tdm::DeleteTransaction(int transId)
+{
+    if (m_opt->GetLastOrg().isEmpty())
+        return TWriteResult::Refused;
+    enum class TOutcome { Deleted, Linked, Missing, Failed } outcome = TOutcome::Failed;
+    try {
+        TPostingScope scope(*this);
+        if (countLinkedRows(*this, transId) > 0) {
+            outcome = TOutcome::Linked;
+        } else {
+            const std::optional<TTransactionRow> row = ReadTransaction(transId);
+            if (!row || !deleteRow(*this, transId)) {
+                outcome = TOutcome::Missing;
+            } else {
+                // A payment or vendor credit no longer counts against its bill or debt.
+                const TSettledItem item = SettledItemOf(*row);
+                if (item.transId != row->TransID)
+                    recomputePaid(*this, item);
+                scope.Commit();
+                outcome = TOutcome::Deleted;
+            }
+        }
+    } catch (const TDbError &e) {
+        WriteLog(QStringLiteral("Error deleting transaction. ") + e.message());
+        showError(QStringLiteral("Error deleting transaction !"));
+        outcome = TOutcome::Failed;
+    }
+    switch (outcome) {
+    case TOutcome::Linked:
+        showError(lineFeed(QStringLiteral("Transaction linked to another transaction."),
+                           QStringLiteral("Delete linked transaction first !")));
+        return TWriteResult::Refused;
+    case TOutcome::Missing:
+        return TWriteResult::Refused;
+    case TOutcome::Deleted:
+    case TOutcome::Failed:
+        break;
+    }
+    // Makes the exit check see a change.
+    SessionStart = QDateTime(QDate(1960, 1, 1), QTime(0, 0));
+    PlayConfirmSound();
+    RefreshOpenWindows();
+    return outcome == TOutcome::Deleted ? TWriteResult::Done : TWriteResult::Failed;
+}
+
+namespace {
+
+// Deletes a payment of the given pair and recomputes the paid flag of what it paid.
+TWriteResult deletePayment(Tdm &dm, int transId, const TAccountPair &pair)
+{
+    if (dm.OptData().GetLastOrg().isEmpty())
+        return TWriteResult::Refused;
+    try {
+        TPostingScope scope(dm);
+        const std::optional<TTransactionRow> row = dm.ReadTransaction(transId);
+        if (!row || row->Pair() != pair)
+            return TWriteResult::Refused;
+        if (!deleteRow(dm, transId))
+            return TWriteResult::Refused;
+        recomputePaid(dm, SettledItemOf(*row));
+        scope.Commit();
+    } catch (const TDbError &e) {
+        dm.WriteLog(QStringLiteral("Error deleting transaction. ") + e.message());
+        showError(lineFeed(QStringLiteral("Error deleting transaction !"), e.message()));
+        return TWriteResult::Failed;
+    }
+    dm.PlayConfirmSound();
+    dm.RefreshOpenWindows();
+    return TWriteResult::Done;
+}
+
+} // namespace
+
+TWriteResult Tdm::DeleteBillPayment(int transId)
+{
+    return deletePayment(*this, transId, TPair::BillPayment);
+}
+
+TWriteResult Tdm::DeleteDebtPayment(int transId)
+{
+    return deletePayment(*this, transId, TPair::DebtPayment);
+}

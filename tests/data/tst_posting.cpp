@@ -1,0 +1,574 @@
+// Posting, linking, settling and deleting transactions on a real embedded database.
+#include "DataModule.h"
+#include "Posting.h"
+#include "TestDatabase.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+namespace QTest {
+template <> char *toString(const Money &m)
+{
+    return qstrdup(qPrintable(m.format()));
+}
+template <> char *toString(const TWriteResult &r)
+{
+    return qstrdup(r == TWriteResult::Done     ? "Done"
+                   : r == TWriteResult::Failed ? "Failed"
+                                               : "Refused");
+}
+} // namespace QTest
+
+namespace {
+const QString Filer = QStringLiteral("123-4567");
+const QDateTime Day = QDateTime(QDate(2026, 3, 2), QTime(0, 0));
+
+Money dollars(int64_t d)
+{
+    return Money::fromDollars(d);
+}
+} // namespace
+
+class TestPosting : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTestWorld> world;
+    Tdm *dm = nullptr;
+
+    // Posts a stand-alone or linked row and insists that it was stored.
+    int post(int debit, int credit, Money amount, int master = 0, const QString &memo = {})
+    {
+        int id = 0;
+        const TWriteResult r = dm->PostTransaction(7, debit, Day, credit, amount, master, memo,
+                                                   QStringLiteral("101"), id);
+        if (r != TWriteResult::Done)
+            qFatal("posting %d -> %d failed", debit, credit);
+        return id;
+    }
+    int rowCount()
+    {
+        return world
+            ->scalar(QStringLiteral("select count(*) from TRANSACT where FILERID = ?"), {Filer})
+            .toInt();
+    }
+    QString paid(int transId)
+    {
+        return world
+            ->scalar(QStringLiteral("select PAID from TRANSACT where FILERID = ? and TRANSID = ?"),
+                     {Filer, transId})
+            .toString();
+    }
+    // Runs DDL (a trigger that makes the database refuse something) in its own transaction.
+    void ddl(const QStringList &statements)
+    {
+        dm->UpgradeStartTrans();
+        for (const QString &s : statements)
+            dm->ExecSQL(s);
+        dm->UpgradeCommitTrans();
+    }
+
+private slots:
+    void init()
+    {
+        world = std::make_unique<TTestWorld>();
+        dm = &world->startDataModule();
+        world->addCommittee(Filer);
+        world->ui.clear();
+    }
+    void cleanup()
+    {
+        world.reset();
+        dm = nullptr;
+    }
+
+    // A bill paid in parts, a vendor credit against it, and deletes in between: the
+    // open balance and the paid flag after every step.
+    void billPaidInPartsWithCredit()
+    {
+        QSignalSpy refreshed(dm, &Tdm::openWindowsRefreshRequested);
+        const int bill = post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(1000), 0,
+                              QStringLiteral("Printing"));
+        QCOMPARE(dm->GetBillBalance(bill), dollars(1000));
+        QCOMPARE(paid(bill), QString());
+
+        int pay1 = 0;
+        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(300), QStringLiteral("Printing"),
+                                     QStringLiteral("1001"), pay1),
+                 TWriteResult::Done);
+        QCOMPARE(dm->GetBillBalance(bill), dollars(700));
+        QCOMPARE(paid(bill), QStringLiteral("F"));
+        const std::optional<TTransactionRow> p1 = dm->ReadTransaction(pay1);
+        QVERIFY(p1);
+        QCOMPARE(p1->Pair(), TPair::BillPayment);
+        QCOMPARE(p1->MasterTransID, bill);
+        QCOMPARE(p1->RefNo, QStringLiteral("1001"));
+        QCOMPARE(p1->ModifiedUser, QStringLiteral("USER"));
+        QVERIFY(p1->TransTS.isValid());
+        QVERIFY(p1->ModifiedDate.isValid());
+        QCOMPARE(p1->Deleted, QString()); // payments leave it empty
+
+        // A vendor credit counts against the balance like a payment.
+        const int credit =
+            post(TAccount::OperatingExpenses, TAccount::BillsPayable, dollars(200), bill);
+        QCOMPARE(dm->GetBillBalance(bill), dollars(500));
+        QCOMPARE(paid(bill), QStringLiteral("F"));
+
+        // Above the open balance: refused, nothing written.
+        const int before = rowCount();
+        int refused = -1;
+        QCOMPARE(
+            dm->PostBillPayment(bill, 7, Day, dollars(500) + Money::fromCents(1), {}, {}, refused),
+            TWriteResult::Refused);
+        QCOMPARE(rowCount(), before);
+        QCOMPARE(refused, -1);
+
+        int pay2 = 0;
+        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(500), {}, {}, pay2), TWriteResult::Done);
+        QCOMPARE(dm->GetBillBalance(bill), Money());
+        QCOMPARE(paid(bill), QStringLiteral("T"));
+        int pay3 = 0;
+        QCOMPARE(dm->PostBillPayment(bill, 7, Day, Money::fromCents(1), {}, {}, pay3),
+                 TWriteResult::Refused);
+        // Neither a bill that does not exist nor a row that is no bill has a balance.
+        QCOMPARE(dm->GetBillBalance(9999), Money());
+        QCOMPARE(dm->PostBillPayment(9999, 7, Day, Money::fromCents(1), {}, {}, pay3),
+                 TWriteResult::Refused);
+        QCOMPARE(dm->GetBillBalance(pay1), Money());
+        QCOMPARE(rowCount(), before + 1);
+
+        // The bill has rows that point to it.
+        QCOMPARE(dm->DeleteTransaction(bill), TWriteResult::Refused);
+        QCOMPARE(world->ui.lastText(), QStringLiteral("Transaction linked to another transaction.\n"
+                                                      "Delete linked transaction first !"));
+        QCOMPARE(rowCount(), before + 1);
+
+        // Deleting the credit reopens the bill.
+        QCOMPARE(dm->DeleteTransaction(credit), TWriteResult::Done);
+        QCOMPARE(dm->SessionStart, QDateTime(QDate(1960, 1, 1), QTime(0, 0)));
+        QCOMPARE(dm->GetBillBalance(bill), dollars(200));
+        QCOMPARE(paid(bill), QStringLiteral("F"));
+
+        // Payments are deleted through their own routine; it also reopens the bill.
+        QCOMPARE(dm->DeleteBillPayment(bill), TWriteResult::Refused); // the bill is no payment
+        QCOMPARE(dm->DeleteBillPayment(pay2), TWriteResult::Done);
+        QCOMPARE(dm->GetBillBalance(bill), dollars(700));
+        QCOMPARE(paid(bill), QStringLiteral("F"));
+        QCOMPARE(dm->DeleteBillPayment(pay2), TWriteResult::Refused); // gone already
+        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(700), {}, {}, pay2), TWriteResult::Done);
+        QCOMPARE(paid(bill), QStringLiteral("T"));
+
+        QCOMPARE(dm->DeleteBillPayment(pay1), TWriteResult::Done);
+        QCOMPARE(dm->DeleteBillPayment(pay2), TWriteResult::Done);
+        QCOMPARE(dm->DeleteTransaction(bill), TWriteResult::Done);
+        QCOMPARE(rowCount(), 0);
+        QCOMPARE(dm->GetBillBalance(bill), Money());
+        // Every stored change asked the open windows to read their rows again; the
+        // refusals did not.
+        QCOMPARE(refreshed.count(), 10);
+    }
+
+    // A debt transferred from a previous committee, paid in parts.
+    void transferredDebtPayments()
+    {
+        const int debt =
+            post(TAccount::TransferredDebt, TAccount::DebtCounter, Money::fromCents(50025));
+        QCOMPARE(dm->GetDebtBalance(debt), Money::fromCents(50025));
+        QCOMPARE(dm->GetDebtBalance(debt + 1), Money());
+
+        int pay1 = 0;
+        QCOMPARE(dm->PostDebtPayment(debt, 7, Day, dollars(200), {}, QStringLiteral("77"), pay1),
+                 TWriteResult::Done);
+        QCOMPARE(dm->ReadTransaction(pay1)->Pair(), TPair::DebtPayment);
+        QCOMPARE(dm->ReadTransaction(pay1)->MasterTransID, debt);
+        QCOMPARE(dm->GetDebtBalance(debt), Money::fromCents(30025));
+        QCOMPARE(paid(debt), QStringLiteral("F"));
+
+        int pay2 = 0;
+        QCOMPARE(dm->PostDebtPayment(debt, 7, Day, Money::fromCents(30026), {}, {}, pay2),
+                 TWriteResult::Refused);
+        QCOMPARE(dm->PostDebtPayment(debt, 7, Day, Money::fromCents(30025), {}, {}, pay2),
+                 TWriteResult::Done);
+        QCOMPARE(dm->GetDebtBalance(debt), Money());
+        QCOMPARE(paid(debt), QStringLiteral("T"));
+
+        QCOMPARE(dm->DeleteTransaction(debt), TWriteResult::Refused);
+        QCOMPARE(dm->DeleteDebtPayment(pay1), TWriteResult::Done);
+        QCOMPARE(dm->GetDebtBalance(debt), dollars(200));
+        QCOMPARE(paid(debt), QStringLiteral("F"));
+        QCOMPARE(dm->DeleteDebtPayment(debt), TWriteResult::Refused); // the debt is no payment
+
+        // A debt payment deleted through the general routine reopens the debt too.
+        QCOMPARE(dm->DeleteTransaction(pay2), TWriteResult::Done);
+        QCOMPARE(dm->GetDebtBalance(debt), Money::fromCents(50025));
+        QCOMPARE(paid(debt), QStringLiteral("F"));
+        QCOMPARE(dm->DeleteTransaction(debt), TWriteResult::Done);
+    }
+
+    // A loan with interest and a repayment, linked to the loan.
+    void loanWithInterestLinks()
+    {
+        const int loan = post(TAccount::OtherLoans, TAccount::Bank, dollars(1000));
+        QCOMPARE(dm->ReadTransaction(loan)->MasterTransID, loan); // stands alone
+        const int interest = post(TAccount::OtherLoans, TAccount::LoanInterest, dollars(50), loan);
+        const int repayment = post(TAccount::Bank, TAccount::OtherLoans, dollars(400), loan);
+        QCOMPARE(dm->ReadTransaction(interest)->MasterTransID, loan);
+        QCOMPARE(dm->ReadTransaction(repayment)->MasterTransID, loan);
+        QCOMPARE(dm->ReadTransaction(repayment)->Deleted, QStringLiteral("F"));
+        QCOMPARE(dm->ReadTransaction(repayment)->Paid, QString()); // loans carry no flag
+        QCOMPARE(world
+                     ->scalar(QStringLiteral("select sum(AMOUNT) from TRANSACT where FILERID = ? "
+                                             "and MASTERTRANSID = ? and TRANSID <> ?"),
+                              {Filer, loan, loan})
+                     .toDouble(),
+                 450.0);
+
+        QCOMPARE(dm->DeleteTransaction(loan), TWriteResult::Refused);
+        QCOMPARE(dm->DeleteTransaction(repayment), TWriteResult::Done);
+        QCOMPARE(dm->DeleteTransaction(loan), TWriteResult::Refused);
+        QCOMPARE(dm->DeleteTransaction(interest), TWriteResult::Done);
+        // Its own number in MASTERTRANSID does not block it.
+        QCOMPARE(dm->DeleteTransaction(loan), TWriteResult::Done);
+        QCOMPARE(rowCount(), 0);
+        QCOMPARE(world->ui.shown.size(), 2); // the two refusals, nothing else
+    }
+
+    // Numbers run per committee; the highest number is reused after its row is deleted.
+    void idsPerCommittee()
+    {
+        QCOMPARE(post(TAccount::IndividualContributions, TAccount::Bank, dollars(10)), 1);
+        QCOMPARE(post(TAccount::IndividualContributions, TAccount::Bank, dollars(10)), 2);
+        world->addCommittee(QStringLiteral("765-4321"), 1, QStringLiteral("Other Friends"));
+        QCOMPARE(post(TAccount::IndividualContributions, TAccount::Bank, dollars(10)), 1);
+        const int bill = post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(10));
+        QCOMPARE(bill, 2);
+        dm->OptData().SetLastOrg(Filer);
+        QCOMPARE(post(TAccount::IndividualContributions, TAccount::Bank, dollars(10)), 3);
+        // The other committee's bill is not this committee's.
+        QCOMPARE(dm->GetBillBalance(bill), Money());
+        int pay = 0;
+        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(1), {}, {}, pay), TWriteResult::Refused);
+        QCOMPARE(dm->DeleteTransaction(3), TWriteResult::Done);
+        QCOMPARE(post(TAccount::IndividualContributions, TAccount::Bank, dollars(10)), 3);
+        QCOMPARE(rowCount(), 3);
+    }
+
+    // Zero and negative amounts are refused by every routine that posts an amount.
+    void amountsNotPositiveRefused_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<Money>("amount");
+        for (const char *routine : {"post", "billPayment", "debtPayment", "save", "applyEdit"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 zero").arg(QLatin1String(routine))))
+                << QString::fromLatin1(routine) << Money();
+            QTest::newRow(qPrintable(QStringLiteral("%1 negative").arg(QLatin1String(routine))))
+                << QString::fromLatin1(routine) << -Money::fromCents(1);
+        }
+    }
+    void amountsNotPositiveRefused()
+    {
+        QFETCH(QString, routine);
+        QFETCH(Money, amount);
+        const int bill = post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(100));
+        const int debt = post(TAccount::TransferredDebt, TAccount::DebtCounter, dollars(100));
+        const QString stamp = world
+                                  ->scalar(QStringLiteral("select MODIFIED_DATE from TRANSACT "
+                                                          "where FILERID = ? and TRANSID = ?"),
+                                           {Filer, bill})
+                                  .toString();
+        const int before = rowCount();
+        QSignalSpy refreshed(dm, &Tdm::openWindowsRefreshRequested);
+        int id = -1;
+        TWriteResult r = TWriteResult::Done;
+        if (routine == QLatin1String("post")) {
+            r = dm->PostTransaction(7, TAccount::IndividualContributions, Day, TAccount::Bank,
+                                    amount, 0, {}, {}, id);
+        } else if (routine == QLatin1String("billPayment")) {
+            r = dm->PostBillPayment(bill, 7, Day, amount, {}, {}, id);
+        } else if (routine == QLatin1String("debtPayment")) {
+            r = dm->PostDebtPayment(debt, 7, Day, amount, {}, {}, id);
+        } else if (routine == QLatin1String("save")) {
+            TTransactionEdit edit;
+            edit.Insert();
+            edit.row.TransDate = Day;
+            edit.row.Amount = amount;
+            r = dm->SaveTransaction(edit, TAccount::IndividualContributions, TAccount::Bank, id);
+        } else {
+            TTransactionEdit edit;
+            edit.Edit(*dm->ReadTransaction(bill));
+            edit.row.Amount = amount;
+            r = dm->ApplyTransaction(edit);
+            QVERIFY(edit.Modified()); // still pending
+            id = -1;
+        }
+        QCOMPARE(r, TWriteResult::Refused);
+        QCOMPARE(id, -1);
+        QCOMPARE(rowCount(), before);
+        QCOMPARE(dm->GetBillBalance(bill), dollars(100));
+        QCOMPARE(dm->GetDebtBalance(debt), dollars(100));
+        QCOMPARE(world
+                     ->scalar(QStringLiteral("select MODIFIED_DATE from TRANSACT "
+                                             "where FILERID = ? and TRANSID = ?"),
+                              {Filer, bill})
+                     .toString(),
+                 stamp);
+        QCOMPARE(refreshed.count(), 0);
+        QVERIFY(world->ui.shown.isEmpty());
+    }
+
+    // The database refuses a value: the routine reports it with the database's text,
+    // answers Failed, and nothing of the change stays written.
+    void databaseErrorReportedAndRolledBack_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("post, memo too long") << "post"
+                                             << "Error adding transaction.\n";
+        QTest::newRow("bill payment, check number too long")
+            << "billPayment"
+            << "Error adding bill paymenent transaction.\n";
+        QTest::newRow("debt payment, check number too long") << "debtPayment"
+                                                             << "Error adding transaction.\n";
+        QTest::newRow("save new row, memo too long") << "save"
+                                                     << "Error posting transaction !\n";
+        QTest::newRow("apply edit, memo too long") << "applyEdit"
+                                                   << "Error posting transaction !\n";
+    }
+    void databaseErrorReportedAndRolledBack()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, message);
+        const int bill = post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(100));
+        const int debt = post(TAccount::TransferredDebt, TAccount::DebtCounter, dollars(100));
+        const int before = rowCount();
+        QSignalSpy refreshed(dm, &Tdm::openWindowsRefreshRequested);
+        const QString longMemo(256, QLatin1Char('m'));
+        const QString longRef(11, QLatin1Char('9'));
+        int id = 0;
+        TWriteResult r = TWriteResult::Done;
+        TTransactionEdit edit;
+        if (routine == QLatin1String("post")) {
+            r = dm->PostTransaction(7, TAccount::IndividualContributions, Day, TAccount::Bank,
+                                    dollars(5), 0, longMemo, {}, id);
+        } else if (routine == QLatin1String("billPayment")) {
+            r = dm->PostBillPayment(bill, 7, Day, dollars(100), {}, longRef, id);
+        } else if (routine == QLatin1String("debtPayment")) {
+            r = dm->PostDebtPayment(debt, 7, Day, dollars(100), {}, longRef, id);
+        } else if (routine == QLatin1String("save")) {
+            edit.Insert();
+            edit.row.TransDate = Day;
+            edit.row.Amount = dollars(5);
+            edit.row.TransMemo = longMemo;
+            r = dm->SaveTransaction(edit, TAccount::IndividualContributions, TAccount::Bank, id);
+        } else {
+            edit.Edit(*dm->ReadTransaction(bill));
+            edit.row.TransMemo = longMemo;
+            edit.row.Amount = dollars(40);
+            r = dm->ApplyTransaction(edit);
+        }
+        QCOMPARE(r, TWriteResult::Failed);
+        QCOMPARE(world->ui.shown.size(), 1);
+        QCOMPARE(world->ui.shown.first().kind, TMsgKind::Error);
+        QVERIFY2(world->ui.lastText().startsWith(message), qPrintable(world->ui.lastText()));
+        QVERIFY2(world->ui.lastText().contains(QStringLiteral("truncation")),
+                 qPrintable(world->ui.lastText()));
+        QCOMPARE(rowCount(), before);
+        QCOMPARE(paid(bill), QString());
+        QCOMPARE(paid(debt), QString());
+        QCOMPARE(dm->GetBillBalance(bill), dollars(100));
+        QCOMPARE(refreshed.count(), 0);
+        // The connection is usable at once: the next post goes through.
+        QVERIFY(!dm->InTransaction());
+        const int next = post(TAccount::IndividualContributions, TAccount::Bank, dollars(5));
+        QCOMPARE(rowCount(), before + 1);
+        if (edit.State() != TTransactionEdit::TState::Browse) {
+            // The change stays pending for the window; corrected, it is stored.
+            QVERIFY(edit.Modified());
+            edit.row.TransMemo = QStringLiteral("corrected");
+            const TWriteResult again =
+                edit.State() == TTransactionEdit::TState::Insert
+                    ? dm->SaveTransaction(edit, TAccount::IndividualContributions, TAccount::Bank,
+                                          id)
+                    : dm->ApplyTransaction(edit);
+            QCOMPARE(again, TWriteResult::Done);
+            const std::optional<TTransactionRow> stored = dm->ReadTransaction(edit.row.TransID);
+            QVERIFY(stored);
+            QCOMPARE(stored->TransMemo, QStringLiteral("corrected"));
+            QCOMPARE(stored->MasterTransID, stored->TransID);
+            if (routine == QLatin1String("save"))
+                QCOMPARE(stored->TransID, next + 1);
+        }
+    }
+
+    // A payment and the paid flag it changes are one change: when the flag cannot be
+    // written, the payment is not kept either; the same for deleting a payment.
+    void paymentAndFlagAreOneChange()
+    {
+        const int bill = post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(100));
+        int pay = 0;
+        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(60), {}, {}, pay), TWriteResult::Done);
+        ddl({QStringLiteral("CREATE EXCEPTION E_PAID_LOCKED 'paid flag locked'"),
+             QStringLiteral("CREATE TRIGGER TR_PAID_LOCKED FOR TRANSACT BEFORE UPDATE AS BEGIN "
+                            "IF (NEW.PAID IS DISTINCT FROM OLD.PAID) THEN EXCEPTION E_PAID_LOCKED; "
+                            "END")});
+        const int before = rowCount();
+        int pay2 = 0;
+        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(40), {}, {}, pay2),
+                 TWriteResult::Failed);
+        QVERIFY2(world->ui.lastText().contains(QStringLiteral("paid flag locked")),
+                 qPrintable(world->ui.lastText()));
+        QCOMPARE(rowCount(), before);
+        QCOMPARE(paid(bill), QStringLiteral("F"));
+        QCOMPARE(dm->GetBillBalance(bill), dollars(40));
+
+        // Deleting a payment of a paid bill must reopen it: when the flag cannot be
+        // written, the payment stays.
+        ddl({QStringLiteral("DROP TRIGGER TR_PAID_LOCKED")});
+        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(40), {}, {}, pay2), TWriteResult::Done);
+        QCOMPARE(paid(bill), QStringLiteral("T"));
+        ddl({QStringLiteral("CREATE TRIGGER TR_PAID_LOCKED FOR TRANSACT BEFORE UPDATE AS BEGIN "
+                            "IF (NEW.PAID IS DISTINCT FROM OLD.PAID) THEN EXCEPTION E_PAID_LOCKED; "
+                            "END")});
+        world->ui.clear();
+        QCOMPARE(dm->DeleteBillPayment(pay2), TWriteResult::Failed);
+        QVERIFY2(world->ui.lastText().startsWith(QStringLiteral("Error deleting transaction !\n")),
+                 qPrintable(world->ui.lastText()));
+        QVERIFY(dm->ReadTransaction(pay2).has_value());
+        QCOMPARE(paid(bill), QStringLiteral("T"));
+        // The same payment deleted through the general routine: the same.
+        world->ui.clear();
+        QCOMPARE(dm->DeleteTransaction(pay2), TWriteResult::Failed);
+        QCOMPARE(world->ui.lastText(), QStringLiteral("Error deleting transaction !"));
+        QVERIFY(dm->ReadTransaction(pay2).has_value());
+    }
+
+    // Entering and editing through a row being edited (the typed and general windows).
+    void saveAndApplyRows()
+    {
+        // A new row: committee, accounts, number, creation time, stamps, own link.
+        TTransactionEdit edit;
+        edit.Insert();
+        edit.row.TransDate = Day;
+        edit.row.NameID = 3;
+        edit.row.Amount = Money::fromCents(12345);
+        edit.row.TransMemo = QStringLiteral("Dinner");
+        edit.row.ReceiptNo = QStringLiteral("R-1");
+        int id = 0;
+        QCOMPARE(dm->SaveTransaction(edit, TAccount::BillsPayable, TAccount::OperatingExpenses, id),
+                 TWriteResult::Done);
+        QCOMPARE(id, 1);
+        QCOMPARE(edit.State(), TTransactionEdit::TState::Browse);
+        std::optional<TTransactionRow> row = dm->ReadTransaction(id);
+        QVERIFY(row);
+        QCOMPARE(row->FilerID, Filer);
+        QCOMPARE(row->Pair(), TPair::Bill);
+        QCOMPARE(row->MasterTransID, id);
+        QCOMPARE(row->Amount, Money::fromCents(12345));
+        QCOMPARE(row->ReceiptNo, QStringLiteral("R-1"));
+        QCOMPARE(row->Deleted, QStringLiteral("F"));
+        QCOMPARE(row->ModifiedUser, QStringLiteral("USER"));
+        QVERIFY(row->TransTS.isValid());
+
+        // Nothing to save: refused by SaveTransaction; ApplyTransaction does nothing.
+        QCOMPARE(dm->SaveTransaction(edit, 0, 0, id), TWriteResult::Refused);
+        edit.Edit(*row);
+        QCOMPARE(dm->SaveTransaction(edit, 0, 0, id), TWriteResult::Refused);
+        QSignalSpy refreshed(dm, &Tdm::openWindowsRefreshRequested);
+        QCOMPARE(dm->ApplyTransaction(edit), TWriteResult::Done);
+        QCOMPARE(refreshed.count(), 0);
+        QCOMPARE(dm->ReadTransaction(id)->ModifiedDate, row->ModifiedDate);
+
+        // A payment, then its amount edited: the bill's flag follows the edit.
+        int pay = 0;
+        QCOMPARE(dm->PostBillPayment(id, 3, Day, Money::fromCents(12345), {}, {}, pay),
+                 TWriteResult::Done);
+        QCOMPARE(paid(id), QStringLiteral("T"));
+        edit.Edit(*dm->ReadTransaction(pay));
+        edit.row.Amount = dollars(100);
+        edit.row.TransMemo = QStringLiteral("part");
+        QCOMPARE(dm->SaveTransaction(edit, 0, 0, id), TWriteResult::Done);
+        QCOMPARE(refreshed.count(), 2); // the payment and the edit
+        row = dm->ReadTransaction(pay);
+        QCOMPARE(row->Pair(), TPair::BillPayment); // accounts stay
+        QCOMPARE(row->MasterTransID, 1);
+        QCOMPARE(row->TransMemo, QStringLiteral("part"));
+        QCOMPARE(row->Deleted, QStringLiteral("F"));
+        QCOMPARE(paid(1), QStringLiteral("F"));
+        QCOMPARE(dm->GetBillBalance(1), Money::fromCents(2345));
+
+        // A change made elsewhere (a row edited in the register) and then recomputed.
+        dm->UpgradeStartTrans();
+        dm->ExecSQL(
+            QStringLiteral("update TRANSACT set AMOUNT = ? where FILERID = ? and TRANSID = ?"),
+            {123.45, Filer, pay});
+        dm->UpgradeCommitTrans();
+        QCOMPARE(paid(1), QStringLiteral("F"));
+        dm->UpdateBillPaid(pay);
+        QCOMPARE(paid(1), QStringLiteral("T"));
+        dm->SetBillPaid(1, false);
+        QCOMPARE(paid(1), QStringLiteral("F"));
+        dm->UpdateBillPaid(1);
+        QCOMPARE(paid(1), QStringLiteral("T"));
+
+        // An edit of a row that no longer exists is a failure, and stays pending.
+        edit.Edit(*dm->ReadTransaction(pay));
+        QCOMPARE(dm->DeleteBillPayment(pay), TWriteResult::Done);
+        edit.row.TransMemo = QStringLiteral("late");
+        world->ui.clear();
+        QCOMPARE(dm->ApplyTransaction(edit), TWriteResult::Failed);
+        QVERIFY(world->ui.lastText().startsWith(QStringLiteral("Error posting transaction !\n")));
+        QVERIFY(edit.Modified());
+    }
+
+    // Saving an edit sounds the save tones, deleting the confirmation; posting and
+    // refusals are silent.
+    void sounds()
+    {
+        struct TBeeps : TScriptedInteraction
+        {
+            int beeps = 0;
+            void Beep() override { ++beeps; }
+        } beeps;
+        SetUserInteraction(&beeps);
+        dm->OptData().Sounds = true;
+        const int bill = post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(100));
+        int pay = 0;
+        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(10), {}, {}, pay), TWriteResult::Done);
+        QCOMPARE(beeps.beeps, 0);
+        TTransactionEdit edit;
+        edit.Edit(*dm->ReadTransaction(bill));
+        QCOMPARE(dm->ApplyTransaction(edit), TWriteResult::Done); // nothing changed
+        QCOMPARE(beeps.beeps, 0);
+        edit.row.TransMemo = QStringLiteral("changed");
+        QCOMPARE(dm->ApplyTransaction(edit), TWriteResult::Done);
+        QCOMPARE(beeps.beeps, 2);
+        QCOMPARE(dm->DeleteTransaction(bill), TWriteResult::Refused);
+        QCOMPARE(beeps.beeps, 2);
+        QCOMPARE(dm->DeleteBillPayment(pay), TWriteResult::Done);
+        QCOMPARE(beeps.beeps, 3);
+        QCOMPARE(dm->DeleteTransaction(bill), TWriteResult::Done);
+        QCOMPARE(beeps.beeps, 4);
+        dm->OptData().Sounds = false;
+        post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(100));
+        QCOMPARE(dm->DeleteTransaction(1), TWriteResult::Done);
+        QCOMPARE(beeps.beeps, 4);
+        SetUserInteraction(&world->ui);
+    }
+
+    // No open committee: nothing is written anywhere.
+    void noOpenCommitteeRefused()
+    {
+        dm->OptData().SetLastOrg(QString());
+        int id = 0;
+        QCOMPARE(dm->PostTransaction(1, TAccount::IndividualContributions, Day, TAccount::Bank,
+                                     dollars(5), 0, {}, {}, id),
+                 TWriteResult::Refused);
+        QCOMPARE(dm->DeleteTransaction(1), TWriteResult::Refused);
+        QCOMPARE(world->scalar(QStringLiteral("select count(*) from TRANSACT")).toInt(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPosting)
+#include "tst_posting.moc"
