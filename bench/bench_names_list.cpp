@@ -2,7 +2,6 @@
 // duplicate-name count of a save.
 #include "DataModule.h"
 #include "NamesList.h"
-#include "NamesRepository.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
@@ -77,10 +76,10 @@ BENCHMARK(BM_RefreshKeepingName)->Unit(benchmark::kMillisecond);
 
 static void BM_CountDuplicateNames(benchmark::State &state)
 {
-    TNamesRepository repo(world().dm->tlvdb());
+    Tdm &dm = *world().dm;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            repo.CountDuplicateNames(Filer, QStringLiteral("NAME 01234, FIRST"), 1, -1));
+            dm.CountDuplicateNames(QStringLiteral("NAME 01234, FIRST"), 1, -1));
 }
 BENCHMARK(BM_CountDuplicateNames)->Unit(benchmark::kMicrosecond);
 

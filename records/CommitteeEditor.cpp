@@ -5,6 +5,8 @@
 #include "OrgRepository.h"
 #include "UserInteraction.h"
 
+#include <QVariantMap>
+
 TCommitteeEditor::TCommitteeEditor(Tdm &dm, QObject *parent)
     : QObject(parent), m_dm(dm), m_row(TOrgRepository::Fields())
 {
@@ -17,7 +19,9 @@ TCommitteeEditor::TCommitteeEditor(Tdm &dm, QObject *parent)
 void TCommitteeEditor::StartNew()
 {
     m_filerId.clear();
-    m_row.Append(TOrgRepository::NewRowDefaults());
+    QVariantMap defaults;
+    Tdm::cdsOrgNewRecord(defaults);
+    m_row.Append(defaults);
 }
 
 bool TCommitteeEditor::StartExisting(const QString &filerId)
@@ -73,52 +77,52 @@ std::optional<TCommitteeEditor::TProblem> TCommitteeEditor::CheckFinish() const
     return std::nullopt;
 }
 
-TCommitteeEditor::TSaveResult TCommitteeEditor::Save(QString *error)
+TCommitteeEditor::TSaveResult TCommitteeEditor::Save()
 {
     m_failedField.clear();
     const bool inserting = m_row.Inserting();
     if (!inserting && (!m_row.Editing() || !m_row.Modified()))
         return TSaveResult::Nothing;
-    // The stamps are filled by the write; every other required field must be there.
+    const auto refuse = [this](const QString &message, const QString &field) {
+        ShowMessage(QStringLiteral("Error posting data: ") + message);
+        m_failedField = field;
+        return TSaveResult::Failed;
+    };
+    // The stamps come with the write; every other required field must be there.
     const QString missing = m_row.FirstMissingRequired(
         {QStringLiteral("MODIFIED_DATE"), QStringLiteral("MODIFIED_USER")});
-    if (!missing.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Field '%1' must have a value").arg(missing);
-        m_failedField = missing;
-        return TSaveResult::Failed;
-    }
-    TOrgRepository repo(m_dm.tlvdb());
-    try {
-        if (inserting) {
-            m_row.SetValue(QStringLiteral("FILERID"), FilerID());
-            m_row.SetValue(QStringLiteral("DELETED"), QStringLiteral("F"));
-            if (repo.FilerIDExists(FilerID())) {
-                if (error)
-                    *error = TOrgRepository::DuplicateFilerIDText(FilerID());
-                m_failedField = QStringLiteral("FILERID");
-                return TSaveResult::Failed;
-            }
-            repo.Insert(m_row);
-            m_filerId = FilerID();
-        } else {
-            repo.Update(m_filerId, m_row);
-        }
-    } catch (const TDbError &e) {
-        if (error)
-            *error = e.message();
-        return TSaveResult::Failed;
-    }
-    m_row.Posted();
-    if (m_dm.cdsOrg && m_dm.cdsOrg->Active()) {
+    if (!missing.isEmpty())
+        return refuse(QStringLiteral("Field '%1' must have a value").arg(missing), missing);
+    QVariantMap fields;
+    if (inserting) {
+        m_row.SetValue(QStringLiteral("FILERID"), FilerID());
+        m_row.SetValue(QStringLiteral("DELETED"), QStringLiteral("F"));
         try {
-            m_dm.cdsOrg->Refresh();
-            m_dm.cdsOrg->Locate(QStringLiteral("FILERID"), m_filerId);
-        } catch (const TDbError &) {
-            // the row is written; the list is read again by the next open
+            if (m_dm.FilerIDExists(FilerID()))
+                return refuse(DuplicateFilerIDText(FilerID()), QStringLiteral("FILERID"));
+        } catch (const TDbError &e) {
+            return refuse(e.message(), QString());
         }
+        const QVariantMap values = m_row.Values();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (!m_row.IsNull(it.key()))
+                fields.insert(it.key(), it.value());
+    } else {
+        fields.insert(QStringLiteral("FILERID"), m_filerId);
+        for (const QString &f : m_row.ChangedFields())
+            fields.insert(f, m_row.Value(f));
     }
-    if (m_dm.OptData().Sounds)
-        UI().Beep();
+    // One transaction with the stamps; the committee data set stands on the row.
+    if (m_dm.SaveOrgRow(fields, inserting) != TWriteResult::Done)
+        return TSaveResult::Failed; // the writer has said why
+    if (inserting)
+        m_filerId = FilerID();
+    m_row.Posted();
+    m_dm.PlayConfirmSound();
     return inserting ? TSaveResult::Saved : TSaveResult::Changed;
+}
+
+QString TCommitteeEditor::DuplicateFilerIDText(const QString &filerId)
+{
+    return QStringLiteral("A committee with the filer id '%1' already exists.").arg(filerId);
 }

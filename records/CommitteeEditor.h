@@ -47,9 +47,11 @@ public:
     std::optional<TProblem> CheckFinish() const;
 
     // Writes the row: a new committee is inserted (Saved), a changed one updated
-    // (Changed), an unchanged one left alone (Nothing). Failed gives the text to
-    // show after "Error posting data: " in *error; the row keeps its state.
-    TSaveResult Save(QString *error);
+    // (Changed), an unchanged one left alone (Nothing). Failed has been shown to
+    // the user after "Error posting data: "; the row keeps its state. A filer id
+    // that another committee has is refused before anything is written.
+    TSaveResult Save();
+    static QString DuplicateFilerIDText(const QString &filerId);
 
     // Drops the changes of the row.
     void Cancel() { m_row.Cancel(); }

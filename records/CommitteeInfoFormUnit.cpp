@@ -477,8 +477,7 @@ void TCommitteeInfoForm::btnFinishClick()
         goToProblem(problem->page, problem->field);
         return;
     }
-    QString error;
-    switch (m_editor.Save(&error)) {
+    switch (m_editor.Save()) {
     case TCommitteeEditor::TSaveResult::Saved:
     case TCommitteeEditor::TSaveResult::Nothing:
         accept();
@@ -491,16 +490,12 @@ void TCommitteeInfoForm::btnFinishClick()
         accept();
         return;
     case TCommitteeEditor::TSaveResult::Failed:
-        ShowMessage(QStringLiteral("Error posting data: ") + error);
-        if (!m_editor.FailedField().isEmpty()) {
-            for (auto it = m_pageWidgets.cbegin(); it != m_pageWidgets.cend(); ++it) {
-                QWidget *w = FieldControl(m_editor.FailedField());
-                if (w && it.value()->isAncestorOf(w)) {
+        if (QWidget *w = FieldControl(m_editor.FailedField()))
+            for (auto it = m_pageWidgets.cbegin(); it != m_pageWidgets.cend(); ++it)
+                if (it.value()->isAncestorOf(w)) {
                     goToProblem(it.key(), m_editor.FailedField());
                     break;
                 }
-            }
-        }
         return;
     }
 }

@@ -3,7 +3,6 @@
 #include "DataModule.h"
 #include "DbError.h"
 #include "NamesRepository.h"
-#include "UserInteraction.h"
 
 TNameEditor::TNameEditor(Tdm &dm, QObject *parent)
     : QObject(parent), m_dm(dm), m_row(TNamesRepository::Fields())
@@ -41,10 +40,8 @@ bool TNameEditor::check(TProblem *problem)
             *problem = TProblem{message, field, errorBox};
         return false;
     };
-    TNamesRepository repo(m_dm.tlvdb());
     const int ownId = m_row.Inserting() ? -1 : m_nameId;
-    if (repo.CountDuplicateNames(m_dm.OptData().GetLastOrg(), m_row.Text(QStringLiteral("NAME")),
-                                 m_nameType, ownId) > 0)
+    if (m_dm.CountDuplicateNames(m_row.Text(QStringLiteral("NAME")), m_nameType, ownId) > 0)
         return refuse(QStringLiteral("Duplicate name entered"), QStringLiteral("NAME"), true);
     if (m_row.IsNull(QStringLiteral("ADDRESS1")))
         return refuse(QStringLiteral("Address must be specified"), QStringLiteral("ADDRESS1"),
@@ -83,7 +80,6 @@ TNameEditor::TSaveResult TNameEditor::SaveName(TProblem *problem)
     }
     m_row.Posted();
     m_dm.RefreshOpenWindows();
-    if (m_dm.OptData().Sounds)
-        UI().Beep();
+    m_dm.PlaySaveSound();
     return TSaveResult::Saved;
 }

@@ -4,9 +4,10 @@
 #include "DbError.h"
 #include "FieldBinder.h"
 #include "NameTypeSelectFormUnit.h"
-#include "NamesRepository.h"
+#include "NameUtil.h"
 #include "UserInteraction.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -251,7 +252,7 @@ void TNameEntryForm::ArrangeForNameType()
     m_user4->setVisible(true);
     m_user4Label->setVisible(true);
     const int type = m_editor.NameType();
-    setWindowTitle(TNamesRepository::NameTypeName(type));
+    setWindowTitle(NameTypeName(type));
     QString hint = QStringLiteral("LAST, FIRST MI");
     switch (type) {
     case 1:
@@ -325,29 +326,31 @@ void TNameEntryForm::reject()
         QDialog::reject();
 }
 
-int TNameEntryForm::AddName(QWidget *parent, const QString &name, const QList<int> &types)
+int TNameWindows::SelectNameType(const QList<int> &nameTypes)
 {
-    if (!dm)
+    TNameTypeSelectForm chooser(QApplication::activeWindow());
+    chooser.SetAllowedTypes(nameTypes);
+    if (chooser.exec() != QDialog::Accepted)
         return -1;
-    int type = -1;
-    if (types.isEmpty() || types.size() > 1 || types.first() == -1) {
-        TNameTypeSelectForm chooser(parent);
-        chooser.SetAllowedTypes(types);
-        if (chooser.exec() != QDialog::Accepted)
-            return -1;
-        type = chooser.GetSelectedType();
-    } else {
-        type = types.first();
-    }
-    if (type < 0)
-        return -1;
-    TNameEntryForm entry(*dm, parent);
+    return chooser.GetSelectedType();
+}
+
+int TNameWindows::EnterNewName(int nameTypeId, const QString &name)
+{
+    TNameEntryForm entry(*m_dm, QApplication::activeWindow());
     try {
-        entry.OpenName(type, -1);
+        entry.OpenName(nameTypeId, -1);
     } catch (const TDbError &) {
-        return -1;
+        return -1; // shown by OpenName
     }
     entry.SetInitialName(name);
     entry.exec();
     return entry.result() == QDialog::Accepted ? entry.NameID() : -1;
+}
+
+void TNameWindows::Install(Tdm &dm)
+{
+    static TNameWindows windows(dm);
+    windows.m_dm = &dm;
+    dm.SetNameDialogs(&windows);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Lookups.h"
 #include "NameEditor.h"
 
 #include <QDialog>
@@ -29,11 +30,6 @@ public:
     int NameType() const { return m_editor.NameType(); }
     TNameEditor &Editor() { return m_editor; }
 
-    // Lets the user add a name: the type chooser when types is empty, several or
-    // the single -1, then the entry window with the name filled in. The new
-    // NAMEID, or -1 when nothing was added.
-    static int AddName(QWidget *parent, const QString &name, const QList<int> &types);
-
     QWidget *FieldControl(const QString &field) const;
     QGroupBox *Group(const QString &name) const;
     QLabel *NameDescLabel = nullptr;
@@ -58,4 +54,21 @@ private:
     QWidget *m_phoneRow = nullptr;
     QLineEdit *m_user4 = nullptr;
     QLabel *m_user4Label = nullptr;
+};
+
+// The windows the data module shows when the user adds a name (Tdm::AddName):
+// the type chooser and the name entry window, over the active window.
+class TNameWindows : public TNameDialogs
+{
+public:
+    explicit TNameWindows(Tdm &dm) : m_dm(&dm) {}
+    int SelectNameType(const QList<int> &nameTypes) override;
+    int EnterNewName(int nameTypeId, const QString &name) override;
+
+    // Gives the data module these windows (the main window does so at start; the
+    // names list makes sure of it before an add).
+    static void Install(Tdm &dm);
+
+private:
+    Tdm *m_dm;
 };

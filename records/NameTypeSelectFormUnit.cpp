@@ -1,6 +1,6 @@
 #include "NameTypeSelectFormUnit.h"
 
-#include "NamesRepository.h"
+#include "NameUtil.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@ TNameTypeSelectForm::TNameTypeSelectForm(QWidget *parent) : QDialog(parent)
     NameTypeCB = new QComboBox;
     NameTypeCB->setObjectName(QStringLiteral("NameTypeCB"));
     for (int type = 1; type <= 6; ++type)
-        NameTypeCB->addItem(TNamesRepository::NameTypeName(type), type);
+        NameTypeCB->addItem(NameTypeName(type), type);
     NameTypeCB->setCurrentIndex(-1);
     lay->addWidget(NameTypeCB);
     auto *buttons = new QHBoxLayout;

@@ -95,7 +95,6 @@ TNamesList::TDeleteResult TNamesList::DeleteName()
         return TDeleteResult::Failed;
     }
     RefreshNames();
-    if (m_dm.OptData().Sounds)
-        UI().Beep();
+    m_dm.PlayConfirmSound();
     return TDeleteResult::Deleted;
 }

@@ -224,7 +224,8 @@ void TNamesListForm::RefreshNames()
 
 void TNamesListForm::AddClick()
 {
-    TNameEntryForm::AddName(this, QString(), {-1});
+    TNameWindows::Install(m_dm);
+    m_dm.AddName(QString(), {-1});
 }
 
 void TNamesListForm::EditClick()

@@ -23,35 +23,6 @@ const QList<TEditRow::TFieldDef> &TNamesRepository::Fields()
     return fields;
 }
 
-QString TNamesRepository::NameTypeName(int nameTypeId)
-{
-    static const char *const names[] = {"Individual",
-                                        "Political Committee",
-                                        "Bank",
-                                        "Vendor",
-                                        "Candidate",
-                                        "Other",
-                                        "CEC Qualifying Contributor",
-                                        "CEC Qualifying Solicitor"};
-    if (nameTypeId < 1 || nameTypeId > 8)
-        return QString();
-    return QString::fromLatin1(names[nameTypeId - 1]);
-}
-
-int TNamesRepository::CountDuplicateNames(const QString &filerId, const QString &name,
-                                          int nameTypeId, int nameId)
-{
-    QSqlQuery q(m_db);
-    DbPrepare(q, QStringLiteral("select count(*)\nfrom namelist\nwhere filerid = ?\n"
-                                "AND NAME = ?\nAND NAMETYPEID = ?\nAND NAMEID <> ?"));
-    q.addBindValue(filerId);
-    q.addBindValue(name);
-    q.addBindValue(nameTypeId);
-    q.addBindValue(nameId);
-    DbExec(q);
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
 int TNamesRepository::CountNameUse(const QString &filerId, int nameId)
 {
     QSqlQuery q(m_db);

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
-// The committee's names (NAMELIST): duplicate and use counts, reading one name,
+// The committee's names (NAMELIST): the use count, reading one name,
 // and the writes of the name windows. Every write stamps the row and runs in one
 // database transaction; failures throw TDbError and leave the table as it was.
 class TNamesRepository
@@ -15,12 +15,6 @@ public:
 
     // The columns of NAMELIST in table order, with widths and required flags.
     static const QList<TEditRow::TFieldDef> &Fields();
-    // The long texts of the name types 1 to 8 ("Individual", ...); empty otherwise.
-    static QString NameTypeName(int nameTypeId);
-
-    // Names of the committee with exactly this name and type and another id.
-    int CountDuplicateNames(const QString &filerId, const QString &name, int nameTypeId,
-                            int nameId);
     // Transactions of the committee that use the name, whatever their accounts.
     int CountNameUse(const QString &filerId, int nameId);
     // Every column of one name; empty when there is none.

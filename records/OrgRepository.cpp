@@ -1,9 +1,7 @@
 #include "OrgRepository.h"
 
 #include "DbError.h"
-#include "DbTransaction.h"
 
-#include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -105,37 +103,6 @@ const QList<TEditRow::TFieldDef> &TOrgRepository::Fields()
     return fields;
 }
 
-QVariantMap TOrgRepository::NewRowDefaults()
-{
-    const QString kv = QStringLiteral("KV");
-    return {
-        {"OUTOFSTATE", QStringLiteral("F")},
-        {"CANDINCUMBANT", QStringLiteral("F")},
-        {"STATE", kv},
-        {"MAILSTATE", kv},
-        {"SPONSORSTATE", kv},
-        {"CHSTATE", kv},
-        {"TRSTATE", kv},
-        {"CANDSTATE", kv},
-        {"DESIGNEESTATE", kv},
-        {"REALLOCATIONFLAG", QStringLiteral("N")},
-    };
-}
-
-QString TOrgRepository::DuplicateFilerIDText(const QString &filerId)
-{
-    return QStringLiteral("A committee with the filer id '%1' already exists.").arg(filerId);
-}
-
-bool TOrgRepository::FilerIDExists(const QString &filerId)
-{
-    QSqlQuery q(m_db);
-    DbPrepare(q, QStringLiteral("select FILERID from ORGS where FILERID = ?"));
-    q.addBindValue(filerId);
-    DbExec(q);
-    return q.next();
-}
-
 QVariantMap TOrgRepository::Read(const QString &filerId)
 {
     QSqlQuery q(m_db);
@@ -149,63 +116,4 @@ QVariantMap TOrgRepository::Read(const QString &filerId)
             out.insert(rec.fieldName(i).toUpper(), q.value(i));
     }
     return out;
-}
-
-static void stamp(TEditRow &row)
-{
-    row.SetValue(QStringLiteral("MODIFIED_DATE"), QDateTime::currentDateTime());
-    row.SetValue(QStringLiteral("MODIFIED_USER"), QStringLiteral("USER"));
-}
-
-void TOrgRepository::Insert(TEditRow &row)
-{
-    stamp(row);
-    TDbTransaction tr(m_db);
-    const QString filerId = row.Text(QStringLiteral("FILERID"));
-    if (FilerIDExists(filerId))
-        throw TDbError(DuplicateFilerIDText(filerId));
-    QStringList columns, marks;
-    QVariantList values;
-    for (const TEditRow::TFieldDef &f : Fields()) {
-        if (row.IsNull(f.name))
-            continue;
-        columns << f.name;
-        marks << QStringLiteral("?");
-        values << row.Value(f.name);
-    }
-    {
-        QSqlQuery q(m_db);
-        DbPrepare(q,
-                  QStringLiteral("insert into ORGS (%1) values (%2)")
-                      .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        DbExec(q);
-    }
-    tr.Commit();
-}
-
-void TOrgRepository::Update(const QString &filerId, TEditRow &row)
-{
-    stamp(row);
-    const QStringList changed = row.ChangedFields();
-    QStringList sets;
-    QVariantList values;
-    for (const TEditRow::TFieldDef &f : Fields()) {
-        if (!changed.contains(f.name))
-            continue;
-        sets << f.name + QStringLiteral(" = ?");
-        values << row.Value(f.name);
-    }
-    TDbTransaction tr(m_db);
-    {
-        QSqlQuery q(m_db);
-        DbPrepare(q, QStringLiteral("update ORGS set %1 where FILERID = ?")
-                         .arg(sets.join(QStringLiteral(", "))));
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        q.addBindValue(filerId);
-        DbExec(q);
-    }
-    tr.Commit();
 }

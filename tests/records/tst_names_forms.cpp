@@ -599,6 +599,7 @@ void TestNamesForms::typeChooser()
 void TestNamesForms::addNameDialogs()
 {
     TNamesWorld w;
+    TNameWindows::Install(*w.dm);
     // one type: straight to the entry window, with the name filled in
     onNextModal([](QWidget *modal) {
         auto *entry = qobject_cast<TNameEntryForm *>(modal);
@@ -610,7 +611,7 @@ void TestNamesForms::addNameDialogs()
         edit(entry, QStringLiteral("Zip"))->setText(QStringLiteral("40001"));
         QTest::mouseClick(entry->OKButton, Qt::LeftButton);
     });
-    QCOMPARE(TNameEntryForm::AddName(nullptr, QStringLiteral("ACME"), {4}), 1);
+    QCOMPARE(w.dm->AddName(QStringLiteral("ACME"), {4}), 1);
     QCOMPARE(w.nameValue(1, QStringLiteral("NAMETYPEID")).toInt(), 4);
 
     // cancelling the type choice adds nothing and shows no entry window
@@ -620,7 +621,7 @@ void TestNamesForms::addNameDialogs()
         QCOMPARE(chooser->GetSelectedType(), -1);
         QTest::mouseClick(chooser->CancelButton, Qt::LeftButton);
     });
-    QCOMPARE(TNameEntryForm::AddName(nullptr, QStringLiteral("X"), {1, 2}), -1);
+    QCOMPARE(w.dm->AddName(QStringLiteral("X"), {1, 2}), -1);
 
     // Add on the names list: the chooser (Individual), then the entry window
     TNamesListForm list(*w.dm);
