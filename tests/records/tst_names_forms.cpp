@@ -167,7 +167,9 @@ void TestNamesForms::addName()
     edit(&form, QStringLiteral("Phone"))->setText(QStringLiteral("(502)555-1234"));
     form.findChild<QAbstractButton *>(QStringLiteral("User4FAM"))->click();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    // Enter in an edit saves as OK does
+    edit(&form, QStringLiteral("Zip"))->setFocus();
+    QTest::keyClick(edit(&form, QStringLiteral("Zip")), Qt::Key_Return);
 
     QCOMPARE(w.world.ui.texts(), QStringList());
     QCOMPARE(form.result(), int(QDialog::Accepted));
