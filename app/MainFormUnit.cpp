@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "Limits.h"
 #include "MenuTable.h"
+#include "NamesListFormUnit.h"
 #include "TallivoApplication.h"
 #include "UserInteraction.h"
 #if TLV_HAVE_COMMITTEE_WINDOWS
@@ -48,10 +49,21 @@ const char *const PropChildValue = "restoreValue";
 // The kinds in the order in which a "Restore" line is matched against them.
 const char *const RestoreOrder[] = {"TNamesListForm", "TAccountsListForm", "TRegisterForm"};
 
+QList<TChildKind> builtInChildKinds()
+{
+    // The program's own child windows, as they come into the program.
+    QList<TChildKind> kinds;
+    TChildKind names;
+    names.key = QStringLiteral("TNamesListForm");
+    names.placesItself = true;
+    names.create = [](int) -> QWidget * { return dm ? new TNamesListForm(*dm) : nullptr; };
+    kinds << names;
+    return kinds;
+}
+
 QList<TChildKind> &childKinds()
 {
-    // The program's own child windows register here as they come into the program.
-    static QList<TChildKind> kinds;
+    static QList<TChildKind> kinds = builtInChildKinds();
     return kinds;
 }
 
@@ -499,6 +511,11 @@ void TMainForm::UnregisterChildKind(const QString &key)
         }
 }
 
+void TMainForm::ResetChildKinds()
+{
+    childKinds() = builtInChildKinds();
+}
+
 const TChildKind *TMainForm::FindChildKind(const QString &key)
 {
     for (const TChildKind &k : childKinds())
@@ -538,7 +555,13 @@ QWidget *TMainForm::OpenChild(const QString &key, int value)
         sub->raise();
         return sub->widget();
     }
-    QWidget *w = kind->create(value);
+    QWidget *w = nullptr;
+    try {
+        w = kind->create(value);
+    } catch (const TDbError &e) {
+        ShowMessage(e.message()); // the window could not read its rows
+        return nullptr;
+    }
     if (!w)
         return nullptr;
     auto *sub = new QMdiSubWindow;
@@ -549,10 +572,12 @@ QWidget *TMainForm::OpenChild(const QString &key, int value)
     m_mdi->addSubWindow(sub);
     // Each window comes back where it was last closed; the first time it fills
     // the frame but for a margin.
-    const int number = kind->perValue ? value : 0;
-    if (!TlvPlacement::RestoreFormPlacement(w, number))
-        TlvPlacement::FitIntoClientArea(w);
-    sub->installEventFilter(this);
+    if (!kind->placesItself) {
+        const int number = kind->perValue ? value : 0;
+        if (!TlvPlacement::RestoreFormPlacement(w, number))
+            TlvPlacement::FitIntoClientArea(w);
+        sub->installEventFilter(this);
+    }
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     return w;
@@ -879,7 +904,22 @@ void TMainForm::ConvertExploratoryMenuItemClick()
 #if TLV_HAVE_COMMITTEE_WINDOWS
 void TMainForm::NewOrganizationMenuClick()
 {
-    // Wired up with the committee properties window.
+    if (ChildrenOpen() &&
+        MessageDlg(QStringLiteral("Changing organizations will close all windows.\n"
+                                  "Do you want to continue ?"),
+                   TMsgKind::Confirmation, TMsgButton::Ok | TMsgButton::Cancel) != TMsgResult::Ok)
+        return;
+    CloseAllChildren();
+    QString filerId;
+    if (TCommitteeInfoForm::NewCommittee(this, &filerId)) {
+        OpenCommittee(filerId);
+        RestoreOpenWindows();
+        return;
+    }
+    // back to the open committee's row
+    const int row = OrgRowOf(m_dm->OptData().GetLastOrg());
+    if (row >= 0)
+        m_dm->cdsOrg->SetCurrentRow(row);
 }
 
 void TMainForm::OpenOrganizationMenuClick()
@@ -892,10 +932,10 @@ void TMainForm::OpenOrganizationMenuClick()
     }
     SaveOpenWindows();
     CloseAllChildren();
-    TOpenOrgForm chooser(this);
-    if (chooser.exec() != QDialog::Accepted)
+    QString filerId;
+    if (!TOpenOrgForm::Execute(this, &filerId))
         return; // the open committee stays, without its windows
-    OpenCommittee(chooser.GetSelectedFilerID());
+    OpenCommittee(filerId);
     RestoreOpenWindows();
 }
 
@@ -913,19 +953,18 @@ void TMainForm::DeleteOrganization1Click()
         return;
     SaveOpenWindows();
     CloseAllChildren();
-    TOpenOrgForm chooser(this);
-    if (chooser.exec() == QDialog::Accepted &&
+    QString filerId;
+    if (TOpenOrgForm::Execute(this, &filerId) &&
         MessageDlg(QStringLiteral("Are you SURE you want to delete this committee.  THIS IS "
                                   "UNRECOVERABLE !!"),
                    TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
-        DeleteCommittee(chooser.GetSelectedFilerID());
+        DeleteCommittee(filerId);
     UpdateCaption();
 }
 
 void TMainForm::CommitteeProperties1Click()
 {
-    TCommitteeInfoForm form(this);
-    form.exec();
+    TCommitteeInfoForm::EditCommittee(this);
     // the type may have changed
     EnableCommitteeMenus();
     UpdateCaption();

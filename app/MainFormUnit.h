@@ -24,6 +24,9 @@ struct TChildKind
     bool perValue = false;
     // Makes the window's widget; it is put into an MDI frame by the main window.
     std::function<QWidget *(int value)> create;
+    // The window restores and saves its own placement; otherwise the main window
+    // does it (section "Window_" + class name [+ "_" + value]).
+    bool placesItself = false;
 };
 
 // The program's main window: an MDI frame with the menu of every command, a
@@ -66,6 +69,8 @@ public:
     // registered as their windows come into the program.
     static void RegisterChildKind(const TChildKind &kind);
     static void UnregisterChildKind(const QString &key);
+    // Back to the program's own kinds.
+    static void ResetChildKinds();
     static const TChildKind *FindChildKind(const QString &key);
     // Opens the child window of that kind (and value), or brings the one already
     // open to the front.

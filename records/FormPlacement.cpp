@@ -1,6 +1,6 @@
 #include "FormPlacement.h"
 
-#include "DataModule.h"
+#include "AppPaths.h"
 #include "IniFile.h"
 
 #include <QMainWindow>
@@ -9,53 +9,76 @@
 #include <QWidget>
 
 namespace {
-const QString WindowSection = QStringLiteral("Window");
-const QString KeyLeft = QStringLiteral("Left");
-const QString KeyTop = QStringLiteral("Top");
-const QString KeyWidth = QStringLiteral("Width");
-const QString KeyHeight = QStringLiteral("Height");
-const QString KeyMaximized = QStringLiteral("Maximized");
-
-// The widget whose geometry is the window's: the MDI frame around a child form.
-const QWidget *frameOf(const QWidget *form)
-{
-    if (auto *sub = qobject_cast<const QMdiSubWindow *>(form->parentWidget()))
-        return sub;
-    return form;
-}
-
 QWidget *frameOf(QWidget *form)
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
         return sub;
     return form;
 }
+const char *const Keys[] = {"Left", "Top", "Width", "Height"};
+} // namespace
 
-void writeBounds(TIniFile &ini, const QString &section, const QRect &r)
+QString TFormPlacement::SectionName(const QString &className, int number)
 {
-    ini.WriteInteger(section, KeyLeft, r.x());
-    ini.WriteInteger(section, KeyTop, r.y());
-    ini.WriteInteger(section, KeyWidth, r.width());
-    ini.WriteInteger(section, KeyHeight, r.height());
+    QString section = QStringLiteral("Window_") + className;
+    if (number != 0)
+        section += QLatin1Char('_') + QString::number(number);
+    return section;
 }
 
-// Each key that exists replaces its part of r; true when any did.
-bool readBounds(const TIniFile &ini, const QString &section, QRect &r)
+void TFormPlacement::Save(QWidget *form, const QString &className, int number)
 {
+    QWidget *w = frameOf(form);
+    TIniFile ini(TlvPaths::IniFileName());
+    const QString section = SectionName(className, number);
+    const QRect g = w->geometry();
+    ini.WriteInteger(section, QStringLiteral("Left"), g.x());
+    ini.WriteInteger(section, QStringLiteral("Top"), g.y());
+    ini.WriteInteger(section, QStringLiteral("Width"), g.width());
+    ini.WriteInteger(section, QStringLiteral("Height"), g.height());
+}
+
+bool TFormPlacement::Restore(QWidget *form, const QString &className, int number)
+{
+    QWidget *w = frameOf(form);
+    TIniFile ini(TlvPaths::IniFileName());
+    const QString section = SectionName(className, number);
     bool any = false;
-    auto apply = [&](const QString &key, auto setter) {
+    int values[4] = {w->x(), w->y(), w->width(), w->height()};
+    for (int i = 0; i < 4; ++i) {
+        const QString key = QString::fromLatin1(Keys[i]);
         if (ini.ValueExists(section, key)) {
-            setter(ini.ReadInteger(section, key, 0));
+            values[i] = ini.ReadInteger(section, key, values[i]);
             any = true;
         }
-    };
-    int left = r.x(), top = r.y(), width = r.width(), height = r.height();
-    apply(KeyLeft, [&](int v) { left = v; });
-    apply(KeyTop, [&](int v) { top = v; });
-    apply(KeyWidth, [&](int v) { width = v; });
-    apply(KeyHeight, [&](int v) { height = v; });
-    r = QRect(left, top, width, height);
+    }
+    if (any)
+        w->setGeometry(values[0], values[1], values[2], values[3]);
     return any;
+}
+
+void TFormPlacement::FitInto(QWidget *form, int areaWidth, int areaHeight)
+{
+    QWidget *w = frameOf(form);
+    QRect g = w->geometry();
+    if (g.x() + g.width() > areaWidth)
+        g.setWidth(areaWidth - g.x() - 30);
+    if (g.y() + g.height() > areaHeight)
+        g.setHeight(areaHeight - g.y() - 30);
+    w->setGeometry(g);
+}
+
+// ---- by class name, and the main window ---------------------------------------------
+
+namespace {
+const QString WindowSection = QStringLiteral("Window");
+const QString KeyMaximized = QStringLiteral("Maximized");
+const QString BoundKeys[] = {QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Width"),
+                             QStringLiteral("Height")};
+
+QString classNameOf(const QWidget *form)
+{
+    return QString::fromLatin1(form->metaObject()->className());
 }
 } // namespace
 
@@ -63,28 +86,17 @@ namespace TlvPlacement {
 
 QString FormSection(const QWidget *form, int number)
 {
-    QString section =
-        QStringLiteral("Window_") + QString::fromLatin1(form->metaObject()->className());
-    if (number != 0)
-        section += QLatin1Char('_') + QString::number(number);
-    return section;
+    return TFormPlacement::SectionName(classNameOf(form), number);
 }
 
-void SaveFormPlacement(const QWidget *form, int number)
+void SaveFormPlacement(QWidget *form, int number)
 {
-    TIniFile ini(Tdm::GetIniFileName());
-    writeBounds(ini, FormSection(form, number), frameOf(form)->geometry());
+    TFormPlacement::Save(form, classNameOf(form), number);
 }
 
 bool RestoreFormPlacement(QWidget *form, int number)
 {
-    const TIniFile ini(Tdm::GetIniFileName());
-    QWidget *frame = frameOf(form);
-    QRect r = frame->geometry();
-    if (!readBounds(ini, FormSection(form, number), r))
-        return false;
-    frame->setGeometry(r);
-    return true;
+    return TFormPlacement::Restore(form, classNameOf(form), number);
 }
 
 void FitIntoClientArea(QWidget *form)
@@ -98,30 +110,40 @@ void FitIntoClientArea(QWidget *form)
 
 void LoadWindowPlacement(QMainWindow *window)
 {
-    const TIniFile ini(Tdm::GetIniFileName());
+    const TIniFile ini(TlvPaths::IniFileName());
     if (ini.ReadBool(WindowSection, KeyMaximized, false)) {
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
         return;
     }
     window->setWindowState(window->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-    QRect r = window->geometry();
-    if (readBounds(ini, WindowSection, r))
-        window->setGeometry(r);
+    const QRect g = window->geometry();
+    int values[4] = {g.x(), g.y(), g.width(), g.height()};
+    bool any = false;
+    for (int i = 0; i < 4; ++i)
+        if (ini.ValueExists(WindowSection, BoundKeys[i])) {
+            values[i] = ini.ReadInteger(WindowSection, BoundKeys[i], values[i]);
+            any = true;
+        }
+    if (any)
+        window->setGeometry(values[0], values[1], values[2], values[3]);
 }
 
 void SaveWindowPlacement(const QMainWindow *window)
 {
     if (window->isMinimized())
         return;
-    TIniFile ini(Tdm::GetIniFileName());
+    TIniFile ini(TlvPaths::IniFileName());
     if (window->isMaximized()) {
         ini.WriteBool(WindowSection, KeyMaximized, true);
-        for (const QString &key : {KeyLeft, KeyTop, KeyWidth, KeyHeight})
+        for (const QString &key : BoundKeys)
             ini.DeleteKey(WindowSection, key);
         return;
     }
     ini.WriteBool(WindowSection, KeyMaximized, false);
-    writeBounds(ini, WindowSection, window->geometry());
+    const QRect g = window->geometry();
+    const int values[4] = {g.x(), g.y(), g.width(), g.height()};
+    for (int i = 0; i < 4; ++i)
+        ini.WriteInteger(WindowSection, BoundKeys[i], values[i]);
 }
 
 } // namespace TlvPlacement

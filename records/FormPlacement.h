@@ -4,8 +4,21 @@
 class QMainWindow;
 class QWidget;
 
-// Window placement in the settings file. These services need widgets, so they
-// live here and not in the data module.
+// Window placement in the settings file: section "Window_" + class name, plus
+// "_" + number when the number is not 0, with the keys Left, Top, Width, Height.
+// A child window of the main window's work area is placed through its frame.
+namespace TFormPlacement {
+QString SectionName(const QString &className, int number);
+void Save(QWidget *form, const QString &className, int number);
+// True when the section holds at least one of the four keys.
+bool Restore(QWidget *form, const QString &className, int number);
+// Fits the window into an area of the given size with 30 pixels to spare at the
+// right and bottom.
+void FitInto(QWidget *form, int areaWidth, int areaHeight);
+} // namespace TFormPlacement
+
+// The same by the form's own class name, and the main window's placement. These
+// services need widgets, so they live here and not in the data module.
 namespace TlvPlacement {
 
 // "Window_" + the form's class name, + "_" + number when number is not 0.
@@ -13,7 +26,7 @@ QString FormSection(const QWidget *form, int number);
 
 // Writes Left, Top, Width and Height of the form (of its MDI frame when it sits
 // in one) to the form's section.
-void SaveFormPlacement(const QWidget *form, int number);
+void SaveFormPlacement(QWidget *form, int number);
 // Applies each of Left, Top, Width and Height found in the form's section; true
 // when at least one of them is there (false: the caller fits the window itself).
 bool RestoreFormPlacement(QWidget *form, int number);

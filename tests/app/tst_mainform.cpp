@@ -7,6 +7,7 @@
 #include "GetValueFormUnit.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
+#include "OpenOrgFormUnit.h"
 #include "RunningLock.h"
 #include "TestDatabase.h"
 
@@ -19,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 struct TOrg
@@ -63,6 +65,21 @@ void addTransaction(QSqlDatabase &db, const QString &filerId, int transId)
                        "values (?, ?, CURRENT_TIMESTAMP, 1, 210, 100, 25, ?, CURRENT_TIMESTAMP, "
                        "'USER')"),
         {filerId, transId, transId});
+}
+
+// Runs `act` on the first modal dialog of class T once it is shown.
+template <class T> void whenModal(const std::function<void(T *)> &act)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *form = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(form);
+    });
+    timer->start(5);
 }
 
 // A child window standing in for the program's list and register windows.
@@ -186,8 +203,7 @@ private slots:
     }
     void cleanup()
     {
-        TMainForm::UnregisterChildKind(QStringLiteral("TNamesListForm"));
-        TMainForm::UnregisterChildKind(QStringLiteral("TRegisterForm"));
+        TMainForm::ResetChildKinds();
         TMainForm::UpdatesAvailableHook = nullptr;
         world.reset();
     }
@@ -229,7 +245,8 @@ private slots:
         QVERIFY(form->StartupComplete);
         QCOMPARE(ini().ValueExists(Restore, QStringLiteral("TRegisterForm0")), restoreKept);
         QCOMPARE(form->MenuAction(QStringLiteral("Lists1"))->isEnabled(), !openOrg.isEmpty());
-        QCOMPARE(form->MenuAction(QStringLiteral("CommitteeProperties1"))->isEnabled(), false);
+        QCOMPARE(form->MenuAction(QStringLiteral("CommitteeProperties1"))->isEnabled(),
+                 !openOrg.isEmpty());
         QVERIFY(world->ui.texts().isEmpty());
         // the program's running mark is held while the main window lives
         const QString lock = TRunningLock::LockFileName(world->dataFolder());
@@ -321,11 +338,12 @@ private slots:
                                  "CECParticipatingFundingMI", "CECQualifyingContributionsMI"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isVisible(), name);
         // commands whose windows are not in the program yet stay disabled
-        for (const char *name : {"IndividualReceive1", "About1", "Preferences1", "Backup1",
-                                 "CheckforUpdate1", "NewOrganizationMenu"})
+        for (const char *name :
+             {"IndividualReceive1", "About1", "Preferences1", "Backup1", "CheckforUpdate1"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isEnabled(), name);
-        // the names list is not registered in this test: no window, no command
-        QVERIFY(!form->MenuAction(QStringLiteral("Names1"))->isEnabled());
+        // the names list is in the program, the accounts list not yet
+        QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
+        QVERIFY(!form->MenuAction(QStringLiteral("Accounts1"))->isEnabled());
     }
 
     void menu_tagsFollowCommitteeType_data()
@@ -848,6 +866,87 @@ private slots:
                      QStringLiteral("Tallivo  Name: Open One  Filerid: 123-4567"));
             QCOMPARE(count(QStringLiteral("TRANSACT"), openAfter), 1);
         }
+    }
+
+    void openCommittee_noCommittees_offersNew()
+    {
+        prepare({}, QString());
+        auto form = startForm();
+        world->ui.answers = {TMsgResult::No};
+        form->MenuAction(QStringLiteral("OpenOrganizationMenu"))->trigger();
+        QCOMPARE(world->ui.texts(),
+                 QStringList({"No organizations exist.\nDo you want to create one ?"}));
+        QCOMPARE(dm->OptData().GetLastOrg(), QString());
+        world->ui.clear();
+        form->MenuAction(QStringLiteral("DeleteOrganization1"))->trigger();
+        QCOMPARE(world->ui.texts(), QStringList({"No organizations exist."}));
+    }
+
+    void openCommittee_chooser_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QString>("openAfter");
+        QTest::addColumn<QStringList>("windowsAfter");
+        QTest::newRow("another committee")
+            << true << "999-0000" << QStringList({"TNamesListForm=0", "TRegisterForm=100"});
+        QTest::newRow("cancel") << false << "123-4567" << QStringList();
+    }
+    void openCommittee_chooser()
+    {
+        QFETCH(bool, choose);
+        QFETCH(QString, openAfter);
+        QFETCH(QStringList, windowsAfter);
+        registerFakeKinds();
+        prepare({{QStringLiteral("123-4567"), 1, QStringLiteral("Open One")},
+                 {QStringLiteral("999-0000"), 4, QStringLiteral("Other One")}},
+                QStringLiteral("123-4567"));
+        auto form = startForm();
+        form->show();
+        form->MenuAction(QStringLiteral("Names1"))->trigger();
+        form->OpenRegister(100);
+        QCOMPARE(openChildren(*form).size(), 2);
+        whenModal<TOpenOrgForm>([choose](TOpenOrgForm *chooser) {
+            if (!choose) {
+                chooser->reject();
+                return;
+            }
+            QVERIFY(chooser->Orgs()->Locate(QStringLiteral("FILERID"), QStringLiteral("999-0000")));
+            chooser->accept();
+        });
+        form->MenuAction(QStringLiteral("OpenOrganizationMenu"))->trigger();
+        QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
+        QVERIFY(form->windowTitle().endsWith(QStringLiteral("Filerid: ") + openAfter));
+        QCOMPARE(openChildren(*form), windowsAfter);
+        // the list saved before the choice still names the windows
+        QCOMPARE(ini().ReadSection(Restore).size(), 2);
+    }
+
+    void deleteCommittee_command_data()
+    {
+        QTest::addColumn<int>("sure");
+        QTest::addColumn<int>("committeesAfter");
+        QTest::newRow("yes") << int(TMsgResult::Yes) << 1;
+        QTest::newRow("no") << int(TMsgResult::No) << 2;
+    }
+    void deleteCommittee_command()
+    {
+        QFETCH(int, sure);
+        QFETCH(int, committeesAfter);
+        prepare({{QStringLiteral("123-4567")}, {QStringLiteral("999-0000")}},
+                QStringLiteral("123-4567"));
+        auto form = startForm();
+        whenModal<TOpenOrgForm>([](TOpenOrgForm *chooser) {
+            chooser->Orgs()->Locate(QStringLiteral("FILERID"), QStringLiteral("999-0000"));
+            chooser->accept();
+        });
+        world->ui.answers = {TMsgResult(sure)};
+        form->MenuAction(QStringLiteral("DeleteOrganization1"))->trigger();
+        QCOMPARE(world->ui.texts().first(),
+                 QStringLiteral("Are you SURE you want to delete this committee.  THIS IS "
+                                "UNRECOVERABLE !!"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from ORGS")).toInt(), committeesAfter);
+        QCOMPARE(dm->cdsOrg->RecordCount(), committeesAfter);
+        QCOMPARE(dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
     }
 
     void clearCommitteeData_data()

@@ -1,0 +1,128 @@
+#include "CommitteeEditor.h"
+
+#include "DataModule.h"
+#include "DbError.h"
+#include "OrgRepository.h"
+#include "UserInteraction.h"
+
+#include <QVariantMap>
+
+TCommitteeEditor::TCommitteeEditor(Tdm &dm, QObject *parent)
+    : QObject(parent), m_dm(dm), m_row(TOrgRepository::Fields())
+{
+    connect(&m_row, &TEditRow::fieldChanged, this, [this](const QString &field) {
+        if (field.compare(QLatin1String("COMMITTEETYPEID"), Qt::CaseInsensitive) == 0)
+            ApplyTypeRules();
+    });
+}
+
+void TCommitteeEditor::StartNew()
+{
+    m_filerId.clear();
+    QVariantMap defaults;
+    Tdm::cdsOrgNewRecord(defaults);
+    m_row.Append(defaults);
+}
+
+bool TCommitteeEditor::StartExisting(const QString &filerId)
+{
+    TOrgRepository repo(m_dm.tlvdb());
+    const QVariantMap values = repo.Read(filerId);
+    if (values.isEmpty())
+        return false;
+    m_filerId = values.value(QStringLiteral("FILERID")).toString();
+    m_row.Load(values);
+    ApplyTypeRules();
+    return true;
+}
+
+bool TCommitteeEditor::StartCurrent()
+{
+    QString filerId;
+    if (m_dm.cdsOrg && m_dm.cdsOrg->Active() && m_dm.cdsOrg->CurrentRow() >= 0)
+        filerId = m_dm.cdsOrg->AsString(QStringLiteral("FILERID"));
+    if (filerId.isEmpty())
+        filerId = m_dm.OptData().GetLastOrg();
+    return !filerId.isEmpty() && StartExisting(filerId);
+}
+
+int TCommitteeEditor::CommitteeType() const
+{
+    return m_row.Value(QStringLiteral("COMMITTEETYPEID")).toInt();
+}
+
+bool TCommitteeEditor::ShowsCandidatePage(int committeeType)
+{
+    return committeeType == 1 || committeeType == 2 || committeeType == 9 || committeeType == 11;
+}
+
+void TCommitteeEditor::ApplyTypeRules()
+{
+    if (IsBallotMeasure(CommitteeType()) && m_row.IsNull(QStringLiteral("FORAGAINST")))
+        m_row.SetValue(QStringLiteral("FORAGAINST"), QStringLiteral("F"));
+}
+
+std::optional<TCommitteeEditor::TProblem> TCommitteeEditor::CheckFinish() const
+{
+    const int type = CommitteeType();
+    if ((type == 1 || type == 9 || type == 11) && m_row.IsNull(QStringLiteral("CANDYEAR")))
+        return TProblem{QStringLiteral("Candidate year MUST be specified"), TPage::Candidate,
+                        QStringLiteral("CANDYEAR")};
+    if ((type == 1 || type == 9) && m_row.IsNull(QStringLiteral("CANDOFFICEID")))
+        return TProblem{QStringLiteral("Candidate Office MUST be specified"), TPage::Candidate,
+                        QStringLiteral("CANDOFFICEID")};
+    if (type == 3 && m_row.IsNull(QStringLiteral("FORAGAINST")))
+        return TProblem{QStringLiteral("Ballot measure support/opposition must be specified"),
+                        TPage::Committee, QStringLiteral("FORAGAINST")};
+    return std::nullopt;
+}
+
+TCommitteeEditor::TSaveResult TCommitteeEditor::Save()
+{
+    m_failedField.clear();
+    const bool inserting = m_row.Inserting();
+    if (!inserting && (!m_row.Editing() || !m_row.Modified()))
+        return TSaveResult::Nothing;
+    const auto refuse = [this](const QString &message, const QString &field) {
+        ShowMessage(QStringLiteral("Error posting data: ") + message);
+        m_failedField = field;
+        return TSaveResult::Failed;
+    };
+    // The stamps come with the write; every other required field must be there.
+    const QString missing = m_row.FirstMissingRequired(
+        {QStringLiteral("MODIFIED_DATE"), QStringLiteral("MODIFIED_USER")});
+    if (!missing.isEmpty())
+        return refuse(QStringLiteral("Field '%1' must have a value").arg(missing), missing);
+    QVariantMap fields;
+    if (inserting) {
+        m_row.SetValue(QStringLiteral("FILERID"), FilerID());
+        m_row.SetValue(QStringLiteral("DELETED"), QStringLiteral("F"));
+        try {
+            if (m_dm.FilerIDExists(FilerID()))
+                return refuse(DuplicateFilerIDText(FilerID()), QStringLiteral("FILERID"));
+        } catch (const TDbError &e) {
+            return refuse(e.message(), QString());
+        }
+        const QVariantMap values = m_row.Values();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (!m_row.IsNull(it.key()))
+                fields.insert(it.key(), it.value());
+    } else {
+        fields.insert(QStringLiteral("FILERID"), m_filerId);
+        for (const QString &f : m_row.ChangedFields())
+            fields.insert(f, m_row.Value(f));
+    }
+    // One transaction with the stamps; the committee data set stands on the row.
+    if (m_dm.SaveOrgRow(fields, inserting) != TWriteResult::Done)
+        return TSaveResult::Failed; // the writer has said why
+    if (inserting)
+        m_filerId = FilerID();
+    m_row.Posted();
+    m_dm.PlayConfirmSound();
+    return inserting ? TSaveResult::Saved : TSaveResult::Changed;
+}
+
+QString TCommitteeEditor::DuplicateFilerIDText(const QString &filerId)
+{
+    return QStringLiteral("A committee with the filer id '%1' already exists.").arg(filerId);
+}

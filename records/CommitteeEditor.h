@@ -1,0 +1,69 @@
+#pragma once
+#include "EditRow.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class Tdm;
+
+// The committee being created or described: its row, the rules that follow its
+// type, the checks of Finish and the save. Runs without a window; the
+// properties window is a view of it.
+class TCommitteeEditor : public QObject
+{
+    Q_OBJECT
+public:
+    enum class TPage { Committee, Additional, Chairman, Treasurer, Candidate, Designee };
+    enum class TSaveResult { Saved, Changed, Nothing, Failed };
+
+    struct TProblem
+    {
+        QString message;
+        TPage page;
+        QString field; // the field whose control takes the focus
+    };
+
+    explicit TCommitteeEditor(Tdm &dm, QObject *parent = nullptr);
+
+    TEditRow &Row() { return m_row; }
+    const TEditRow &Row() const { return m_row; }
+
+    // A new committee with the defaults of a new row.
+    void StartNew();
+    // The committee with this filer id (throws TDbError; false when there is none).
+    bool StartExisting(const QString &filerId);
+    // The open committee: the current row of the committee data set, else LastOrg.
+    bool StartCurrent();
+
+    int CommitteeType() const;
+    static bool ShowsCandidatePage(int committeeType);
+    static bool IsBallotMeasure(int committeeType) { return committeeType == 3; }
+
+    // A ballot-measure committee with no choice yet supports the measure.
+    void ApplyTypeRules();
+
+    // The candidate and ballot-measure checks, in order; nothing when all pass.
+    std::optional<TProblem> CheckFinish() const;
+
+    // Writes the row: a new committee is inserted (Saved), a changed one updated
+    // (Changed), an unchanged one left alone (Nothing). Failed has been shown to
+    // the user after "Error posting data: "; the row keeps its state. A filer id
+    // that another committee has is refused before anything is written.
+    TSaveResult Save();
+    static QString DuplicateFilerIDText(const QString &filerId);
+
+    // Drops the changes of the row.
+    void Cancel() { m_row.Cancel(); }
+
+    // The field the last failed save was about (empty when it was the database).
+    QString FailedField() const { return m_failedField; }
+
+    QString FilerID() const { return m_row.Text(QStringLiteral("FILERID")).trimmed(); }
+
+private:
+    Tdm &m_dm;
+    TEditRow m_row;
+    QString m_filerId; // the committee being described; empty for a new one
+    QString m_failedField;
+};

@@ -1,0 +1,85 @@
+#include "NameEditor.h"
+
+#include "DataModule.h"
+#include "DbError.h"
+#include "NamesRepository.h"
+
+TNameEditor::TNameEditor(Tdm &dm, QObject *parent)
+    : QObject(parent), m_dm(dm), m_row(TNamesRepository::Fields())
+{}
+
+void TNameEditor::OpenName(int nameType, int nameId)
+{
+    m_nameType = nameType;
+    m_nameId = nameId;
+    if (nameId == -1) {
+        m_row.Append({{QStringLiteral("STATE"), QStringLiteral("KV")}});
+        return;
+    }
+    TNamesRepository repo(m_dm.tlvdb());
+    const QVariantMap values = repo.Read(m_dm.OptData().GetLastOrg(), nameId);
+    if (values.isEmpty())
+        throw TDbError(QStringLiteral("Name %1 not found.").arg(nameId));
+    m_row.Load(values);
+    m_row.Edit();
+}
+
+void TNameEditor::SetInitialName(const QString &text)
+{
+    if (!m_row.Inserting() && !m_row.Editing()) {
+        m_nameId = -1;
+        m_row.Append({{QStringLiteral("STATE"), QStringLiteral("KV")}});
+    }
+    m_row.SetValue(QStringLiteral("NAME"), text);
+}
+
+bool TNameEditor::check(TProblem *problem)
+{
+    auto refuse = [problem](const QString &message, const QString &field, bool errorBox) {
+        if (problem)
+            *problem = TProblem{message, field, errorBox};
+        return false;
+    };
+    const int ownId = m_row.Inserting() ? -1 : m_nameId;
+    if (m_dm.CountDuplicateNames(m_row.Text(QStringLiteral("NAME")), m_nameType, ownId) > 0)
+        return refuse(QStringLiteral("Duplicate name entered"), QStringLiteral("NAME"), true);
+    if (m_row.IsNull(QStringLiteral("ADDRESS1")))
+        return refuse(QStringLiteral("Address must be specified"), QStringLiteral("ADDRESS1"),
+                      true);
+    if (m_row.IsNull(QStringLiteral("CITY")))
+        return refuse(QStringLiteral("City must be specified"), QStringLiteral("CITY"), true);
+    if (m_row.IsNull(QStringLiteral("ZIP")))
+        return refuse(QStringLiteral("Zip must be specified"), QStringLiteral("ZIP"), true);
+    // what the write fills itself is not asked of the user
+    const QString missing = m_row.FirstMissingRequired(
+        {QStringLiteral("FILERID"), QStringLiteral("NAMEID"), QStringLiteral("NAMETS"),
+         QStringLiteral("NAMETYPEID"), QStringLiteral("MODIFIED_DATE"),
+         QStringLiteral("MODIFIED_USER")});
+    if (!missing.isEmpty())
+        return refuse(QStringLiteral("Field '%1' must have a value").arg(missing), missing, false);
+    return true;
+}
+
+TNameEditor::TSaveResult TNameEditor::SaveName(TProblem *problem)
+{
+    const QString filerId = m_dm.OptData().GetLastOrg();
+    try {
+        if (!check(problem))
+            return TSaveResult::Refused;
+        TNamesRepository repo(m_dm.tlvdb());
+        if (m_row.Inserting()) {
+            m_row.SetValue(QStringLiteral("NAMETYPEID"), m_nameType);
+            m_nameId = repo.Insert(filerId, m_row);
+        } else {
+            repo.Update(filerId, m_nameId, m_row);
+        }
+    } catch (const TDbError &e) {
+        if (problem)
+            *problem = TProblem{e.message(), QString(), false};
+        return TSaveResult::Failed;
+    }
+    m_row.Posted();
+    m_dm.RefreshOpenWindows();
+    m_dm.PlaySaveSound();
+    return TSaveResult::Saved;
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include "EditRow.h"
+
+#include <QObject>
+#include <QString>
+
+class Tdm;
+
+// One name being entered or changed: its row, the checks of a save (duplicate,
+// address, city, zip, required fields) and the write. Runs without a window.
+class TNameEditor : public QObject
+{
+    Q_OBJECT
+public:
+    enum class TSaveResult { Saved, Refused, Failed };
+    struct TProblem
+    {
+        QString message;
+        QString field; // the field whose control takes the focus; empty for none
+        bool errorBox = false;
+    };
+
+    explicit TNameEditor(Tdm &dm, QObject *parent = nullptr);
+
+    TEditRow &Row() { return m_row; }
+    // A new name of the type (nameId -1) or the open committee's name nameId, of
+    // whatever type it is. Throws TDbError when it cannot be read.
+    void OpenName(int nameType, int nameId);
+    // Puts the text into NAME, starting a new row first when none is open.
+    void SetInitialName(const QString &text);
+
+    int NameType() const { return m_nameType; }
+    // The name being edited; -1 for a new name until it is saved.
+    int NameID() const { return m_nameId; }
+    // OK saves when this holds: a new row, or a changed one.
+    bool HasChanges() const { return m_row.Inserting() || m_row.Modified(); }
+
+    // Refused: a check failed (*problem says which); Failed: the database refused
+    // the write (*problem holds its message). Saved refreshes the open lists.
+    TSaveResult SaveName(TProblem *problem);
+
+    void Cancel() { m_row.Cancel(); }
+
+private:
+    bool check(TProblem *problem);
+
+    Tdm &m_dm;
+    TEditRow m_row;
+    int m_nameType = -1;
+    int m_nameId = -1;
+};

@@ -1,0 +1,356 @@
+#include "NameEntryFormUnit.h"
+
+#include "DataModule.h"
+#include "DbError.h"
+#include "FieldBinder.h"
+#include "NameTypeSelectFormUnit.h"
+#include "NameUtil.h"
+#include "UserInteraction.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+TNameEntryForm::TNameEntryForm(Tdm &dm, QWidget *parent) : QDialog(parent), m_dm(dm), m_editor(dm)
+{
+    setObjectName(QStringLiteral("NameEntryForm"));
+    setWindowTitle(QStringLiteral("Name Entry"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_binder = new TFieldBinder(&m_editor.Row(), this);
+    build();
+}
+
+TNameEntryForm::~TNameEntryForm() = default;
+
+void TNameEntryForm::build()
+{
+    auto *top = new QHBoxLayout(this);
+    auto *groupsLay = new QVBoxLayout;
+    top->addLayout(groupsLay, 1);
+    auto *buttons = new QVBoxLayout;
+    OKButton = new QPushButton(QStringLiteral("OK"));
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    OKButton->setToolTip(QStringLiteral("Save this name and close"));
+    CancelButton = new QPushButton(QStringLiteral("Cancel"));
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setFocusPolicy(Qt::ClickFocus);
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    buttons->addStretch();
+    top->addLayout(buttons);
+    connect(OKButton, &QPushButton::clicked, this, &TNameEntryForm::OKButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TNameEntryForm::reject);
+
+    auto group = [&](const QString &name, const QString &caption) {
+        auto *g = new QGroupBox(caption);
+        g->setObjectName(name);
+        groupsLay->addWidget(g);
+        m_groups << g;
+        return new QGridLayout(g);
+    };
+    auto edit = [&](QGridLayout *g, int row, int col, const QString &caption, const QString &name,
+                    const QString &field, bool upper, TMaskKind mask = TMaskKind::None) {
+        auto *label = new QLabel(caption);
+        auto *e = new QLineEdit;
+        e->setObjectName(name);
+        label->setBuddy(e);
+        g->addWidget(label, row, col);
+        g->addWidget(e, row, col + 1);
+        m_binder->BindEdit(e, field, upper, mask);
+        return e;
+    };
+    auto box = [&](QGridLayout *g, int row, int col, const QString &caption, const QString &name) {
+        auto *label = new QLabel(caption);
+        auto *b = new QComboBox;
+        b->setObjectName(name);
+        label->setBuddy(b);
+        g->addWidget(label, row, col);
+        g->addWidget(b, row, col + 1);
+        return b;
+    };
+
+    {
+        QGridLayout *g = group(QStringLiteral("GeneralInfo"),
+                               QStringLiteral("Reportable Information (Required)"));
+        QLineEdit *name = edit(g, 0, 0, QStringLiteral("&Name"), QStringLiteral("Name"),
+                               QStringLiteral("NAME"), true);
+        name->setToolTip(
+            QStringLiteral("Name of Individual(Last, First Mi)/Organization/Vendor, etc. "));
+        NameDescLabel = new QLabel;
+        NameDescLabel->setObjectName(QStringLiteral("NameDescLabel"));
+        g->addWidget(NameDescLabel, 1, 1);
+        edit(g, 2, 0, QStringLiteral("&Address"), QStringLiteral("Address1"),
+             QStringLiteral("ADDRESS1"), true);
+        edit(g, 3, 0, QStringLiteral("Address&2"), QStringLiteral("Address2"),
+             QStringLiteral("ADDRESS2"), true);
+        edit(g, 4, 0, QStringLiteral("&City"), QStringLiteral("City"), QStringLiteral("CITY"),
+             true);
+        QComboBox *state = box(g, 4, 2, QStringLiteral("&St"), QStringLiteral("State"));
+        state->setProperty("tlvField", QStringLiteral("STATE"));
+        edit(g, 5, 0, QStringLiteral("&Zip"), QStringLiteral("Zip"), QStringLiteral("ZIP"), true,
+             TMaskKind::ZipWithDash);
+        m_phoneRow = new QWidget;
+        auto *pl = new QHBoxLayout(m_phoneRow);
+        pl->setContentsMargins(0, 0, 0, 0);
+        auto *phoneLabel = new QLabel(QStringLiteral("&Phone"));
+        auto *phone = new QLineEdit;
+        phone->setObjectName(QStringLiteral("Phone"));
+        phoneLabel->setBuddy(phone);
+        pl->addWidget(phoneLabel);
+        pl->addWidget(phone);
+        pl->addWidget(new QLabel(QStringLiteral("(Private)")));
+        g->addWidget(m_phoneRow, 6, 0, 1, 4);
+        m_binder->BindEdit(phone, QStringLiteral("PHONE"), true, TMaskKind::PhoneLiterals);
+    }
+    {
+        QGridLayout *g = group(QStringLiteral("CandidateInfo"), QStringLiteral("Candidate Info"));
+        QComboBox *office = box(g, 0, 0, QStringLiteral("Office"), QStringLiteral("OfficeID"));
+        office->setProperty("tlvField", QStringLiteral("OFFICEID"));
+        QLineEdit *year = edit(g, 0, 2, QStringLiteral("Elec Year"), QStringLiteral("CandYear"),
+                               QStringLiteral("CANDYEAR"), false);
+        year->setValidator(new QIntValidator(0, 9999, year));
+    }
+    {
+        QGridLayout *g = group(QStringLiteral("IndividualInfo"), QStringLiteral("Individual Info"));
+        auto *typeBox = new QGroupBox(QStringLiteral("Type"));
+        auto *tl = new QHBoxLayout(typeBox);
+        auto *ind = new QRadioButton(QStringLiteral("Unrelated &Individual"));
+        auto *fam = new QRadioButton(QStringLiteral("Candidate or &Family "));
+        ind->setObjectName(QStringLiteral("User4IND"));
+        fam->setObjectName(QStringLiteral("User4FAM"));
+        tl->addWidget(ind);
+        tl->addWidget(fam);
+        g->addWidget(typeBox, 0, 0, 1, 2);
+        m_binder->BindRadios({ind, fam}, {QStringLiteral("IND"), QStringLiteral("FAM")},
+                             QStringLiteral("USER4"));
+        edit(g, 1, 0, QStringLiteral("&Employer"), QStringLiteral("Employer"),
+             QStringLiteral("EMPLOYER"), true);
+        edit(g, 2, 0, QStringLiteral("&Occupation"), QStringLiteral("Occupation"),
+             QStringLiteral("OCCUPATION"), true);
+    }
+    {
+        QGridLayout *g = group(QStringLiteral("PoliticalCommitteeInfo"),
+                               QStringLiteral("Political Committee Info"));
+        auto *typeBox = new QGroupBox(QStringLiteral("Type"));
+        auto *tl = new QHBoxLayout(typeBox);
+        auto *pac = new QRadioButton(QStringLiteral("&PAC"));
+        auto *spac = new QRadioButton(QStringLiteral("&Super PAC"));
+        auto *party = new QRadioButton(QStringLiteral("P&olitical Party"));
+        pac->setObjectName(QStringLiteral("User4PAC"));
+        spac->setObjectName(QStringLiteral("User4SPAC"));
+        party->setObjectName(QStringLiteral("User4PARTY"));
+        tl->addWidget(pac);
+        tl->addWidget(spac);
+        tl->addWidget(party);
+        g->addWidget(typeBox, 0, 0, 1, 2);
+        m_binder->BindRadios(
+            {pac, spac, party},
+            {QStringLiteral("PAC"), QStringLiteral("SPAC"), QStringLiteral("PARTY")},
+            QStringLiteral("USER4"));
+        QLineEdit *pacId = new QLineEdit;
+        pacId->setObjectName(QStringLiteral("PACID"));
+        g->addWidget(new QLabel(QStringLiteral("Committee ID")), 1, 0);
+        g->addWidget(pacId, 1, 1);
+        m_binder->BindEdit(pacId, QStringLiteral("PACID"), true, TMaskKind::None, 10);
+    }
+    {
+        QGridLayout *g = group(QStringLiteral("CCECInfo"), QStringLiteral("CCEC Info"));
+        QComboBox *county = box(g, 0, 0, QStringLiteral("Count&y"), QStringLiteral("CountyID"));
+        county->setProperty("tlvField", QStringLiteral("COUNTYID"));
+    }
+    {
+        QGridLayout *g = group(QStringLiteral("ExtraInfo"), QStringLiteral("Extra Info"));
+        edit(g, 0, 0, QStringLiteral("&Fax"), QStringLiteral("FaxPhone"),
+             QStringLiteral("FAXPHONE"), true);
+        edit(g, 0, 2, QStringLiteral("Emai&l"), QStringLiteral("Email"), QStringLiteral("EMAIL"),
+             false);
+        for (int i = 1; i <= 3; ++i)
+            edit(g, i, 0, QStringLiteral("User %1").arg(i), QStringLiteral("User%1").arg(i),
+                 QStringLiteral("USER%1").arg(i), false);
+        m_user4Label = new QLabel(QStringLiteral("User 4"));
+        m_user4 = new QLineEdit;
+        m_user4->setObjectName(QStringLiteral("User4"));
+        g->addWidget(m_user4Label, 4, 0);
+        g->addWidget(m_user4, 4, 1);
+        m_binder->BindEdit(m_user4, QStringLiteral("USER4"), false);
+        edit(g, 1, 2, QStringLiteral("Affiliation"), QStringLiteral("Affiliation"),
+             QStringLiteral("AFFILIATION"), true);
+    }
+    groupsLay->addStretch();
+}
+
+void TNameEntryForm::fillLists()
+{
+    QSqlDatabase db = m_dm.tlvdb();
+    auto fill = [&](const QString &objectName, const QString &sql) {
+        auto *b = findChild<QComboBox *>(objectName);
+        if (!b || b->count() > 0)
+            return;
+        QSqlQuery q(db);
+        DbPrepare(q, sql);
+        DbExec(q);
+        const bool showKey = objectName == QLatin1String("State");
+        while (q.next())
+            b->addItem(q.value(showKey ? 0 : 1).toString(), q.value(0));
+        m_binder->BindCombo(b, b->property("tlvField").toString());
+    };
+    fill(QStringLiteral("State"),
+         QStringLiteral("SELECT STATEID, STATENAME FROM STATES ORDER BY 1"));
+    fill(QStringLiteral("OfficeID"), QStringLiteral("select OFFICEID, OFFICENAME from offcode "
+                                                    "where OFFICEID = 1 or COUNTYID <> 0"));
+    fill(QStringLiteral("CountyID"),
+         QStringLiteral("select COUNTYID, COUNTYNAME from Counties order by CountyName"));
+}
+
+QWidget *TNameEntryForm::FieldControl(const QString &field) const
+{
+    return m_binder->WidgetFor(field);
+}
+
+QGroupBox *TNameEntryForm::Group(const QString &name) const
+{
+    for (QGroupBox *g : m_groups)
+        if (g->objectName() == name)
+            return g;
+    return nullptr;
+}
+
+void TNameEntryForm::OpenName(int nameType, int nameId)
+{
+    try {
+        fillLists();
+        m_editor.OpenName(nameType, nameId);
+    } catch (const TDbError &e) {
+        ShowMessage(QStringLiteral("Exception opening names table in name entry: ") + e.message());
+        throw;
+    }
+    m_binder->LoadAll();
+    ArrangeForNameType();
+}
+
+void TNameEntryForm::SetInitialName(const QString &text)
+{
+    m_editor.SetInitialName(text);
+}
+
+void TNameEntryForm::ArrangeForNameType()
+{
+    for (QGroupBox *g : m_groups)
+        if (g->objectName() != QLatin1String("GeneralInfo"))
+            g->setVisible(false);
+    m_phoneRow->setVisible(true);
+    m_user4->setVisible(true);
+    m_user4Label->setVisible(true);
+    const int type = m_editor.NameType();
+    setWindowTitle(NameTypeName(type));
+    QString hint = QStringLiteral("LAST, FIRST MI");
+    switch (type) {
+    case 1:
+        Group(QStringLiteral("IndividualInfo"))->setVisible(true);
+        Group(QStringLiteral("ExtraInfo"))->setVisible(true);
+        // User 4 holds the "IND"/"FAM" choice
+        m_user4->setVisible(false);
+        m_user4Label->setVisible(false);
+        break;
+    case 2:
+        hint = QStringLiteral("Committee Name");
+        Group(QStringLiteral("PoliticalCommitteeInfo"))->setVisible(true);
+        break;
+    case 3:
+    case 4:
+        hint = QStringLiteral("Name");
+        break;
+    case 5:
+        Group(QStringLiteral("CandidateInfo"))->setVisible(true);
+        break;
+    case 7:
+        Group(QStringLiteral("CCECInfo"))->setVisible(true);
+        break;
+    case 8:
+        m_phoneRow->setVisible(false);
+        break;
+    default:
+        break;
+    }
+    NameDescLabel->setText(hint);
+    adjustSize();
+}
+
+void TNameEntryForm::OKButtonClick()
+{
+    OKButton->setFocus();
+    if (!m_editor.HasChanges())
+        return;
+    TNameEditor::TProblem problem;
+    switch (m_editor.SaveName(&problem)) {
+    case TNameEditor::TSaveResult::Saved:
+        accept();
+        return;
+    case TNameEditor::TSaveResult::Refused:
+        if (problem.errorBox)
+            MessageDlg(problem.message, TMsgKind::Error, TMsgButton::Ok);
+        else
+            ShowMessage(problem.message);
+        if (QWidget *w = FieldControl(problem.field))
+            w->setFocus();
+        return;
+    case TNameEditor::TSaveResult::Failed:
+        ShowMessage(problem.message);
+        return;
+    }
+}
+
+bool TNameEntryForm::FormCloseQuery()
+{
+    if (m_editor.Row().Modified() &&
+        MessageDlg(QStringLiteral("Data has been modified.  Do you want to quit without saving?"),
+                   TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
+        return false;
+    m_editor.Cancel();
+    return true;
+}
+
+void TNameEntryForm::reject()
+{
+    if (FormCloseQuery())
+        QDialog::reject();
+}
+
+int TNameWindows::SelectNameType(const QList<int> &nameTypes)
+{
+    TNameTypeSelectForm chooser(QApplication::activeWindow());
+    chooser.SetAllowedTypes(nameTypes);
+    if (chooser.exec() != QDialog::Accepted)
+        return -1;
+    return chooser.GetSelectedType();
+}
+
+int TNameWindows::EnterNewName(int nameTypeId, const QString &name)
+{
+    TNameEntryForm entry(*m_dm, QApplication::activeWindow());
+    try {
+        entry.OpenName(nameTypeId, -1);
+    } catch (const TDbError &) {
+        return -1; // shown by OpenName
+    }
+    entry.SetInitialName(name);
+    entry.exec();
+    return entry.result() == QDialog::Accepted ? entry.NameID() : -1;
+}
+
+void TNameWindows::Install(Tdm &dm)
+{
+    static TNameWindows windows(dm);
+    windows.m_dm = &dm;
+    dm.SetNameDialogs(&windows);
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include "Lookups.h"
+#include "NameEditor.h"
+
+#include <QDialog>
+#include <QList>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TFieldBinder;
+class Tdm;
+
+// "Name Entry": one name of the open committee, laid out for its type.
+class TNameEntryForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TNameEntryForm(Tdm &dm, QWidget *parent = nullptr);
+    ~TNameEntryForm() override;
+
+    // Prepares a new name (nameId -1) or the name nameId of the open committee;
+    // the caller then shows the window. On a failure to read, shows "Exception
+    // opening names table in name entry: " with the message and throws it on.
+    void OpenName(int nameType, int nameId);
+    void SetInitialName(const QString &text);
+    // The new name's id after a save of a new name; -1 otherwise.
+    int NameID() const { return m_editor.NameID(); }
+    int NameType() const { return m_editor.NameType(); }
+    TNameEditor &Editor() { return m_editor; }
+
+    QWidget *FieldControl(const QString &field) const;
+    QGroupBox *Group(const QString &name) const;
+    QLabel *NameDescLabel = nullptr;
+    QPushButton *OKButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+
+    void OKButtonClick();
+
+protected:
+    void reject() override;
+
+private:
+    void build();
+    void fillLists();
+    void ArrangeForNameType();
+    bool FormCloseQuery();
+
+    Tdm &m_dm;
+    TNameEditor m_editor;
+    TFieldBinder *m_binder = nullptr;
+    QList<QGroupBox *> m_groups;
+    QWidget *m_phoneRow = nullptr;
+    QLineEdit *m_user4 = nullptr;
+    QLabel *m_user4Label = nullptr;
+};
+
+// The windows the data module shows when the user adds a name (Tdm::AddName):
+// the type chooser and the name entry window, over the active window.
+class TNameWindows : public TNameDialogs
+{
+public:
+    explicit TNameWindows(Tdm &dm) : m_dm(&dm) {}
+    int SelectNameType(const QList<int> &nameTypes) override;
+    int EnterNewName(int nameTypeId, const QString &name) override;
+
+    // Gives the data module these windows (the main window does so at start; the
+    // names list makes sure of it before an add).
+    static void Install(Tdm &dm);
+
+private:
+    Tdm *m_dm;
+};

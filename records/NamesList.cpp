@@ -1,0 +1,100 @@
+#include "NamesList.h"
+
+#include "DataModule.h"
+#include "DbError.h"
+#include "NamesRepository.h"
+#include "RecordSet.h"
+#include "UserInteraction.h"
+
+TNamesList::TNamesList(Tdm &dm, QObject *parent)
+    : QObject(parent), m_dm(dm), cdsNames(new TRecordSet(this))
+{
+    cdsNames->SetConnection(dm.tlvdb());
+    cdsNames->SetKeyFields({QStringLiteral("NAMEID")});
+}
+
+QStringList TNamesList::TabCaptions()
+{
+    return {QStringLiteral("All Names"),  QStringLiteral("Individuals"),
+            QStringLiteral("Committees"), QStringLiteral("Banks"),
+            QStringLiteral("Vendors"),    QStringLiteral("Candidates"),
+            QStringLiteral("Other")};
+}
+
+void TNamesList::SetTab(int tab)
+{
+    if (tab >= 1 && tab <= 10) {
+        m_low = m_high = tab;
+    } else {
+        m_low = 1;
+        m_high = 99;
+    }
+}
+
+void TNamesList::OpenNames()
+{
+    QString sql = QStringLiteral("SELECT T1.*, T2.NameType\n"
+                                 "FROM NAMELIST T1, NAMETYPE T2\n"
+                                 "WHERE T1.NAMETYPEID = T2.NAMETYPEID\n"
+                                 "AND T1.FILERID = ?\n"
+                                 "AND T1.NAMETYPEID BETWEEN ? AND ?\n");
+    sql += m_ascending ? QStringLiteral("ORDER BY Name, NameType")
+                       : QStringLiteral("ORDER BY Name DESC, NameType");
+    cdsNames->SetSQL(sql);
+    cdsNames->SetParams({m_dm.OptData().GetLastOrg(), m_low, m_high});
+    cdsNames->Open();
+}
+
+void TNamesList::RefreshNames()
+{
+    const int remembered = CurrentNameID();
+    cdsNames->Open();
+    if (remembered < 0 || !cdsNames->Locate(QStringLiteral("NAMEID"), remembered))
+        cdsNames->First();
+}
+
+int TNamesList::CurrentNameID() const
+{
+    return cdsNames->CurrentRow() < 0 ? -1 : cdsNames->AsInteger(QStringLiteral("NAMEID"));
+}
+
+int TNamesList::CurrentNameTypeID() const
+{
+    return cdsNames->CurrentRow() < 0 ? -1 : cdsNames->AsInteger(QStringLiteral("NAMETYPEID"));
+}
+
+QString TNamesList::CurrentName() const
+{
+    return cdsNames->AsString(QStringLiteral("NAME"));
+}
+
+TNamesList::TDeleteResult TNamesList::DeleteName()
+{
+    const int nameId = CurrentNameID();
+    if (nameId < 0)
+        return TDeleteResult::NothingToDelete;
+    const QString filerId = m_dm.OptData().GetLastOrg();
+    TNamesRepository repo(m_dm.tlvdb());
+    const QString inUse = QStringLiteral("Name <") + CurrentName() +
+                          QStringLiteral("> is used in transactions. Cannot delete.");
+    try {
+        if (repo.CountNameUse(filerId, nameId) > 0) {
+            MessageDlg(inUse, TMsgKind::Information, TMsgButton::Ok);
+            return TDeleteResult::InUse;
+        }
+        if (MessageDlg(QStringLiteral("Are you sure you want to delete this name ?"),
+                       TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
+            return TDeleteResult::NotConfirmed;
+        // the use is counted again inside the delete's own transaction
+        if (!repo.Delete(filerId, nameId)) {
+            MessageDlg(inUse, TMsgKind::Information, TMsgButton::Ok);
+            return TDeleteResult::InUse;
+        }
+    } catch (const TDbError &e) {
+        ShowMessage(e.message());
+        return TDeleteResult::Failed;
+    }
+    RefreshNames();
+    m_dm.PlayConfirmSound();
+    return TDeleteResult::Deleted;
+}

@@ -1,0 +1,248 @@
+#include "NamesListFormUnit.h"
+
+#include "DBLedger.h"
+#include "DataModule.h"
+#include "DbError.h"
+#include "FormPlacement.h"
+#include "NameEntryFormUnit.h"
+#include "RecordSet.h"
+#include "UserInteraction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+QPointer<TNamesListForm> TNamesListForm::s_instance;
+
+namespace {
+struct TWaitCursor
+{
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm(dm), m_list(dm)
+{
+    setObjectName(QStringLiteral("NamesListForm"));
+    setWindowTitle(QStringLiteral("Names List"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(619, 297);
+
+    auto *lay = new QVBoxLayout(this);
+    m_tabs = new QTabBar;
+    m_tabs->setObjectName(QStringLiteral("TabControl1"));
+    for (const QString &caption : TNamesList::TabCaptions())
+        m_tabs->addTab(caption);
+    lay->addWidget(m_tabs);
+    m_ledger = new TDBLedger;
+    m_ledger->setObjectName(QStringLiteral("Ledger"));
+    m_ledger->SetHorizontalLines(false);
+    m_ledger->SetIndicatorWidth(0);
+    m_ledger->SetRowHeight(13);
+    TDBLedgerCellDefs &cells = m_ledger->RowDefs().Items(0)->CellDefs();
+    TDBLedgerCellDefItem *name = cells.Items(0);
+    name->SetFieldName(QStringLiteral("NAME"));
+    name->SetDispName(QStringLiteral("Name"));
+    name->SetWidth(100);
+    name->SetAllowClickTitle(true);
+    name->SetShowSortIcon(true);
+    TDBLedgerCellDefItem *type = cells.Add();
+    type->SetFieldName(QStringLiteral("NAMETYPE"));
+    type->SetDispName(QStringLiteral("Type"));
+    type->SetWidthType(laFixed);
+    type->SetWidth(170);
+    m_ledger->SetModel(m_list.Names());
+    lay->addWidget(m_ledger, 1);
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("Names")));
+    NumberOfNames = new QLabel;
+    NumberOfNames->setObjectName(QStringLiteral("NumberOfNames"));
+    bar->addWidget(NumberOfNames);
+    AddButton = new QPushButton(QStringLiteral("&Add"));
+    EditButton = new QPushButton(QStringLiteral("&Edit"));
+    DeleteButton = new QPushButton(QStringLiteral("&Delete"));
+    CloseButton = new QPushButton(QStringLiteral("&Close"));
+    EditButton->setDefault(true);
+    bar->addWidget(AddButton);
+    bar->addWidget(EditButton);
+    bar->addWidget(DeleteButton);
+    bar->addStretch();
+    bar->addWidget(CloseButton);
+    lay->addLayout(bar);
+
+    m_editMenu = new QMenu(QStringLiteral("&Edit"), this);
+    QAction *newAction = m_editMenu->addAction(QStringLiteral("&New"));
+    QAction *propAction = m_editMenu->addAction(QStringLiteral("&Properties"));
+    QAction *delAction = m_editMenu->addAction(QStringLiteral("&Delete"));
+    QAction *printAction = m_editMenu->addAction(QStringLiteral("&Print Names List"));
+    printAction->setVisible(false);
+
+    connect(AddButton, &QPushButton::clicked, this, &TNamesListForm::AddClick);
+    connect(EditButton, &QPushButton::clicked, this, &TNamesListForm::EditClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &TNamesListForm::DeleteName);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(newAction, &QAction::triggered, this, &TNamesListForm::AddClick);
+    connect(propAction, &QAction::triggered, this, &TNamesListForm::EditClick);
+    connect(delAction, &QAction::triggered, this, &TNamesListForm::DeleteName);
+    connect(m_tabs, &QTabBar::currentChanged, this, &TNamesListForm::SetTab);
+    connect(m_ledger, &TDBLedger::clickTitle, this, &TNamesListForm::LedgerClickTitle);
+    connect(m_ledger, &TDBLedger::doubleClicked, this, &TNamesListForm::EditClick);
+    connect(m_ledger, &TDBLedger::keyDown, this, [this](int key, Qt::KeyboardModifiers mods) {
+        if (mods != Qt::NoModifier && mods != Qt::KeypadModifier)
+            return;
+        if (key == Qt::Key_Delete)
+            DeleteName();
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            EditClick();
+    });
+    connect(&dm, &Tdm::openWindowsRefreshRequested, this, &TNamesListForm::RefreshNames);
+
+    // FormCreate
+    m_ledger->FindCellDef(QStringLiteral("NAME"))->SetSortState(2);
+    {
+        TWaitCursor wait;
+        m_list.SetTab(0);
+        m_list.SetAscending(true);
+        m_list.OpenNames();
+    }
+    showCount();
+    s_instance = this;
+}
+
+TNamesListForm::~TNamesListForm()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+TNamesListForm *TNamesListForm::Instance()
+{
+    return s_instance;
+}
+
+TNamesListForm *TNamesListForm::ShowList(QMdiArea *area)
+{
+    if (s_instance) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(s_instance->parentWidget()))
+            area->setActiveSubWindow(sub);
+        return s_instance;
+    }
+    if (!dm)
+        return nullptr;
+    TNamesListForm *form = nullptr;
+    try {
+        form = new TNamesListForm(*dm);
+    } catch (const TDbError &e) {
+        ShowMessage(e.message());
+        return nullptr;
+    }
+    QMdiSubWindow *sub = area->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(form->size());
+    form->show();
+    return form;
+}
+
+QList<QAction *> TNamesListForm::EditActions() const
+{
+    return m_editMenu->actions();
+}
+
+void TNamesListForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    if (!TFormPlacement::Restore(this, QStringLiteral("TNamesListForm"), 0)) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+        if (QMdiArea *area = sub ? sub->mdiArea() : nullptr)
+            TFormPlacement::FitInto(this, area->viewport()->width(), area->viewport()->height());
+    }
+}
+
+void TNamesListForm::closeEvent(QCloseEvent *event)
+{
+    TFormPlacement::Save(this, QStringLiteral("TNamesListForm"), 0);
+    if (s_instance == this)
+        s_instance = nullptr;
+    QWidget::closeEvent(event);
+}
+
+void TNamesListForm::showCount()
+{
+    NumberOfNames->setText(QString::number(m_list.Names()->RecordCount()));
+}
+
+void TNamesListForm::reopen()
+{
+    try {
+        TWaitCursor wait;
+        m_list.OpenNames();
+    } catch (const TDbError &e) {
+        ShowMessage(e.message());
+    }
+    showCount();
+}
+
+void TNamesListForm::SetTab(int tab)
+{
+    if (m_tabs->currentIndex() != tab) {
+        m_tabs->setCurrentIndex(tab); // comes back here through currentChanged
+        return;
+    }
+    m_list.SetTab(tab);
+    reopen();
+}
+
+void TNamesListForm::LedgerClickTitle(TDBLedgerCellDefItem *cell)
+{
+    m_list.SetAscending(cell->SortState() == 2);
+    reopen();
+}
+
+void TNamesListForm::RefreshNames()
+{
+    try {
+        TWaitCursor wait;
+        m_list.RefreshNames();
+    } catch (const TDbError &e) {
+        ShowMessage(e.message());
+    }
+}
+
+void TNamesListForm::AddClick()
+{
+    TNameWindows::Install(m_dm);
+    m_dm.AddName(QString(), {-1});
+}
+
+void TNamesListForm::EditClick()
+{
+    const int nameId = m_list.CurrentNameID();
+    if (nameId < 0)
+        return; // an empty list has no name to edit
+    TNameEntryForm entry(m_dm, this);
+    try {
+        entry.OpenName(m_list.CurrentNameTypeID(), nameId);
+    } catch (const TDbError &) {
+        return;
+    }
+    entry.exec();
+}
+
+void TNamesListForm::DeleteName()
+{
+    m_list.DeleteName();
+}

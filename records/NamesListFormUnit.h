@@ -1,0 +1,70 @@
+#pragma once
+#include "NamesList.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class TDBLedger;
+class TDBLedgerCellDefItem;
+class Tdm;
+
+// "Names List": the open committee's names by type on tabs, with add, edit and
+// delete. A child window of the main window's work area; at most one is open.
+class TNamesListForm : public QWidget
+{
+    Q_OBJECT
+public:
+    // Throws TDbError when the names cannot be read.
+    explicit TNamesListForm(Tdm &dm, QWidget *parent = nullptr);
+    ~TNamesListForm() override;
+
+    // Lists, Names: shows the one names list in the work area (creating it when
+    // none is open) and makes it the active child window.
+    static TNamesListForm *ShowList(QMdiArea *area);
+    // The open names list; null when none is open.
+    static TNamesListForm *Instance();
+
+    // The window's own "&Edit" menu ("&New", "&Properties", "&Delete", and the
+    // hidden "&Print Names List"): the main window shows it while this list is
+    // the active child window.
+    QMenu *EditMenu() const { return m_editMenu; }
+    QList<QAction *> EditActions() const;
+
+    void RefreshNames();
+    void SetTab(int tab);
+    void LedgerClickTitle(TDBLedgerCellDefItem *cell);
+    void AddClick();
+    void EditClick();
+    void DeleteName();
+
+    TNamesList &List() { return m_list; }
+    TDBLedger *Ledger() const { return m_ledger; }
+    QTabBar *Tabs() const { return m_tabs; }
+    QLabel *NumberOfNames = nullptr;
+    QPushButton *AddButton = nullptr;
+    QPushButton *EditButton = nullptr;
+    QPushButton *DeleteButton = nullptr;
+    QPushButton *CloseButton = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void reopen();
+    void showCount();
+
+    Tdm &m_dm;
+    TNamesList m_list;
+    TDBLedger *m_ledger = nullptr;
+    QTabBar *m_tabs = nullptr;
+    QMenu *m_editMenu = nullptr;
+    bool m_placed = false;
+    static QPointer<TNamesListForm> s_instance;
+};

@@ -1,0 +1,136 @@
+#include "NamesRepository.h"
+
+#include "DbError.h"
+#include "DbTransaction.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+const QList<TEditRow::TFieldDef> &TNamesRepository::Fields()
+{
+    static const QList<TEditRow::TFieldDef> fields = {
+        {"FILERID", 20, true},       {"NAMEID", 0, true},    {"NAMETS", 0, true},
+        {"NAMETYPEID", 0, true},     {"NAME", 50, true},     {"ADDRESS1", 40, true},
+        {"ADDRESS2", 40, false},     {"CITY", 20, true},     {"STATE", 5, true},
+        {"ZIP", 10, true},           {"PHONE", 14, false},   {"OCCUPATION", 50, false},
+        {"EMPLOYER", 50, false},     {"PACID", 20, false},   {"FAXPHONE", 14, false},
+        {"EMAIL", 30, false},        {"USER1", 10, false},   {"USER2", 10, false},
+        {"USER3", 10, false},        {"USER4", 10, false},   {"OFFICEID", 0, false},
+        {"AFFILIATION", 15, false},  {"COUNTYID", 0, false}, {"MODIFIED_DATE", 0, true},
+        {"MODIFIED_USER", 20, true}, {"DELETED", 1, false},  {"CANDYEAR", 0, false},
+    };
+    return fields;
+}
+
+int TNamesRepository::CountNameUse(const QString &filerId, int nameId)
+{
+    QSqlQuery q(m_db);
+    DbPrepare(
+        q, QStringLiteral("SELECT COUNT(TRANSID) FROM TRANSACT WHERE FILERID = ? AND NAMEID = ?"));
+    q.addBindValue(filerId);
+    q.addBindValue(nameId);
+    DbExec(q);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QVariantMap TNamesRepository::Read(const QString &filerId, int nameId)
+{
+    QSqlQuery q(m_db);
+    DbPrepare(q, QStringLiteral("SELECT * FROM NAMELIST WHERE FILERID = ? AND NAMEID = ?"));
+    q.addBindValue(filerId);
+    q.addBindValue(nameId);
+    DbExec(q);
+    QVariantMap out;
+    if (q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            out.insert(rec.fieldName(i).toUpper(), q.value(i));
+    }
+    return out;
+}
+
+int TNamesRepository::Insert(const QString &filerId, TEditRow &row)
+{
+    TDbTransaction tr(m_db);
+    int nameId = 1;
+    {
+        QSqlQuery q(m_db);
+        DbPrepare(q, QStringLiteral("select max(NAMEID)\n  from NAMELIST\n where FilerID = ?"));
+        q.addBindValue(filerId);
+        DbExec(q);
+        if (q.next() && !q.value(0).isNull())
+            nameId = q.value(0).toInt() + 1;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    row.SetValue(QStringLiteral("FILERID"), filerId);
+    row.SetValue(QStringLiteral("NAMEID"), nameId);
+    row.SetValue(QStringLiteral("DELETED"), QStringLiteral("F"));
+    row.SetValue(QStringLiteral("NAMETS"), now);
+    row.SetValue(QStringLiteral("MODIFIED_DATE"), now);
+    row.SetValue(QStringLiteral("MODIFIED_USER"), QStringLiteral("USER"));
+    QStringList columns, marks;
+    QVariantList values;
+    for (const TEditRow::TFieldDef &f : Fields()) {
+        if (row.IsNull(f.name))
+            continue;
+        columns << f.name;
+        marks << QStringLiteral("?");
+        values << row.Value(f.name);
+    }
+    {
+        QSqlQuery q(m_db);
+        DbPrepare(q,
+                  QStringLiteral("insert into NAMELIST (%1) values (%2)")
+                      .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        DbExec(q);
+    }
+    tr.Commit();
+    return nameId;
+}
+
+void TNamesRepository::Update(const QString &filerId, int nameId, TEditRow &row)
+{
+    row.SetValue(QStringLiteral("MODIFIED_DATE"), QDateTime::currentDateTime());
+    row.SetValue(QStringLiteral("MODIFIED_USER"), QStringLiteral("USER"));
+    const QStringList changed = row.ChangedFields();
+    QStringList sets;
+    QVariantList values;
+    for (const TEditRow::TFieldDef &f : Fields()) {
+        if (!changed.contains(f.name) || f.name == QLatin1String("FILERID") ||
+            f.name == QLatin1String("NAMEID"))
+            continue;
+        sets << f.name + QStringLiteral(" = ?");
+        values << row.Value(f.name);
+    }
+    TDbTransaction tr(m_db);
+    {
+        QSqlQuery q(m_db);
+        DbPrepare(q, QStringLiteral("update NAMELIST set %1 where FILERID = ? and NAMEID = ?")
+                         .arg(sets.join(QStringLiteral(", "))));
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        q.addBindValue(filerId);
+        q.addBindValue(nameId);
+        DbExec(q);
+    }
+    tr.Commit();
+}
+
+bool TNamesRepository::Delete(const QString &filerId, int nameId)
+{
+    TDbTransaction tr(m_db);
+    if (CountNameUse(filerId, nameId) > 0)
+        return false;
+    {
+        QSqlQuery q(m_db);
+        DbPrepare(q, QStringLiteral("DELETE FROM NAMELIST WHERE FILERID = ? AND NAMEID = ?"));
+        q.addBindValue(filerId);
+        q.addBindValue(nameId);
+        DbExec(q);
+    }
+    tr.Commit();
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include "EditRow.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+// The committee's names (NAMELIST): the use count, reading one name,
+// and the writes of the name windows. Every write stamps the row and runs in one
+// database transaction; failures throw TDbError and leave the table as it was.
+class TNamesRepository
+{
+public:
+    explicit TNamesRepository(const QSqlDatabase &db) : m_db(db) {}
+
+    // The columns of NAMELIST in table order, with widths and required flags.
+    static const QList<TEditRow::TFieldDef> &Fields();
+    // Transactions of the committee that use the name, whatever their accounts.
+    int CountNameUse(const QString &filerId, int nameId);
+    // Every column of one name; empty when there is none.
+    QVariantMap Read(const QString &filerId, int nameId);
+
+    // Gives the row the committee, the next NAMEID, DELETED "F", NAMETS and the
+    // stamps, inserts it and returns the new id.
+    int Insert(const QString &filerId, TEditRow &row);
+    // Stamps the row and writes its changed columns.
+    void Update(const QString &filerId, int nameId, TEditRow &row);
+    // Deletes the name unless a transaction uses it (then false, nothing written).
+    bool Delete(const QString &filerId, int nameId);
+
+private:
+    QSqlDatabase m_db;
+};

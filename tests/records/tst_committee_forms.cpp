@@ -1,0 +1,448 @@
+// Committee selection and properties windows over a real database.
+#include "CommitteeInfoFormUnit.h"
+#include "DBLedger.h"
+#include "DataModule.h"
+#include "OpenOrgFormUnit.h"
+#include "RecordSet.h"
+#include "TestDatabase.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using TPage = TCommitteeEditor::TPage;
+
+namespace {
+QLineEdit *edit(QWidget *form, const QString &name)
+{
+    auto *e = form->findChild<QLineEdit *>(name);
+    if (!e)
+        qFatal("no edit %s", qPrintable(name));
+    return e;
+}
+
+QComboBox *box(QWidget *form, const QString &name)
+{
+    auto *b = form->findChild<QComboBox *>(name);
+    if (!b)
+        qFatal("no box %s", qPrintable(name));
+    return b;
+}
+
+void chooseData(QComboBox *b, const QVariant &value)
+{
+    const int i = b->findData(value);
+    QVERIFY2(i >= 0, qPrintable(value.toString()));
+    b->setCurrentIndex(i);
+}
+
+// The fields a new committee needs besides the candidate and ballot ones.
+void fillRequired(TCommitteeInfoForm &form, const QString &filerId, int type)
+{
+    edit(&form, QStringLiteral("FilerID"))->setText(filerId);
+    chooseData(box(&form, QStringLiteral("CommitteeType")), type);
+    edit(&form, QStringLiteral("Name"))->setText(QStringLiteral("Citizens for Parks"));
+    edit(&form, QStringLiteral("Address1"))->setText(QStringLiteral("12 Elm St"));
+    edit(&form, QStringLiteral("City"))->setText(QStringLiteral("Springdale"));
+    edit(&form, QStringLiteral("Zip"))->setText(QStringLiteral("12345-6789"));
+    edit(&form, QStringLiteral("ChName"))->setText(QStringLiteral("Doe, Jane"));
+    edit(&form, QStringLiteral("TrName"))->setText(QStringLiteral("Roe, Rick"));
+}
+
+int firstOfficeId(TTestWorld &world)
+{
+    return world
+        .scalar(QStringLiteral("select min(OFFICEID) from OFFCODE where OFFICEID = 1 or "
+                               "COUNTYID <> 0"))
+        .toInt();
+}
+// A click on the title of the field's cell, as the user makes it.
+void clickTitle(TDBLedger *ledger, const QString &field)
+{
+    TDBLedgerCellDefItem *cell = ledger->FindCellDef(field);
+    QVERIFY(cell);
+    QTest::mouseClick(ledger->viewport(), Qt::LeftButton, {},
+                      ledger->Core().TitleRect(cell).center());
+}
+
+int sortState(TDBLedger *ledger, const QString &field)
+{
+    return ledger->FindCellDef(field)->SortState();
+}
+} // namespace
+
+class TestCommitteeForms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void createCommittee_data();
+    void createCommittee();
+    void createCommitteeStoresDefaultsAndStamps();
+    void describeCommittee();
+    void finishWithoutTypingSavesNothing();
+    void pageVisibilityByType_data();
+    void pageVisibilityByType();
+    void switchingTypeInTheBox();
+    void cancelQuestion_data();
+    void cancelQuestion();
+    void nextAndPrevSkipHiddenPages();
+    void committeeSelect();
+};
+
+void TestCommitteeForms::createCommittee_data()
+{
+    QTest::addColumn<QString>("filerId");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<bool>("office");
+    QTest::addColumn<bool>("chairman");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("candidate without year")
+        << "200-0001" << 1 << "" << true << true << "Candidate year MUST be specified"
+        << int(TPage::Candidate) << "CandYearEdit";
+    QTest::newRow("candidate without office")
+        << "200-0001" << 1 << "2012" << false << true << "Candidate Office MUST be specified"
+        << int(TPage::Candidate) << "OfficeCodeEdit";
+    QTest::newRow("recall candidate without office")
+        << "200-0001" << 9 << "2012" << false << true << "Candidate Office MUST be specified"
+        << int(TPage::Candidate) << "OfficeCodeEdit";
+    QTest::newRow("exploratory needs the year only")
+        << "200-0001" << 11 << "2014" << false << true << "" << 0 << "";
+    QTest::newRow("candidate complete")
+        << "200-0001" << 1 << "2012" << true << true << "" << 0 << "";
+    QTest::newRow("no chairman") << "200-0001" << 4 << "" << false << false
+                                 << "Error posting data: Field 'CHNAME' must have a value"
+                                 << int(TPage::Chairman) << "ChName";
+    QTest::newRow("filer id of another committee")
+        << "123-4567" << 4 << "" << false << true
+        << "Error posting data: A committee with the filer id '123-4567' already exists."
+        << int(TPage::Committee) << "FilerID";
+    QTest::newRow("ballot measure") << "200-0001" << 3 << "" << false << true << "" << 0 << "";
+}
+
+void TestCommitteeForms::createCommittee()
+{
+    QFETCH(QString, filerId);
+    QFETCH(int, type);
+    QFETCH(QString, year);
+    QFETCH(bool, office);
+    QFETCH(bool, chairman);
+    QFETCH(QString, message);
+    QFETCH(int, page);
+    QFETCH(QString, focus);
+
+    TTestWorld world;
+    Tdm &dm = world.startDataModule();
+    world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Existing Committee"));
+    dm.cdsOrg->Open();
+
+    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::New);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    fillRequired(form, filerId, type);
+    if (!chairman)
+        edit(&form, QStringLiteral("ChName"))->clear();
+    box(&form, QStringLiteral("CandYearEdit"))->setEditText(year);
+    if (office)
+        chooseData(box(&form, QStringLiteral("OfficeCodeEdit")), firstOfficeId(world));
+
+    world.ui.clear();
+    QTest::mouseClick(form.btnFinish, Qt::LeftButton);
+    if (message.isEmpty()) {
+        QCOMPARE(world.ui.texts(), QStringList());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(!form.isVisible());
+        QCOMPARE(world
+                     .scalar(QStringLiteral("select COMMITTEETYPEID from ORGS where FILERID = ?"),
+                             {filerId})
+                     .toInt(),
+                 type);
+        // the committee data set stands on the new row
+        QCOMPARE(dm.cdsOrg->AsString(QStringLiteral("FILERID")), filerId);
+        if (type == 3)
+            QCOMPARE(world
+                         .scalar(QStringLiteral("select FORAGAINST from ORGS where FILERID = ?"),
+                                 {filerId})
+                         .toString(),
+                     QStringLiteral("F"));
+        return;
+    }
+    QCOMPARE(world.ui.texts(), QStringList{message});
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.PageControl()->currentWidget(), form.Page(TPage(page)));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QVERIFY(form.Editor().Row().Inserting());
+    QCOMPARE(world.scalar(QStringLiteral("select count(*) from ORGS")).toInt(), 1);
+}
+
+void TestCommitteeForms::createCommitteeStoresDefaultsAndStamps()
+{
+    TTestWorld world;
+    Tdm &dm = world.startDataModule();
+    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::New);
+    form.show();
+    fillRequired(form, QStringLiteral("300-0003"), 4);
+    edit(&form, QStringLiteral("Phone"))->setText(QStringLiteral("(502)555-1234"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QTest::mouseClick(form.btnFinish, Qt::LeftButton);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    auto value = [&](const char *column) {
+        return world.scalar(QStringLiteral("select %1 from ORGS where FILERID = '300-0003'")
+                                .arg(QLatin1String(column)));
+    };
+    QCOMPARE(value("MODIFIED_USER").toString(), QStringLiteral("USER"));
+    QVERIFY(value("MODIFIED_DATE").toDateTime() >= before);
+    QCOMPARE(value("DELETED").toString(), QStringLiteral("F"));
+    QCOMPARE(value("OUTOFSTATE").toString(), QStringLiteral("F"));
+    QCOMPARE(value("CANDINCUMBANT").toString(), QStringLiteral("F"));
+    QCOMPARE(value("REALLOCATIONFLAG").toString(), QStringLiteral("N"));
+    QCOMPARE(value("DESIGNEESTATE").toString(), QStringLiteral("KV"));
+    QCOMPARE(value("NAME").toString(), QStringLiteral("CITIZENS FOR PARKS")); // typed in capitals
+    QCOMPARE(value("ZIP").toString(), QStringLiteral("123456789"));           // digits only
+    QCOMPARE(value("PHONE").toString(), QStringLiteral("5025551234"));
+}
+
+void TestCommitteeForms::describeCommittee()
+{
+    TTestWorld world;
+    Tdm &dm = world.startDataModule();
+    world.addCommittee(QStringLiteral("123-4567"), 4);
+    world.scalar(
+        QStringLiteral("update ORGS set MODIFIED_DATE = '01/01/2001' where FILERID = '123-4567'"));
+    dm.cdsOrg->Open();
+    dm.cdsOrg->Locate(QStringLiteral("FILERID"), QStringLiteral("123-4567"));
+
+    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!edit(&form, QStringLiteral("FilerID"))->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), edit(&form, QStringLiteral("Address1")));
+    QCOMPARE(edit(&form, QStringLiteral("City"))->text(), QStringLiteral("Capital City"));
+
+    edit(&form, QStringLiteral("Address1"))->setText(QStringLiteral("99 New Road"));
+    form.PageControl()->setCurrentWidget(form.Page(TPage::Treasurer));
+    edit(&form, QStringLiteral("TrCity"))->setText(QStringLiteral("Riverton"));
+    QTest::mouseClick(form.btnFinish, Qt::LeftButton);
+
+    QCOMPARE(world.ui.texts(),
+             QStringList{QStringLiteral(
+                 "Organization information has changed. Please print and file a Statement or "
+                 "Organization immediately. Changes to your organization information must be "
+                 "signed and filed on paper.")});
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(world.scalar(QStringLiteral("select ADDRESS1 from ORGS")).toString(),
+             QStringLiteral("99 New Road"));
+    QCOMPARE(world.scalar(QStringLiteral("select TRCITY from ORGS")).toString(),
+             QStringLiteral("Riverton"));
+    QVERIFY(world.scalar(QStringLiteral("select MODIFIED_DATE from ORGS")).toDateTime().date() ==
+            QDate::currentDate());
+    // the shared committee data set shows the change
+    QCOMPARE(dm.cdsOrg->AsString(QStringLiteral("ADDRESS1")), QStringLiteral("99 New Road"));
+}
+
+void TestCommitteeForms::finishWithoutTypingSavesNothing()
+{
+    TTestWorld world;
+    Tdm &dm = world.startDataModule();
+    world.addCommittee(QStringLiteral("123-4567"), 4);
+    world.scalar(QStringLiteral("update ORGS set MODIFIED_DATE = '01/01/2001'"));
+    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    form.show();
+    QTest::mouseClick(form.btnFinish, Qt::LeftButton);
+    QCOMPARE(world.ui.texts(), QStringList());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(world.scalar(QStringLiteral("select MODIFIED_DATE from ORGS")).toDate(),
+             QDate(2001, 1, 1));
+}
+
+void TestCommitteeForms::pageVisibilityByType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("candidate");
+    QTest::addColumn<bool>("ballot");
+    for (int type : {1, 2, 3, 4, 9, 11, 14})
+        QTest::addRow("type %d", type)
+            << type << (type == 1 || type == 2 || type == 9 || type == 11) << (type == 3);
+}
+
+void TestCommitteeForms::pageVisibilityByType()
+{
+    QFETCH(int, type);
+    QFETCH(bool, candidate);
+    QFETCH(bool, ballot);
+    TTestWorld world;
+    Tdm &dm = world.startDataModule();
+    world.addCommittee(QStringLiteral("123-4567"), type);
+    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    form.show();
+    QCOMPARE(form.PageVisible(TPage::Candidate), candidate);
+    QCOMPARE(form.ForAgainstEdit->isVisible(), ballot);
+    QCOMPARE(form.ForAgainstLabel->isVisible(), ballot);
+    QVERIFY(form.PageVisible(TPage::Designee));
+    if (ballot) {
+        // a ballot-measure committee without a choice is taken to support it
+        QCOMPARE(form.Editor().Row().Text(QStringLiteral("FORAGAINST")), QStringLiteral("F"));
+        QVERIFY(form.findChild<QRadioButton *>()->isChecked());
+    }
+}
+
+void TestCommitteeForms::switchingTypeInTheBox()
+{
+    TTestWorld world;
+    Tdm &dm = world.startDataModule();
+    world.addCommittee(QStringLiteral("123-4567"), 1);
+    world.scalar(QStringLiteral("update ORGS set CANDNAME = 'SMITH, ANN', CANDYEAR = 2012"));
+    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    form.show();
+    QVERIFY(form.PageVisible(TPage::Candidate));
+    chooseData(box(&form, QStringLiteral("CommitteeType")), 3);
+    QVERIFY(!form.PageVisible(TPage::Candidate));
+    QVERIFY(form.ForAgainstEdit->isVisible());
+    QCOMPARE(form.Editor().Row().Text(QStringLiteral("FORAGAINST")), QStringLiteral("F"));
+    // choosing opposition writes "A"
+    auto radios = form.ForAgainstEdit->findChildren<QRadioButton *>();
+    QCOMPARE(radios.size(), 2);
+    QTest::mouseClick(radios.at(1), Qt::LeftButton);
+    QCOMPARE(form.Editor().Row().Text(QStringLiteral("FORAGAINST")), QStringLiteral("A"));
+    QTest::mouseClick(form.btnFinish, Qt::LeftButton);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    // the hidden candidate page keeps its values
+    QCOMPARE(world.scalar(QStringLiteral("select CANDNAME from ORGS")).toString(),
+             QStringLiteral("SMITH, ANN"));
+    QCOMPARE(world.scalar(QStringLiteral("select FORAGAINST from ORGS")).toString(),
+             QStringLiteral("A"));
+    QCOMPARE(world.scalar(QStringLiteral("select COMMITTEETYPEID from ORGS")).toInt(), 3);
+}
+
+void TestCommitteeForms::cancelQuestion_data()
+{
+    QTest::addColumn<bool>("type");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("changed, No keeps the window")
+        << true << int(TMsgResult::No) << true << false << false;
+    QTest::newRow("changed, Yes drops the changes")
+        << true << int(TMsgResult::Yes) << true << true << false;
+    QTest::newRow("unchanged closes at once")
+        << false << int(TMsgResult::None) << false << true << false;
+    QTest::newRow("Escape asks as Cancel does")
+        << true << int(TMsgResult::No) << true << false << true;
+}
+
+void TestCommitteeForms::cancelQuestion()
+{
+    QFETCH(bool, type);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QFETCH(bool, escape);
+    TTestWorld world;
+    Tdm &dm = world.startDataModule();
+    world.addCommittee(QStringLiteral("123-4567"), 4);
+    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    form.show();
+    if (type)
+        edit(&form, QStringLiteral("City"))->setText(QStringLiteral("Elsewhere"));
+    world.ui.answers = {TMsgResult(answer)};
+    if (escape)
+        QTest::keyClick(&form, Qt::Key_Escape);
+    else
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    QCOMPARE(world.ui.texts(),
+             asked ? QStringList{QStringLiteral(
+                         "Are you sure you want to cancel changes to Organization Data ?")}
+                   : QStringList());
+    QCOMPARE(form.isVisible(), !closed);
+    if (closed)
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+    else
+        QCOMPARE(edit(&form, QStringLiteral("City"))->text(), QStringLiteral("Elsewhere"));
+    QCOMPARE(world.scalar(QStringLiteral("select CITY from ORGS")).toString(),
+             QStringLiteral("Capital City"));
+}
+
+void TestCommitteeForms::nextAndPrevSkipHiddenPages()
+{
+    TTestWorld world;
+    Tdm &dm = world.startDataModule();
+    world.addCommittee(QStringLiteral("123-4567"), 4);
+    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    form.show();
+    QVERIFY(!form.btnPrev->isEnabled());
+    for (TPage p : {TPage::Additional, TPage::Chairman, TPage::Treasurer, TPage::Designee}) {
+        QTest::mouseClick(form.btnNext, Qt::LeftButton);
+        QCOMPARE(form.PageControl()->currentWidget(), form.Page(p));
+        QVERIFY(form.btnPrev->isEnabled());
+    }
+    QTest::mouseClick(form.btnPrev, Qt::LeftButton);
+    QCOMPARE(form.PageControl()->currentWidget(), form.Page(TPage::Treasurer));
+    form.PageControl()->setCurrentWidget(form.Page(TPage::Designee));
+    // Next on the last page is Finish; nothing was typed, so it just closes
+    QTest::mouseClick(form.btnNext, Qt::LeftButton);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+}
+
+void TestCommitteeForms::committeeSelect()
+{
+    TTestWorld world;
+    Tdm &dm = world.startDataModule();
+    world.addCommittee(QStringLiteral("300-0001"), 4, QStringLiteral("Bravo"));
+    world.addCommittee(QStringLiteral("100-0001"), 4, QStringLiteral("Charlie"));
+    world.addCommittee(QStringLiteral("200-0001"), 12, QStringLiteral("Alpha"));
+    dm.OptData().SetLastOrg(QStringLiteral("300-0001"));
+
+    TOpenOrgForm form(dm);
+    form.show();
+    TRecordSet *orgs = form.Orgs();
+    auto order = [&] {
+        QStringList ids;
+        for (int r = 0; r < orgs->RecordCount(); ++r)
+            ids << orgs->Value(r, QStringLiteral("FILERID")).toString();
+        return ids;
+    };
+    // by name, type 12 included, on the open committee, "ID#" marked ascending
+    QCOMPARE(order(), (QStringList{"200-0001", "300-0001", "100-0001"}));
+    QCOMPARE(form.GetSelectedFilerID(), QStringLiteral("300-0001"));
+    QCOMPARE(sortState(form.Ledger(), QStringLiteral("FILERID")), 2);
+
+    clickTitle(form.Ledger(), QStringLiteral("FILERID")); // first click: descending
+    QCOMPARE(order(), (QStringList{"300-0001", "200-0001", "100-0001"}));
+    QCOMPARE(form.GetSelectedFilerID(), QStringLiteral("300-0001"));
+    clickTitle(form.Ledger(), QStringLiteral("FILERID"));
+    QCOMPARE(order(), (QStringList{"100-0001", "200-0001", "300-0001"}));
+    clickTitle(form.Ledger(), QStringLiteral("NAME")); // first click on Name: ascending
+    QCOMPARE(sortState(form.Ledger(), QStringLiteral("FILERID")), 0);
+    QCOMPARE(order(), (QStringList{"200-0001", "300-0001", "100-0001"}));
+    QCOMPARE(form.GetSelectedFilerID(), QStringLiteral("300-0001"));
+
+    orgs->Locate(QStringLiteral("FILERID"), QStringLiteral("100-0001"));
+    QTest::mouseClick(form.OKButton(), Qt::LeftButton);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(form.GetSelectedFilerID(), QStringLiteral("100-0001"));
+
+    // with no committee open the list stands on the first name
+    dm.OptData().SetLastOrg(QString());
+    TOpenOrgForm fresh(dm);
+    QCOMPARE(fresh.GetSelectedFilerID(), QStringLiteral("200-0001"));
+    // a double click on a committee chooses it
+    fresh.show();
+    TDBLedger *ledger = fresh.Ledger();
+    const QPoint second = ledger->Core().DataCellRect(ledger->FindCellDef("NAME"), 1).center();
+    QTest::mouseClick(ledger->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(ledger->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(fresh.result(), int(QDialog::Accepted));
+    QCOMPARE(fresh.GetSelectedFilerID(), QStringLiteral("300-0001"));
+}
+
+QTEST_MAIN(TestCommitteeForms)
+#include "tst_committee_forms.moc"

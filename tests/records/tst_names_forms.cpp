@@ -1,0 +1,710 @@
+// Names list, name entry and name type chooser over a real database.
+#include "DBLedger.h"
+#include "DataModule.h"
+#include "FormPlacement.h"
+#include "IniFile.h"
+#include "NameEntryFormUnit.h"
+#include "NameTypeSelectFormUnit.h"
+#include "NamesListFormUnit.h"
+#include "RecordSet.h"
+#include "TestDatabase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+const QString Filer = QStringLiteral("123-4567");
+
+// A committee with names of its own, written straight to the tables.
+struct TNamesWorld
+{
+    TTestWorld world;
+    Tdm *dm = nullptr;
+
+    TNamesWorld()
+    {
+        dm = &world.startDataModule();
+        world.addCommittee(Filer, 1);
+    }
+
+    void exec(const QString &sql, const QVariantList &values)
+    {
+        dm->tlvdb().transaction();
+        QSqlQuery q(dm->tlvdb());
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            qFatal("%s", qPrintable(sql));
+        q.clear();
+        dm->tlvdb().commit();
+    }
+
+    void addName(int id, int type, const QString &name, const QString &filerId = Filer)
+    {
+        exec(QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, "
+                            "ADDRESS1, CITY, STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values "
+                            "(?, ?, CURRENT_TIMESTAMP, ?, ?, '1 Oak St', 'SPRINGDALE', 'KV', "
+                            "'12345', '01/01/2001', 'USER')"),
+             {filerId, id, type, name});
+    }
+
+    void addTransaction(int transId, int nameId)
+    {
+        exec(QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, NAMEID, "
+                            "DEBITACCOUNTID, CREDITACCOUNTID, AMOUNT, MASTERTRANSID) values "
+                            "(?, ?, CURRENT_TIMESTAMP, ?, 210, 100, 50, ?)"),
+             {Filer, transId, nameId, transId});
+    }
+
+    QVariant nameValue(int id, const QString &column)
+    {
+        return world.scalar(
+            QStringLiteral("select %1 from NAMELIST where FILERID = ? and NAMEID = ?").arg(column),
+            {Filer, id});
+    }
+};
+
+QLineEdit *edit(QWidget *form, const QString &name)
+{
+    auto *e = form->findChild<QLineEdit *>(name);
+    if (!e)
+        qFatal("no edit %s", qPrintable(name));
+    return e;
+}
+
+// Where the list takes its keys.
+QWidget *keyTarget(TDBLedger *ledger)
+{
+    return ledger->focusProxy() ? ledger->focusProxy() : ledger;
+}
+
+QStringList listedNames(TRecordSet *set)
+{
+    QStringList out;
+    for (int r = 0; r < set->RecordCount(); ++r)
+        out << set->Value(r, QStringLiteral("NAME")).toString();
+    return out;
+}
+
+// Runs action on the next modal window that opens (the test's stand-in for the user).
+void onNextModal(std::function<void(QWidget *)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) {
+            onNextModal(action);
+            return;
+        }
+        action(w);
+    });
+}
+// A click on the title of the field's cell, as the user makes it.
+void clickTitle(TDBLedger *ledger, const QString &field)
+{
+    TDBLedgerCellDefItem *cell = ledger->FindCellDef(field);
+    QVERIFY(cell);
+    QTest::mouseClick(ledger->viewport(), Qt::LeftButton, {},
+                      ledger->Core().TitleRect(cell).center());
+}
+
+int sortState(TDBLedger *ledger, const QString &field)
+{
+    return ledger->FindCellDef(field)->SortState();
+}
+} // namespace
+
+class TestNamesForms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addName();
+    void refusals_data();
+    void refusals();
+    void editName();
+    void editUnchangedDoesNothing();
+    void editQualifyingName();
+    void closeQuestion_data();
+    void closeQuestion();
+    void layoutByType_data();
+    void layoutByType();
+    void deleteName_data();
+    void deleteName();
+    void emptyListEditAndDeleteDoNothing();
+    void tabsAndCount();
+    void sortByNameTitle();
+    void refreshKeepsRememberedName();
+    void typeChooser_data();
+    void typeChooser();
+    void addNameDialogs();
+    void editMenuAndPlacement();
+};
+
+void TestNamesForms::addName()
+{
+    TNamesWorld w;
+    w.addName(4, 1, QStringLiteral("OLDER, NAME"));
+    TNameEntryForm form(*w.dm);
+    form.OpenName(1, -1);
+    form.show();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Individual"));
+    edit(&form, QStringLiteral("Name"))->setText(QStringLiteral("Smith, John"));
+    edit(&form, QStringLiteral("Address1"))->setText(QStringLiteral("5 Main St"));
+    edit(&form, QStringLiteral("City"))->setText(QStringLiteral("Springdale"));
+    edit(&form, QStringLiteral("Zip"))->setText(QStringLiteral("12345-6789"));
+    edit(&form, QStringLiteral("Phone"))->setText(QStringLiteral("(502)555-1234"));
+    form.findChild<QAbstractButton *>(QStringLiteral("User4FAM"))->click();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    // Enter in an edit saves as OK does
+    edit(&form, QStringLiteral("Zip"))->setFocus();
+    QTest::keyClick(edit(&form, QStringLiteral("Zip")), Qt::Key_Return);
+
+    QCOMPARE(w.world.ui.texts(), QStringList());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(form.NameID(), 5);
+    QCOMPARE(w.nameValue(5, QStringLiteral("NAME")).toString(), QStringLiteral("SMITH, JOHN"));
+    QCOMPARE(w.nameValue(5, QStringLiteral("NAMETYPEID")).toInt(), 1);
+    QCOMPARE(w.nameValue(5, QStringLiteral("STATE")).toString(), QStringLiteral("KV"));
+    QCOMPARE(w.nameValue(5, QStringLiteral("ZIP")).toString(), QStringLiteral("12345-6789"));
+    QCOMPARE(w.nameValue(5, QStringLiteral("PHONE")).toString(), QStringLiteral("(502)555-1234"));
+    QCOMPARE(w.nameValue(5, QStringLiteral("USER4")).toString(), QStringLiteral("FAM"));
+    QCOMPARE(w.nameValue(5, QStringLiteral("DELETED")).toString(), QStringLiteral("F"));
+    QCOMPARE(w.nameValue(5, QStringLiteral("MODIFIED_USER")).toString(), QStringLiteral("USER"));
+    QVERIFY(w.nameValue(5, QStringLiteral("MODIFIED_DATE")).toDateTime() >= before);
+    QVERIFY(w.nameValue(5, QStringLiteral("NAMETS")).toDateTime() >= before);
+}
+
+void TestNamesForms::refusals_data()
+{
+    QTest::addColumn<int>("editId"); // -1: a new name
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("zip");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("duplicate individual") << -1 << 1 << "JONES, AMY"
+                                          << "1 A St"
+                                          << "X"
+                                          << "12345"
+                                          << "Duplicate name entered"
+                                          << "Name";
+    QTest::newRow("same name as a vendor") << -1 << 4 << "JONES, AMY"
+                                           << "1 A St"
+                                           << "X"
+                                           << "12345"
+                                           << ""
+                                           << "";
+    QTest::newRow("no address, nothing else either") << -1 << 1 << "NEW, ONE"
+                                                     << ""
+                                                     << ""
+                                                     << ""
+                                                     << "Address must be specified"
+                                                     << "Address1";
+    QTest::newRow("no city") << -1 << 1 << "NEW, ONE"
+                             << "1 A St"
+                             << ""
+                             << "12345"
+                             << "City must be specified"
+                             << "City";
+    QTest::newRow("no zip") << -1 << 1 << "NEW, ONE"
+                            << "1 A St"
+                            << "X"
+                            << ""
+                            << "Zip must be specified"
+                            << "Zip";
+    QTest::newRow("no name") << -1 << 3 << ""
+                             << "1 A St"
+                             << "X"
+                             << "12345"
+                             << "Field 'NAME' must have a value"
+                             << "Name";
+    QTest::newRow("renamed to another individual") << 2 << 1 << "JONES, AMY"
+                                                   << "1 A St"
+                                                   << "X"
+                                                   << "12345"
+                                                   << "Duplicate name entered"
+                                                   << "Name";
+    QTest::newRow("renamed to its own name") << 2 << 1 << "BAKER, BOB"
+                                             << "2 B St"
+                                             << "X"
+                                             << "12345"
+                                             << ""
+                                             << "";
+    QTest::newRow("existing name loses its city") << 2 << 1 << "BAKER, BOB"
+                                                  << "1 A St"
+                                                  << ""
+                                                  << "12345"
+                                                  << "City must be specified"
+                                                  << "City";
+}
+
+void TestNamesForms::refusals()
+{
+    QFETCH(int, editId);
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(QString, city);
+    QFETCH(QString, zip);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+
+    TNamesWorld w;
+    w.addName(1, 1, QStringLiteral("JONES, AMY"));
+    w.addName(2, 1, QStringLiteral("BAKER, BOB"));
+    w.addName(3, 1, QStringLiteral("JONES, AMY"), QStringLiteral("999-9999")); // other committee
+    TNameEntryForm form(*w.dm);
+    form.OpenName(type, editId);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    edit(&form, QStringLiteral("Name"))->setText(name);
+    edit(&form, QStringLiteral("Address1"))->setText(address);
+    edit(&form, QStringLiteral("City"))->setText(city);
+    edit(&form, QStringLiteral("Zip"))->setText(zip);
+    const int before = w.world.scalar(QStringLiteral("select count(*) from NAMELIST")).toInt();
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    if (message.isEmpty()) {
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        return;
+    }
+    QCOMPARE(w.world.ui.texts(), QStringList{message});
+    QVERIFY(form.isVisible());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(w.world.scalar(QStringLiteral("select count(*) from NAMELIST")).toInt(), before);
+    if (editId > 0)
+        QCOMPARE(w.nameValue(editId, QStringLiteral("ADDRESS1")).toString(),
+                 QStringLiteral("1 Oak St"));
+}
+
+void TestNamesForms::editName()
+{
+    TNamesWorld w;
+    w.addName(1, 4, QStringLiteral("ACME PRINTING"));
+    TNamesListForm list(*w.dm);
+    list.show();
+    QCOMPARE(list.List().CurrentNameID(), 1);
+    onNextModal([](QWidget *modal) {
+        auto *entry = qobject_cast<TNameEntryForm *>(modal);
+        QVERIFY(entry);
+        QCOMPARE(entry->windowTitle(), QStringLiteral("Vendor"));
+        QCOMPARE(edit(entry, QStringLiteral("Name"))->text(), QStringLiteral("ACME PRINTING"));
+        edit(entry, QStringLiteral("City"))->setText(QStringLiteral("Riverton"));
+        QTest::mouseClick(entry->OKButton, Qt::LeftButton);
+    });
+    // a double click on the name opens it
+    TDBLedger *ledger = list.Ledger();
+    QTest::mouseDClick(ledger->viewport(), Qt::LeftButton, {},
+                       ledger->Core().DataCellRect(ledger->FindCellDef("NAME"), 0).center());
+    QCOMPARE(w.world.ui.texts(), QStringList());
+    QCOMPARE(w.nameValue(1, QStringLiteral("CITY")).toString(), QStringLiteral("RIVERTON"));
+    QCOMPARE(w.nameValue(1, QStringLiteral("MODIFIED_DATE")).toDate(), QDate::currentDate());
+    QCOMPARE(w.nameValue(1, QStringLiteral("NAMETYPEID")).toInt(), 4);
+}
+
+void TestNamesForms::editUnchangedDoesNothing()
+{
+    TNamesWorld w;
+    w.addName(1, 4, QStringLiteral("ACME PRINTING"));
+    TNameEntryForm form(*w.dm);
+    form.OpenName(4, 1);
+    form.show();
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    QVERIFY(form.isVisible()); // nothing to save: the window stays
+    QCOMPARE(w.nameValue(1, QStringLiteral("MODIFIED_DATE")).toDate(), QDate(2001, 1, 1));
+    QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+    QCOMPARE(w.world.ui.texts(), QStringList()); // Cancel closes without a question
+    QVERIFY(!form.isVisible());
+}
+
+void TestNamesForms::editQualifyingName()
+{
+    // names of types 7 and 8 are listed under "All Names" and can be edited there
+    TNamesWorld w;
+    w.addName(1, 7, QStringLiteral("QUAL, CONTRIB"));
+    w.addName(2, 8, QStringLiteral("QUAL, SOLICITOR"));
+    for (int id : {1, 2}) {
+        TNameEntryForm form(*w.dm);
+        form.OpenName(6 + id, id);
+        form.show();
+        QCOMPARE(form.windowTitle(), id == 1 ? QStringLiteral("CEC Qualifying Contributor")
+                                             : QStringLiteral("CEC Qualifying Solicitor"));
+        QCOMPARE(edit(&form, QStringLiteral("Name"))->text(), w.nameValue(id, "NAME").toString());
+        edit(&form, QStringLiteral("Address1"))->setText(QStringLiteral("77 New St"));
+        QTest::mouseClick(form.OKButton, Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(w.nameValue(id, QStringLiteral("ADDRESS1")).toString(),
+                 QStringLiteral("77 NEW ST"));
+        QCOMPARE(w.nameValue(id, QStringLiteral("NAMETYPEID")).toInt(), 6 + id);
+    }
+    QCOMPARE(w.world.scalar(QStringLiteral("select count(*) from NAMELIST")).toInt(), 2);
+}
+
+void TestNamesForms::closeQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("No keeps the window") << int(TMsgResult::No) << false;
+    QTest::newRow("Yes drops the typing") << int(TMsgResult::Yes) << true;
+}
+
+void TestNamesForms::closeQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    TNamesWorld w;
+    w.addName(1, 4, QStringLiteral("ACME PRINTING"));
+    TNameEntryForm form(*w.dm);
+    form.OpenName(4, 1);
+    form.show();
+    edit(&form, QStringLiteral("City"))->setText(QStringLiteral("Elsewhere"));
+    w.world.ui.answers = {TMsgResult(answer)};
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QCOMPARE(w.world.ui.texts(),
+             QStringList{
+                 QStringLiteral("Data has been modified.  Do you want to quit without saving?")});
+    QCOMPARE(form.isVisible(), !closed);
+    QCOMPARE(w.nameValue(1, QStringLiteral("CITY")).toString(), QStringLiteral("SPRINGDALE"));
+}
+
+void TestNamesForms::layoutByType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<bool>("phone");
+    QTest::newRow("individual") << 1 << "LAST, FIRST MI"
+                                << QStringList{"GeneralInfo", "IndividualInfo", "ExtraInfo"}
+                                << true;
+    QTest::newRow("committee") << 2 << "Committee Name"
+                               << QStringList{"GeneralInfo", "PoliticalCommitteeInfo"} << true;
+    QTest::newRow("bank") << 3 << "Name" << QStringList{"GeneralInfo"} << true;
+    QTest::newRow("vendor") << 4 << "Name" << QStringList{"GeneralInfo"} << true;
+    QTest::newRow("candidate") << 5 << "LAST, FIRST MI"
+                               << QStringList{"GeneralInfo", "CandidateInfo"} << true;
+    QTest::newRow("other") << 6 << "LAST, FIRST MI" << QStringList{"GeneralInfo"} << true;
+    QTest::newRow("qualifying contributor")
+        << 7 << "LAST, FIRST MI" << QStringList{"GeneralInfo", "CCECInfo"} << true;
+    QTest::newRow("qualifying solicitor")
+        << 8 << "LAST, FIRST MI" << QStringList{"GeneralInfo"} << false;
+}
+
+void TestNamesForms::layoutByType()
+{
+    QFETCH(int, type);
+    QFETCH(QString, hint);
+    QFETCH(QStringList, groups);
+    QFETCH(bool, phone);
+    TNamesWorld w;
+    TNameEntryForm form(*w.dm);
+    form.OpenName(type, -1);
+    form.show();
+    QCOMPARE(form.NameDescLabel->text(), hint);
+    QStringList shown;
+    for (QGroupBox *g : form.findChildren<QGroupBox *>())
+        if (g->isVisible() && g->objectName().endsWith(QLatin1String("Info")))
+            shown << g->objectName();
+    shown.sort();
+    groups.sort();
+    QCOMPARE(shown, groups);
+    QCOMPARE(edit(&form, QStringLiteral("Phone"))->isVisible(), phone);
+    if (type == 1)
+        QVERIFY(!edit(&form, QStringLiteral("User4"))->isVisible());
+}
+
+void TestNamesForms::deleteName_data()
+{
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("used in a transaction")
+        << true << int(TMsgResult::Yes)
+        << "Name <BAKER, BOB> is used in transactions. Cannot delete." << false;
+    QTest::newRow("unused, No") << false << int(TMsgResult::No)
+                                << "Are you sure you want to delete this name ?" << false;
+    QTest::newRow("unused, Yes") << false << int(TMsgResult::Yes)
+                                 << "Are you sure you want to delete this name ?" << true;
+}
+
+void TestNamesForms::deleteName()
+{
+    QFETCH(bool, used);
+    QFETCH(int, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, deleted);
+    TNamesWorld w;
+    w.addName(1, 1, QStringLiteral("ADAMS, ANN"));
+    w.addName(2, 1, QStringLiteral("BAKER, BOB"));
+    w.addName(3, 1, QStringLiteral("COLE, CAL"));
+    if (used)
+        w.addTransaction(1, 2);
+    TNamesListForm list(*w.dm);
+    list.show();
+    QVERIFY(list.List().Names()->Locate(QStringLiteral("NAMEID"), 2));
+    w.world.ui.answers = {TMsgResult(answer)};
+    QTest::keyClick(keyTarget(list.Ledger()), Qt::Key_Delete);
+    QCOMPARE(w.world.ui.texts(), QStringList{message});
+    QCOMPARE(
+        w.world.scalar(QStringLiteral("select count(*) from NAMELIST where NAMEID = 2")).toInt(),
+        deleted ? 0 : 1);
+    QCOMPARE(list.List().CurrentNameID(), deleted ? 1 : 2); // after a delete: the first name
+}
+
+void TestNamesForms::emptyListEditAndDeleteDoNothing()
+{
+    TNamesWorld w;
+    TNamesListForm list(*w.dm);
+    list.show();
+    QCOMPARE(list.NumberOfNames->text(), QStringLiteral("0"));
+    bool opened = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            opened = true;
+            m->close();
+        }
+    });
+    guard.start(10);
+    QTest::mouseClick(list.EditButton, Qt::LeftButton);
+    QTest::mouseClick(list.DeleteButton, Qt::LeftButton);
+    QTest::keyClick(keyTarget(list.Ledger()), Qt::Key_Delete);
+    QTest::keyClick(keyTarget(list.Ledger()), Qt::Key_Return);
+    QVERIFY(!opened);
+    QCOMPARE(w.world.ui.texts(), QStringList());
+}
+
+void TestNamesForms::tabsAndCount()
+{
+    TNamesWorld w;
+    const int types[] = {1, 1, 2, 3, 4, 5, 6, 7, 8};
+    for (int i = 0; i < 9; ++i)
+        w.addName(i + 1, types[i], QStringLiteral("NAME %1").arg(i + 1));
+    w.addName(1, 1, QStringLiteral("OTHER COMMITTEE"), QStringLiteral("999-9999"));
+    TNamesListForm list(*w.dm);
+    list.show();
+    QStringList tabs;
+    for (int i = 0; i < list.Tabs()->count(); ++i)
+        tabs << list.Tabs()->tabText(i);
+    QCOMPARE(tabs, (QStringList{"All Names", "Individuals", "Committees", "Banks", "Vendors",
+                                "Candidates", "Other"}));
+    const int counts[] = {9, 2, 1, 1, 1, 1, 1};
+    for (int tab : {1, 2, 3, 4, 5, 6, 0}) {
+        list.Tabs()->setCurrentIndex(tab);
+        QCOMPARE(list.NumberOfNames->text(), QString::number(counts[tab]));
+        QCOMPARE(list.List().Names()->RecordCount(), counts[tab]);
+    }
+    list.Tabs()->setCurrentIndex(6);
+    QCOMPARE(listedNames(list.List().Names()), QStringList{QStringLiteral("NAME 7")});
+    QCOMPARE(list.List().Names()->AsString(QStringLiteral("NAMETYPE")), QStringLiteral("Other"));
+
+    // an add keeps the count until the list is opened again
+    list.Tabs()->setCurrentIndex(0);
+    w.addName(10, 1, QStringLiteral("NAME 10"));
+    w.dm->RefreshOpenWindows();
+    QCOMPARE(list.List().Names()->RecordCount(), 10);
+    QCOMPARE(list.NumberOfNames->text(), QStringLiteral("9"));
+    list.Tabs()->setCurrentIndex(1);
+    QCOMPARE(list.NumberOfNames->text(), QStringLiteral("3"));
+}
+
+void TestNamesForms::sortByNameTitle()
+{
+    TNamesWorld w;
+    w.addName(1, 1, QStringLiteral("BAKER"));
+    w.addName(2, 1, QStringLiteral("ADAMS"));
+    w.addName(3, 4, QStringLiteral("COLE"));
+    TNamesListForm list(*w.dm);
+    list.show();
+    QCOMPARE(listedNames(list.List().Names()), (QStringList{"ADAMS", "BAKER", "COLE"}));
+    QCOMPARE(sortState(list.Ledger(), QStringLiteral("NAME")), 2);
+    clickTitle(list.Ledger(), QStringLiteral("NAME"));
+    QCOMPARE(listedNames(list.List().Names()), (QStringList{"COLE", "BAKER", "ADAMS"}));
+    clickTitle(list.Ledger(), QStringLiteral("NAME"));
+    QCOMPARE(listedNames(list.List().Names()), (QStringList{"ADAMS", "BAKER", "COLE"}));
+    // the order holds across a tab change
+    clickTitle(list.Ledger(), QStringLiteral("NAME"));
+    list.Tabs()->setCurrentIndex(1);
+    QCOMPARE(listedNames(list.List().Names()), (QStringList{"BAKER", "ADAMS"}));
+}
+
+void TestNamesForms::refreshKeepsRememberedName()
+{
+    TNamesWorld w;
+    w.addName(1, 1, QStringLiteral("MILLER"));
+    w.addName(2, 1, QStringLiteral("NASH"));
+    w.addName(3, 1, QStringLiteral("OWENS"));
+    TNamesListForm list(*w.dm);
+    list.show();
+    QVERIFY(list.List().Names()->Locate(QStringLiteral("NAMEID"), 2));
+    // names that sort before the remembered one move it back in the list
+    w.addName(4, 1, QStringLiteral("ABBOTT"));
+    w.addName(5, 1, QStringLiteral("BROWN"));
+    w.dm->RefreshOpenWindows();
+    QCOMPARE(list.List().CurrentNameID(), 2);
+    QCOMPARE(list.List().Names()->CurrentRow(), 3);
+    // and names after it move nothing
+    w.addName(6, 1, QStringLiteral("ZANE"));
+    list.RefreshNames();
+    QCOMPARE(list.List().CurrentNameID(), 2);
+    // names gone from before it move it forward in the list: it is still found
+    w.exec(QStringLiteral("delete from NAMELIST where NAMEID in (1, 4, 5)"), {});
+    list.RefreshNames();
+    QCOMPARE(list.List().CurrentNameID(), 2);
+    QCOMPARE(list.List().Names()->CurrentRow(), 0);
+    w.addName(7, 1, QStringLiteral("ABBOTT"));
+    list.RefreshNames();
+    // a remembered name that is gone leaves the list on its first name
+    w.exec(QStringLiteral("delete from NAMELIST where NAMEID = 2"), {});
+    list.RefreshNames();
+    QCOMPARE(list.List().Names()->CurrentRow(), 0);
+    QCOMPARE(list.List().CurrentName(), QStringLiteral("ABBOTT"));
+}
+
+void TestNamesForms::typeChooser_data()
+{
+    QTest::addColumn<QList<int>>("types");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("none given") << QList<int>{} << 1;
+    QTest::newRow("-1") << QList<int>{-1} << 1;
+    QTest::newRow("vendor") << QList<int>{4} << 4;
+    QTest::newRow("qualifying contributor is not offered") << QList<int>{7} << -1;
+    QTest::newRow("several") << QList<int>{1, 2} << -1;
+}
+
+void TestNamesForms::typeChooser()
+{
+    QFETCH(QList<int>, types);
+    QFETCH(int, selected);
+    TNameTypeSelectForm form;
+    form.SetAllowedTypes(types);
+    QCOMPARE(form.GetSelectedType(), selected);
+    QCOMPARE(form.NameTypeCB->count(), 6);
+    QCOMPARE(form.NameTypeCB->itemText(1), QStringLiteral("Political Committee"));
+}
+
+void TestNamesForms::addNameDialogs()
+{
+    TNamesWorld w;
+    TNameWindows::Install(*w.dm);
+    // one type: straight to the entry window, with the name filled in
+    onNextModal([](QWidget *modal) {
+        auto *entry = qobject_cast<TNameEntryForm *>(modal);
+        QVERIFY(entry);
+        QCOMPARE(entry->windowTitle(), QStringLiteral("Vendor"));
+        QCOMPARE(edit(entry, QStringLiteral("Name"))->text(), QStringLiteral("ACME"));
+        edit(entry, QStringLiteral("Address1"))->setText(QStringLiteral("1 Way"));
+        edit(entry, QStringLiteral("City"))->setText(QStringLiteral("Town"));
+        edit(entry, QStringLiteral("Zip"))->setText(QStringLiteral("40001"));
+        QTest::mouseClick(entry->OKButton, Qt::LeftButton);
+    });
+    QCOMPARE(w.dm->AddName(QStringLiteral("ACME"), {4}), 1);
+    QCOMPARE(w.nameValue(1, QStringLiteral("NAMETYPEID")).toInt(), 4);
+
+    // cancelling the type choice adds nothing and shows no entry window
+    onNextModal([](QWidget *modal) {
+        auto *chooser = qobject_cast<TNameTypeSelectForm *>(modal);
+        QVERIFY(chooser);
+        QCOMPARE(chooser->GetSelectedType(), -1);
+        QTest::mouseClick(chooser->CancelButton, Qt::LeftButton);
+    });
+    QCOMPARE(w.dm->AddName(QStringLiteral("X"), {1, 2}), -1);
+
+    // Add on the names list: the chooser (Individual), then the entry window
+    TNamesListForm list(*w.dm);
+    list.show();
+    onNextModal([](QWidget *modal) {
+        auto *chooser = qobject_cast<TNameTypeSelectForm *>(modal);
+        QVERIFY(chooser);
+        QCOMPARE(chooser->GetSelectedType(), 1);
+        onNextModal([](QWidget *next) {
+            auto *entry = qobject_cast<TNameEntryForm *>(next);
+            QVERIFY(entry);
+            edit(entry, QStringLiteral("Name"))->setText(QStringLiteral("ZED, ZOE"));
+            edit(entry, QStringLiteral("Address1"))->setText(QStringLiteral("1 Way"));
+            edit(entry, QStringLiteral("City"))->setText(QStringLiteral("Town"));
+            edit(entry, QStringLiteral("Zip"))->setText(QStringLiteral("40001"));
+            QTest::mouseClick(entry->OKButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(chooser->OkButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(list.AddButton, Qt::LeftButton);
+    QCOMPARE(w.nameValue(2, QStringLiteral("NAME")).toString(), QStringLiteral("ZED, ZOE"));
+    // the list was refreshed by the save
+    QCOMPARE(listedNames(list.List().Names()), (QStringList{"ACME", "ZED, ZOE"}));
+}
+
+void TestNamesForms::editMenuAndPlacement()
+{
+    TNamesWorld w;
+    w.addName(1, 1, QStringLiteral("ADAMS"));
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    TNamesListForm *list = TNamesListForm::ShowList(&area);
+    QVERIFY(list);
+    QCOMPARE(TNamesListForm::Instance(), list);
+    QCOMPARE(TNamesListForm::ShowList(&area), list); // one at a time
+    QCOMPARE(list->EditMenu()->title(), QStringLiteral("&Edit"));
+    QStringList captions;
+    for (QAction *a : list->EditActions())
+        captions << a->text() + (a->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+    QCOMPARE(captions,
+             (QStringList{"&New", "&Properties", "&Delete", "&Print Names List (hidden)"}));
+
+    // with no placement stored the window is fitted into the work area
+    auto *sub = qobject_cast<QMdiSubWindow *>(list->parentWidget());
+    QVERIFY(sub);
+    sub->setGeometry(700, 500, 300, 300);
+    sub->close();
+    QVERIFY(!TNamesListForm::Instance());
+    TIniFile ini(w.world.iniFile());
+    QCOMPARE(ini.ReadInteger(QStringLiteral("Window_TNamesListForm"), QStringLiteral("Left"), -1),
+             700);
+    ini.WriteInteger(QStringLiteral("Window_TNamesListForm"), QStringLiteral("Left"), 40);
+    ini.WriteInteger(QStringLiteral("Window_TNamesListForm"), QStringLiteral("Top"), 20);
+    ini.WriteInteger(QStringLiteral("Window_TNamesListForm"), QStringLiteral("Width"), 500);
+    ini.WriteInteger(QStringLiteral("Window_TNamesListForm"), QStringLiteral("Height"), 250);
+    list = TNamesListForm::ShowList(&area);
+    sub = qobject_cast<QMdiSubWindow *>(list->parentWidget());
+    QCOMPARE(sub->geometry(), QRect(40, 20, 500, 250));
+    sub->close();
+    ini.EraseSection(QStringLiteral("Window_TNamesListForm"));
+    list = TNamesListForm::ShowList(&area);
+    sub = qobject_cast<QMdiSubWindow *>(list->parentWidget());
+    sub->setGeometry(600, 400, 400, 400);
+    QTest::qWait(1);
+    sub->close();
+    ini.EraseSection(QStringLiteral("Window_TNamesListForm"));
+    list = TNamesListForm::ShowList(&area);
+    sub = qobject_cast<QMdiSubWindow *>(list->parentWidget());
+    QVERIFY(sub->geometry().right() <= area.viewport()->width());
+    QVERIFY(sub->geometry().bottom() <= area.viewport()->height());
+
+    // the fit leaves 30 pixels at the right and bottom of the area
+    QWidget plain;
+    plain.setGeometry(700, 500, 300, 300);
+    TFormPlacement::FitInto(&plain, 800, 600);
+    QCOMPARE(plain.geometry(), QRect(700, 500, 70, 70));
+    plain.setGeometry(10, 10, 300, 300);
+    TFormPlacement::FitInto(&plain, 800, 600);
+    QCOMPARE(plain.geometry(), QRect(10, 10, 300, 300));
+}
+
+QTEST_MAIN(TestNamesForms)
+#include "tst_names_forms.moc"
