@@ -882,6 +882,31 @@ private slots:
         QCOMPARE(world->ui.texts(), QStringList({"No organizations exist."}));
     }
 
+    void newCommittee_withWindowsOpen_asksFirst()
+    {
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        form->show();
+        form->MenuAction(QStringLiteral("Names1"))->trigger();
+        // the names list brings its own Edit menu along
+        QStringList top;
+        for (QAction *a : form->menuBar()->actions())
+            top << a->text();
+        QCOMPARE(top.mid(0, 3), QStringList({"&File", "&Edit", "&Lists"}));
+        world->ui.answers = {TMsgResult::Cancel};
+        form->MenuAction(QStringLiteral("NewOrganizationMenu"))->trigger();
+        QCOMPARE(world->ui.texts(), QStringList({"Changing organizations will close all windows.\n"
+                                                 "Do you want to continue ?"}));
+        QCOMPARE(openChildren(*form), QStringList({"TNamesListForm=0"}));
+        // going on closes them before the properties window opens
+        whenModal<QDialog>([](QDialog *dialog) { dialog->reject(); });
+        world->ui.answers = {TMsgResult::Ok};
+        form->MenuAction(QStringLiteral("NewOrganizationMenu"))->trigger();
+        QCOMPARE(openChildren(*form), QStringList());
+        QCOMPARE(dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
+        QCOMPARE(dm->cdsOrg->AsString(QStringLiteral("FILERID")), QStringLiteral("123-4567"));
+    }
+
     void openCommittee_chooser_data()
     {
         QTest::addColumn<bool>("choose");
