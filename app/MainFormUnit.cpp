@@ -16,6 +16,7 @@
 #include "OpenOrgFormUnit.h"
 #endif
 
+#include <QLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -218,6 +219,9 @@ void TMainForm::showEvent(QShowEvent *event)
     if (m_shown || m_startFailed || !m_dm)
         return;
     m_shown = true;
+    // lay the frame out now, so that reopened windows fit the work area it really has
+    if (layout())
+        layout()->activate();
     guarded([this] {
         if (m_dm->OptData().RestoreWindows && !m_dm->OptData().GetLastOrg().isEmpty())
             RestoreOpenWindows();
