@@ -1,7 +1,10 @@
 #include "MainFormUnit.h"
+#include "OptData.h"
 #include "TallivoApplication.h"
+#include "TerminationSignals.h"
 #include "WidgetInteraction.h"
 
+#include <QPrinterInfo>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -9,11 +12,16 @@ int main(int argc, char **argv)
     TTallivoApplication app(argc, argv);
     TWidgetInteraction interaction;
     SetUserInteraction(&interaction);
+    TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
 
     int rc = 1;
     {
         auto window = std::make_unique<TMainForm>();
         if (!window->StartFailed()) {
+            // installed after the database is open: the engine sets its own handlers then
+            TTerminationSignals termination;
+            QObject::connect(&termination, &TTerminationSignals::terminationRequested, window.get(),
+                             &QWidget::close);
             window->show();
             rc = app.exec();
         }
