@@ -1,5 +1,7 @@
 #include "MainFormUnit.h"
 
+#include "NameEntryFormUnit.h"
+
 #include "CommitteeCommands.h"
 #include "DataModule.h"
 #include "DbError.h"
@@ -162,6 +164,8 @@ void TMainForm::FormCreate()
         return;
     }
     connect(&m_dm->OptData(), &TOptData::showStatusBarChanged, statusBar(), &QWidget::setVisible);
+    // the windows the data module opens when an entry names someone not yet listed
+    TNameWindows::Install(*m_dm);
 
     // The mark that the program runs, held as long as the main window lives.
     if (!m_runningLock.Acquire(TRunningLock::LockFileName(Tdm::GetDataFolder())))

@@ -198,6 +198,7 @@ public:
     int OfferAddName(const QString &name, int nameTypeId);
     // The windows AddName shows; installed by the records layer, not owned.
     void SetNameDialogs(TNameDialogs *dialogs) { m_nameDialogs = dialogs; }
+    TNameDialogs *NameDialogs() const { return m_nameDialogs; }
     static QString GetNameTypeCaption(int nameTypeId) { return NameTypeCaption(nameTypeId); }
     // One keyed row of a reference table: the result column(s) of the row whose key
     // column(s) (";"-separated) equal keyValues (one value or a list). Only the

@@ -248,6 +248,8 @@ private slots:
         QCOMPARE(form->MenuAction(QStringLiteral("CommitteeProperties1"))->isEnabled(),
                  !openOrg.isEmpty());
         QVERIFY(world->ui.texts().isEmpty());
+        // names typed in an entry that are not listed yet can be added from the start
+        QVERIFY(dm->NameDialogs() != nullptr);
         // the program's running mark is held while the main window lives
         const QString lock = TRunningLock::LockFileName(world->dataFolder());
         QVERIFY(TRunningLock::IsHeld(lock));
