@@ -549,19 +549,36 @@ TWriteResult Tdm::SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
 
 // ---- settling ----------------------------------------------------------------------
 
-TWriteResult Tdm::PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
-                                  Money amount, const QString &memo, const QString &refNo,
-                                  int &transId)
+namespace {
+
+// What tells a bill payment from a debt payment.
+struct TPaymentKind {
+    TAccountPair pair;
+    Money (Tdm::*balance)(int);
+    const char *logText;   // logged with the database's message, when set
+    const char *errorText; // shown with the database's message
+};
+
+const TPaymentKind BillPaymentKind{TPair::BillPayment, &Tdm::GetBillBalance,
+                                   "Error adding bill payment transaction. ",
+                                   "Error adding bill paymenent transaction."};
+const TPaymentKind DebtPaymentKind{TPair::DebtPayment, &Tdm::GetDebtBalance, nullptr,
+                                   "Error adding transaction."};
+
+// A payment of the item and the item's paid flag, in one transaction.
+TWriteResult postPayment(Tdm &dm, const TPaymentKind &kind, int itemTransId, int nameId,
+                         const QDateTime &transDate, Money amount, const QString &memo,
+                         const QString &refNo, int &transId)
 {
-    const QString filer = m_opt->GetLastOrg();
+    const QString filer = dm.OptData().GetLastOrg();
     if (!amount.isPositive() || filer.isEmpty())
         return TWriteResult::Refused;
     try {
-        TPostingScope scope(*this);
-        const Money balance = GetBillBalance(billTransId);
+        TPostingScope scope(dm);
+        const Money balance = (dm.*kind.balance)(itemTransId);
         if (balance < amount)
             return TWriteResult::Refused;
-        transId = GetNextID(TIdKind::TransId);
+        transId = dm.GetNextID(Tdm::TIdKind::TransId);
         const QDateTime now = QDateTime::currentDateTime();
         TTransactionRow row;
         row.FilerID = filer;
@@ -569,64 +586,43 @@ TWriteResult Tdm::PostBillPayment(int billTransId, int nameId, const QDateTime &
         row.TransID = transId;
         row.TransDate = transDate;
         row.NameID = nameId;
-        row.DebitAccountID = TPair::BillPayment.debit;
-        row.CreditAccountID = TPair::BillPayment.credit;
+        row.DebitAccountID = kind.pair.debit;
+        row.CreditAccountID = kind.pair.credit;
         row.Amount = amount;
         row.TransMemo = memo;
-        row.MasterTransID = billTransId;
+        row.MasterTransID = itemTransId;
         row.RefNo = refNo;
         row.ModifiedDate = now;
         row.ModifiedUser = UserStamp;
-        insertRow(*this, row);
-        setPaid(*this, billTransId, amount == balance);
+        insertRow(dm, row);
+        setPaid(dm, itemTransId, amount == balance);
         scope.Commit();
     } catch (const TDbError &e) {
-        WriteLog(QStringLiteral("Error adding bill payment transaction. ") + e.message());
-        showError(
-            lineFeed(QStringLiteral("Error adding bill paymenent transaction."), e.message()));
+        if (kind.logText)
+            dm.WriteLog(QString::fromLatin1(kind.logText) + e.message());
+        showError(lineFeed(QString::fromLatin1(kind.errorText), e.message()));
         return TWriteResult::Failed;
     }
-    RefreshOpenWindows();
+    dm.RefreshOpenWindows();
     return TWriteResult::Done;
+}
+
+} // namespace
+
+TWriteResult Tdm::PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
+                                  Money amount, const QString &memo, const QString &refNo,
+                                  int &transId)
+{
+    return postPayment(*this, BillPaymentKind, billTransId, nameId, transDate, amount, memo, refNo,
+                       transId);
 }
 
 TWriteResult Tdm::PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
                                   Money amount, const QString &memo, const QString &refNo,
                                   int &transId)
 {
-    const QString filer = m_opt->GetLastOrg();
-    if (!amount.isPositive() || filer.isEmpty())
-        return TWriteResult::Refused;
-    try {
-        TPostingScope scope(*this);
-        const Money balance = GetDebtBalance(debtTransId);
-        if (balance < amount)
-            return TWriteResult::Refused;
-        transId = GetNextID(TIdKind::TransId);
-        const QDateTime now = QDateTime::currentDateTime();
-        TTransactionRow row;
-        row.FilerID = filer;
-        row.TransTS = now;
-        row.TransID = transId;
-        row.TransDate = transDate;
-        row.NameID = nameId;
-        row.DebitAccountID = TPair::DebtPayment.debit;
-        row.CreditAccountID = TPair::DebtPayment.credit;
-        row.Amount = amount;
-        row.TransMemo = memo;
-        row.MasterTransID = debtTransId;
-        row.RefNo = refNo;
-        row.ModifiedDate = now;
-        row.ModifiedUser = UserStamp;
-        insertRow(*this, row);
-        setPaid(*this, debtTransId, amount == balance);
-        scope.Commit();
-    } catch (const TDbError &e) {
-        showError(lineFeed(QStringLiteral("Error adding transaction."), e.message()));
-        return TWriteResult::Failed;
-    }
-    RefreshOpenWindows();
-    return TWriteResult::Done;
+    return postPayment(*this, DebtPaymentKind, debtTransId, nameId, transDate, amount, memo, refNo,
+                       transId);
 }
 
 // ---- deleting ----------------------------------------------------------------------
