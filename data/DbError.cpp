@@ -1,5 +1,7 @@
 #include "DbError.h"
 
+#include <QSqlRecord>
+
 QString DbErrorText(const QSqlError &error)
 {
     QString db = error.databaseText().trimmed();
@@ -19,4 +21,15 @@ void DbExec(QSqlQuery &query)
 {
     if (!query.exec())
         throw TDbError(DbErrorText(query.lastError()));
+}
+
+QVariantMap DbNextRow(QSqlQuery &query)
+{
+    QVariantMap out;
+    if (query.next()) {
+        const QSqlRecord rec = query.record();
+        for (int i = 0; i < rec.count(); ++i)
+            out.insert(rec.fieldName(i).toUpper(), query.value(i));
+    }
+    return out;
 }

@@ -2,6 +2,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantMap>
 #include <stdexcept>
 
 // A database failure passed on to the caller, with the database's own message.
@@ -24,3 +25,7 @@ QString DbErrorText(const QSqlError &error);
 // Prepares and runs a query; throws TDbError on failure.
 void DbExec(QSqlQuery &query);
 void DbPrepare(QSqlQuery &query, const QString &sql);
+
+// The next row of an executed query as field (upper case) -> value; empty when
+// there is none.
+QVariantMap DbNextRow(QSqlQuery &query);

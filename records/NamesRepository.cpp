@@ -41,13 +41,7 @@ QVariantMap TNamesRepository::Read(const QString &filerId, int nameId)
     q.addBindValue(filerId);
     q.addBindValue(nameId);
     DbExec(q);
-    QVariantMap out;
-    if (q.next()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            out.insert(rec.fieldName(i).toUpper(), q.value(i));
-    }
-    return out;
+    return DbNextRow(q);
 }
 
 int TNamesRepository::Insert(const QString &filerId, TEditRow &row)

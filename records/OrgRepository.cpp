@@ -109,11 +109,5 @@ QVariantMap TOrgRepository::Read(const QString &filerId)
     DbPrepare(q, QStringLiteral("select * from ORGS where FILERID = ?"));
     q.addBindValue(filerId);
     DbExec(q);
-    QVariantMap out;
-    if (q.next()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            out.insert(rec.fieldName(i).toUpper(), q.value(i));
-    }
-    return out;
+    return DbNextRow(q);
 }
