@@ -497,7 +497,7 @@ void TDBLedger::paintDataCell(QPainter &p, const QFontMetrics &fm, int rowDef, i
         if (field >= 0)
             text = DisplayText(m_model->data(m_model->index(record, field), Qt::DisplayRole));
     }
-    const QColor brush = m_core.CellColor(m_core.RowDefs().Items(rowDef), slot);
+    const QColor brush = m_core.CellColor(m_core.RowDefs().Items(rowDef), cell, slot);
     p.fillRect(rect, brush);
 
     const int textWidth = fm.horizontalAdvance(text);

@@ -31,6 +31,7 @@ void TDBLedgerCellDefItem::Assign(const TDBLedgerCellDefItem &source)
     m_sortState = source.m_sortState;
     m_showSortIcon = source.m_showSortIcon;
     m_visible = source.m_visible;
+    m_color = source.m_color;
     DropField();
 }
 
@@ -78,6 +79,14 @@ void TDBLedgerCellDefItem::SetAlignment(TLedgerAlignment value)
     if (value == m_alignment)
         return;
     m_alignment = value;
+    invalidate();
+}
+
+void TDBLedgerCellDefItem::SetColor(const QColor &value)
+{
+    if (value == m_color)
+        return;
+    m_color = value;
     invalidate();
 }
 
@@ -956,6 +965,14 @@ QColor TDBLedgerCore::CellColor(const TDBLedgerRowDefItem *row, int slot) const
     if (m_active && slot == ActiveRecord())
         return Editing() ? QColor(0, 0, 255) : m_indicatorColor;
     return row->Color();
+}
+
+QColor TDBLedgerCore::CellColor(const TDBLedgerRowDefItem *row, const TDBLedgerCellDefItem *cell,
+                                int slot) const
+{
+    if ((m_active && slot == ActiveRecord()) || !cell || !cell->Color().isValid())
+        return CellColor(row, slot);
+    return cell->Color();
 }
 
 QColor TDBLedgerCore::TextColorFor(const QColor &brush)

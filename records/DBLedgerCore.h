@@ -63,6 +63,10 @@ public:
     void SetShowSortIcon(bool value) { m_showSortIcon = value; }
     bool Visible() const { return m_visible; }
     void SetVisible(bool value);
+    // The cell's own background; invalid (the default) takes the line's colour.
+    // The current record keeps the indicator colour in every cell.
+    const QColor &Color() const { return m_color; }
+    void SetColor(const QColor &value);
 
     // 0 none, 1 up, 2 down. Stores only: no repaint.
     int SortState() const { return m_sortState; }
@@ -97,6 +101,7 @@ private:
     bool m_allowClickTitle = false;
     bool m_showSortIcon = false;
     bool m_visible = true;
+    QColor m_color;
     int m_sortState = 0;
     bool m_titlePressed = false;
     mutable int m_field = -1;
@@ -384,6 +389,8 @@ public:
 
     // --- colours
     QColor CellColor(const TDBLedgerRowDefItem *row, int slot) const;
+    QColor CellColor(const TDBLedgerRowDefItem *row, const TDBLedgerCellDefItem *cell,
+                     int slot) const;
     static QColor TextColorFor(const QColor &brush);
 
     // Called by the definitions when they change.

@@ -61,6 +61,7 @@ TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm
     type->SetDispName(QStringLiteral("Type"));
     type->SetWidthType(laFixed);
     type->SetWidth(170);
+    type->SetColor(Qt::white);
     m_ledger->SetModel(m_list.Names());
     lay->addWidget(m_ledger, 1);
 

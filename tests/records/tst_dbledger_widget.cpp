@@ -95,6 +95,7 @@ class TestDBLedgerWidget : public QObject
 private slots:
     void readsFieldsByName();
     void paintsTitlesRecordsAndLines();
+    void cellColourOverLineColour();
     void textColourIsTheComplement_data();
     void textColourIsTheComplement();
     void indicatorFrames_data();
@@ -186,6 +187,24 @@ void TestDBLedgerWidget::paintsTitlesRecordsAndLines()
     const QImage hidden = f.image();
     QCOMPARE(hidden.pixelColor(390, f.core().SlotTop(1) + 8), kGreen);
     QCOMPARE(countPixels(hidden, QRect(330, f.core().SlotTop(1) + 1, 60, 14), dark), 0);
+}
+
+void TestDBLedgerWidget::cellColourOverLineColour()
+{
+    TLedgerFixture f(5);
+    QVERIFY(f.ok);
+    f.amount->SetColor(Qt::yellow);
+    const QImage img = f.image();
+    const QRect current = f.core().DataCellRect(f.amount, 0);
+    const QRect other = f.core().DataCellRect(f.amount, 2);
+    // the cell's own colour in other records, the indicator's on the current one
+    QCOMPARE(img.pixelColor(other.left() + 4, other.top() + 2), QColor(Qt::yellow));
+    QCOMPARE(img.pixelColor(current.left() + 4, current.top() + 2), QColor(Qt::white));
+    // the line's other cells keep the line's colour
+    QCOMPARE(img.pixelColor(f.name()->Right() - 10, other.top() + 2), kGreen);
+    // back to the line's colour when the cell's is cleared
+    f.amount->SetColor(QColor());
+    QCOMPARE(f.image().pixelColor(other.left() + 4, other.top() + 2), kGreen);
 }
 
 void TestDBLedgerWidget::textColourIsTheComplement_data()
