@@ -120,9 +120,7 @@ private slots:
     {
         world = std::make_unique<TTestWorld>();
         dm = &world->startDataModule();
-        world->addCommittee(Filer, 1);
-        dm->cdsOrg->Open();
-        QVERIFY(dm->cdsOrg->Locate(QStringLiteral("FILERID"), Filer));
+        world->openCommittee(Filer, 1);
     }
 
     // Every case starts from a candidate committee for a local office, cycle 2014

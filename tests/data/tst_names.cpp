@@ -88,9 +88,7 @@ private slots:
     {
         world = std::make_unique<TTestWorld>();
         dm = &world->startDataModule();
-        world->addCommittee(Filer, 1);
-        dm->cdsOrg->Open();
-        QVERIFY(dm->cdsOrg->Locate(QStringLiteral("FILERID"), Filer));
+        world->openCommittee(Filer, 1);
     }
 
     void init()

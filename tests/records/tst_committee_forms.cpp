@@ -4,6 +4,7 @@
 #include "DataModule.h"
 #include "OpenOrgFormUnit.h"
 #include "RecordSet.h"
+#include "LedgerTestUtil.h"
 #include "TestDatabase.h"
 
 #include <QComboBox>
@@ -60,19 +61,6 @@ int firstOfficeId(TTestWorld &world)
         .scalar(QStringLiteral("select min(OFFICEID) from OFFCODE where OFFICEID = 1 or "
                                "COUNTYID <> 0"))
         .toInt();
-}
-// A click on the title of the field's cell, as the user makes it.
-void clickTitle(TDBLedger *ledger, const QString &field)
-{
-    TDBLedgerCellDefItem *cell = ledger->FindCellDef(field);
-    QVERIFY(cell);
-    QTest::mouseClick(ledger->viewport(), Qt::LeftButton, {},
-                      ledger->Core().TitleRect(cell).center());
-}
-
-int sortState(TDBLedger *ledger, const QString &field)
-{
-    return ledger->FindCellDef(field)->SortState();
 }
 } // namespace
 
@@ -413,15 +401,15 @@ void TestCommitteeForms::committeeSelect()
     // by name, type 12 included, on the open committee, "ID#" marked ascending
     QCOMPARE(order(), (QStringList{"200-0001", "300-0001", "100-0001"}));
     QCOMPARE(form.GetSelectedFilerID(), QStringLiteral("300-0001"));
-    QCOMPARE(sortState(form.Ledger(), QStringLiteral("FILERID")), 2);
+    QCOMPARE(LedgerSortState(form.Ledger(), QStringLiteral("FILERID")), 2);
 
-    clickTitle(form.Ledger(), QStringLiteral("FILERID")); // first click: descending
+    ClickLedgerTitle(form.Ledger(), QStringLiteral("FILERID")); // first click: descending
     QCOMPARE(order(), (QStringList{"300-0001", "200-0001", "100-0001"}));
     QCOMPARE(form.GetSelectedFilerID(), QStringLiteral("300-0001"));
-    clickTitle(form.Ledger(), QStringLiteral("FILERID"));
+    ClickLedgerTitle(form.Ledger(), QStringLiteral("FILERID"));
     QCOMPARE(order(), (QStringList{"100-0001", "200-0001", "300-0001"}));
-    clickTitle(form.Ledger(), QStringLiteral("NAME")); // first click on Name: ascending
-    QCOMPARE(sortState(form.Ledger(), QStringLiteral("FILERID")), 0);
+    ClickLedgerTitle(form.Ledger(), QStringLiteral("NAME")); // first click on Name: ascending
+    QCOMPARE(LedgerSortState(form.Ledger(), QStringLiteral("FILERID")), 0);
     QCOMPARE(order(), (QStringList{"200-0001", "300-0001", "100-0001"}));
     QCOMPARE(form.GetSelectedFilerID(), QStringLiteral("300-0001"));
 

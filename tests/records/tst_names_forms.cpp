@@ -7,6 +7,7 @@
 #include "NameTypeSelectFormUnit.h"
 #include "NamesListFormUnit.h"
 #include "RecordSet.h"
+#include "LedgerTestUtil.h"
 #include "TestDatabase.h"
 
 #include <QAction>
@@ -110,19 +111,6 @@ void onNextModal(std::function<void(QWidget *)> action)
         }
         action(w);
     });
-}
-// A click on the title of the field's cell, as the user makes it.
-void clickTitle(TDBLedger *ledger, const QString &field)
-{
-    TDBLedgerCellDefItem *cell = ledger->FindCellDef(field);
-    QVERIFY(cell);
-    QTest::mouseClick(ledger->viewport(), Qt::LeftButton, {},
-                      ledger->Core().TitleRect(cell).center());
-}
-
-int sortState(TDBLedger *ledger, const QString &field)
-{
-    return ledger->FindCellDef(field)->SortState();
 }
 } // namespace
 
@@ -532,13 +520,13 @@ void TestNamesForms::sortByNameTitle()
     TNamesListForm list(*w.dm);
     list.show();
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"ADAMS", "BAKER", "COLE"}));
-    QCOMPARE(sortState(list.Ledger(), QStringLiteral("NAME")), 2);
-    clickTitle(list.Ledger(), QStringLiteral("NAME"));
+    QCOMPARE(LedgerSortState(list.Ledger(), QStringLiteral("NAME")), 2);
+    ClickLedgerTitle(list.Ledger(), QStringLiteral("NAME"));
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"COLE", "BAKER", "ADAMS"}));
-    clickTitle(list.Ledger(), QStringLiteral("NAME"));
+    ClickLedgerTitle(list.Ledger(), QStringLiteral("NAME"));
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"ADAMS", "BAKER", "COLE"}));
     // the order holds across a tab change
-    clickTitle(list.Ledger(), QStringLiteral("NAME"));
+    ClickLedgerTitle(list.Ledger(), QStringLiteral("NAME"));
     list.Tabs()->setCurrentIndex(1);
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"BAKER", "ADAMS"}));
 }

@@ -92,6 +92,14 @@ void TTestWorld::addCommittee(const QString &filerId, int committeeType, const Q
     m_dm->OptData().SetLastOrg(filerId);
 }
 
+void TTestWorld::openCommittee(const QString &filerId, int committeeType)
+{
+    addCommittee(filerId, committeeType);
+    m_dm->cdsOrg->Open();
+    if (!m_dm->cdsOrg->Locate(QStringLiteral("FILERID"), filerId))
+        qFatal("the committee just added is not in cdsOrg");
+}
+
 QVariant TTestWorld::scalar(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(m_dm->tlvdb());

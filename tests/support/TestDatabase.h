@@ -37,6 +37,9 @@ public:
     void execOnFile(const QStringList &statements);
     QVariant scalarOnFile(const QString &sql);
 
+    // addCommittee(), then reads the committees and stands cdsOrg on this one.
+    void openCommittee(const QString &filerId, int committeeType = 1);
+
     // One-off scalar query on the open module's connection.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
