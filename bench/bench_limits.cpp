@@ -21,10 +21,11 @@ const QString Filer = QStringLiteral("123-4567");
 constexpr int NameCount = 20000;
 constexpr int TransactionCount = 100000;
 
-// The books of one committee: individuals (a few family), committees (some super
+// Books dated inside the 2014 election cycle (the shared generator writes later
+// years, outside the calendar the limits read): individuals (a few family), committees (some super
 // PACs), vendors and banks, and a year and a half of contributions, refunds,
 // in-kind gifts, bills and expenses inside the 2014 election cycle.
-void GenerateBooks(Tdm &dm, const QString &filerId, int names, int transactions)
+void GenerateCycle2014Books(Tdm &dm, const QString &filerId, int names, int transactions)
 {
     QSqlDatabase &db = dm.tlvdb();
     QRandomGenerator random(20140101);
@@ -120,7 +121,7 @@ struct TBooks
         world.addCommittee(Filer, 1);
         QElapsedTimer timer;
         timer.start();
-        GenerateBooks(*dm, Filer, NameCount, TransactionCount);
+        GenerateCycle2014Books(*dm, Filer, NameCount, TransactionCount);
         std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n", NameCount,
                      TransactionCount, static_cast<long long>(timer.elapsed()));
         dm->cdsOrg->Open();

@@ -552,7 +552,8 @@ TWriteResult Tdm::SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
 namespace {
 
 // What tells a bill payment from a debt payment.
-struct TPaymentKind {
+struct TPaymentKind
+{
     TAccountPair pair;
     Money (Tdm::*balance)(int);
     const char *logText;   // logged with the database's message, when set

@@ -17,9 +17,8 @@ QString templateDatabase()
     if (path.isEmpty()) {
         const QString p = dir.path() + QStringLiteral("/template.gdb");
         QString error;
-        if (!TDatabaseSetup::CreateBaselineDatabase(p, QStringLiteral("sysdba"),
-                                                    TDatabaseSetup::DefaultDatabasePassword(),
-                                                    &error))
+        if (!TDatabaseSetup::CreateBaselineDatabase(
+                p, QStringLiteral("sysdba"), TDatabaseSetup::DefaultDatabasePassword(), &error))
             qFatal("cannot create the template database: %s", qPrintable(error));
         path = p;
     }
@@ -112,8 +111,7 @@ QVariant TTestWorld::scalar(const QString &sql, const QVariantList &values)
 }
 
 namespace {
-template <typename F>
-void withFileConnection(const QString &path, F f)
+template <typename F> void withFileConnection(const QString &path, F f)
 {
     const QString name = QStringLiteral("test-file-connection");
     {
