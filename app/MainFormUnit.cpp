@@ -18,12 +18,12 @@
 #include "OpenOrgFormUnit.h"
 #endif
 
-#include <QLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>

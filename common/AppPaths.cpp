@@ -66,8 +66,8 @@ QString ForceTempFolder()
             throw std::runtime_error("The TEMP folder name is too long.");
         folder = withSlash(temp) + QStringLiteral("tlv/");
     } else {
-        folder = withSlash(QDir::tempPath()) + QStringLiteral("tlv-")
-                 + QString::number(::getuid()) + QLatin1Char('/');
+        folder = withSlash(QDir::tempPath()) + QStringLiteral("tlv-") +
+                 QString::number(::getuid()) + QLatin1Char('/');
     }
     QString error;
     if (!makePrivateFolder(folder, &error))

@@ -39,8 +39,8 @@ QDateTime parseDateTime(const QString &input)
     if (blank < 0)
         return QDateTime(date, QTime(0, 0));
     const QString timeText = text.mid(blank + 1).trimmed().toUpper();
-    static const QStringList forms = {QStringLiteral("HH:mm:ss"), QStringLiteral("H:mm:ss"),
-                                      QStringLiteral("h:mm:ss AP"), QStringLiteral("hh:mm:ss AP"),
+    static const QStringList forms = {QStringLiteral("HH:mm:ss"),     QStringLiteral("H:mm:ss"),
+                                      QStringLiteral("h:mm:ss AP"),   QStringLiteral("hh:mm:ss AP"),
                                       QStringLiteral("HH:mm:ss.zzz"), QStringLiteral("HH:mm"),
                                       QStringLiteral("h:mm AP")};
     for (const QString &form : forms) {

@@ -2,10 +2,10 @@
 
 #include "DateUtil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QDir>
 
 TIniFile::TIniFile(const QString &fileName) : m_fileName(fileName) {}
 
@@ -80,8 +80,8 @@ bool TIniFile::find(const QStringList &lines, const QString &section, const QStr
                 *sectionLine = i;
             continue;
         }
-        if (*sectionLine >= 0 && *keyLine < 0 && !key.isEmpty() && splitKey(lines.at(i), &k, &v)
-            && k.compare(key, Qt::CaseInsensitive) == 0)
+        if (*sectionLine >= 0 && *keyLine < 0 && !key.isEmpty() && splitKey(lines.at(i), &k, &v) &&
+            k.compare(key, Qt::CaseInsensitive) == 0)
             *keyLine = i;
     }
     if (*sectionLine >= 0)

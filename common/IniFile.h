@@ -29,7 +29,7 @@ public:
 
     bool ValueExists(const QString &section, const QString &key) const;
     bool SectionExists(const QString &section) const;
-    QStringList ReadSection(const QString &section) const;        // key names, file order
+    QStringList ReadSection(const QString &section) const; // key names, file order
     QList<QPair<QString, QString>> ReadSectionValues(const QString &section) const;
     void DeleteKey(const QString &section, const QString &key);
     void EraseSection(const QString &section);

@@ -47,8 +47,8 @@ QString TLogFile::FileName() const
 {
     if (!m_autoFileName)
         return m_fileName;
-    return m_prefix + QLocale::c().toString(QDate::currentDate(), QStringLiteral("yyyyMMdd"))
-           + QLatin1Char('.') + m_extension;
+    return m_prefix + QLocale::c().toString(QDate::currentDate(), QStringLiteral("yyyyMMdd")) +
+           QLatin1Char('.') + m_extension;
 }
 
 QString TLogFile::FormatLine(const QString &message, const QDateTime &t) const
@@ -56,8 +56,8 @@ QString TLogFile::FormatLine(const QString &message, const QDateTime &t) const
     QString line = m_header + message;
     if (m_addTime)
         line = QLocale::c().toString(t.time(), m_addMSecs ? QStringLiteral("HH:mm:ss.zzz ")
-                                                           : QStringLiteral("HH:mm:ss "))
-               + line;
+                                                          : QStringLiteral("HH:mm:ss ")) +
+               line;
     if (m_addDate)
         line = QLocale::c().toString(t.date(), QStringLiteral("yyyyMMdd ")) + line;
     return line;

@@ -39,11 +39,11 @@ public:
     TLogFile(const TLogFile &) = delete;
     TLogFile &operator=(const TLogFile &) = delete;
 
-    QString Path();                              // with a trailing "/"
+    QString Path(); // with a trailing "/"
     void SetPath(const QString &value);
     QString Prefix() const { return m_prefix; }
     void SetPrefix(const QString &v) { m_prefix = v; }
-    QString FileName() const;                    // the day's name when AutoFileName
+    QString FileName() const; // the day's name when AutoFileName
     void SetFileName(const QString &v) { m_fileName = v; }
     bool AutoFileName() const { return m_autoFileName; }
     void SetAutoFileName(bool v) { m_autoFileName = v; }

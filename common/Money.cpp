@@ -27,8 +27,8 @@ QString Money::format() const
     const bool negative = m_raw < 0;
     const int64_t absRaw = negative ? -m_raw : m_raw;
     const int64_t cents = (absRaw + 50) / 100; // half away from zero
-    const QString text = QStringLiteral("$") + groupThousands(cents / 100) + QLatin1Char('.')
-                         + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    const QString text = QStringLiteral("$") + groupThousands(cents / 100) + QLatin1Char('.') +
+                         QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
     return negative && cents != 0 ? QLatin1Char('-') + text : text;
 }
 
@@ -37,8 +37,8 @@ QString Money::toPlainString() const
     const bool negative = m_raw < 0;
     const int64_t absRaw = negative ? -m_raw : m_raw;
     const int64_t cents = (absRaw + 50) / 100;
-    QString text = QString::number(cents / 100) + QLatin1Char('.')
-                   + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    QString text = QString::number(cents / 100) + QLatin1Char('.') +
+                   QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
     return negative && cents != 0 ? QLatin1Char('-') + text : text;
 }
 

@@ -30,8 +30,8 @@ TMsgResult MessageDlg(const QString &text, TMsgKind kind, TMsgButtons buttons,
     return UI().Message(kind, text, caption, buttons);
 }
 
-TMsgResult TScriptedInteraction::Message(TMsgKind kind, const QString &text,
-                                         const QString &caption, TMsgButtons buttons)
+TMsgResult TScriptedInteraction::Message(TMsgKind kind, const QString &text, const QString &caption,
+                                         TMsgButtons buttons)
 {
     const Shown s{kind, text, caption, buttons};
     shown.append(s);

@@ -49,7 +49,8 @@ TMsgResult MessageDlg(const QString &text, TMsgKind kind, TMsgButtons buttons,
 class TScriptedInteraction : public TUserInteraction
 {
 public:
-    struct Shown {
+    struct Shown
+    {
         TMsgKind kind;
         QString text;
         QString caption;
@@ -58,8 +59,10 @@ public:
 
     TMsgResult Message(TMsgKind kind, const QString &text, const QString &caption,
                        TMsgButtons buttons) override;
-    QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
-    QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString OpenFileName(const QString &caption, const QString &dir,
+                         const QString &filter) override;
+    QString SaveFileName(const QString &caption, const QString &dir,
+                         const QString &filter) override;
 
     // Answers used in order; when none is left the default answer is used.
     QList<TMsgResult> answers;

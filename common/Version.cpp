@@ -12,7 +12,11 @@ QString VersionText(const TVersionParts &v)
 {
     if (!v.valid)
         return QString();
-    return QStringLiteral("%1.%2 Rel %3 Bld %4").arg(v.major).arg(v.minor).arg(v.release).arg(v.build);
+    return QStringLiteral("%1.%2 Rel %3 Bld %4")
+        .arg(v.major)
+        .arg(v.minor)
+        .arg(v.release)
+        .arg(v.build);
 }
 
 int VersionNumber(const TVersionParts &v)

@@ -1,7 +1,8 @@
 #pragma once
 #include <QString>
 
-struct TVersionParts {
+struct TVersionParts
+{
     int major = 0, minor = 0, release = 0, build = 0;
     bool valid = false;
 };

@@ -29,11 +29,21 @@ TMsgResult TWidgetInteraction::Message(TMsgKind kind, const QString &text, const
     QString title = caption;
     if (title.isEmpty()) {
         switch (kind) {
-        case TMsgKind::Information: title = QStringLiteral("Information"); break;
-        case TMsgKind::Confirmation: title = QStringLiteral("Confirm"); break;
-        case TMsgKind::Warning: title = QStringLiteral("Warning"); break;
-        case TMsgKind::Error: title = QStringLiteral("Error"); break;
-        case TMsgKind::Plain: title = QApplication::applicationName(); break;
+        case TMsgKind::Information:
+            title = QStringLiteral("Information");
+            break;
+        case TMsgKind::Confirmation:
+            title = QStringLiteral("Confirm");
+            break;
+        case TMsgKind::Warning:
+            title = QStringLiteral("Warning");
+            break;
+        case TMsgKind::Error:
+            title = QStringLiteral("Error");
+            break;
+        case TMsgKind::Plain:
+            title = QApplication::applicationName();
+            break;
         }
     }
     box.setWindowTitle(title);
@@ -42,7 +52,8 @@ TMsgResult TWidgetInteraction::Message(TMsgKind kind, const QString &text, const
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
-    struct Pair {
+    struct Pair
+    {
         TMsgButton button;
         QMessageBox::StandardButton standard;
         const char *caption;

@@ -9,7 +9,9 @@ class TWidgetInteraction : public TUserInteraction
 public:
     TMsgResult Message(TMsgKind kind, const QString &text, const QString &caption,
                        TMsgButtons buttons) override;
-    QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
-    QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString OpenFileName(const QString &caption, const QString &dir,
+                         const QString &filter) override;
+    QString SaveFileName(const QString &caption, const QString &dir,
+                         const QString &filter) override;
     void Beep() override;
 };

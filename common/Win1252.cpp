@@ -6,7 +6,8 @@
 #include <iconv.h>
 
 namespace {
-struct Iconv {
+struct Iconv
+{
     iconv_t cd;
     Iconv(const char *to, const char *from) : cd(iconv_open(to, from)) {}
     ~Iconv()

@@ -135,24 +135,25 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     // 10.
     TIniFile ini(GetIniFileName());
     {
-        const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                          : QString();
+        const QString exe =
+            QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
         const QFileInfo exeInfo(exe);
-        const QDateTime exeDate = wholeSeconds(
-            !exe.isEmpty() && exeInfo.exists() ? exeInfo.lastModified() : QDateTime::currentDateTime());
+        const QDateTime exeDate =
+            wholeSeconds(!exe.isEmpty() && exeInfo.exists() ? exeInfo.lastModified()
+                                                            : QDateTime::currentDateTime());
         if (ini.ValueExists(Updater, QStringLiteral("LastSFUpdate"))) {
             const QDateTime last = wholeSeconds(ini.ReadDateTime(
                 Updater, QStringLiteral("LastSFUpdate"), QDateTime::currentDateTime()));
-            WriteLog(QStringLiteral("Read LastSFUpdate from INIFile: ")
-                     + TlvDate::formatDateTime(last));
+            WriteLog(QStringLiteral("Read LastSFUpdate from INIFile: ") +
+                     TlvDate::formatDateTime(last));
             if (exeDate > last) {
-                WriteLog(QStringLiteral("Saving Update Date from exetime: ")
-                         + TlvDate::formatDateTime(exeDate));
+                WriteLog(QStringLiteral("Saving Update Date from exetime: ") +
+                         TlvDate::formatDateTime(exeDate));
                 ini.WriteDateTime(Updater, QStringLiteral("LastSFUpdate"), exeDate);
             }
         } else {
-            WriteLog(QStringLiteral("Saving Update Date from exetime: ")
-                     + TlvDate::formatDateTime(exeDate));
+            WriteLog(QStringLiteral("Saving Update Date from exetime: ") +
+                     TlvDate::formatDateTime(exeDate));
             ini.WriteDateTime(Updater, QStringLiteral("LastSFUpdate"), exeDate);
         }
         if (!ini.ValueExists(Updater, QStringLiteral("UpdateURL")))
@@ -161,7 +162,8 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     // 11.
     const QString db = QStringLiteral("db");
     const bool pathExists = ini.ValueExists(db, QStringLiteral("path"));
-    DatabaseFile = DatabaseFileName(ini.ReadString(db, QStringLiteral("path"), QString()), pathExists);
+    DatabaseFile =
+        DatabaseFileName(ini.ReadString(db, QStringLiteral("path"), QString()), pathExists);
     const QString user = ini.ReadString(db, QStringLiteral("username"), QStringLiteral("sysdba"));
     const QString password = ini.ValueExists(db, QStringLiteral("password"))
                                  ? ini.ReadString(db, QStringLiteral("password"), QString())
@@ -180,8 +182,8 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     }
     if (!opened) {
         WriteLog(QStringLiteral("Error opening database ") + DatabaseFile);
-        ShowMessage(QStringLiteral("Error opening database ") + DatabaseFile + QLatin1Char('\n')
-                    + openError);
+        ShowMessage(QStringLiteral("Error opening database ") + DatabaseFile + QLatin1Char('\n') +
+                    openError);
         DataModuleDestroy();
         return TStartResult::Fatal;
     }
@@ -327,8 +329,9 @@ bool Tdm::DataChangedSinceStart()
     bool changed = false;
     for (const char *table : {"TRANSACT", "NAMELIST"}) {
         QSqlQuery q(m_db);
-        DbPrepare(q, QStringLiteral("select count(*) from %1\nwhere filerid = ?\nand Modified_Date >= ?")
-                         .arg(QLatin1String(table)));
+        DbPrepare(
+            q, QStringLiteral("select count(*) from %1\nwhere filerid = ?\nand Modified_Date >= ?")
+                   .arg(QLatin1String(table)));
         q.addBindValue(filer);
         q.addBindValue(SessionStart);
         DbExec(q);
@@ -345,9 +348,10 @@ void Tdm::WriteLog(const QString &message)
 
 int Tdm::GetNextID(TIdKind kind)
 {
-    const QString sql = kind == TIdKind::TransId
-                            ? QStringLiteral("select max(TRANSID)\n  from TRANSACT\n where FilerID = ?")
-                            : QStringLiteral("select max(NAMEID)\n  from NAMELIST\n where FilerID = ?");
+    const QString sql =
+        kind == TIdKind::TransId
+            ? QStringLiteral("select max(TRANSID)\n  from TRANSACT\n where FilerID = ?")
+            : QStringLiteral("select max(NAMEID)\n  from NAMELIST\n where FilerID = ?");
     m_nextIdQuery = std::make_unique<QSqlQuery>(m_db);
     QSqlQuery &q = *m_nextIdQuery;
     DbPrepare(q, sql);
@@ -362,11 +366,11 @@ int Tdm::GetNextID(TIdKind kind)
 
 int Tdm::GetNextID(const QString &table, const QString &field)
 {
-    if (table.compare(QLatin1String("TRANSACT"), Qt::CaseInsensitive) == 0
-        && field.compare(QLatin1String("TRANSID"), Qt::CaseInsensitive) == 0)
+    if (table.compare(QLatin1String("TRANSACT"), Qt::CaseInsensitive) == 0 &&
+        field.compare(QLatin1String("TRANSID"), Qt::CaseInsensitive) == 0)
         return GetNextID(TIdKind::TransId);
-    if (table.compare(QLatin1String("NAMELIST"), Qt::CaseInsensitive) == 0
-        && field.compare(QLatin1String("NAMEID"), Qt::CaseInsensitive) == 0)
+    if (table.compare(QLatin1String("NAMELIST"), Qt::CaseInsensitive) == 0 &&
+        field.compare(QLatin1String("NAMEID"), Qt::CaseInsensitive) == 0)
         return GetNextID(TIdKind::NameId);
     throw std::invalid_argument("GetNextID: unknown table or field");
 }

@@ -117,8 +117,8 @@ public:
     TWriteResult ApplyTransaction(TTransactionEdit &dataSet);
     // Insert state: fills the committee, the accounts, the next TRANSID (into transId)
     // and TRANSTS, then applies. Edit state with changes: applies. Otherwise Refused.
-    TWriteResult SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
-                                 int creditAccountId, int &transId);
+    TWriteResult SaveTransaction(TTransactionEdit &dataSet, int debitAccountId, int creditAccountId,
+                                 int &transId);
     // Deletes a row, unless other rows point to it (then the refusal is shown and
     // Refused is returned). Recomputes the paid flag of the item a payment or credit
     // settled. A database error shows "Error deleting transaction !" and is Failed.

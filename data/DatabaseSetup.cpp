@@ -26,16 +26,18 @@ QStringList SplitScript(const QString &script)
     QStringList out;
     QString term = QStringLiteral(";");
     QString current;
-    static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s+(\\S+)\\s*$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QStringList lines = QString(script).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+    static const QRegularExpression setTerm(
+        QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s+(\\S+)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QStringList lines = QString(script)
+                                  .replace(QLatin1String("\r\n"), QLatin1String("\n"))
                                   .split(QLatin1Char('\n'));
     auto flush = [&](QString stmt) {
         stmt = stmt.trimmed();
         if (stmt.isEmpty())
             return;
-        if (stmt.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
-            || stmt.compare(QLatin1String("COMMIT WORK"), Qt::CaseInsensitive) == 0)
+        if (stmt.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0 ||
+            stmt.compare(QLatin1String("COMMIT WORK"), Qt::CaseInsensitive) == 0)
             return;
         out << stmt;
     };
@@ -83,11 +85,11 @@ bool CreateDatabaseFile(const QString &path, const QString &user, const QString 
         return false;
     }
     auto quoted = [](QString s) { return s.replace(QLatin1Char('\''), QLatin1String("''")); };
-    const QByteArray sql = (QStringLiteral("CREATE DATABASE '") + quoted(path)
-                            + QStringLiteral("' USER '") + quoted(user)
-                            + QStringLiteral("' PASSWORD '") + quoted(password)
-                            + QStringLiteral("' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252"))
-                               .toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("CREATE DATABASE '") + quoted(path) + QStringLiteral("' USER '") +
+         quoted(user) + QStringLiteral("' PASSWORD '") + quoted(password) +
+         QStringLiteral("' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252"))
+            .toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;

@@ -120,10 +120,10 @@ void TOptData::Load()
         CurrentPeriod = todayPeriod;
     // 10.
     {
-        QString s = has("FilingURL") ? ini.ReadString(General, QStringLiteral("FilingURL"), QString())
-                                     : DefaultFilingURL();
-        if (has("FilingURL")
-            && (s.isEmpty() || s.contains(OldFilingHost(), Qt::CaseInsensitive)))
+        QString s = has("FilingURL")
+                        ? ini.ReadString(General, QStringLiteral("FilingURL"), QString())
+                        : DefaultFilingURL();
+        if (has("FilingURL") && (s.isEmpty() || s.contains(OldFilingHost(), Qt::CaseInsensitive)))
             s = DefaultFilingURL();
         while (s.endsWith(QLatin1Char('/')))
             s.chop(1);

@@ -266,8 +266,8 @@ int TRecordSet::Find(const QStringList &fields, const QVariantList &values) cons
     for (int r = 0; r < m_visible.size(); ++r) {
         bool match = true;
         for (int k = 0; k < idx.size() && match; ++k)
-            match = compareValues(Value(r, idx.at(k)), values.at(k)) == 0
-                    && Value(r, idx.at(k)).isNull() == values.at(k).isNull();
+            match = compareValues(Value(r, idx.at(k)), values.at(k)) == 0 &&
+                    Value(r, idx.at(k)).isNull() == values.at(k).isNull();
         if (match)
             return r;
     }
@@ -307,8 +307,8 @@ QVariant TRecordSet::data(const QModelIndex &index, int role) const
 
 QVariant TRecordSet::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-        && section < m_fields.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_fields.size())
         return m_fields.at(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -57,7 +57,10 @@ public:
     // A value by source position (the order the records were read in).
     QVariant SourceValue(int source, const QString &field) const;
     int SourceCount() const { return int(m_rows.size()); }
-    int SourceOf(int record) const { return record >= 0 && record < m_visible.size() ? m_visible.at(record) : -1; }
+    int SourceOf(int record) const
+    {
+        return record >= 0 && record < m_visible.size() ? m_visible.at(record) : -1;
+    }
     QString AsString(const QString &field) const { return FieldByName(field).toString(); }
     int AsInteger(const QString &field) const { return FieldByName(field).toInt(); }
 
@@ -104,12 +107,12 @@ private:
     QVariantList m_params;
     QList<QPair<QString, QVariant>> m_named;
     QStringList m_keyFields;
-    QStringList m_fields;          // stored, then calculated
+    QStringList m_fields; // stored, then calculated
     int m_storedCount = 0;
     QList<TCalcFunc> m_calc;
     QStringList m_calcNames;
-    QList<QVariantList> m_rows;    // stored values of every record read
-    QList<int> m_visible;          // positions in m_rows, filtered and sorted
+    QList<QVariantList> m_rows; // stored values of every record read
+    QList<int> m_visible;       // positions in m_rows, filtered and sorted
     TFilterFunc m_filter;
     QStringList m_sortFields;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

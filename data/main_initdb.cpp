@@ -24,10 +24,11 @@ int main(int argc, char **argv)
     TlvPaths::PrepareFirebirdLock();
     TIniFile ini(Tdm::GetIniFileName());
     const QString db = QStringLiteral("db");
-    QString path = args.isEmpty()
-                       ? Tdm::DatabaseFileName(ini.ReadString(db, QStringLiteral("path"), QString()),
-                                               ini.ValueExists(db, QStringLiteral("path")))
-                       : args.first();
+    QString path =
+        args.isEmpty()
+            ? Tdm::DatabaseFileName(ini.ReadString(db, QStringLiteral("path"), QString()),
+                                    ini.ValueExists(db, QStringLiteral("path")))
+            : args.first();
     if (!path.contains(QLatin1Char(':')))
         path = QFileInfo(path).absoluteFilePath();
     if (!path.contains(QLatin1Char(':')) && QFileInfo::exists(path)) {

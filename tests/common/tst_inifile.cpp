@@ -49,9 +49,9 @@ private slots:
         QTemporaryDir dir;
         const QString name = write(dir, "; comment\n[A]\nx=1\n\n[B]\ny=2\n");
         TIniFile ini(name);
-        ini.WriteString("a", "X", "10");   // replaced in place, key spelling kept from the call
-        ini.WriteString("A", "z", "3");    // appended to its section
-        ini.WriteString("C", "w", "4");    // new section at the end
+        ini.WriteString("a", "X", "10"); // replaced in place, key spelling kept from the call
+        ini.WriteString("A", "z", "3");  // appended to its section
+        ini.WriteString("C", "w", "4");  // new section at the end
         QCOMPARE(read(name), QByteArray("; comment\r\n[A]\r\nX=10\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"
                                         "\r\n[C]\r\nw=4\r\n"));
         ini.DeleteKey("B", "y");
@@ -67,8 +67,8 @@ private slots:
         const QString name = dir.filePath("sub/Tallivo.ini");
         TIniFile(name).WriteString("db", "password", "secret");
         QVERIFY(QFile::exists(name));
-        QCOMPARE(QFile::permissions(name) & (QFileDevice::ReadGroup | QFileDevice::ReadOther
-                                             | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QCOMPARE(QFile::permissions(name) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteGroup | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
     }
 
@@ -102,7 +102,8 @@ private slots:
         TIniFile ini(write(dir, "[U]\nbad=yesterday\nold=03/15/2014 2:03:27 PM\n"));
         const QDateTime def(QDate(2000, 1, 1), QTime(0, 0));
         QCOMPARE(ini.ReadDateTime("U", "bad", def), def);
-        QCOMPARE(ini.ReadDateTime("U", "old", def), QDateTime(QDate(2014, 3, 15), QTime(14, 3, 27)));
+        QCOMPARE(ini.ReadDateTime("U", "old", def),
+                 QDateTime(QDate(2014, 3, 15), QTime(14, 3, 27)));
         const QDateTime t(QDate(2026, 12, 17), QTime(4, 9, 36));
         ini.WriteDateTime("U", "new", t);
         QCOMPARE(ini.ReadString("U", "new", ""), QStringLiteral("12/17/2026 04:09:36"));

@@ -14,7 +14,8 @@ class TestLogFile : public QObject
     {
         QFile f(file);
         f.open(QIODevice::ReadOnly);
-        return QString::fromLocal8Bit(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return QString::fromLocal8Bit(f.readAll())
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
     static void touch(const QString &file, const QDateTime &when)
     {
@@ -39,8 +40,7 @@ private slots:
         QCOMPARE(log.Path(), QStringLiteral("/some/folder/"));
         log.SetPrefix("tlv");
         log.SetExtension("LOG");
-        QCOMPARE(log.FileName(),
-                 "tlv" + QDate::currentDate().toString("yyyyMMdd") + ".LOG");
+        QCOMPARE(log.FileName(), "tlv" + QDate::currentDate().toString("yyyyMMdd") + ".LOG");
         log.SetAutoPath(true);
         QVERIFY(log.Path().endsWith(QLatin1String("/LOG/")));
     }
@@ -88,7 +88,8 @@ private slots:
         QCOMPARE(l.size(), 3);
         QCOMPARE(l.at(0), QStringLiteral(">>First Entry.<<"));
         QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d IniFile=/x/Tallivo.ini$")
-                    .match(l.at(1)).hasMatch());
+                    .match(l.at(1))
+                    .hasMatch());
         QVERIFY(event.endsWith(QLatin1String(" second")));
     }
 
@@ -102,7 +103,7 @@ private slots:
         QDir().mkpath(log.Path() + log.FileName());
         QString error;
         log.OnWriteError = [&](TLogFile *, const QString &message) { error = message; };
-        log.Log("lost");     // no throw, no crash
+        log.Log("lost"); // no throw, no crash
         QVERIFY(!error.isEmpty());
         log.OnWriteError = nullptr;
         log.Log("lost too"); // dropped silently
@@ -120,7 +121,7 @@ private slots:
         const QDateTime midnight(today, QTime(0, 0));
         touch(dir.filePath("tlv20140212.LOG"), midnight.addDays(-31).addSecs(-5 * 3600)); // 31 days
         touch(dir.filePath("tlv20140213.LOG"), midnight.addDays(-30).addSecs(-5 * 3600)); // 30 days
-        touch(dir.filePath("tqu20140101.LOG"), midnight.addDays(-60));  // the other program's
+        touch(dir.filePath("tqu20140101.LOG"), midnight.addDays(-60)); // the other program's
         log.Purge(today);
         QVERIFY(!QFile::exists(dir.filePath("tlv20140212.LOG")));
         QVERIFY(QFile::exists(dir.filePath("tlv20140213.LOG")));

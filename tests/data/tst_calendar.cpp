@@ -91,15 +91,24 @@ private slots:
         QTest::addColumn<QVariant>("office");
         QTest::addColumn<int>("cycle");
         QTest::addColumn<QDate>("begin");
-        QTest::newRow("four-year office") << 1 << QVariant(2014) << QVariant(3001) << 2014 << QDate(2010, 11, 23);
-        QTest::newRow("two-year office") << 1 << QVariant(2014) << QVariant(3002) << 2014 << QDate(2012, 11, 27);
-        QTest::newRow("odd year counts as the even one") << 1 << QVariant(2015) << QVariant(3002) << 2014 << QDate(2012, 11, 27);
-        QTest::newRow("later year steps back by terms") << 9 << QVariant(2018) << QVariant(3001) << 2014 << QDate(2010, 11, 23);
-        QTest::newRow("no year: the cycle itself") << 11 << QVariant() << QVariant(3002) << 2014 << QDate(2012, 11, 27);
-        QTest::newRow("no office: two years") << 1 << QVariant(2014) << QVariant() << 2014 << QDate(2012, 11, 27);
-        QTest::newRow("office of term 0: two years") << 1 << QVariant(2014) << QVariant(1401) << 2014 << QDate(2012, 11, 27);
-        QTest::newRow("unknown office: two years") << 1 << QVariant(2014) << QVariant(987654) << 2014 << QDate(2012, 11, 27);
-        QTest::newRow("not a candidate committee") << 2 << QVariant(2014) << QVariant(3001) << 2014 << QDate(2012, 11, 27);
+        QTest::newRow("four-year office")
+            << 1 << QVariant(2014) << QVariant(3001) << 2014 << QDate(2010, 11, 23);
+        QTest::newRow("two-year office")
+            << 1 << QVariant(2014) << QVariant(3002) << 2014 << QDate(2012, 11, 27);
+        QTest::newRow("odd year counts as the even one")
+            << 1 << QVariant(2015) << QVariant(3002) << 2014 << QDate(2012, 11, 27);
+        QTest::newRow("later year steps back by terms")
+            << 9 << QVariant(2018) << QVariant(3001) << 2014 << QDate(2010, 11, 23);
+        QTest::newRow("no year: the cycle itself")
+            << 11 << QVariant() << QVariant(3002) << 2014 << QDate(2012, 11, 27);
+        QTest::newRow("no office: two years")
+            << 1 << QVariant(2014) << QVariant() << 2014 << QDate(2012, 11, 27);
+        QTest::newRow("office of term 0: two years")
+            << 1 << QVariant(2014) << QVariant(1401) << 2014 << QDate(2012, 11, 27);
+        QTest::newRow("unknown office: two years")
+            << 1 << QVariant(2014) << QVariant(987654) << 2014 << QDate(2012, 11, 27);
+        QTest::newRow("not a candidate committee")
+            << 2 << QVariant(2014) << QVariant(3001) << 2014 << QDate(2012, 11, 27);
     }
     void electionCycle()
     {
@@ -124,7 +133,7 @@ private slots:
         };
         const QDate from(2014, 1, 1), to(2014, 5, 31);
         add(1, QDateTime(from, QTime(0, 0)), 210, 100, 100.10);
-        add(2, QDateTime(to, QTime(23, 59, 59)), 210, 100, 0.20);     // late on the last day
+        add(2, QDateTime(to, QTime(23, 59, 59)), 210, 100, 0.20);      // late on the last day
         add(3, QDateTime(to.addDays(1), QTime(0, 0)), 210, 100, 1000); // the next day
         add(4, QDateTime(from.addDays(-1), QTime(23, 0)), 210, 100, 1000);
         add(5, QDateTime(QDate(2014, 2, 1), QTime(0, 0)), 100, 700, 40);

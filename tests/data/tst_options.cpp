@@ -31,10 +31,10 @@ private slots:
         dm.GetPeriodForDate(QDateTime::currentDateTime(), cycle, period);
         QCOMPARE(o.CurrentCycle, cycle);
         QCOMPARE(o.CurrentPeriod, period);
-        QVERIFY(o.ShowSplash && o.RestoreWindows && o.ShowBalancesInAccounts
-                && o.ShowBalancesInLedger && o.ShowStatusBar && o.Sounds);
-        QVERIFY(!o.DisablePeriodCheck && !o.DisableOverlimitWarning
-                && !o.DisableLimitViolationsCheck);
+        QVERIFY(o.ShowSplash && o.RestoreWindows && o.ShowBalancesInAccounts &&
+                o.ShowBalancesInLedger && o.ShowStatusBar && o.Sounds);
+        QVERIFY(!o.DisablePeriodCheck && !o.DisableOverlimitWarning &&
+                !o.DisableLimitViolationsCheck);
         QCOMPARE(o.BackupCount, 0);
         QVERIFY(o.LastOrg.isEmpty());
         QString expected = TOptData::DefaultFilingURL();
@@ -53,36 +53,119 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
         // Booleans: any non-zero number is true; text that is not a number is the default
-        QTest::newRow("ShowSplash 0") << "ShowSplash" << "0" << "ShowSplash" << "false";
-        QTest::newRow("ShowSplash garbage") << "ShowSplash" << "no" << "ShowSplash" << "true";
-        QTest::newRow("RestoreWindows 0") << "RestoreWindows" << "0" << "RestoreWindows" << "false";
-        QTest::newRow("Sounds 0") << "Sounds" << "0" << "Sounds" << "false";
-        QTest::newRow("ShowStatusBar 0") << "ShowStatusBar" << "0" << "ShowStatusBar" << "false";
-        QTest::newRow("ledger balances 0") << "ShowBalancesInLedger" << "0" << "ShowBalancesInLedger" << "false";
-        QTest::newRow("ledger balances garbage") << "ShowBalancesInLedger" << "x" << "ShowBalancesInLedger" << "true";
-        QTest::newRow("period check 5") << "DisablePeriodCheck" << "5" << "DisablePeriodCheck" << "true";
-        QTest::newRow("overlimit garbage") << "DisableOverlimitWarning" << "yes" << "DisableOverlimitWarning" << "false";
-        QTest::newRow("violations 1") << "DisableLimitViolationsCheck" << "1" << "DisableLimitViolationsCheck" << "true";
+        QTest::newRow("ShowSplash 0") << "ShowSplash"
+                                      << "0"
+                                      << "ShowSplash"
+                                      << "false";
+        QTest::newRow("ShowSplash garbage") << "ShowSplash"
+                                            << "no"
+                                            << "ShowSplash"
+                                            << "true";
+        QTest::newRow("RestoreWindows 0") << "RestoreWindows"
+                                          << "0"
+                                          << "RestoreWindows"
+                                          << "false";
+        QTest::newRow("Sounds 0") << "Sounds"
+                                  << "0"
+                                  << "Sounds"
+                                  << "false";
+        QTest::newRow("ShowStatusBar 0") << "ShowStatusBar"
+                                         << "0"
+                                         << "ShowStatusBar"
+                                         << "false";
+        QTest::newRow("ledger balances 0") << "ShowBalancesInLedger"
+                                           << "0"
+                                           << "ShowBalancesInLedger"
+                                           << "false";
+        QTest::newRow("ledger balances garbage") << "ShowBalancesInLedger"
+                                                 << "x"
+                                                 << "ShowBalancesInLedger"
+                                                 << "true";
+        QTest::newRow("period check 5") << "DisablePeriodCheck"
+                                        << "5"
+                                        << "DisablePeriodCheck"
+                                        << "true";
+        QTest::newRow("overlimit garbage") << "DisableOverlimitWarning"
+                                           << "yes"
+                                           << "DisableOverlimitWarning"
+                                           << "false";
+        QTest::newRow("violations 1") << "DisableLimitViolationsCheck"
+                                      << "1"
+                                      << "DisableLimitViolationsCheck"
+                                      << "true";
         // the cycle is taken from the file only between 2010 and 2012
-        QTest::newRow("cycle 2011 kept") << "CurrentCycle" << "2011" << "CurrentCycle" << "2011";
-        QTest::newRow("cycle 2014 replaced") << "CurrentCycle" << "2014" << "CurrentCycle" << "<today>";
-        QTest::newRow("cycle 2009 replaced") << "CurrentCycle" << "2009" << "CurrentCycle" << "<today>";
-        QTest::newRow("cycle garbage") << "CurrentCycle" << "abc" << "CurrentCycle" << "<today>";
-        QTest::newRow("period 3 kept") << "CurrentPeriod" << "3" << "CurrentPeriod" << "3";
-        QTest::newRow("period 0 is today's") << "CurrentPeriod" << "0" << "CurrentPeriod" << "<todayperiod>";
-        QTest::newRow("backup count") << "BackupCount" << "12" << "BackupCount" << "12";
-        QTest::newRow("backup count garbage") << "BackupCount" << "many" << "BackupCount" << "0";
-        QTest::newRow("LastOrg trimmed") << "LastOrg" << "  123-4567  " << "LastOrg" << "123-4567";
-        QTest::newRow("export file") << "ExportFile" << "/tmp/names.txt" << "ExportFile" << "/tmp/names.txt";
+        QTest::newRow("cycle 2011 kept") << "CurrentCycle"
+                                         << "2011"
+                                         << "CurrentCycle"
+                                         << "2011";
+        QTest::newRow("cycle 2014 replaced") << "CurrentCycle"
+                                             << "2014"
+                                             << "CurrentCycle"
+                                             << "<today>";
+        QTest::newRow("cycle 2009 replaced") << "CurrentCycle"
+                                             << "2009"
+                                             << "CurrentCycle"
+                                             << "<today>";
+        QTest::newRow("cycle garbage") << "CurrentCycle"
+                                       << "abc"
+                                       << "CurrentCycle"
+                                       << "<today>";
+        QTest::newRow("period 3 kept") << "CurrentPeriod"
+                                       << "3"
+                                       << "CurrentPeriod"
+                                       << "3";
+        QTest::newRow("period 0 is today's") << "CurrentPeriod"
+                                             << "0"
+                                             << "CurrentPeriod"
+                                             << "<todayperiod>";
+        QTest::newRow("backup count") << "BackupCount"
+                                      << "12"
+                                      << "BackupCount"
+                                      << "12";
+        QTest::newRow("backup count garbage") << "BackupCount"
+                                              << "many"
+                                              << "BackupCount"
+                                              << "0";
+        QTest::newRow("LastOrg trimmed") << "LastOrg"
+                                         << "  123-4567  "
+                                         << "LastOrg"
+                                         << "123-4567";
+        QTest::newRow("export file") << "ExportFile"
+                                     << "/tmp/names.txt"
+                                     << "ExportFile"
+                                     << "/tmp/names.txt";
         // filing address normalisation
-        QTest::newRow("url three slashes") << "FilingURL" << "http://f.example:8888///" << "FilingURL" << "http://f.example:8888";
-        QTest::newRow("url without scheme") << "FilingURL" << "f.example:8888/" << "FilingURL" << "http://f.example:8888";
-        QTest::newRow("url in capitals") << "FilingURL" << "HTTP://F.EXAMPLE" << "FilingURL" << "HTTP://F.EXAMPLE";
-        QTest::newRow("url https kept") << "FilingURL" << "https://f.example/" << "FilingURL" << "https://f.example";
-        QTest::newRow("url empty") << "FilingURL" << "" << "FilingURL" << "<defaulturl>";
-        QTest::newRow("url old host") << "FilingURL" << ("http://" + TOptData::OldFilingHost() + "/x") << "FilingURL" << "<defaulturl>";
-        QTest::newRow("update check garbage") << "LastUpdateCheckDate" << "soon" << "LastUpdateCheckDate" << "";
-        QTest::newRow("update check date") << "LastUpdateCheckDate" << "03/15/2014 14:03:27" << "LastUpdateCheckDate" << "03/15/2014 14:03:27";
+        QTest::newRow("url three slashes") << "FilingURL"
+                                           << "http://f.example:8888///"
+                                           << "FilingURL"
+                                           << "http://f.example:8888";
+        QTest::newRow("url without scheme") << "FilingURL"
+                                            << "f.example:8888/"
+                                            << "FilingURL"
+                                            << "http://f.example:8888";
+        QTest::newRow("url in capitals") << "FilingURL"
+                                         << "HTTP://F.EXAMPLE"
+                                         << "FilingURL"
+                                         << "HTTP://F.EXAMPLE";
+        QTest::newRow("url https kept") << "FilingURL"
+                                        << "https://f.example/"
+                                        << "FilingURL"
+                                        << "https://f.example";
+        QTest::newRow("url empty") << "FilingURL"
+                                   << ""
+                                   << "FilingURL"
+                                   << "<defaulturl>";
+        QTest::newRow("url old host")
+            << "FilingURL" << ("http://" + TOptData::OldFilingHost() + "/x") << "FilingURL"
+            << "<defaulturl>";
+        QTest::newRow("update check garbage") << "LastUpdateCheckDate"
+                                              << "soon"
+                                              << "LastUpdateCheckDate"
+                                              << "";
+        QTest::newRow("update check date") << "LastUpdateCheckDate"
+                                           << "03/15/2014 14:03:27"
+                                           << "LastUpdateCheckDate"
+                                           << "03/15/2014 14:03:27";
     }
     void settingsTable()
     {

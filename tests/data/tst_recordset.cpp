@@ -14,8 +14,9 @@ class TestRecordSet : public QObject
     {
         auto *set = new TRecordSet(parent);
         set->SetKeyFields({"NAMEID"});
-        set->SetRows({"NAMEID", "NAME", "AMOUNT"},
-                     {{3, "carter", 10.0}, {1, "Adams", 30.0}, {2, "baker", 20.0}, {4, QVariant(), 5.0}});
+        set->SetRows(
+            {"NAMEID", "NAME", "AMOUNT"},
+            {{3, "carter", 10.0}, {1, "Adams", 30.0}, {2, "baker", 20.0}, {4, QVariant(), 5.0}});
         return set;
     }
 
@@ -39,8 +40,8 @@ private slots:
         QObject owner;
         TRecordSet *set = sample(&owner);
         set->AddCalculatedField("LABEL", [](const TRecordSet &s, int source) {
-            return s.SourceValue(source, "NAME").toString().toUpper() + "#"
-                   + s.SourceValue(source, "NAMEID").toString();
+            return s.SourceValue(source, "NAME").toString().toUpper() + "#" +
+                   s.SourceValue(source, "NAMEID").toString();
         });
         QCOMPARE(set->Value(1, "label").toString(), QStringLiteral("ADAMS#1"));
         set->SetSort({"NAME"});

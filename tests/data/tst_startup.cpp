@@ -68,14 +68,17 @@ private slots:
         QVERIFY(QDir(dm.TempFolder).exists());
 
         // the calendar after revision 14
-        QCOMPARE(rows(dm, "select cycle, count(*), sum(case when specialreport = 'Y' then 1 else 0 end) "
-                          "from periods group by cycle order by cycle"),
-                 (QList<QVariantList>{{2010, 6, 0}, {2012, 8, 2}, {2014, 8, 2}, {2016, 1, 0}}));
+        QCOMPARE(
+            rows(dm, "select cycle, count(*), sum(case when specialreport = 'Y' then 1 else 0 end) "
+                     "from periods group by cycle order by cycle"),
+            (QList<QVariantList>{{2010, 6, 0}, {2012, 8, 2}, {2014, 8, 2}, {2016, 1, 0}}));
         QCOMPARE(w.scalar("select begindate from periods where cycle = 2014 and periodid = 1")
-                     .toDateTime().date(),
+                     .toDateTime()
+                     .date(),
                  QDate(2013, 11, 26));
         QCOMPARE(w.scalar("select enddate from periods where cycle = 2012 and periodid = 3")
-                     .toDateTime().date(),
+                     .toDateTime()
+                     .date(),
                  QDate(2012, 8, 16));
         // limits: 2012 as revised in 2011, 2014 as revised in August 2013
         QCOMPARE(rows(dm, "select contributiontype, locallimit, statewidelimit, leglimit, "
@@ -86,13 +89,15 @@ private slots:
                                       {3, 5000.0, 4560.0, 4000.0, 0.0, 0.0},
                                       {5, 11390.0, 91040.0, 9112.0, 0.0, 0.0}}));
         QCOMPARE(w.scalar("select count(*) from limits where cycle = 2012").toInt(), 6);
-        QCOMPARE(w.scalar("select description from limits where cycle = 2012 and contributiontype = 7")
-                     .toString(),
-                 QStringLiteral("Total contributed by an individual to candidates and committees "
-                                "who give to c"));
-        QCOMPARE(w.scalar("select description from limits where cycle = 2012 and contributiontype = 1")
-                     .toString(),
-                 QStringLiteral("Individual's contribution to a candidate"));
+        QCOMPARE(
+            w.scalar("select description from limits where cycle = 2012 and contributiontype = 7")
+                .toString(),
+            QStringLiteral("Total contributed by an individual to candidates and committees "
+                           "who give to c"));
+        QCOMPARE(
+            w.scalar("select description from limits where cycle = 2012 and contributiontype = 1")
+                .toString(),
+            QStringLiteral("Individual's contribution to a candidate"));
         // city offices
         QCOMPARE(rows(dm, "select officeid, officename, officeterm from offcode "
                           "where officeid >= 5000 order by officeid"),
@@ -103,7 +108,8 @@ private slots:
         QCOMPARE(ini.ReadString("UPDATER", "UpdateURL", ""), TOptData::UpdateIniURL());
         QVERIFY(TOptData::UpdateIniURL().startsWith(QLatin1String("https://")));
         QCOMPARE(ini.ReadDateTime("UPDATER", "LastSFUpdate", QDateTime()), exeTime());
-        QCOMPARE(QFile::permissions(w.iniFile()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+        QCOMPARE(QFile::permissions(w.iniFile()) &
+                     (QFileDevice::ReadOther | QFileDevice::ReadGroup),
                  QFileDevice::Permissions());
 
         // the day's log
@@ -130,11 +136,12 @@ private slots:
         w.startDataModule();
         w.stopDataModule();
         // revision 12 with marks that only the earlier steps would overwrite
-        w.execOnFile({"update GLOBALCONTROL set DATABASEREVISION = 12",
-                      "update periods set periodname = 'KEPT' where cycle = 2014 and periodid = 2",
-                      "update periods set begindate = '11/27/2012' where cycle = 2014 and periodid = 1",
-                      "delete from limits where cycle = 2014",
-                      "update limits set locallimit = 1 where cycle = 2012"});
+        w.execOnFile(
+            {"update GLOBALCONTROL set DATABASEREVISION = 12",
+             "update periods set periodname = 'KEPT' where cycle = 2014 and periodid = 2",
+             "update periods set begindate = '11/27/2012' where cycle = 2014 and periodid = 1",
+             "delete from limits where cycle = 2014",
+             "update limits set locallimit = 1 where cycle = 2012"});
         Tdm &dm = w.startDataModule();
         QCOMPARE(dm.DatabaseRevision, 12);
         QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
@@ -142,7 +149,8 @@ private slots:
                      .toString(),
                  QStringLiteral("KEPT"));
         QCOMPARE(w.scalar("select begindate from periods where cycle = 2014 and periodid = 1")
-                     .toDateTime().date(),
+                     .toDateTime()
+                     .date(),
                  QDate(2013, 11, 26));
         QCOMPARE(w.scalar("select count(*) from limits where cycle = 2014").toInt(), 4);
         QCOMPARE(w.scalar("select max(locallimit) from limits where cycle = 2012").toDouble(), 1.0);
@@ -233,7 +241,8 @@ private slots:
         const QString text = w.ui.lastText();
         QVERIFY2(text.startsWith("Error opening database " + w.dataFolder() + "tlvdb.gdb\n"),
                  qPrintable(text));
-        QVERIFY(text.size() > QString("Error opening database " + w.dataFolder() + "tlvdb.gdb\n").size());
+        QVERIFY(text.size() >
+                QString("Error opening database " + w.dataFolder() + "tlvdb.gdb\n").size());
         QVERIFY(!dm.Connected());
         QVERIFY(!QFile::exists(w.databaseFile())); // never created behind the installer's back
         const QString log = todaysLog(w);
@@ -317,9 +326,10 @@ private slots:
         Tdm &dm = w.startDataModule();
         w.addCommittee("123-4567");
         QVERIFY(!dm.DataChangedSinceStart()); // a committee row is not books data
-        dm.ExecSQL("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, CITY, "
-                   "STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values ('999-9999', 1, CURRENT_TIMESTAMP, "
-                   "1, 'Other', 'a', 'b', 'KV', '1', CURRENT_TIMESTAMP, 'USER')");
+        dm.ExecSQL(
+            "insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, CITY, "
+            "STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values ('999-9999', 1, CURRENT_TIMESTAMP, "
+            "1, 'Other', 'a', 'b', 'KV', '1', CURRENT_TIMESTAMP, 'USER')");
         QVERIFY(!dm.DataChangedSinceStart()); // another committee's change
         dm.ExecSQL("insert into TRANSACT (FILERID, TRANSID, AMOUNT, MODIFIED_DATE, MODIFIED_USER) "
                    "values ('123-4567', 1, 5, '01/01/2001', 'USER')");
@@ -327,9 +337,10 @@ private slots:
         dm.SessionStart = QDateTime(QDate(1960, 1, 1), QTime(0, 0));
         QVERIFY(dm.DataChangedSinceStart()); // after a delete or restore
         dm.SessionStart = QDateTime::currentDateTime().addSecs(-5);
-        dm.ExecSQL("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, CITY, "
-                   "STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values ('123-4567', 1, CURRENT_TIMESTAMP, "
-                   "1, 'O''Brien', 'a', 'b', 'KV', '1', CURRENT_TIMESTAMP, 'USER')");
+        dm.ExecSQL(
+            "insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, CITY, "
+            "STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values ('123-4567', 1, CURRENT_TIMESTAMP, "
+            "1, 'O''Brien', 'a', 'b', 'KV', '1', CURRENT_TIMESTAMP, 'USER')");
         QVERIFY(dm.DataChangedSinceStart());
     }
 

@@ -2,9 +2,9 @@
 #include "CommitteeInfoFormUnit.h"
 #include "DBLedger.h"
 #include "DataModule.h"
+#include "LedgerTestUtil.h"
 #include "OpenOrgFormUnit.h"
 #include "RecordSet.h"
-#include "LedgerTestUtil.h"
 #include "TestDatabase.h"
 
 #include <QComboBox>

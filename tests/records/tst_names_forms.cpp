@@ -3,11 +3,11 @@
 #include "DataModule.h"
 #include "FormPlacement.h"
 #include "IniFile.h"
+#include "LedgerTestUtil.h"
 #include "NameEntryFormUnit.h"
 #include "NameTypeSelectFormUnit.h"
 #include "NamesListFormUnit.h"
 #include "RecordSet.h"
-#include "LedgerTestUtil.h"
 #include "TestDatabase.h"
 
 #include <QAction>

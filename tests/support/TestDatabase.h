@@ -15,7 +15,7 @@ public:
     TTestWorld();
     ~TTestWorld();
 
-    QString dataFolder() const;                 // with trailing "/"
+    QString dataFolder() const; // with trailing "/"
     QString databaseFile() const { return dataFolder() + QStringLiteral("tlvdb.gdb"); }
     QString iniFile() const { return dataFolder() + QStringLiteral("Tallivo.ini"); }
 
