@@ -16,6 +16,7 @@
 #if TLV_HAVE_COMMITTEE_WINDOWS
 #include "CommitteeInfoFormUnit.h"
 #include "OpenOrgFormUnit.h"
+#include "PeriodSelectionFormUnit.h"
 #endif
 
 #include <QCloseEvent>
@@ -890,6 +891,17 @@ void TMainForm::ClearTriggers1Click()
         return;
     TlvCommittee::RunProcedure(m_dm->tlvdb(), TlvCommittee::TProcedure::ClearTriggers,
                                m_dm->OptData().GetLastOrg());
+}
+
+void TMainForm::OpenClosedPeriod1Click()
+{
+    TPeriodSelectionForm form(*m_dm, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_dm->OptData().SetCurrentCycle(form.SelectedCycle());
+    m_dm->OptData().SetCurrentPeriod(form.SelectedPeriod());
+    UpdatePeriodStatus();
 }
 
 void TMainForm::ConvertExploratoryMenuItemClick()

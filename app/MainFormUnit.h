@@ -100,6 +100,7 @@ public:
     void ClearAllNamesTransactions1Click();
     void ClearTriggers1Click();
     void ConvertExploratoryMenuItemClick();
+    void OpenClosedPeriod1Click();
     void Terminate1Click();
     void Exit1Click();
     void Accounts1Click();

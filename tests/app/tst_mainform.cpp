@@ -8,6 +8,8 @@
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "OpenOrgFormUnit.h"
+#include "PeriodSelectionFormUnit.h"
+#include "RecordSet.h"
 #include "RunningLock.h"
 #include "TestDatabase.h"
 
@@ -289,6 +291,30 @@ private slots:
         auto form = startForm();
         QCOMPARE(form->PeriodStatusText(), text);
         QCOMPARE(TlvCommittee::PeriodStatusText(dm->tlvdb(), 0, period), QString());
+    }
+
+    void setCurrentPeriod_command()
+    {
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        form->show();
+        QAction *command = form->MenuAction(QStringLiteral("OpenClosedPeriod1"));
+        QVERIFY(command->isEnabled());
+        whenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) {
+            QVERIFY(chooser->cdsPeriod->Locate(
+                {QStringLiteral("CYCLE"), QStringLiteral("PERIODID")}, {2012, 2}));
+            chooser->accept();
+        });
+        command->trigger();
+        QCOMPARE(dm->OptData().CurrentCycle, 2012);
+        QCOMPARE(dm->OptData().CurrentPeriod, 2);
+        QCOMPARE(form->PeriodStatusText(),
+                 QStringLiteral("Current Period:  Jan 1, 2012 through May 31, 2012    "
+                                "Filing Period:  Jun 1, 2012 through Jul 2, 2012"));
+        // Cancel leaves the period as it is
+        whenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) { chooser->reject(); });
+        command->trigger();
+        QCOMPARE(dm->OptData().CurrentPeriod, 2);
     }
 
     // ---- the menu --------------------------------------------------------------------------
