@@ -7,6 +7,7 @@
 #include "GetValueFormUnit.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
+#include "ModalTestUtil.h"
 #include "OpenOrgFormUnit.h"
 #include "PeriodSelectionFormUnit.h"
 #include "RecordSet.h"
@@ -67,21 +68,6 @@ void addTransaction(QSqlDatabase &db, const QString &filerId, int transId)
                        "values (?, ?, CURRENT_TIMESTAMP, 1, 210, 100, 25, ?, CURRENT_TIMESTAMP, "
                        "'USER')"),
         {filerId, transId, transId});
-}
-
-// Runs `act` on the first modal dialog of class T once it is shown.
-template <class T> void whenModal(const std::function<void(T *)> &act)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *form = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(form);
-    });
-    timer->start(5);
 }
 
 // A child window standing in for the program's list and register windows.
@@ -300,7 +286,7 @@ private slots:
         form->show();
         QAction *command = form->MenuAction(QStringLiteral("OpenClosedPeriod1"));
         QVERIFY(command->isEnabled());
-        whenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) {
+        WhenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) {
             QVERIFY(chooser->cdsPeriod->Locate(
                 {QStringLiteral("CYCLE"), QStringLiteral("PERIODID")}, {2012, 2}));
             chooser->accept();
@@ -312,7 +298,7 @@ private slots:
                  QStringLiteral("Current Period:  Jan 1, 2012 through May 31, 2012    "
                                 "Filing Period:  Jun 1, 2012 through Jul 2, 2012"));
         // Cancel leaves the period as it is
-        whenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) { chooser->reject(); });
+        WhenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) { chooser->reject(); });
         command->trigger();
         QCOMPARE(dm->OptData().CurrentPeriod, 2);
     }
@@ -927,7 +913,7 @@ private slots:
                                                  "Do you want to continue ?"}));
         QCOMPARE(openChildren(*form), QStringList({"TNamesListForm=0"}));
         // going on closes them before the properties window opens
-        whenModal<QDialog>([](QDialog *dialog) { dialog->reject(); });
+        WhenModal<QDialog>([](QDialog *dialog) { dialog->reject(); });
         world->ui.answers = {TMsgResult::Ok};
         form->MenuAction(QStringLiteral("NewOrganizationMenu"))->trigger();
         QCOMPARE(openChildren(*form), QStringList());
@@ -958,7 +944,7 @@ private slots:
         form->MenuAction(QStringLiteral("Names1"))->trigger();
         form->OpenRegister(100);
         QCOMPARE(openChildren(*form).size(), 2);
-        whenModal<TOpenOrgForm>([choose](TOpenOrgForm *chooser) {
+        WhenModal<TOpenOrgForm>([choose](TOpenOrgForm *chooser) {
             if (!choose) {
                 chooser->reject();
                 return;
@@ -988,7 +974,7 @@ private slots:
         prepare({{QStringLiteral("123-4567")}, {QStringLiteral("999-0000")}},
                 QStringLiteral("123-4567"));
         auto form = startForm();
-        whenModal<TOpenOrgForm>([](TOpenOrgForm *chooser) {
+        WhenModal<TOpenOrgForm>([](TOpenOrgForm *chooser) {
             chooser->Orgs()->Locate(QStringLiteral("FILERID"), QStringLiteral("999-0000"));
             chooser->accept();
         });

@@ -1,4 +1,5 @@
 // The status window and the question dialog that long loops use.
+#include "ModalTestUtil.h"
 #include "QuestionFormUnit.h"
 #include "StatusFormUnit.h"
 #include "UserInteraction.h"
@@ -11,23 +12,6 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-
-namespace {
-// Runs `act` on the question dialog once it is shown modally.
-void whenQuestionShown(const std::function<void(TQuestionForm *)> &act)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *form = qobject_cast<TQuestionForm *>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(form);
-    });
-    timer->start(5);
-}
-} // namespace
 
 class tst_StatusQuestion : public QObject
 {
@@ -125,7 +109,7 @@ private slots:
         QFETCH(int, answer);
         TQuestionForm form;
         form.SetQuestion(QStringLiteral("Replace the name?"), QuestionButton::All);
-        whenQuestionShown([button](TQuestionForm *f) {
+        WhenModal<TQuestionForm>([button](TQuestionForm *f) {
             if (button == QLatin1String("escape"))
                 QTest::keyClick(f, Qt::Key_Escape);
             else if (button == QLatin1String("close"))
@@ -142,7 +126,7 @@ private slots:
         TQuestionForm form;
         form.SetQuestion(QStringLiteral("Replace the name?"), QuestionButton::No);
         bool stillOpen = false;
-        whenQuestionShown([&stillOpen](TQuestionForm *f) {
+        WhenModal<TQuestionForm>([&stillOpen](TQuestionForm *f) {
             QTest::keyClick(f, Qt::Key_Return);
             stillOpen = f->isVisible();
             f->btnNo->click();
@@ -194,7 +178,7 @@ private slots:
         TWidgetInteraction ui;
         SetUserInteraction(&ui);
         QStringList seen;
-        whenQuestionShown([&seen](TQuestionForm *f) {
+        WhenModal<TQuestionForm>([&seen](TQuestionForm *f) {
             seen << f->Message->text();
             f->btnNoToAll->click();
         });
