@@ -91,6 +91,14 @@ template <class F> void guarded(F &&f)
     }
 }
 
+// The reason an exception carries, in the words it was given.
+QString exceptionText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const TDbError *>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
 void processPending()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -680,7 +688,8 @@ bool TMainForm::ChangeFilerid(const QString &newId)
         CloseCommittee();
         OpenCommittee(newId);
         RestoreOpenWindows();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        m_dm->WriteLog(QStringLiteral("Error changing number: ") + exceptionText(e));
         ShowMessage(QStringLiteral("Error changing number"));
     }
     return renamed;
@@ -837,7 +846,8 @@ bool TMainForm::DeleteCommittee(const QString &filerId)
     try {
         TlvCommittee::RunProcedure(m_dm->tlvdb(), TlvCommittee::TProcedure::DeleteFilerID, filerId);
         deleted = true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        m_dm->WriteLog(QStringLiteral("Error deleting filerid: ") + exceptionText(e));
         ShowMessage(QStringLiteral("Error deleting filerid."));
     }
     if (deleted)

@@ -1,43 +1,13 @@
 #include "CommitteeCommands.h"
 
 #include "DbError.h"
+#include "DbTransaction.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
 
 namespace {
-// Begins a transaction; the destructor rolls it back unless commit() ran.
-class TScopedTransaction
-{
-public:
-    explicit TScopedTransaction(QSqlDatabase &db) : m_db(db)
-    {
-        if (!m_db.transaction())
-            throw TDbError(DbErrorText(m_db.lastError()));
-    }
-    ~TScopedTransaction()
-    {
-        if (!m_done)
-            m_db.rollback();
-    }
-    void commit()
-    {
-        if (!m_db.commit())
-            throw TDbError(DbErrorText(m_db.lastError()));
-        m_done = true;
-    }
-    void rollback()
-    {
-        m_db.rollback();
-        m_done = true;
-    }
-
-private:
-    QSqlDatabase &m_db;
-    bool m_done = false;
-};
-
 int execChange(QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(db);
@@ -55,18 +25,18 @@ namespace TlvCommittee {
 
 int RenameFilerID(QSqlDatabase &db, const QString &oldId, const QString &newId)
 {
-    TScopedTransaction t(db);
+    TDbTransaction t(db);
     const int orgs = execChange(db, QStringLiteral("update ORGS set FILERID = ? where FILERID = ?"),
                                 {newId, oldId});
     if (orgs != 1) {
-        t.rollback();
+        t.Rollback();
         return orgs;
     }
     execChange(db, QStringLiteral("update NAMELIST set FILERID = ? where FILERID = ?"),
                {newId, oldId});
     execChange(db, QStringLiteral("update TRANSACT set FILERID = ? where FILERID = ?"),
                {newId, oldId});
-    t.commit();
+    t.Commit();
     return orgs;
 }
 
@@ -87,20 +57,20 @@ void RunProcedure(QSqlDatabase &db, TProcedure procedure, const QString &filerId
         sql = QStringLiteral("execute procedure ClearTriggers(?)");
         break;
     }
-    TScopedTransaction t(db);
+    TDbTransaction t(db);
     execChange(db, sql, {filerId});
-    t.commit();
+    t.Commit();
 }
 
 bool ConvertExploratory(QSqlDatabase &db, const QString &filerId)
 {
-    TScopedTransaction t(db);
+    TDbTransaction t(db);
     const int rows = execChange(db,
                                 QStringLiteral("update ORGS set COMMITTEETYPEID = 1, "
                                                "MODIFIED_DATE = ?, MODIFIED_USER = 'USER' "
                                                "where FILERID = ?"),
                                 {QDateTime::currentDateTime(), filerId});
-    t.commit();
+    t.Commit();
     return rows == 1;
 }
 

@@ -1,4 +1,5 @@
 #include "DataModule.h"
+#include "DbTransaction.h"
 
 #include "AppPaths.h"
 #include "DatabaseSetup.h"
@@ -41,6 +42,7 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     m_log->SetAddTime(true);
     m_log->SetAddMSecs(true);
     m_log->SetPurgeDays(30);
+    TDbTransaction::SetFailureLog([this](const QString &text) { WriteLog(text); });
     cdsOrg = new TRecordSet(this);
     cdsOrg->SetSQL(QStringLiteral("select * from ORGS"));
     cdsOrg->SetKeyFields({QStringLiteral("FILERID")});
@@ -55,6 +57,7 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 Tdm::~Tdm()
 {
     DataModuleDestroy();
+    TDbTransaction::SetFailureLog({});
     if (dm == this)
         dm = nullptr;
 }
@@ -72,13 +75,12 @@ void Tdm::DataModuleDestroy()
         cdsComType->SetConnection(QSqlDatabase());
     }
     if (m_db.isValid()) {
-        if (m_inTransaction)
-            m_db.rollback();
+        m_upgradeTrans.reset();
+        TDbTransaction::Forget(m_db);
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
     }
-    m_inTransaction = false;
 }
 
 QString Tdm::GetDataFolder()
@@ -233,25 +235,27 @@ void Tdm::ExecSQL(const QString &statement, const QVariantList &values)
     q.finish();
 }
 
+bool Tdm::InTransaction() const
+{
+    return TDbTransaction::Active(m_db);
+}
+
 void Tdm::UpgradeStartTrans()
 {
     if (!Connected())
         return;
-    if (!m_db.transaction())
-        throw TDbError(DbErrorText(m_db.lastError()));
-    m_inTransaction = true;
+    m_upgradeTrans.reset();
+    m_upgradeTrans = std::make_unique<TDbTransaction>(m_db);
 }
 
 void Tdm::UpgradeCommitTrans()
 {
-    if (!Connected())
+    if (!Connected() || !m_upgradeTrans)
         return;
     if (m_execQuery)
         m_execQuery->clear();
-    const bool ok = m_db.commit();
-    if (!ok)
-        throw TDbError(DbErrorText(m_db.lastError()));
-    m_inTransaction = false;
+    const std::unique_ptr<TDbTransaction> trans = std::move(m_upgradeTrans);
+    trans->Commit();
 }
 
 void Tdm::OfficeCodesStartTrans()
@@ -266,11 +270,15 @@ void Tdm::OfficeCodesCommitTrans()
 
 void Tdm::RollbackIfActive()
 {
-    if (Connected() && m_inTransaction) {
-        if (m_execQuery)
-            m_execQuery->clear();
-        m_db.rollback();
-        m_inTransaction = false;
+    if (!m_upgradeTrans)
+        return;
+    if (m_execQuery)
+        m_execQuery->clear();
+    const std::unique_ptr<TDbTransaction> trans = std::move(m_upgradeTrans);
+    try {
+        trans->Rollback();
+    } catch (const TDbError &e) {
+        WriteLog(e.message()); // the connection is marked; later writes say so
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "DbTransaction.h"
 #include "Limits.h"
 #include "LogFile.h"
 #include "Lookups.h"
@@ -7,6 +8,7 @@
 #include "OptData.h"
 #include "Posting.h"
 #include "RecordSet.h"
+#include "Result.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,10 +17,6 @@
 #include <QString>
 #include <memory>
 #include <optional>
-
-// What a routine that writes reports back: done, failed (the user has been told),
-// or refused (nothing written, no message). A caller never reads Failed as done.
-enum class TWriteResult { Done, Failed, Refused };
 
 // The data module: the one database connection, the options, the log, the
 // folders and the routines every window works through. One instance, `dm`,
@@ -59,7 +57,7 @@ public:
     void OfficeCodesStartTrans();
     void OfficeCodesCommitTrans();
     void RollbackIfActive();
-    bool InTransaction() const { return m_inTransaction; }
+    bool InTransaction() const;
 
     // ---- revisions ------------------------------------------------------------------
     static constexpr int CurrentRevision = 14;
@@ -155,7 +153,6 @@ public:
     // The committee's row with this number, if there is one. Errors pass on as TDbError.
     std::optional<TTransactionRow> ReadTransaction(int transId);
 
-    friend class TPostingScope;
     // (end of posting)
 
     // ---- contribution limits and the violation scan (Limits.cpp) -----------------------
@@ -259,7 +256,7 @@ protected:
     QString m_connectionName;
     std::unique_ptr<TOptData> m_opt;
     std::unique_ptr<TLogFile> m_log;
-    bool m_inTransaction = false;
+    std::unique_ptr<TDbTransaction> m_upgradeTrans;
     std::unique_ptr<QSqlQuery> m_execQuery;
     std::unique_ptr<QSqlQuery> m_nextIdQuery;
 };

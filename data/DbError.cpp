@@ -2,6 +2,51 @@
 
 #include <QSqlRecord>
 
+namespace {
+QString withLostText(const QString &message)
+{
+    const QString lost = ConnectionLostText();
+    if (message.contains(lost))
+        return message;
+    return message.isEmpty() ? lost : message + QStringLiteral("\n\n") + lost;
+}
+} // namespace
+
+TDbError::TDbError(const QString &message) : TDbError(message, IsConnectionLostMessage(message)) {}
+
+TDbError::TDbError(const QString &message, bool connectionLost)
+    : std::runtime_error(message.toStdString()),
+      m_message(connectionLost ? withLostText(message) : message), m_connectionLost(connectionLost)
+{}
+
+QString ConnectionLostText()
+{
+    return QStringLiteral("The connection to the database has been lost. Nothing more can be "
+                          "stored: please close Tallivo and start it again.");
+}
+
+bool IsConnectionLostMessage(const QString &text)
+{
+    // The engine's own words for a connection that cannot be used any more.
+    static const char *const signs[] = {
+        "connection shutdown",
+        "invalid database handle",
+        "connection lost",
+        "lost connection",
+        "error reading data from the connection",
+        "error writing data to the connection",
+        "unable to complete network request",
+        "no space left on device",
+        "disk full",
+        "i/o error during",
+        "database file appears corrupt",
+    };
+    for (const char *sign : signs)
+        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QString DbErrorText(const QSqlError &error)
 {
     QString db = error.databaseText().trimmed();

@@ -6,17 +6,26 @@
 #include <stdexcept>
 
 // A database failure passed on to the caller, with the database's own message.
+// A failure that means the connection is gone (the server shut it down, the handle
+// is invalid, the disk is full or unreadable) is recognised from that message: its
+// text then also says that the program must be restarted.
 class TDbError : public std::runtime_error
 {
 public:
-    explicit TDbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {}
+    explicit TDbError(const QString &message);
+    TDbError(const QString &message, bool connectionLost);
     const QString &message() const { return m_message; }
+    bool ConnectionLost() const { return m_connectionLost; }
 
 private:
     QString m_message;
+    bool m_connectionLost = false;
 };
+
+// What the user is told when the connection to the database is gone.
+QString ConnectionLostText();
+// The database's message says the connection can no longer be used.
+bool IsConnectionLostMessage(const QString &text);
 
 // The readable text of a database error (the server's message first).
 QString DbErrorText(const QSqlError &error);

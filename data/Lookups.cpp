@@ -1,6 +1,7 @@
 // Names, lookups and formatting services of the data module.
 #include "DataModule.h"
 #include "DbError.h"
+#include "DbTransaction.h"
 #include "UserInteraction.h"
 
 #include <QSqlQuery>
@@ -452,8 +453,9 @@ TWriteResult Tdm::SaveOrgRow(const QVariantMap &fields, bool inserting)
     cdsOrgBeforePost(row);
 
     const auto failed = [](const QString &message) {
-        ShowMessage(QStringLiteral("Error posting data: ") + message);
-        return TWriteResult::Failed;
+        const QString text = QStringLiteral("Error posting data: ") + message;
+        ShowMessage(text);
+        return TResult::failed(text);
     };
     for (const QString &column : OrgRequiredColumns()) {
         if (!inserting && !row.contains(column))
@@ -484,9 +486,8 @@ TWriteResult Tdm::SaveOrgRow(const QVariantMap &fields, bool inserting)
         values << filerId;
     }
 
-    if (!m_db.transaction())
-        return failed(DbErrorText(m_db.lastError()));
     try {
+        TDbTransaction trans(m_db);
         int affected = 0;
         {
             QSqlQuery q(m_db);
@@ -496,21 +497,17 @@ TWriteResult Tdm::SaveOrgRow(const QVariantMap &fields, bool inserting)
             DbExec(q);
             affected = q.numRowsAffected();
         }
-        if (!inserting && affected == 0) {
-            m_db.rollback();
+        if (!inserting && affected == 0)
             return failed(QStringLiteral("Record not found or changed by another user"));
-        }
-        if (!m_db.commit())
-            throw TDbError(DbErrorText(m_db.lastError()));
+        trans.Commit();
     } catch (const TDbError &e) {
-        m_db.rollback();
         return failed(e.message());
     }
     if (cdsOrg->Active()) {
         cdsOrg->Refresh();
         cdsOrg->Locate(QStringLiteral("FILERID"), filerId);
     }
-    return TWriteResult::Done;
+    return TResult::done(inserting ? TResult::TWritten::Inserted : TResult::TWritten::Changed);
 }
 
 void Tdm::PlaySaveSound()

@@ -1,6 +1,7 @@
 // Posting, linking, settling and deleting the committee's transactions.
 #include "DataModule.h"
 #include "DbError.h"
+#include "DbTransaction.h"
 #include "UserInteraction.h"
 
 #include <QSqlError>
@@ -186,53 +187,6 @@ void showError(const QString &text)
 
 } // namespace
 
-// One database transaction for one logical change. When a transaction is already
-// running (an outer change), the scope joins it and leaves commit and rollback to
-// the outer one. Queries used inside must be finished before Commit().
-class TPostingScope
-{
-public:
-    explicit TPostingScope(Tdm &dm) : m_dm(dm)
-    {
-        if (m_dm.m_inTransaction)
-            return;
-        if (!m_dm.tlvdb().transaction())
-            throw TDbError(DbErrorText(m_dm.tlvdb().lastError()));
-        m_dm.m_inTransaction = true;
-        m_owner = true;
-    }
-    ~TPostingScope() { Rollback(); }
-    // True when this scope began the transaction (and commits it).
-    bool Owner() const { return m_owner; }
-    TPostingScope(const TPostingScope &) = delete;
-    TPostingScope &operator=(const TPostingScope &) = delete;
-
-    void Commit()
-    {
-        if (!m_owner)
-            return;
-        m_owner = false;
-        m_dm.m_inTransaction = false;
-        if (!m_dm.tlvdb().commit()) {
-            const QString error = DbErrorText(m_dm.tlvdb().lastError());
-            m_dm.tlvdb().rollback();
-            throw TDbError(error);
-        }
-    }
-    void Rollback()
-    {
-        if (!m_owner)
-            return;
-        m_owner = false;
-        m_dm.m_inTransaction = false;
-        m_dm.tlvdb().rollback();
-    }
-
-private:
-    Tdm &m_dm;
-    bool m_owner = false;
-};
-
 // ---- the row and its edit ----------------------------------------------------------
 
 QList<QPair<QString, QVariant>> TTransactionRow::ColumnValues() const
@@ -394,7 +348,7 @@ Money Tdm::GetDebtBalance(int debtTransId)
 
 void Tdm::SetBillPaid(int transId, bool paid)
 {
-    TPostingScope scope(*this);
+    TDbTransaction scope(m_db);
     const bool own = scope.Owner();
     setPaid(*this, transId, paid);
     scope.Commit();
@@ -410,7 +364,7 @@ void Tdm::SetDebtPaid(int transId, bool paid)
 
 void Tdm::UpdateBillPaid(int transId)
 {
-    TPostingScope scope(*this);
+    TDbTransaction scope(m_db);
     const std::optional<TTransactionRow> row = ReadTransaction(transId);
     const TSettledItem item = row ? SettledItemOf(*row) : TSettledItem();
     if (item.kind == TSettledItem::TKind::None)
@@ -430,7 +384,7 @@ TWriteResult Tdm::PostTransaction(int nameId, int debitAccountId, const QDateTim
     if (!amount.isPositive() || filer.isEmpty())
         return TWriteResult::Refused;
     try {
-        TPostingScope scope(*this);
+        TDbTransaction scope(m_db);
         transId = GetNextID(TIdKind::TransId);
         const QDateTime now = QDateTime::currentDateTime();
         TTransactionRow row;
@@ -481,7 +435,7 @@ TWriteResult Tdm::ApplyTransaction(TTransactionEdit &dataSet)
     const bool ownNumber = inserting && row.TransID == 0;
     const bool ownLink = row.MasterTransID == 0;
     try {
-        TPostingScope scope(*this);
+        TDbTransaction scope(m_db);
         if (ownNumber)
             row.TransID = GetNextID(TIdKind::TransId);
         if (ownLink)
@@ -575,7 +529,7 @@ TWriteResult postPayment(Tdm &dm, const TPaymentKind &kind, int itemTransId, int
     if (!amount.isPositive() || filer.isEmpty())
         return TWriteResult::Refused;
     try {
-        TPostingScope scope(dm);
+        TDbTransaction scope(dm.tlvdb());
         const Money balance = (dm.*kind.balance)(itemTransId);
         if (balance < amount)
             return TWriteResult::Refused;
@@ -661,7 +615,7 @@ TWriteResult Tdm::DeleteTransaction(int transId)
         return TWriteResult::Refused;
     enum class TOutcome { Deleted, Linked, Missing, Failed } outcome = TOutcome::Failed;
     try {
-        TPostingScope scope(*this);
+        TDbTransaction scope(m_db);
         if (countLinkedRows(*this, transId) > 0) {
             outcome = TOutcome::Linked;
         } else {
@@ -708,7 +662,7 @@ TWriteResult deletePayment(Tdm &dm, int transId, const TAccountPair &pair)
     if (dm.OptData().GetLastOrg().isEmpty())
         return TWriteResult::Refused;
     try {
-        TPostingScope scope(dm);
+        TDbTransaction scope(dm.tlvdb());
         const std::optional<TTransactionRow> row = dm.ReadTransaction(transId);
         if (!row || row->Pair() != pair)
             return TWriteResult::Refused;

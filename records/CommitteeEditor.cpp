@@ -77,16 +77,17 @@ std::optional<TCommitteeEditor::TProblem> TCommitteeEditor::CheckFinish() const
     return std::nullopt;
 }
 
-TCommitteeEditor::TSaveResult TCommitteeEditor::Save()
+TResult TCommitteeEditor::Save()
 {
     m_failedField.clear();
     const bool inserting = m_row.Inserting();
     if (!inserting && (!m_row.Editing() || !m_row.Modified()))
-        return TSaveResult::Nothing;
+        return TResult::done(TResult::TWritten::Nothing);
     const auto refuse = [this](const QString &message, const QString &field) {
-        ShowMessage(QStringLiteral("Error posting data: ") + message);
+        const QString text = QStringLiteral("Error posting data: ") + message;
+        ShowMessage(text);
         m_failedField = field;
-        return TSaveResult::Failed;
+        return TResult::failed(text);
     };
     // The stamps come with the write; every other required field must be there.
     const QString missing = m_row.FirstMissingRequired(
@@ -113,13 +114,14 @@ TCommitteeEditor::TSaveResult TCommitteeEditor::Save()
             fields.insert(f, m_row.Value(f));
     }
     // One transaction with the stamps; the committee data set stands on the row.
-    if (m_dm.SaveOrgRow(fields, inserting) != TWriteResult::Done)
-        return TSaveResult::Failed; // the writer has said why
+    const TResult saved = m_dm.SaveOrgRow(fields, inserting);
+    if (!saved.IsDone())
+        return saved; // the writer has said why
     if (inserting)
         m_filerId = FilerID();
     m_row.Posted();
     m_dm.PlayConfirmSound();
-    return inserting ? TSaveResult::Saved : TSaveResult::Changed;
+    return saved;
 }
 
 QString TCommitteeEditor::DuplicateFilerIDText(const QString &filerId)

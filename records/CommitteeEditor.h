@@ -1,7 +1,9 @@
 #pragma once
 #include "EditRow.h"
 
+#include "Result.h"
 #include <QObject>
+
 #include <QString>
 #include <optional>
 
@@ -15,7 +17,6 @@ class TCommitteeEditor : public QObject
     Q_OBJECT
 public:
     enum class TPage { Committee, Additional, Chairman, Treasurer, Candidate, Designee };
-    enum class TSaveResult { Saved, Changed, Nothing, Failed };
 
     struct TProblem
     {
@@ -46,11 +47,11 @@ public:
     // The candidate and ballot-measure checks, in order; nothing when all pass.
     std::optional<TProblem> CheckFinish() const;
 
-    // Writes the row: a new committee is inserted (Saved), a changed one updated
-    // (Changed), an unchanged one left alone (Nothing). Failed has been shown to
-    // the user after "Error posting data: "; the row keeps its state. A filer id
-    // that another committee has is refused before anything is written.
-    TSaveResult Save();
+    // Writes the row: Done with what was written, a new committee (Inserted), a
+    // changed one (Changed) or an unchanged one left alone (Nothing). Failed has been
+    // shown to the user after "Error posting data: "; the row keeps its state. A
+    // filer id that another committee has is refused before anything is written.
+    TResult Save();
     static QString DuplicateFilerIDText(const QString &filerId);
 
     // Drops the changes of the row.

@@ -477,27 +477,23 @@ void TCommitteeInfoForm::btnFinishClick()
         goToProblem(problem->page, problem->field);
         return;
     }
-    switch (m_editor.Save()) {
-    case TCommitteeEditor::TSaveResult::Saved:
-    case TCommitteeEditor::TSaveResult::Nothing:
+    const TResult saved = m_editor.Save();
+    if (saved.IsDone()) {
+        if (saved.Written() == TResult::TWritten::Changed)
+            ShowMessage(QStringLiteral(
+                "Organization information has changed. Please print and file a Statement or "
+                "Organization immediately. Changes to your organization information must be "
+                "signed and filed on paper."));
         accept();
-        return;
-    case TCommitteeEditor::TSaveResult::Changed:
-        ShowMessage(QStringLiteral(
-            "Organization information has changed. Please print and file a Statement or "
-            "Organization immediately. Changes to your organization information must be signed "
-            "and filed on paper."));
-        accept();
-        return;
-    case TCommitteeEditor::TSaveResult::Failed:
-        if (QWidget *w = FieldControl(m_editor.FailedField()))
-            for (auto it = m_pageWidgets.cbegin(); it != m_pageWidgets.cend(); ++it)
-                if (it.value()->isAncestorOf(w)) {
-                    goToProblem(it.key(), m_editor.FailedField());
-                    break;
-                }
         return;
     }
+    // The editor has said why; take the user to the field at fault.
+    if (QWidget *w = FieldControl(m_editor.FailedField()))
+        for (auto it = m_pageWidgets.cbegin(); it != m_pageWidgets.cend(); ++it)
+            if (it.value()->isAncestorOf(w)) {
+                goToProblem(it.key(), m_editor.FailedField());
+                break;
+            }
 }
 
 void TCommitteeInfoForm::btnCancelClick()

@@ -1,5 +1,7 @@
 #include "NameEditor.h"
 
+#include "UserInteraction.h"
+
 #include "DataModule.h"
 #include "DbError.h"
 #include "NamesRepository.h"
@@ -60,12 +62,20 @@ bool TNameEditor::check(TProblem *problem)
     return true;
 }
 
-TNameEditor::TSaveResult TNameEditor::SaveName(TProblem *problem)
+TResult TNameEditor::SaveName(TProblem *problem)
 {
     const QString filerId = m_dm.OptData().GetLastOrg();
+    TProblem found;
     try {
-        if (!check(problem))
-            return TSaveResult::Refused;
+        if (!check(&found)) {
+            if (found.errorBox)
+                MessageDlg(found.message, TMsgKind::Error, TMsgButton::Ok);
+            else
+                ShowMessage(found.message);
+            if (problem)
+                *problem = found;
+            return TResult::refused(found.message);
+        }
         TNamesRepository repo(m_dm.tlvdb());
         if (m_row.Inserting()) {
             m_row.SetValue(QStringLiteral("NAMETYPEID"), m_nameType);
@@ -74,12 +84,14 @@ TNameEditor::TSaveResult TNameEditor::SaveName(TProblem *problem)
             repo.Update(filerId, m_nameId, m_row);
         }
     } catch (const TDbError &e) {
+        ShowMessage(e.message());
         if (problem)
             *problem = TProblem{e.message(), QString(), false};
-        return TSaveResult::Failed;
+        return TResult::failed(e.message());
     }
+    const bool inserted = m_row.Inserting();
     m_row.Posted();
     m_dm.RefreshOpenWindows();
     m_dm.PlaySaveSound();
-    return TSaveResult::Saved;
+    return TResult::done(inserted ? TResult::TWritten::Inserted : TResult::TWritten::Changed);
 }

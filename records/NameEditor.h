@@ -1,5 +1,6 @@
 #pragma once
 #include "EditRow.h"
+#include "Result.h"
 
 #include <QObject>
 #include <QString>
@@ -12,7 +13,6 @@ class TNameEditor : public QObject
 {
     Q_OBJECT
 public:
-    enum class TSaveResult { Saved, Refused, Failed };
     struct TProblem
     {
         QString message;
@@ -35,9 +35,10 @@ public:
     // OK saves when this holds: a new row, or a changed one.
     bool HasChanges() const { return m_row.Inserting() || m_row.Modified(); }
 
-    // Refused: a check failed (*problem says which); Failed: the database refused
-    // the write (*problem holds its message). Saved refreshes the open lists.
-    TSaveResult SaveName(TProblem *problem);
+    // Refused: a check failed; Failed: the database refused the write. Either has
+    // been shown to the user (a failed check in an error box when the problem says
+    // so) and *problem tells which field to go to. Done refreshes the open lists.
+    TResult SaveName(TProblem *problem);
 
     void Cancel() { m_row.Cancel(); }
 

@@ -292,22 +292,13 @@ void TNameEntryForm::OKButtonClick()
     if (!m_editor.HasChanges())
         return;
     TNameEditor::TProblem problem;
-    switch (m_editor.SaveName(&problem)) {
-    case TNameEditor::TSaveResult::Saved:
+    if (m_editor.SaveName(&problem).IsDone()) {
         accept();
         return;
-    case TNameEditor::TSaveResult::Refused:
-        if (problem.errorBox)
-            MessageDlg(problem.message, TMsgKind::Error, TMsgButton::Ok);
-        else
-            ShowMessage(problem.message);
-        if (QWidget *w = FieldControl(problem.field))
-            w->setFocus();
-        return;
-    case TNameEditor::TSaveResult::Failed:
-        ShowMessage(problem.message);
-        return;
     }
+    // The editor has said what is wrong; the field at fault takes the focus.
+    if (QWidget *w = FieldControl(problem.field))
+        w->setFocus();
 }
 
 bool TNameEntryForm::FormCloseQuery()

@@ -68,11 +68,11 @@ QString TNamesList::CurrentName() const
     return cdsNames->AsString(QStringLiteral("NAME"));
 }
 
-TNamesList::TDeleteResult TNamesList::DeleteName()
+TResult TNamesList::DeleteName()
 {
     const int nameId = CurrentNameID();
     if (nameId < 0)
-        return TDeleteResult::NothingToDelete;
+        return TResult::refused();
     const QString filerId = m_dm.OptData().GetLastOrg();
     TNamesRepository repo(m_dm.tlvdb());
     const QString inUse = QStringLiteral("Name <") + CurrentName() +
@@ -80,21 +80,21 @@ TNamesList::TDeleteResult TNamesList::DeleteName()
     try {
         if (repo.CountNameUse(filerId, nameId) > 0) {
             MessageDlg(inUse, TMsgKind::Information, TMsgButton::Ok);
-            return TDeleteResult::InUse;
+            return TResult::refused(inUse);
         }
         if (MessageDlg(QStringLiteral("Are you sure you want to delete this name ?"),
                        TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
-            return TDeleteResult::NotConfirmed;
+            return TResult::refused();
         // the use is counted again inside the delete's own transaction
         if (!repo.Delete(filerId, nameId)) {
             MessageDlg(inUse, TMsgKind::Information, TMsgButton::Ok);
-            return TDeleteResult::InUse;
+            return TResult::refused(inUse);
         }
     } catch (const TDbError &e) {
         ShowMessage(e.message());
-        return TDeleteResult::Failed;
+        return TResult::failed(e.message());
     }
     RefreshNames();
     m_dm.PlayConfirmSound();
-    return TDeleteResult::Deleted;
+    return TResult::done();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Result.h"
 #include <QObject>
 #include <QString>
 
@@ -36,9 +37,10 @@ public:
     int CurrentNameTypeID() const;
     QString CurrentName() const;
 
-    enum class TDeleteResult { Deleted, InUse, NotConfirmed, NothingToDelete, Failed };
-    // Deletes the current name after the in-use check and the user's Yes.
-    TDeleteResult DeleteName();
+    // Deletes the current name after the in-use check and the user's Yes. Refused
+    // when there is none, it is in use (said) or the user says No; Failed when the
+    // database refuses (said).
+    TResult DeleteName();
 
 private:
     Tdm &m_dm;

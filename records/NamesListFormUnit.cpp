@@ -166,16 +166,16 @@ void TNamesListForm::showEvent(QShowEvent *event)
     if (m_placed)
         return;
     m_placed = true;
-    if (!TFormPlacement::Restore(this, QStringLiteral("TNamesListForm"), 0)) {
+    if (!TlvPlacement::RestoreFormPlacement(this, QStringLiteral("TNamesListForm"), 0)) {
         auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
         if (QMdiArea *area = sub ? sub->mdiArea() : nullptr)
-            TFormPlacement::FitInto(this, area->viewport()->width(), area->viewport()->height());
+            TlvPlacement::FitInto(this, area->viewport()->width(), area->viewport()->height());
     }
 }
 
 void TNamesListForm::closeEvent(QCloseEvent *event)
 {
-    TFormPlacement::Save(this, QStringLiteral("TNamesListForm"), 0);
+    TlvPlacement::SaveFormPlacement(this, QStringLiteral("TNamesListForm"), 0);
     if (s_instance == this)
         s_instance = nullptr;
     QWidget::closeEvent(event);

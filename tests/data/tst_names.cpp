@@ -743,7 +743,7 @@ private slots:
         QFETCH(bool, inserting);
         QFETCH(int, result);
         QFETCH(QString, message);
-        QCOMPARE(int(dm->SaveOrgRow(changes, inserting)), result);
+        QCOMPARE(int(dm->SaveOrgRow(changes, inserting).Kind()), result);
         if (message.isEmpty()) {
             QVERIFY(world->ui.shown.isEmpty());
         } else {

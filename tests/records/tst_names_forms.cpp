@@ -687,10 +687,10 @@ void TestNamesForms::editMenuAndPlacement()
     // the fit leaves 30 pixels at the right and bottom of the area
     QWidget plain;
     plain.setGeometry(700, 500, 300, 300);
-    TFormPlacement::FitInto(&plain, 800, 600);
+    TlvPlacement::FitInto(&plain, 800, 600);
     QCOMPARE(plain.geometry(), QRect(700, 500, 70, 70));
     plain.setGeometry(10, 10, 300, 300);
-    TFormPlacement::FitInto(&plain, 800, 600);
+    TlvPlacement::FitInto(&plain, 800, 600);
     QCOMPARE(plain.geometry(), QRect(10, 10, 300, 300));
 }
 

@@ -1,5 +1,7 @@
 #include "BenchData.h"
 
+#include "DbTransaction.h"
+
 #include "DataModule.h"
 #include "DbError.h"
 #include "Posting.h"
@@ -87,10 +89,8 @@ TGeneratedBooks GenerateBooks(Tdm &dm, const QString &filerId, int names, int tr
     TGeneratedBooks books;
     TGenerator gen(names, transactions);
     QSqlDatabase db = dm.tlvdb();
-    const bool ownTransaction = !dm.InTransaction();
-    if (ownTransaction && !db.transaction())
-        throw TDbError(DbErrorText(db.lastError()));
-    try {
+    TDbTransaction trans(db);
+    {
         const QDateTime now = QDateTime::currentDateTime();
         int firstName = 1;
         int firstTrans = 1;
@@ -403,12 +403,7 @@ TGeneratedBooks GenerateBooks(Tdm &dm, const QString &filerId, int names, int tr
                          now});
         }
         books.transactions = int(rows.size());
-        if (ownTransaction && !db.commit())
-            throw TDbError(DbErrorText(db.lastError()));
-    } catch (...) {
-        if (ownTransaction)
-            db.rollback();
-        throw;
     }
+    trans.Commit();
     return books;
 }

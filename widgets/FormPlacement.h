@@ -7,19 +7,16 @@ class QWidget;
 // Window placement in the settings file: section "Window_" + class name, plus
 // "_" + number when the number is not 0, with the keys Left, Top, Width, Height.
 // A child window of the main window's work area is placed through its frame.
-namespace TFormPlacement {
+namespace TlvPlacement {
+
 QString SectionName(const QString &className, int number);
-void Save(QWidget *form, const QString &className, int number);
-// True when the section holds at least one of the four keys.
-bool Restore(QWidget *form, const QString &className, int number);
+// The same by an explicit class name (for a window whose saved section keeps a
+// name other than its class).
+void SaveFormPlacement(QWidget *form, const QString &className, int number);
+bool RestoreFormPlacement(QWidget *form, const QString &className, int number);
 // Fits the window into an area of the given size with 30 pixels to spare at the
 // right and bottom.
 void FitInto(QWidget *form, int areaWidth, int areaHeight);
-} // namespace TFormPlacement
-
-// The same by the form's own class name, and the main window's placement. These
-// services need widgets, so they live here and not in the data module.
-namespace TlvPlacement {
 
 // "Window_" + the form's class name, + "_" + number when number is not 0.
 QString FormSection(const QWidget *form, int number);

@@ -18,7 +18,9 @@ QWidget *frameOf(QWidget *form)
 const char *const Keys[] = {"Left", "Top", "Width", "Height"};
 } // namespace
 
-QString TFormPlacement::SectionName(const QString &className, int number)
+namespace TlvPlacement {
+
+QString SectionName(const QString &className, int number)
 {
     QString section = QStringLiteral("Window_") + className;
     if (number != 0)
@@ -26,7 +28,7 @@ QString TFormPlacement::SectionName(const QString &className, int number)
     return section;
 }
 
-void TFormPlacement::Save(QWidget *form, const QString &className, int number)
+void SaveFormPlacement(QWidget *form, const QString &className, int number)
 {
     QWidget *w = frameOf(form);
     TIniFile ini(TlvPaths::IniFileName());
@@ -38,7 +40,7 @@ void TFormPlacement::Save(QWidget *form, const QString &className, int number)
     ini.WriteInteger(section, QStringLiteral("Height"), g.height());
 }
 
-bool TFormPlacement::Restore(QWidget *form, const QString &className, int number)
+bool RestoreFormPlacement(QWidget *form, const QString &className, int number)
 {
     QWidget *w = frameOf(form);
     TIniFile ini(TlvPaths::IniFileName());
@@ -57,7 +59,7 @@ bool TFormPlacement::Restore(QWidget *form, const QString &className, int number
     return any;
 }
 
-void TFormPlacement::FitInto(QWidget *form, int areaWidth, int areaHeight)
+void FitInto(QWidget *form, int areaWidth, int areaHeight)
 {
     QWidget *w = frameOf(form);
     QRect g = w->geometry();
@@ -67,6 +69,8 @@ void TFormPlacement::FitInto(QWidget *form, int areaWidth, int areaHeight)
         g.setHeight(areaHeight - g.y() - 30);
     w->setGeometry(g);
 }
+
+} // namespace TlvPlacement
 
 // ---- by class name, and the main window ---------------------------------------------
 
@@ -86,17 +90,17 @@ namespace TlvPlacement {
 
 QString FormSection(const QWidget *form, int number)
 {
-    return TFormPlacement::SectionName(classNameOf(form), number);
+    return SectionName(classNameOf(form), number);
 }
 
 void SaveFormPlacement(QWidget *form, int number)
 {
-    TFormPlacement::Save(form, classNameOf(form), number);
+    SaveFormPlacement(form, classNameOf(form), number);
 }
 
 bool RestoreFormPlacement(QWidget *form, int number)
 {
-    return TFormPlacement::Restore(form, classNameOf(form), number);
+    return RestoreFormPlacement(form, classNameOf(form), number);
 }
 
 void FitIntoClientArea(QWidget *form)
