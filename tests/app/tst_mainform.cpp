@@ -22,7 +22,6 @@
 #include <QMenuBar>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -79,38 +78,19 @@ public:
 };
 
 // Answers the Correct Filer ID dialogs in turn: a text is typed and OK pressed; a
-// null text (or none left) cancels.
-class TValueDialogAnswers : public QObject
+// null text cancels.
+TModalAnswer answerValueDialogs(const QStringList &texts)
 {
-    Q_OBJECT
-public:
-    explicit TValueDialogAnswers(const QStringList &texts) : m_texts(texts)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &TValueDialogAnswers::poll);
-        m_timer.start(5);
-    }
-    int shown = 0;
-
-private:
-    void poll()
-    {
-        auto *form = qobject_cast<TGetValueForm *>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        ++shown;
-        if (m_texts.isEmpty() || m_texts.first().isNull()) {
-            if (!m_texts.isEmpty())
-                m_texts.removeFirst();
+    return WhenModals<TGetValueForm>(int(texts.size()), [texts](TGetValueForm *form, int i) {
+        if (texts.at(i).isNull()) {
             form->reject();
             return;
         }
         form->Edit1->clear();
-        QTest::keyClicks(form->Edit1, m_texts.takeFirst());
+        QTest::keyClicks(form->Edit1, texts.at(i));
         form->accept();
-    }
-    QStringList m_texts;
-    QTimer m_timer;
-};
+    });
+}
 } // namespace
 
 class tst_MainForm : public QObject
@@ -286,7 +266,7 @@ private slots:
         form->show();
         QAction *command = form->MenuAction(QStringLiteral("OpenClosedPeriod1"));
         QVERIFY(command->isEnabled());
-        WhenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) {
+        const auto chosen = WhenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) {
             QVERIFY(chooser->cdsPeriod->Locate(
                 {QStringLiteral("CYCLE"), QStringLiteral("PERIODID")}, {2012, 2}));
             chooser->accept();
@@ -298,7 +278,8 @@ private slots:
                  QStringLiteral("Current Period:  Jan 1, 2012 through May 31, 2012    "
                                 "Filing Period:  Jun 1, 2012 through Jul 2, 2012"));
         // Cancel leaves the period as it is
-        WhenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) { chooser->reject(); });
+        const auto cancelled = WhenModal<TPeriodSelectionForm>(
+            [](TPeriodSelectionForm *chooser) { chooser->reject(); });
         command->trigger();
         QCOMPARE(dm->OptData().CurrentPeriod, 2);
     }
@@ -794,9 +775,9 @@ private slots:
             QStringLiteral("123-4567"),
             [](QSqlDatabase &db) { addName(db, QStringLiteral("123-4567"), 1); });
         auto form = startForm();
-        TValueDialogAnswers answers(typed);
+        const auto answers = answerValueDialogs(typed);
         form->MenuAction(QStringLiteral("ChangeFilerid1"))->trigger();
-        QCOMPARE(answers.shown, int(typed.size()));
+        QCOMPARE(answers.count(), int(typed.size()));
         QCOMPARE(world->ui.texts(), messages);
         QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
         QCOMPARE(count(QStringLiteral("ORGS"), openAfter), 1);
@@ -813,9 +794,9 @@ private slots:
             addName(db, QStringLiteral("555-1234"), 1);
         });
         auto form = startForm();
-        TValueDialogAnswers answers({QStringLiteral("5551234"), QString()});
+        const auto answers = answerValueDialogs({QStringLiteral("5551234"), QString()});
         form->MenuAction(QStringLiteral("ChangeFilerid1"))->trigger();
-        QCOMPARE(answers.shown, 2); // refused, then asked again
+        QCOMPARE(answers.count(), 2); // refused, then asked again
         QCOMPARE(world->ui.texts(), QStringList({"Error changing number"}));
         QCOMPARE(dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
         QCOMPARE(count(QStringLiteral("ORGS"), QStringLiteral("123-4567")), 1);
@@ -913,7 +894,7 @@ private slots:
                                                  "Do you want to continue ?"}));
         QCOMPARE(openChildren(*form), QStringList({"TNamesListForm=0"}));
         // going on closes them before the properties window opens
-        WhenModal<QDialog>([](QDialog *dialog) { dialog->reject(); });
+        const auto answer = WhenModal<QDialog>([](QDialog *dialog) { dialog->reject(); });
         world->ui.answers = {TMsgResult::Ok};
         form->MenuAction(QStringLiteral("NewOrganizationMenu"))->trigger();
         QCOMPARE(openChildren(*form), QStringList());
@@ -944,7 +925,7 @@ private slots:
         form->MenuAction(QStringLiteral("Names1"))->trigger();
         form->OpenRegister(100);
         QCOMPARE(openChildren(*form).size(), 2);
-        WhenModal<TOpenOrgForm>([choose](TOpenOrgForm *chooser) {
+        const auto answer = WhenModal<TOpenOrgForm>([choose](TOpenOrgForm *chooser) {
             if (!choose) {
                 chooser->reject();
                 return;
@@ -974,7 +955,7 @@ private slots:
         prepare({{QStringLiteral("123-4567")}, {QStringLiteral("999-0000")}},
                 QStringLiteral("123-4567"));
         auto form = startForm();
-        WhenModal<TOpenOrgForm>([](TOpenOrgForm *chooser) {
+        const auto answer = WhenModal<TOpenOrgForm>([](TOpenOrgForm *chooser) {
             chooser->Orgs()->Locate(QStringLiteral("FILERID"), QStringLiteral("999-0000"));
             chooser->accept();
         });

@@ -4,6 +4,7 @@
 #include "FormPlacement.h"
 #include "IniFile.h"
 #include "LedgerTestUtil.h"
+#include "ModalTestUtil.h"
 #include "NameEntryFormUnit.h"
 #include "NameTypeSelectFormUnit.h"
 #include "NamesListFormUnit.h"
@@ -22,7 +23,6 @@
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -100,18 +100,6 @@ QStringList listedNames(TRecordSet *set)
     return out;
 }
 
-// Runs action on the next modal window that opens (the test's stand-in for the user).
-void onNextModal(std::function<void(QWidget *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            onNextModal(action);
-            return;
-        }
-        action(w);
-    });
-}
 } // namespace
 
 class TestNamesForms : public QObject
@@ -287,9 +275,7 @@ void TestNamesForms::editName()
     TNamesListForm list(*w.dm);
     list.show();
     QCOMPARE(list.List().CurrentNameID(), 1);
-    onNextModal([](QWidget *modal) {
-        auto *entry = qobject_cast<TNameEntryForm *>(modal);
-        QVERIFY(entry);
+    const auto answer = WhenModal<TNameEntryForm>([](TNameEntryForm *entry) {
         QCOMPARE(entry->windowTitle(), QStringLiteral("Vendor"));
         QCOMPARE(edit(entry, QStringLiteral("Name"))->text(), QStringLiteral("ACME PRINTING"));
         edit(entry, QStringLiteral("City"))->setText(QStringLiteral("Riverton"));
@@ -460,20 +446,14 @@ void TestNamesForms::emptyListEditAndDeleteDoNothing()
     TNamesListForm list(*w.dm);
     list.show();
     QCOMPARE(list.NumberOfNames->text(), QStringLiteral("0"));
-    bool opened = false;
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            opened = true;
-            m->close();
-        }
-    });
-    guard.start(10);
+    // no window may open: one that does is closed and counted
+    auto watch = WhenModal<QWidget>([](QWidget *modal) { modal->close(); });
     QTest::mouseClick(list.EditButton, Qt::LeftButton);
     QTest::mouseClick(list.DeleteButton, Qt::LeftButton);
     QTest::keyClick(keyTarget(list.Ledger()), Qt::Key_Delete);
     QTest::keyClick(keyTarget(list.Ledger()), Qt::Key_Return);
-    QVERIFY(!opened);
+    QCOMPARE(watch.count(), 0);
+    watch.disarm();
     QCOMPARE(w.world.ui.texts(), QStringList());
 }
 
@@ -591,9 +571,7 @@ void TestNamesForms::addNameDialogs()
     TNamesWorld w;
     TNameWindows::Install(*w.dm);
     // one type: straight to the entry window, with the name filled in
-    onNextModal([](QWidget *modal) {
-        auto *entry = qobject_cast<TNameEntryForm *>(modal);
-        QVERIFY(entry);
+    const auto entered = WhenModal<TNameEntryForm>([](TNameEntryForm *entry) {
         QCOMPARE(entry->windowTitle(), QStringLiteral("Vendor"));
         QCOMPARE(edit(entry, QStringLiteral("Name"))->text(), QStringLiteral("ACME"));
         edit(entry, QStringLiteral("Address1"))->setText(QStringLiteral("1 Way"));
@@ -605,9 +583,7 @@ void TestNamesForms::addNameDialogs()
     QCOMPARE(w.nameValue(1, QStringLiteral("NAMETYPEID")).toInt(), 4);
 
     // cancelling the type choice adds nothing and shows no entry window
-    onNextModal([](QWidget *modal) {
-        auto *chooser = qobject_cast<TNameTypeSelectForm *>(modal);
-        QVERIFY(chooser);
+    const auto cancelled = WhenModal<TNameTypeSelectForm>([](TNameTypeSelectForm *chooser) {
         QCOMPARE(chooser->GetSelectedType(), -1);
         QTest::mouseClick(chooser->CancelButton, Qt::LeftButton);
     });
@@ -616,20 +592,17 @@ void TestNamesForms::addNameDialogs()
     // Add on the names list: the chooser (Individual), then the entry window
     TNamesListForm list(*w.dm);
     list.show();
-    onNextModal([](QWidget *modal) {
-        auto *chooser = qobject_cast<TNameTypeSelectForm *>(modal);
-        QVERIFY(chooser);
+    const auto chosen = WhenModal<TNameTypeSelectForm>([](TNameTypeSelectForm *chooser) {
         QCOMPARE(chooser->GetSelectedType(), 1);
-        onNextModal([](QWidget *next) {
-            auto *entry = qobject_cast<TNameEntryForm *>(next);
-            QVERIFY(entry);
-            edit(entry, QStringLiteral("Name"))->setText(QStringLiteral("ZED, ZOE"));
-            edit(entry, QStringLiteral("Address1"))->setText(QStringLiteral("1 Way"));
-            edit(entry, QStringLiteral("City"))->setText(QStringLiteral("Town"));
-            edit(entry, QStringLiteral("Zip"))->setText(QStringLiteral("40001"));
-            QTest::mouseClick(entry->OKButton, Qt::LeftButton);
-        });
         QTest::mouseClick(chooser->OkButton, Qt::LeftButton);
+    });
+    // then the entry window
+    const auto added = WhenModal<TNameEntryForm>([](TNameEntryForm *entry) {
+        edit(entry, QStringLiteral("Name"))->setText(QStringLiteral("ZED, ZOE"));
+        edit(entry, QStringLiteral("Address1"))->setText(QStringLiteral("1 Way"));
+        edit(entry, QStringLiteral("City"))->setText(QStringLiteral("Town"));
+        edit(entry, QStringLiteral("Zip"))->setText(QStringLiteral("40001"));
+        QTest::mouseClick(entry->OKButton, Qt::LeftButton);
     });
     QTest::mouseClick(list.AddButton, Qt::LeftButton);
     QCOMPARE(w.nameValue(2, QStringLiteral("NAME")).toString(), QStringLiteral("ZED, ZOE"));
