@@ -2,7 +2,6 @@
 // the open-window list, placement, the close and the committee commands.
 #include "CommitteeCommands.h"
 #include "DataModule.h"
-#include "DbError.h"
 #include "FormPlacement.h"
 #include "GetValueFormUnit.h"
 #include "IniFile.h"
@@ -20,7 +19,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSqlQuery>
 #include <QTest>
 #include <functional>
 
@@ -34,40 +32,6 @@ struct TOrg
 
 const QString General = QStringLiteral("General");
 const QString Restore = QStringLiteral("Restore");
-
-void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(db);
-    db.transaction();
-    DbPrepare(q, sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    DbExec(q);
-    q.finish();
-    db.commit();
-}
-
-void addName(QSqlDatabase &db, const QString &filerId, int nameId)
-{
-    exec(
-        db,
-        QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, "
-                       "CITY, STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values (?, ?, "
-                       "CURRENT_TIMESTAMP, 1, 'Doe, Jane', '1 Elm St', 'Capital City', 'KV', "
-                       "'40001', CURRENT_TIMESTAMP, 'USER')"),
-        {filerId, nameId});
-}
-
-void addTransaction(QSqlDatabase &db, const QString &filerId, int transId)
-{
-    exec(
-        db,
-        QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, NAMEID, DEBITACCOUNTID, "
-                       "CREDITACCOUNTID, AMOUNT, MASTERTRANSID, MODIFIED_DATE, MODIFIED_USER) "
-                       "values (?, ?, CURRENT_TIMESTAMP, 1, 210, 100, 25, ?, CURRENT_TIMESTAMP, "
-                       "'USER')"),
-        {filerId, transId, transId});
-}
 
 // A child window standing in for the program's list and register windows.
 class TFakeChild : public QWidget
@@ -127,12 +91,7 @@ private:
 
     static QVariant scalar(const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery q(dm->tlvdb());
-        DbPrepare(q, sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        DbExec(q);
-        return q.next() ? q.value(0) : QVariant();
+        return TestScalar(dm->tlvdb(), sql, values);
     }
 
     static int count(const QString &table, const QString &filerId)
@@ -381,7 +340,7 @@ private slots:
     {
         prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
         auto form = startForm();
-        exec(dm->tlvdb(), QStringLiteral("drop procedure CLEARTRIGGERS"));
+        TestExec(dm->tlvdb(), QStringLiteral("drop procedure CLEARTRIGGERS"));
         world->ui.answers = {TMsgResult::Yes};
         form->MenuAction(QStringLiteral("ClearTriggers1"))->trigger();
         QVERIFY2(world->ui.lastText().startsWith(QStringLiteral("App Exception: ")),
@@ -642,20 +601,17 @@ private slots:
         const QString filer = QStringLiteral("123-4567");
         // $3,000 from one person in the 2014 cycle: over the $2,500 limit
         auto addGift = [filer](QSqlDatabase &db, const QDateTime &stamp) {
-            exec(db, QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = 2500, "
-                                    "LEGLIMIT = 2500 where CYCLE = 2014 and CONTRIBUTIONTYPE = 1"));
-            exec(db,
-                 QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, "
-                                "ADDRESS1, CITY, STATE, ZIP, USER4, MODIFIED_DATE, MODIFIED_USER) "
-                                "values (?, 1, CURRENT_TIMESTAMP, 1, 'GIVER', '1 Road', 'Town', "
-                                "'KV', '40001', 'IND', ?, 'USER')"),
-                 {filer, stamp});
-            exec(db,
-                 QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, NAMEID, "
-                                "DEBITACCOUNTID, CREDITACCOUNTID, AMOUNT, MASTERTRANSID, "
-                                "MODIFIED_DATE, MODIFIED_USER) values (?, 1, ?, 1, 210, 100, 3000, "
-                                "1, ?, 'USER')"),
-                 {filer, QDateTime(QDate(2013, 1, 1), QTime(0, 0)), stamp});
+            TestExec(db, QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = "
+                                        "2500, LEGLIMIT = 2500 where CYCLE = 2014 and "
+                                        "CONTRIBUTIONTYPE = 1"));
+            AddTestName(db, {.filerId = filer,
+                             .name = QStringLiteral("GIVER"),
+                             .user4 = QStringLiteral("IND"),
+                             .modified = stamp});
+            AddTestTransaction(db, {.filerId = filer,
+                                    .amount = Money::fromDollars(3000),
+                                    .date = QDateTime(QDate(2013, 1, 1), QTime(0, 0)),
+                                    .modified = stamp});
         };
         prepare({{filer, type}}, filer, [&](QSqlDatabase &db) {
             if (!changedSinceStart)
@@ -722,9 +678,9 @@ private slots:
         if (correctedExists)
             orgs.append({QStringLiteral("123-4567"), 1, QStringLiteral("Other")});
         prepare(orgs, lastOrg, [&](QSqlDatabase &db) {
-            addName(db, lastOrg, 1);
-            addTransaction(db, lastOrg, 1);
-            addTransaction(db, lastOrg, 2);
+            AddTestName(db, {.filerId = lastOrg});
+            AddTestTransaction(db, {.filerId = lastOrg, .transId = 1});
+            AddTestTransaction(db, {.filerId = lastOrg, .transId = 2});
         });
         registerFakeKinds();
         ini().WriteInteger(Restore, QStringLiteral("TNamesListForm"), 0);
@@ -773,7 +729,7 @@ private slots:
         prepare(
             {{QStringLiteral("123-4567")}, {QStringLiteral("999-0000"), 1, QStringLiteral("B")}},
             QStringLiteral("123-4567"),
-            [](QSqlDatabase &db) { addName(db, QStringLiteral("123-4567"), 1); });
+            [](QSqlDatabase &db) { AddTestName(db, {.filerId = QStringLiteral("123-4567")}); });
         auto form = startForm();
         const auto answers = answerValueDialogs(typed);
         form->MenuAction(QStringLiteral("ChangeFilerid1"))->trigger();
@@ -789,9 +745,9 @@ private slots:
     {
         // names left behind under the new id clash with the committee's own names
         prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"), [](QSqlDatabase &db) {
-            addName(db, QStringLiteral("123-4567"), 1);
-            addTransaction(db, QStringLiteral("123-4567"), 1);
-            addName(db, QStringLiteral("555-1234"), 1);
+            AddTestName(db, {.filerId = QStringLiteral("123-4567")});
+            AddTestTransaction(db, {.filerId = QStringLiteral("123-4567"), .transId = 1});
+            AddTestName(db, {.filerId = QStringLiteral("555-1234")});
         });
         auto form = startForm();
         const auto answers = answerValueDialogs({QStringLiteral("5551234"), QString()});
@@ -809,7 +765,7 @@ private slots:
     void renameFilerId_onlyWhenOneCommitteeRow()
     {
         prepare({{QStringLiteral("123-4567")}}, QString(), [](QSqlDatabase &db) {
-            addName(db, QStringLiteral("777-0000"), 1); // names of no committee
+            AddTestName(db, {.filerId = QStringLiteral("777-0000")}); // names of no committee
         });
         auto form = startForm();
         QCOMPARE(TlvCommittee::RenameFilerID(dm->tlvdb(), QStringLiteral("777-0000"),
@@ -838,8 +794,8 @@ private slots:
                  {QStringLiteral("999-0000"), 1, QStringLiteral("Other One")}},
                 QStringLiteral("123-4567"), [](QSqlDatabase &db) {
                     for (const char *id : {"123-4567", "999-0000"}) {
-                        addName(db, QLatin1String(id), 1);
-                        addTransaction(db, QLatin1String(id), 1);
+                        AddTestName(db, {.filerId = QLatin1String(id)});
+                        AddTestTransaction(db, {.filerId = QLatin1String(id), .transId = 1});
                     }
                 });
         auto form = startForm();
@@ -989,8 +945,8 @@ private slots:
         prepare({{QStringLiteral("123-4567")}, {QStringLiteral("999-0000")}},
                 QStringLiteral("123-4567"), [](QSqlDatabase &db) {
                     for (const char *id : {"123-4567", "999-0000"}) {
-                        addName(db, QLatin1String(id), 1);
-                        addTransaction(db, QLatin1String(id), 1);
+                        AddTestName(db, {.filerId = QLatin1String(id)});
+                        AddTestTransaction(db, {.filerId = QLatin1String(id), .transId = 1});
                     }
                 });
         auto form = startForm();

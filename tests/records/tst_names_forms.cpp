@@ -20,7 +20,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QTest>
 #include <functional>
@@ -40,34 +39,22 @@ struct TNamesWorld
         world.addCommittee(Filer, 1);
     }
 
-    void exec(const QString &sql, const QVariantList &values)
-    {
-        dm->tlvdb().transaction();
-        QSqlQuery q(dm->tlvdb());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qFatal("%s", qPrintable(sql));
-        q.clear();
-        dm->tlvdb().commit();
-    }
-
+    // Names carry an old change stamp, so that a save shows in it.
     void addName(int id, int type, const QString &name, const QString &filerId = Filer)
     {
-        exec(QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, "
-                            "ADDRESS1, CITY, STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values "
-                            "(?, ?, CURRENT_TIMESTAMP, ?, ?, '1 Oak St', 'SPRINGDALE', 'KV', "
-                            "'12345', '01/01/2001', 'USER')"),
-             {filerId, id, type, name});
+        world.addName({.filerId = filerId,
+                       .nameId = id,
+                       .type = type,
+                       .name = name,
+                       .modified = QDateTime(QDate(2001, 1, 1), QTime(0, 0))});
     }
 
     void addTransaction(int transId, int nameId)
     {
-        exec(QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, NAMEID, "
-                            "DEBITACCOUNTID, CREDITACCOUNTID, AMOUNT, MASTERTRANSID) values "
-                            "(?, ?, CURRENT_TIMESTAMP, ?, 210, 100, 50, ?)"),
-             {Filer, transId, nameId, transId});
+        world.addTransaction({.filerId = Filer,
+                              .transId = transId,
+                              .nameId = nameId,
+                              .amount = Money::fromDollars(50)});
     }
 
     QVariant nameValue(int id, const QString &column)
@@ -531,14 +518,14 @@ void TestNamesForms::refreshKeepsRememberedName()
     list.RefreshNames();
     QCOMPARE(list.List().CurrentNameID(), 2);
     // names gone from before it move it forward in the list: it is still found
-    w.exec(QStringLiteral("delete from NAMELIST where NAMEID in (1, 4, 5)"), {});
+    w.world.exec(QStringLiteral("delete from NAMELIST where NAMEID in (1, 4, 5)"));
     list.RefreshNames();
     QCOMPARE(list.List().CurrentNameID(), 2);
     QCOMPARE(list.List().Names()->CurrentRow(), 0);
     w.addName(7, 1, QStringLiteral("ABBOTT"));
     list.RefreshNames();
     // a remembered name that is gone leaves the list on its first name
-    w.exec(QStringLiteral("delete from NAMELIST where NAMEID = 2"), {});
+    w.world.exec(QStringLiteral("delete from NAMELIST where NAMEID = 2"));
     list.RefreshNames();
     QCOMPARE(list.List().Names()->CurrentRow(), 0);
     QCOMPARE(list.List().CurrentName(), QStringLiteral("ABBOTT"));

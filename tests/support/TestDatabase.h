@@ -1,5 +1,6 @@
 #pragma once
 #include "DataModule.h"
+#include "TestRows.h"
 #include "UserInteraction.h"
 
 #include <QString>
@@ -42,6 +43,12 @@ public:
 
     // One-off scalar query on the open module's connection.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
+    // One statement on the open module's connection, in a transaction of its own.
+    void exec(const QString &sql, const QVariantList &values = {});
+    // Rows written straight to the tables through the open module's connection
+    // (the committee of the row defaults to LastOrg).
+    void addName(TTestName name);
+    void addTransaction(TTestTransaction row);
 
     TScriptedInteraction ui;
 
