@@ -1,6 +1,5 @@
 #include "TestDatabase.h"
 
-#include "AppPaths.h"
 #include "DatabaseSetup.h"
 #include "DbError.h"
 
@@ -10,8 +9,25 @@
 #include <QTest>
 
 namespace {
+// The engine's lock files go to a folder of this test program's own, so that no
+// other engine process on the machine (a stuck one included) shares or blocks them.
+// Set once, before the first database call, and kept for the program's life.
+void usePrivateFirebirdLock()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tlv-test-lock-XXXXXX"));
+    static const bool set = [] {
+        if (!folder.isValid())
+            qFatal("cannot make a lock folder for the engine: %s",
+                   qPrintable(folder.errorString()));
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder.path()));
+        return true;
+    }();
+    Q_UNUSED(set);
+}
+
 QString templateDatabase()
 {
+    usePrivateFirebirdLock();
     static QTemporaryDir dir;
     static QString path;
     if (path.isEmpty()) {
@@ -32,7 +48,7 @@ TTestWorld::TTestWorld()
     m_oldTemp = qgetenv("TEMP");
     qputenv("TALLIVO_DATA_DIR", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
     qputenv("TEMP", QFile::encodeName(m_dir.path() + QStringLiteral("/temp")));
-    TlvPaths::PrepareFirebirdLock();
+    usePrivateFirebirdLock();
     SetUserInteraction(&ui);
 }
 

@@ -8,7 +8,8 @@
 #include <memory>
 
 // A private world for one test: a temporary data folder (TALLIVO_DATA_DIR), a
-// temporary TEMP, scripted answers for every message, and a fresh embedded
+// temporary TEMP, scripted answers for every message, an engine lock folder of
+// the test program's own (FIREBIRD_LOCK), and a fresh embedded
 // database made from the same baseline the setup tool uses.
 class TTestWorld
 {
