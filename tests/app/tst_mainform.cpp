@@ -2,7 +2,6 @@
 // the open-window list, placement, the close and the committee commands.
 #include "CommitteeCommands.h"
 #include "DataModule.h"
-#include "DbError.h"
 #include "FormPlacement.h"
 #include "GetValueFormUnit.h"
 #include "IniFile.h"
@@ -20,9 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -36,40 +33,6 @@ struct TOrg
 const QString General = QStringLiteral("General");
 const QString Restore = QStringLiteral("Restore");
 
-void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(db);
-    db.transaction();
-    DbPrepare(q, sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    DbExec(q);
-    q.finish();
-    db.commit();
-}
-
-void addName(QSqlDatabase &db, const QString &filerId, int nameId)
-{
-    exec(
-        db,
-        QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, "
-                       "CITY, STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values (?, ?, "
-                       "CURRENT_TIMESTAMP, 1, 'Doe, Jane', '1 Elm St', 'Capital City', 'KV', "
-                       "'40001', CURRENT_TIMESTAMP, 'USER')"),
-        {filerId, nameId});
-}
-
-void addTransaction(QSqlDatabase &db, const QString &filerId, int transId)
-{
-    exec(
-        db,
-        QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, NAMEID, DEBITACCOUNTID, "
-                       "CREDITACCOUNTID, AMOUNT, MASTERTRANSID, MODIFIED_DATE, MODIFIED_USER) "
-                       "values (?, ?, CURRENT_TIMESTAMP, 1, 210, 100, 25, ?, CURRENT_TIMESTAMP, "
-                       "'USER')"),
-        {filerId, transId, transId});
-}
-
 // A child window standing in for the program's list and register windows.
 class TFakeChild : public QWidget
 {
@@ -79,38 +42,19 @@ public:
 };
 
 // Answers the Correct Filer ID dialogs in turn: a text is typed and OK pressed; a
-// null text (or none left) cancels.
-class TValueDialogAnswers : public QObject
+// null text cancels.
+TModalAnswer answerValueDialogs(const QStringList &texts)
 {
-    Q_OBJECT
-public:
-    explicit TValueDialogAnswers(const QStringList &texts) : m_texts(texts)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &TValueDialogAnswers::poll);
-        m_timer.start(5);
-    }
-    int shown = 0;
-
-private:
-    void poll()
-    {
-        auto *form = qobject_cast<TGetValueForm *>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        ++shown;
-        if (m_texts.isEmpty() || m_texts.first().isNull()) {
-            if (!m_texts.isEmpty())
-                m_texts.removeFirst();
+    return WhenModals<TGetValueForm>(int(texts.size()), [texts](TGetValueForm *form, int i) {
+        if (texts.at(i).isNull()) {
             form->reject();
             return;
         }
         form->Edit1->clear();
-        QTest::keyClicks(form->Edit1, m_texts.takeFirst());
+        QTest::keyClicks(form->Edit1, texts.at(i));
         form->accept();
-    }
-    QStringList m_texts;
-    QTimer m_timer;
-};
+    });
+}
 } // namespace
 
 class tst_MainForm : public QObject
@@ -147,12 +91,7 @@ private:
 
     static QVariant scalar(const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery q(dm->tlvdb());
-        DbPrepare(q, sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        DbExec(q);
-        return q.next() ? q.value(0) : QVariant();
+        return TestScalar(dm->tlvdb(), sql, values);
     }
 
     static int count(const QString &table, const QString &filerId)
@@ -286,7 +225,7 @@ private slots:
         form->show();
         QAction *command = form->MenuAction(QStringLiteral("OpenClosedPeriod1"));
         QVERIFY(command->isEnabled());
-        WhenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) {
+        const auto chosen = WhenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) {
             QVERIFY(chooser->cdsPeriod->Locate(
                 {QStringLiteral("CYCLE"), QStringLiteral("PERIODID")}, {2012, 2}));
             chooser->accept();
@@ -298,7 +237,8 @@ private slots:
                  QStringLiteral("Current Period:  Jan 1, 2012 through May 31, 2012    "
                                 "Filing Period:  Jun 1, 2012 through Jul 2, 2012"));
         // Cancel leaves the period as it is
-        WhenModal<TPeriodSelectionForm>([](TPeriodSelectionForm *chooser) { chooser->reject(); });
+        const auto cancelled = WhenModal<TPeriodSelectionForm>(
+            [](TPeriodSelectionForm *chooser) { chooser->reject(); });
         command->trigger();
         QCOMPARE(dm->OptData().CurrentPeriod, 2);
     }
@@ -400,7 +340,7 @@ private slots:
     {
         prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
         auto form = startForm();
-        exec(dm->tlvdb(), QStringLiteral("drop procedure CLEARTRIGGERS"));
+        TestExec(dm->tlvdb(), QStringLiteral("drop procedure CLEARTRIGGERS"));
         world->ui.answers = {TMsgResult::Yes};
         form->MenuAction(QStringLiteral("ClearTriggers1"))->trigger();
         QVERIFY2(world->ui.lastText().startsWith(QStringLiteral("App Exception: ")),
@@ -661,20 +601,17 @@ private slots:
         const QString filer = QStringLiteral("123-4567");
         // $3,000 from one person in the 2014 cycle: over the $2,500 limit
         auto addGift = [filer](QSqlDatabase &db, const QDateTime &stamp) {
-            exec(db, QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = 2500, "
-                                    "LEGLIMIT = 2500 where CYCLE = 2014 and CONTRIBUTIONTYPE = 1"));
-            exec(db,
-                 QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, "
-                                "ADDRESS1, CITY, STATE, ZIP, USER4, MODIFIED_DATE, MODIFIED_USER) "
-                                "values (?, 1, CURRENT_TIMESTAMP, 1, 'GIVER', '1 Road', 'Town', "
-                                "'KV', '40001', 'IND', ?, 'USER')"),
-                 {filer, stamp});
-            exec(db,
-                 QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, NAMEID, "
-                                "DEBITACCOUNTID, CREDITACCOUNTID, AMOUNT, MASTERTRANSID, "
-                                "MODIFIED_DATE, MODIFIED_USER) values (?, 1, ?, 1, 210, 100, 3000, "
-                                "1, ?, 'USER')"),
-                 {filer, QDateTime(QDate(2013, 1, 1), QTime(0, 0)), stamp});
+            TestExec(db, QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = "
+                                        "2500, LEGLIMIT = 2500 where CYCLE = 2014 and "
+                                        "CONTRIBUTIONTYPE = 1"));
+            AddTestName(db, {.filerId = filer,
+                             .name = QStringLiteral("GIVER"),
+                             .user4 = QStringLiteral("IND"),
+                             .modified = stamp});
+            AddTestTransaction(db, {.filerId = filer,
+                                    .amount = Money::fromDollars(3000),
+                                    .date = QDateTime(QDate(2013, 1, 1), QTime(0, 0)),
+                                    .modified = stamp});
         };
         prepare({{filer, type}}, filer, [&](QSqlDatabase &db) {
             if (!changedSinceStart)
@@ -741,9 +678,9 @@ private slots:
         if (correctedExists)
             orgs.append({QStringLiteral("123-4567"), 1, QStringLiteral("Other")});
         prepare(orgs, lastOrg, [&](QSqlDatabase &db) {
-            addName(db, lastOrg, 1);
-            addTransaction(db, lastOrg, 1);
-            addTransaction(db, lastOrg, 2);
+            AddTestName(db, {.filerId = lastOrg});
+            AddTestTransaction(db, {.filerId = lastOrg, .transId = 1});
+            AddTestTransaction(db, {.filerId = lastOrg, .transId = 2});
         });
         registerFakeKinds();
         ini().WriteInteger(Restore, QStringLiteral("TNamesListForm"), 0);
@@ -792,11 +729,11 @@ private slots:
         prepare(
             {{QStringLiteral("123-4567")}, {QStringLiteral("999-0000"), 1, QStringLiteral("B")}},
             QStringLiteral("123-4567"),
-            [](QSqlDatabase &db) { addName(db, QStringLiteral("123-4567"), 1); });
+            [](QSqlDatabase &db) { AddTestName(db, {.filerId = QStringLiteral("123-4567")}); });
         auto form = startForm();
-        TValueDialogAnswers answers(typed);
+        const auto answers = answerValueDialogs(typed);
         form->MenuAction(QStringLiteral("ChangeFilerid1"))->trigger();
-        QCOMPARE(answers.shown, int(typed.size()));
+        QCOMPARE(answers.count(), int(typed.size()));
         QCOMPARE(world->ui.texts(), messages);
         QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
         QCOMPARE(count(QStringLiteral("ORGS"), openAfter), 1);
@@ -808,14 +745,14 @@ private slots:
     {
         // names left behind under the new id clash with the committee's own names
         prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"), [](QSqlDatabase &db) {
-            addName(db, QStringLiteral("123-4567"), 1);
-            addTransaction(db, QStringLiteral("123-4567"), 1);
-            addName(db, QStringLiteral("555-1234"), 1);
+            AddTestName(db, {.filerId = QStringLiteral("123-4567")});
+            AddTestTransaction(db, {.filerId = QStringLiteral("123-4567"), .transId = 1});
+            AddTestName(db, {.filerId = QStringLiteral("555-1234")});
         });
         auto form = startForm();
-        TValueDialogAnswers answers({QStringLiteral("5551234"), QString()});
+        const auto answers = answerValueDialogs({QStringLiteral("5551234"), QString()});
         form->MenuAction(QStringLiteral("ChangeFilerid1"))->trigger();
-        QCOMPARE(answers.shown, 2); // refused, then asked again
+        QCOMPARE(answers.count(), 2); // refused, then asked again
         QCOMPARE(world->ui.texts(), QStringList({"Error changing number"}));
         QCOMPARE(dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
         QCOMPARE(count(QStringLiteral("ORGS"), QStringLiteral("123-4567")), 1);
@@ -828,7 +765,7 @@ private slots:
     void renameFilerId_onlyWhenOneCommitteeRow()
     {
         prepare({{QStringLiteral("123-4567")}}, QString(), [](QSqlDatabase &db) {
-            addName(db, QStringLiteral("777-0000"), 1); // names of no committee
+            AddTestName(db, {.filerId = QStringLiteral("777-0000")}); // names of no committee
         });
         auto form = startForm();
         QCOMPARE(TlvCommittee::RenameFilerID(dm->tlvdb(), QStringLiteral("777-0000"),
@@ -857,8 +794,8 @@ private slots:
                  {QStringLiteral("999-0000"), 1, QStringLiteral("Other One")}},
                 QStringLiteral("123-4567"), [](QSqlDatabase &db) {
                     for (const char *id : {"123-4567", "999-0000"}) {
-                        addName(db, QLatin1String(id), 1);
-                        addTransaction(db, QLatin1String(id), 1);
+                        AddTestName(db, {.filerId = QLatin1String(id)});
+                        AddTestTransaction(db, {.filerId = QLatin1String(id), .transId = 1});
                     }
                 });
         auto form = startForm();
@@ -913,7 +850,7 @@ private slots:
                                                  "Do you want to continue ?"}));
         QCOMPARE(openChildren(*form), QStringList({"TNamesListForm=0"}));
         // going on closes them before the properties window opens
-        WhenModal<QDialog>([](QDialog *dialog) { dialog->reject(); });
+        const auto answer = WhenModal<QDialog>([](QDialog *dialog) { dialog->reject(); });
         world->ui.answers = {TMsgResult::Ok};
         form->MenuAction(QStringLiteral("NewOrganizationMenu"))->trigger();
         QCOMPARE(openChildren(*form), QStringList());
@@ -944,7 +881,7 @@ private slots:
         form->MenuAction(QStringLiteral("Names1"))->trigger();
         form->OpenRegister(100);
         QCOMPARE(openChildren(*form).size(), 2);
-        WhenModal<TOpenOrgForm>([choose](TOpenOrgForm *chooser) {
+        const auto answer = WhenModal<TOpenOrgForm>([choose](TOpenOrgForm *chooser) {
             if (!choose) {
                 chooser->reject();
                 return;
@@ -974,7 +911,7 @@ private slots:
         prepare({{QStringLiteral("123-4567")}, {QStringLiteral("999-0000")}},
                 QStringLiteral("123-4567"));
         auto form = startForm();
-        WhenModal<TOpenOrgForm>([](TOpenOrgForm *chooser) {
+        const auto answer = WhenModal<TOpenOrgForm>([](TOpenOrgForm *chooser) {
             chooser->Orgs()->Locate(QStringLiteral("FILERID"), QStringLiteral("999-0000"));
             chooser->accept();
         });
@@ -1008,8 +945,8 @@ private slots:
         prepare({{QStringLiteral("123-4567")}, {QStringLiteral("999-0000")}},
                 QStringLiteral("123-4567"), [](QSqlDatabase &db) {
                     for (const char *id : {"123-4567", "999-0000"}) {
-                        addName(db, QLatin1String(id), 1);
-                        addTransaction(db, QLatin1String(id), 1);
+                        AddTestName(db, {.filerId = QLatin1String(id)});
+                        AddTestTransaction(db, {.filerId = QLatin1String(id), .transId = 1});
                     }
                 });
         auto form = startForm();

@@ -13,7 +13,8 @@ class TestLogFile : public QObject
     static QStringList lines(const QString &file)
     {
         QFile f(file);
-        f.open(QIODevice::ReadOnly);
+        if (!f.open(QIODevice::ReadOnly))
+            return {}; // none written
         return QString::fromLocal8Bit(f.readAll())
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
@@ -109,36 +110,93 @@ private slots:
         log.Log("lost too"); // dropped silently
     }
 
-    void purgeByWholeDays()
+    // Which files a purge with PurgeDays 30 on 15 Mar 2014 deletes: those of the log's
+    // own prefix and extension whose last change is more than 30 whole days before
+    // the start of that day.
+    void purge_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("purgeDays");
+        QTest::addColumn<qint64>("secondsBeforeToday");
+        QTest::addColumn<bool>("purged");
+        const qint64 day = 86400;
+        QTest::newRow("31 days and 5 hours")
+            << "tlv20140212.LOG" << 30 << 31 * day + 5 * 3600 << true;
+        QTest::newRow("exactly 31 days") << "tlv20140212.LOG" << 30 << 31 * day << true;
+        QTest::newRow("a second short of 31 days: 30 whole days")
+            << "tlv20140213.LOG" << 30 << 31 * day - 1 << false;
+        QTest::newRow("30 days and 5 hours")
+            << "tlv20140213.LOG" << 30 << 30 * day + 5 * 3600 << false;
+        QTest::newRow("written today") << "tlv20140315.LOG" << 30 << qint64(-3600) << false;
+        QTest::newRow("the other program's file") << "tqu20140101.LOG" << 30 << 60 * day << false;
+        QTest::newRow("another extension") << "tlv20140101.TXT" << 30 << 60 * day << false;
+        QTest::newRow("no days kept: yesterday evening")
+            << "tlv20140314.LOG" << 0 << qint64(3600) << false;
+        QTest::newRow("no days kept: the day before")
+            << "tlv20140313.LOG" << 0 << day + 3600 << true;
+    }
+    void purge()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, purgeDays);
+        QFETCH(qint64, secondsBeforeToday);
+        QFETCH(bool, purged);
+        QTemporaryDir dir;
+        TLogFile log;
+        log.SetPath(dir.path());
+        log.SetPrefix("tlv");
+        log.SetExtension("LOG");
+        log.SetPurgeDays(quint16(purgeDays));
+        const QDate today(2014, 3, 15);
+        touch(dir.filePath(file), QDateTime(today, QTime(0, 0)).addSecs(-secondsBeforeToday));
+        log.Purge(today);
+        QCOMPARE(!QFile::exists(dir.filePath(file)), purged);
+        // the purge logs what it deleted, in today's file
+        const QString logged = "Purging file: " + log.Path() + file;
+        const QStringList l = lines(log.Path() + log.FileName());
+        QCOMPARE(!l.isEmpty() && l.last().endsWith(logged), purged);
+    }
+
+    void purgeDeletesInNameOrderAndKeepsTheRest()
     {
         QTemporaryDir dir;
         TLogFile log;
         log.SetPath(dir.path());
         log.SetPrefix("tlv");
         log.SetExtension("LOG");
-        log.SetPurgeDays(30);
+        log.SetPurgeDays(10);
         const QDate today(2014, 3, 15);
         const QDateTime midnight(today, QTime(0, 0));
-        touch(dir.filePath("tlv20140212.LOG"), midnight.addDays(-31).addSecs(-5 * 3600)); // 31 days
-        touch(dir.filePath("tlv20140213.LOG"), midnight.addDays(-30).addSecs(-5 * 3600)); // 30 days
-        touch(dir.filePath("tqu20140101.LOG"), midnight.addDays(-60)); // the other program's
+        for (const char *name : {"tlv20140102.LOG", "tlv20140101.LOG", "tlv20140103.LOG"})
+            touch(dir.filePath(name), midnight.addDays(-40));
+        touch(dir.filePath("tlv20140310.LOG"), midnight.addDays(-5));
+        QDir().mkpath(dir.filePath("tlv20130101.LOG.d"));
         log.Purge(today);
-        QVERIFY(!QFile::exists(dir.filePath("tlv20140212.LOG")));
-        QVERIFY(QFile::exists(dir.filePath("tlv20140213.LOG")));
-        QVERIFY(QFile::exists(dir.filePath("tqu20140101.LOG")));
-        // the purge logs what it deleted, in today's file
-        const QStringList l = lines(log.Path() + log.FileName());
-        QVERIFY(l.last().endsWith("Purging file: " + log.Path() + "tlv20140212.LOG"));
+        QStringList purged;
+        for (const QString &line : lines(log.Path() + log.FileName()))
+            if (line.contains(QLatin1String("Purging file: ")))
+                purged << line.section(QLatin1Char('/'), -1);
+        QCOMPARE(purged, QStringList({"tlv20140101.LOG", "tlv20140102.LOG", "tlv20140103.LOG"}));
+        QStringList left =
+            QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(left, QStringList({"tlv20130101.LOG.d", "tlv20140310.LOG", log.FileName()}));
     }
 
-    void destroyStopsThePurgeThreadPromptly()
+    // The purge thread runs only when the date changes: making and destroying a log
+    // on the same day deletes nothing, however old the files.
+    void lifetimeWithoutDateChangeDeletesNothing()
     {
-        QElapsedTimer t;
-        t.start();
+        QTemporaryDir dir;
+        const QString old = dir.filePath("tlv20000101.LOG");
+        touch(old, QDateTime::currentDateTime().addYears(-20));
         {
             TLogFile log;
+            log.SetPath(dir.path());
+            log.SetPrefix("tlv");
+            log.SetExtension("LOG");
+            log.SetPurgeDays(1);
         }
-        QVERIFY(t.elapsed() < 1500);
+        QVERIFY(QFile::exists(old));
     }
 };
 

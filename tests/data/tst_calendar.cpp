@@ -127,9 +127,12 @@ private slots:
     {
         const auto add = [&](int id, const QDateTime &when, int debit, int credit, double amount,
                              const QString &filer = "123-4567") {
-            dm->ExecSQL("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, DEBITACCOUNTID, "
-                        "CREDITACCOUNTID, AMOUNT, MASTERTRANSID) values (?, ?, ?, ?, ?, ?, ?)",
-                        {filer, id, when, debit, credit, amount, id});
+            w->addTransaction({.filerId = filer,
+                               .transId = id,
+                               .debit = debit,
+                               .credit = credit,
+                               .amount = Money::fromDouble(amount),
+                               .date = when});
         };
         const QDate from(2014, 1, 1), to(2014, 5, 31);
         add(1, QDateTime(from, QTime(0, 0)), 210, 100, 100.10);

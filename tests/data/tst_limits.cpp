@@ -1,10 +1,8 @@
 // Contribution limits: the limit of each office class, the per-contributor checks
 // at their boundaries, and the exact output of the violation scan.
 #include "DataModule.h"
-#include "DbError.h"
 #include "TestDatabase.h"
 
-#include <QSqlQuery>
 #include <QTest>
 #include <memory>
 
@@ -65,47 +63,31 @@ class TestLimits : public QObject
     Tdm *dm = nullptr;
     int nextTransId = 1;
 
-    void exec(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlDatabase &db = dm->tlvdb();
-        db.transaction();
-        {
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            if (!q.exec())
-                qFatal("%s: %s", qPrintable(sql), qPrintable(DbErrorText(q.lastError())));
-        }
-        db.commit();
-    }
-
     void addName(int nameId, int type, const QString &name, const QVariant &user4,
                  const QString &filer = Filer)
     {
-        exec(QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, "
-                            "ADDRESS1, CITY, STATE, ZIP, USER4, MODIFIED_DATE, MODIFIED_USER) "
-                            "values (?, ?, CURRENT_TIMESTAMP, ?, ?, '1 Road', 'Town', 'KV', "
-                            "'40001', ?, CURRENT_TIMESTAMP, 'USER')"),
-             {filer, nameId, type, name, user4});
+        world->addName(
+            {.filerId = filer, .nameId = nameId, .type = type, .name = name, .user4 = user4});
     }
 
+    // Transactions take the next number.
     void addTrans(int nameId, int debit, int credit, const QString &amount, const QDateTime &date,
                   const QString &filer = Filer)
     {
-        const int id = nextTransId++;
-        exec(QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSTS, TRANSDATE, NAMEID, "
-                            "DEBITACCOUNTID, CREDITACCOUNTID, AMOUNT, MASTERTRANSID, DELETED, "
-                            "MODIFIED_DATE, MODIFIED_USER) values (?, ?, CURRENT_TIMESTAMP, ?, ?, "
-                            "?, ?, ?, ?, 'F', CURRENT_TIMESTAMP, 'USER')"),
-             {filer, id, date, nameId, debit, credit, money(amount).toDouble(), id});
+        world->addTransaction({.filerId = filer,
+                               .transId = nextTransId++,
+                               .nameId = nameId,
+                               .debit = debit,
+                               .credit = credit,
+                               .amount = money(amount),
+                               .date = date});
     }
 
     // Sets columns of the open committee and reads cdsOrg again.
     void setOrg(const QString &column, const QVariant &value)
     {
-        exec(QStringLiteral("update ORGS set %1 = ? where FILERID = ?").arg(column),
-             {value, Filer});
+        world->exec(QStringLiteral("update ORGS set %1 = ? where FILERID = ?").arg(column),
+                    {value, Filer});
         dm->cdsOrg->Refresh();
         QVERIFY(dm->cdsOrg->Locate(QStringLiteral("FILERID"), Filer));
     }
@@ -128,14 +110,14 @@ private slots:
     // super PAC $5,000), with no names or transactions.
     void init()
     {
-        exec(QStringLiteral("delete from TRANSACT"));
-        exec(QStringLiteral("delete from NAMELIST"));
-        exec(QStringLiteral("delete from ORGS where FILERID <> ?"), {Filer});
-        exec(QStringLiteral("update ORGS set COMMITTEETYPEID = 1, CANDOFFICEID = NULL, "
-                            "CANDYEAR = NULL, CECDATE = NULL where FILERID = ?"),
-             {Filer});
+        world->exec(QStringLiteral("delete from TRANSACT"));
+        world->exec(QStringLiteral("delete from NAMELIST"));
+        world->exec(QStringLiteral("delete from ORGS where FILERID <> ?"), {Filer});
+        world->exec(QStringLiteral("update ORGS set COMMITTEETYPEID = 1, CANDOFFICEID = NULL, "
+                                   "CANDYEAR = NULL, CECDATE = NULL where FILERID = ?"),
+                    {Filer});
         // The individual limits of 2014 as delivered (some cases change them).
-        exec(
+        world->exec(
             QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = 2000, LEGLIMIT = "
                            "2000, CCECLEGLIMIT = 0, CCECSTATEWIDELIMIT = 0 where CYCLE = 2014 and "
                            "CONTRIBUTIONTYPE = 1"));
@@ -192,9 +174,10 @@ private slots:
         QFETCH(bool, participating);
         QFETCH(int, officeClass);
         QFETCH(int, limit);
-        exec(QStringLiteral("update LIMITS set LOCALLIMIT = 100, STATEWIDELIMIT = 200, LEGLIMIT = "
-                            "300, CCECLEGLIMIT = 400, CCECSTATEWIDELIMIT = 500 where CYCLE = 2014 "
-                            "and CONTRIBUTIONTYPE = 1"));
+        world->exec(
+            QStringLiteral("update LIMITS set LOCALLIMIT = 100, STATEWIDELIMIT = 200, LEGLIMIT = "
+                           "300, CCECLEGLIMIT = 400, CCECSTATEWIDELIMIT = 500 where CYCLE = 2014 "
+                           "and CONTRIBUTIONTYPE = 1"));
         setOrg(QStringLiteral("CANDOFFICEID"), office);
         setOrg(QStringLiteral("CECDATE"), participating ? QVariant(day(2013, 1, 1)) : QVariant());
         QCOMPARE(dm->GetOfficeClass(), officeClass);
@@ -294,8 +277,8 @@ private slots:
     // The example of received 1,000, refunded 200 against a limit of 760.
     void refundAgainstSmallLimit()
     {
-        exec(QStringLiteral("update LIMITS set LOCALLIMIT = 760 where CYCLE = 2014 and "
-                            "CONTRIBUTIONTYPE = 1"));
+        world->exec(QStringLiteral("update LIMITS set LOCALLIMIT = 760 where CYCLE = 2014 and "
+                                   "CONTRIBUTIONTYPE = 1"));
         addName(1, 1, QStringLiteral("DOE, JANE"), QStringLiteral("IND"));
         addTrans(1, 210, 100, QStringLiteral("1000"), day(2013, 5, 5));
         addTrans(1, 100, 210, QStringLiteral("200"), day(2013, 6, 5));

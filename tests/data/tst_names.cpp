@@ -2,12 +2,10 @@
 // the data module's lookups, name offers, committee row and sounds on a real
 // database.
 #include "DataModule.h"
-#include "DbError.h"
 #include "NameUtil.h"
 #include "TestDatabase.h"
 
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QTest>
 #include <memory>
 
@@ -51,28 +49,9 @@ class TestNames : public QObject
     std::unique_ptr<TTestWorld> world;
     Tdm *dm = nullptr;
 
-    void exec(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlDatabase &db = dm->tlvdb();
-        db.transaction();
-        {
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            if (!q.exec())
-                qFatal("%s: %s", qPrintable(sql), qPrintable(DbErrorText(q.lastError())));
-        }
-        db.commit();
-    }
-
     void addName(int nameId, int type, const QString &name, const QString &filer = Filer)
     {
-        exec(QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, "
-                            "ADDRESS1, CITY, STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values (?, "
-                            "?, CURRENT_TIMESTAMP, ?, ?, '1 Road', 'Town', 'KV', '40001', "
-                            "CURRENT_TIMESTAMP, 'USER')"),
-             {filer, nameId, type, name});
+        world->addName({.filerId = filer, .nameId = nameId, .type = type, .name = name});
     }
 
     // A complete new committee row for the writer.
@@ -93,12 +72,13 @@ private slots:
 
     void init()
     {
-        exec(QStringLiteral("delete from NAMELIST"));
-        exec(QStringLiteral("delete from ORGS where FILERID <> ?"), {Filer});
-        exec(QStringLiteral("update ORGS set COMMITTEETYPEID = 1, NAME = 'Friends of Test', "
-                            "ADDRESS1 = '1 Main St', ADDRESS2 = NULL, CITY = 'Capital City', "
-                            "STATE = 'KV', ZIP = '40001' where FILERID = ?"),
-             {Filer});
+        world->exec(QStringLiteral("delete from NAMELIST"));
+        world->exec(QStringLiteral("delete from ORGS where FILERID <> ?"), {Filer});
+        world->exec(
+            QStringLiteral("update ORGS set COMMITTEETYPEID = 1, NAME = 'Friends of Test', "
+                           "ADDRESS1 = '1 Main St', ADDRESS2 = NULL, CITY = 'Capital City', "
+                           "STATE = 'KV', ZIP = '40001' where FILERID = ?"),
+            {Filer});
         dm->cdsOrg->Refresh();
         dm->OptData().SetLastOrg(Filer);
         dm->OptData().Sounds = true;
@@ -491,15 +471,15 @@ private slots:
     // A failing lookup is shown and gives the neutral value.
     void officeLookupsReportFailures()
     {
-        exec(QStringLiteral("alter table OFFCODE alter column OFFICETERM to OFFICETERM_X"));
+        world->exec(QStringLiteral("alter table OFFCODE alter column OFFICETERM to OFFICETERM_X"));
         QCOMPARE(dm->GetOfficeTerm(2001), 0);
         QCOMPARE(world->ui.shown.size(), 1);
         QVERIFY(world->ui.lastText().startsWith(QStringLiteral("LookupTerm: ")));
-        exec(QStringLiteral("alter table OFFCODE alter column OFFICETERM_X to OFFICETERM"));
-        exec(QStringLiteral("alter table OFFCODE alter column OFFICENAME to OFFICENAME_X"));
+        world->exec(QStringLiteral("alter table OFFCODE alter column OFFICETERM_X to OFFICETERM"));
+        world->exec(QStringLiteral("alter table OFFCODE alter column OFFICENAME to OFFICENAME_X"));
         QCOMPARE(dm->GetOfficeName(2001), QString());
         QVERIFY(world->ui.lastText().startsWith(QStringLiteral("OfficeLookup: ")));
-        exec(QStringLiteral("alter table OFFCODE alter column OFFICENAME_X to OFFICENAME"));
+        world->exec(QStringLiteral("alter table OFFCODE alter column OFFICENAME_X to OFFICENAME"));
         QCOMPARE(dm->GetOfficeTerm(2001), 4);
     }
 
@@ -629,12 +609,13 @@ private slots:
 
     void committeeCalculatedFields()
     {
-        exec(QStringLiteral("update ORGS set CITY = 'SPRINGDALE', STATE = 'KV', ZIP = "
-                            "'123456789', ADDRESS1 = '1 MAIN ST', ADDRESS2 = NULL, MAILADDRESS1 = "
-                            "'PO BOX 9', MAILADDRESS2 = 'SUITE 4', MAILCITY = 'CAPITAL', MAILSTATE "
-                            "= 'KV', MAILZIP = '40001', CHCITY = 'A', CHSTATE = 'KV', CHZIP = "
-                            "'400011234', COMMITTEETYPEID = 9 where FILERID = ?"),
-             {Filer});
+        world->exec(
+            QStringLiteral("update ORGS set CITY = 'SPRINGDALE', STATE = 'KV', ZIP = "
+                           "'123456789', ADDRESS1 = '1 MAIN ST', ADDRESS2 = NULL, MAILADDRESS1 = "
+                           "'PO BOX 9', MAILADDRESS2 = 'SUITE 4', MAILCITY = 'CAPITAL', MAILSTATE "
+                           "= 'KV', MAILZIP = '40001', CHCITY = 'A', CHSTATE = 'KV', CHZIP = "
+                           "'400011234', COMMITTEETYPEID = 9 where FILERID = ?"),
+            {Filer});
         dm->cdsComType->Open();
         dm->cdsOrg->Refresh();
         QVERIFY(dm->cdsOrg->Locate(QStringLiteral("FILERID"), Filer));
@@ -759,9 +740,10 @@ private slots:
 
     void updateCommittee()
     {
-        exec(QStringLiteral("update ORGS set MODIFIED_DATE = '01/01/2001', MODIFIED_USER = 'X' "
-                            "where FILERID = ?"),
-             {Filer});
+        world->exec(
+            QStringLiteral("update ORGS set MODIFIED_DATE = '01/01/2001', MODIFIED_USER = 'X' "
+                           "where FILERID = ?"),
+            {Filer});
         QCOMPARE(dm->SaveOrgRow({{"FilerID", Filer}, {"name", "Renamed Friends"}, {"ZIP", "40002"}},
                                 false),
                  TWriteResult::Done);

@@ -522,6 +522,151 @@ private slots:
         QVERIFY(edit.Modified());
     }
 
+    // What settles a bill (a vendor credit or a payment) or a transferred debt (a
+    // payment), posted as a linked row or entered as a new row: the item's paid flag
+    // is "T" once its open balance is exactly nothing, "F" before.
+    void paidFlagOfSettledItem_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("debt");
+        QTest::addColumn<int>("debit");
+        QTest::addColumn<int>("credit");
+        QTest::addColumn<Money>("paidBefore");
+        QTest::addColumn<Money>("amount");
+        QTest::addColumn<QString>("flag");
+        const struct
+        {
+            const char *name;
+            bool debt;
+            TAccountPair pair;
+        } settlers[] = {{"vendor credit", false, TPair::VendorCredit},
+                        {"bill payment", false, TPair::BillPayment},
+                        {"debt payment", true, TPair::DebtPayment}};
+        const struct
+        {
+            const char *name;
+            Money paidBefore;
+            Money amount;
+            const char *flag;
+        } amounts[] = {
+            {"settles all", Money(), dollars(1000), "T"},
+            {"settles part", Money(), dollars(999), "F"},
+            {"settles the rest", dollars(600), dollars(400), "T"},
+            {"a cent short of the rest", dollars(600), dollars(400) - Money::fromCents(1), "F"}};
+        for (const char *route : {"post", "insert"})
+            for (const auto &settler : settlers)
+                for (const auto &a : amounts)
+                    QTest::newRow(
+                        qPrintable(QStringLiteral("%1, %2, %3")
+                                       .arg(QLatin1String(route), QLatin1String(settler.name),
+                                            QLatin1String(a.name))))
+                        << QString::fromLatin1(route) << settler.debt << settler.pair.debit
+                        << settler.pair.credit << a.paidBefore << a.amount
+                        << QString::fromLatin1(a.flag);
+    }
+    void paidFlagOfSettledItem()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, debt);
+        QFETCH(int, debit);
+        QFETCH(int, credit);
+        QFETCH(Money, paidBefore);
+        QFETCH(Money, amount);
+        QFETCH(QString, flag);
+        const TAccountPair itemPair = debt ? TPair::TransferredDebt : TPair::Bill;
+        const int item = post(itemPair.debit, itemPair.credit, dollars(1000));
+        const int other = post(itemPair.debit, itemPair.credit, dollars(1000));
+        if (paidBefore.isPositive()) {
+            int pay = 0;
+            QCOMPARE(debt ? dm->PostDebtPayment(item, 7, Day, paidBefore, {}, {}, pay)
+                          : dm->PostBillPayment(item, 7, Day, paidBefore, {}, {}, pay),
+                     TWriteResult::Done);
+            QCOMPARE(paid(item), QStringLiteral("F"));
+        }
+        int id = 0;
+        if (route == QLatin1String("post")) {
+            QCOMPARE(dm->PostTransaction(7, debit, Day, credit, amount, item, {}, {}, id),
+                     TWriteResult::Done);
+        } else {
+            TTransactionEdit edit;
+            edit.Insert();
+            edit.row.TransDate = Day;
+            edit.row.NameID = 7;
+            edit.row.DebitAccountID = debit;
+            edit.row.CreditAccountID = credit;
+            edit.row.Amount = amount;
+            edit.row.MasterTransID = item;
+            QCOMPARE(dm->ApplyTransaction(edit), TWriteResult::Done);
+            id = edit.row.TransID;
+        }
+        const std::optional<TTransactionRow> row = dm->ReadTransaction(id);
+        QVERIFY(row);
+        QCOMPARE(row->MasterTransID, item);
+        QCOMPARE(row->Paid, QString()); // the flag is the item's, not the settling row's
+        QCOMPARE(paid(item), flag);
+        QCOMPARE(paid(other), QString()); // an item nothing settles keeps its empty flag
+        const Money balance = debt ? dm->GetDebtBalance(item) : dm->GetBillBalance(item);
+        QCOMPARE(balance, dollars(1000) - paidBefore - amount);
+    }
+
+    // An edit that moves what settles one item to another: both flags are recomputed,
+    // the old item's from what is left against it.
+    void paidFlagsFollowAMovedPayment_data()
+    {
+        QTest::addColumn<bool>("debt");
+        QTest::addColumn<int>("debit");
+        QTest::addColumn<int>("credit");
+        QTest::addColumn<Money>("newItemAmount");
+        QTest::addColumn<QString>("newItemFlag");
+        QTest::newRow("bill payment to a bill it settles")
+            << false << TPair::BillPayment.debit << TPair::BillPayment.credit << dollars(300)
+            << "T";
+        QTest::newRow("bill payment to a larger bill")
+            << false << TPair::BillPayment.debit << TPair::BillPayment.credit << dollars(500)
+            << "F";
+        QTest::newRow("vendor credit to a bill it settles")
+            << false << TPair::VendorCredit.debit << TPair::VendorCredit.credit << dollars(300)
+            << "T";
+        QTest::newRow("vendor credit to a larger bill")
+            << false << TPair::VendorCredit.debit << TPair::VendorCredit.credit << dollars(500)
+            << "F";
+        QTest::newRow("debt payment to a debt it settles")
+            << true << TPair::DebtPayment.debit << TPair::DebtPayment.credit << dollars(300) << "T";
+        QTest::newRow("debt payment to a larger debt")
+            << true << TPair::DebtPayment.debit << TPair::DebtPayment.credit << dollars(500) << "F";
+    }
+    void paidFlagsFollowAMovedPayment()
+    {
+        QFETCH(bool, debt);
+        QFETCH(int, debit);
+        QFETCH(int, credit);
+        QFETCH(Money, newItemAmount);
+        QFETCH(QString, newItemFlag);
+        const TAccountPair itemPair = debt ? TPair::TransferredDebt : TPair::Bill;
+        const int oldItem = post(itemPair.debit, itemPair.credit, dollars(300));
+        const int newItem = post(itemPair.debit, itemPair.credit, newItemAmount);
+        const int settler = post(debit, credit, dollars(300), oldItem);
+        QCOMPARE(paid(oldItem), QStringLiteral("T"));
+        QCOMPARE(paid(newItem), QString());
+
+        TTransactionEdit edit;
+        edit.Edit(*dm->ReadTransaction(settler));
+        edit.row.MasterTransID = newItem;
+        QCOMPARE(dm->ApplyTransaction(edit), TWriteResult::Done);
+        QCOMPARE(dm->ReadTransaction(settler)->MasterTransID, newItem);
+        QCOMPARE(paid(oldItem), QStringLiteral("F"));
+        QCOMPARE(paid(newItem), newItemFlag);
+
+        // and back again, with the amount cut to part of the old item
+        edit.Edit(*dm->ReadTransaction(settler));
+        edit.row.MasterTransID = oldItem;
+        edit.row.Amount = dollars(100);
+        QCOMPARE(dm->ApplyTransaction(edit), TWriteResult::Done);
+        QCOMPARE(paid(oldItem), QStringLiteral("F"));
+        QCOMPARE(paid(newItem), QStringLiteral("F"));
+        QCOMPARE(debt ? dm->GetDebtBalance(oldItem) : dm->GetBillBalance(oldItem), dollars(200));
+    }
+
     // Saving an edit sounds the save tones, deleting the confirmation; posting and
     // refusals are silent.
     void sounds()

@@ -203,7 +203,7 @@ void TestCommitteeForms::describeCommittee()
     TTestWorld world;
     Tdm &dm = world.startDataModule();
     world.addCommittee(QStringLiteral("123-4567"), 4);
-    world.scalar(
+    world.exec(
         QStringLiteral("update ORGS set MODIFIED_DATE = '01/01/2001' where FILERID = '123-4567'"));
     dm.cdsOrg->Open();
     dm.cdsOrg->Locate(QStringLiteral("FILERID"), QStringLiteral("123-4567"));
@@ -241,7 +241,7 @@ void TestCommitteeForms::finishWithoutTypingSavesNothing()
     TTestWorld world;
     Tdm &dm = world.startDataModule();
     world.addCommittee(QStringLiteral("123-4567"), 4);
-    world.scalar(QStringLiteral("update ORGS set MODIFIED_DATE = '01/01/2001'"));
+    world.exec(QStringLiteral("update ORGS set MODIFIED_DATE = '01/01/2001'"));
     TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
     form.show();
     QTest::mouseClick(form.btnFinish, Qt::LeftButton);
@@ -287,7 +287,7 @@ void TestCommitteeForms::switchingTypeInTheBox()
     TTestWorld world;
     Tdm &dm = world.startDataModule();
     world.addCommittee(QStringLiteral("123-4567"), 1);
-    world.scalar(QStringLiteral("update ORGS set CANDNAME = 'SMITH, ANN', CANDYEAR = 2012"));
+    world.exec(QStringLiteral("update ORGS set CANDNAME = 'SMITH, ANN', CANDYEAR = 2012"));
     TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
     form.show();
     QVERIFY(form.PageVisible(TPage::Candidate));

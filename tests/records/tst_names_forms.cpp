@@ -4,6 +4,7 @@
 #include "FormPlacement.h"
 #include "IniFile.h"
 #include "LedgerTestUtil.h"
+#include "ModalTestUtil.h"
 #include "NameEntryFormUnit.h"
 #include "NameTypeSelectFormUnit.h"
 #include "NamesListFormUnit.h"
@@ -19,10 +20,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -40,34 +39,22 @@ struct TNamesWorld
         world.addCommittee(Filer, 1);
     }
 
-    void exec(const QString &sql, const QVariantList &values)
-    {
-        dm->tlvdb().transaction();
-        QSqlQuery q(dm->tlvdb());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qFatal("%s", qPrintable(sql));
-        q.clear();
-        dm->tlvdb().commit();
-    }
-
+    // Names carry an old change stamp, so that a save shows in it.
     void addName(int id, int type, const QString &name, const QString &filerId = Filer)
     {
-        exec(QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, "
-                            "ADDRESS1, CITY, STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values "
-                            "(?, ?, CURRENT_TIMESTAMP, ?, ?, '1 Oak St', 'SPRINGDALE', 'KV', "
-                            "'12345', '01/01/2001', 'USER')"),
-             {filerId, id, type, name});
+        world.addName({.filerId = filerId,
+                       .nameId = id,
+                       .type = type,
+                       .name = name,
+                       .modified = QDateTime(QDate(2001, 1, 1), QTime(0, 0))});
     }
 
     void addTransaction(int transId, int nameId)
     {
-        exec(QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, NAMEID, "
-                            "DEBITACCOUNTID, CREDITACCOUNTID, AMOUNT, MASTERTRANSID) values "
-                            "(?, ?, CURRENT_TIMESTAMP, ?, 210, 100, 50, ?)"),
-             {Filer, transId, nameId, transId});
+        world.addTransaction({.filerId = Filer,
+                              .transId = transId,
+                              .nameId = nameId,
+                              .amount = Money::fromDollars(50)});
     }
 
     QVariant nameValue(int id, const QString &column)
@@ -100,18 +87,6 @@ QStringList listedNames(TRecordSet *set)
     return out;
 }
 
-// Runs action on the next modal window that opens (the test's stand-in for the user).
-void onNextModal(std::function<void(QWidget *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            onNextModal(action);
-            return;
-        }
-        action(w);
-    });
-}
 } // namespace
 
 class TestNamesForms : public QObject
@@ -287,9 +262,7 @@ void TestNamesForms::editName()
     TNamesListForm list(*w.dm);
     list.show();
     QCOMPARE(list.List().CurrentNameID(), 1);
-    onNextModal([](QWidget *modal) {
-        auto *entry = qobject_cast<TNameEntryForm *>(modal);
-        QVERIFY(entry);
+    const auto answer = WhenModal<TNameEntryForm>([](TNameEntryForm *entry) {
         QCOMPARE(entry->windowTitle(), QStringLiteral("Vendor"));
         QCOMPARE(edit(entry, QStringLiteral("Name"))->text(), QStringLiteral("ACME PRINTING"));
         edit(entry, QStringLiteral("City"))->setText(QStringLiteral("Riverton"));
@@ -460,20 +433,14 @@ void TestNamesForms::emptyListEditAndDeleteDoNothing()
     TNamesListForm list(*w.dm);
     list.show();
     QCOMPARE(list.NumberOfNames->text(), QStringLiteral("0"));
-    bool opened = false;
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            opened = true;
-            m->close();
-        }
-    });
-    guard.start(10);
+    // no window may open: one that does is closed and counted
+    auto watch = WhenModal<QWidget>([](QWidget *modal) { modal->close(); });
     QTest::mouseClick(list.EditButton, Qt::LeftButton);
     QTest::mouseClick(list.DeleteButton, Qt::LeftButton);
     QTest::keyClick(keyTarget(list.Ledger()), Qt::Key_Delete);
     QTest::keyClick(keyTarget(list.Ledger()), Qt::Key_Return);
-    QVERIFY(!opened);
+    QCOMPARE(watch.count(), 0);
+    watch.disarm();
     QCOMPARE(w.world.ui.texts(), QStringList());
 }
 
@@ -551,14 +518,14 @@ void TestNamesForms::refreshKeepsRememberedName()
     list.RefreshNames();
     QCOMPARE(list.List().CurrentNameID(), 2);
     // names gone from before it move it forward in the list: it is still found
-    w.exec(QStringLiteral("delete from NAMELIST where NAMEID in (1, 4, 5)"), {});
+    w.world.exec(QStringLiteral("delete from NAMELIST where NAMEID in (1, 4, 5)"));
     list.RefreshNames();
     QCOMPARE(list.List().CurrentNameID(), 2);
     QCOMPARE(list.List().Names()->CurrentRow(), 0);
     w.addName(7, 1, QStringLiteral("ABBOTT"));
     list.RefreshNames();
     // a remembered name that is gone leaves the list on its first name
-    w.exec(QStringLiteral("delete from NAMELIST where NAMEID = 2"), {});
+    w.world.exec(QStringLiteral("delete from NAMELIST where NAMEID = 2"));
     list.RefreshNames();
     QCOMPARE(list.List().Names()->CurrentRow(), 0);
     QCOMPARE(list.List().CurrentName(), QStringLiteral("ABBOTT"));
@@ -591,9 +558,7 @@ void TestNamesForms::addNameDialogs()
     TNamesWorld w;
     TNameWindows::Install(*w.dm);
     // one type: straight to the entry window, with the name filled in
-    onNextModal([](QWidget *modal) {
-        auto *entry = qobject_cast<TNameEntryForm *>(modal);
-        QVERIFY(entry);
+    const auto entered = WhenModal<TNameEntryForm>([](TNameEntryForm *entry) {
         QCOMPARE(entry->windowTitle(), QStringLiteral("Vendor"));
         QCOMPARE(edit(entry, QStringLiteral("Name"))->text(), QStringLiteral("ACME"));
         edit(entry, QStringLiteral("Address1"))->setText(QStringLiteral("1 Way"));
@@ -605,9 +570,7 @@ void TestNamesForms::addNameDialogs()
     QCOMPARE(w.nameValue(1, QStringLiteral("NAMETYPEID")).toInt(), 4);
 
     // cancelling the type choice adds nothing and shows no entry window
-    onNextModal([](QWidget *modal) {
-        auto *chooser = qobject_cast<TNameTypeSelectForm *>(modal);
-        QVERIFY(chooser);
+    const auto cancelled = WhenModal<TNameTypeSelectForm>([](TNameTypeSelectForm *chooser) {
         QCOMPARE(chooser->GetSelectedType(), -1);
         QTest::mouseClick(chooser->CancelButton, Qt::LeftButton);
     });
@@ -616,20 +579,17 @@ void TestNamesForms::addNameDialogs()
     // Add on the names list: the chooser (Individual), then the entry window
     TNamesListForm list(*w.dm);
     list.show();
-    onNextModal([](QWidget *modal) {
-        auto *chooser = qobject_cast<TNameTypeSelectForm *>(modal);
-        QVERIFY(chooser);
+    const auto chosen = WhenModal<TNameTypeSelectForm>([](TNameTypeSelectForm *chooser) {
         QCOMPARE(chooser->GetSelectedType(), 1);
-        onNextModal([](QWidget *next) {
-            auto *entry = qobject_cast<TNameEntryForm *>(next);
-            QVERIFY(entry);
-            edit(entry, QStringLiteral("Name"))->setText(QStringLiteral("ZED, ZOE"));
-            edit(entry, QStringLiteral("Address1"))->setText(QStringLiteral("1 Way"));
-            edit(entry, QStringLiteral("City"))->setText(QStringLiteral("Town"));
-            edit(entry, QStringLiteral("Zip"))->setText(QStringLiteral("40001"));
-            QTest::mouseClick(entry->OKButton, Qt::LeftButton);
-        });
         QTest::mouseClick(chooser->OkButton, Qt::LeftButton);
+    });
+    // then the entry window
+    const auto added = WhenModal<TNameEntryForm>([](TNameEntryForm *entry) {
+        edit(entry, QStringLiteral("Name"))->setText(QStringLiteral("ZED, ZOE"));
+        edit(entry, QStringLiteral("Address1"))->setText(QStringLiteral("1 Way"));
+        edit(entry, QStringLiteral("City"))->setText(QStringLiteral("Town"));
+        edit(entry, QStringLiteral("Zip"))->setText(QStringLiteral("40001"));
+        QTest::mouseClick(entry->OKButton, Qt::LeftButton);
     });
     QTest::mouseClick(list.AddButton, Qt::LeftButton);
     QCOMPARE(w.nameValue(2, QStringLiteral("NAME")).toString(), QStringLiteral("ZED, ZOE"));

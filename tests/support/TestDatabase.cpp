@@ -1,6 +1,5 @@
 #include "TestDatabase.h"
 
-#include "AppPaths.h"
 #include "DatabaseSetup.h"
 #include "DbError.h"
 
@@ -10,8 +9,25 @@
 #include <QTest>
 
 namespace {
+// The engine's lock files go to a folder of this test program's own, so that no
+// other engine process on the machine (a stuck one included) shares or blocks them.
+// Set once, before the first database call, and kept for the program's life.
+void usePrivateFirebirdLock()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tlv-test-lock-XXXXXX"));
+    static const bool set = [] {
+        if (!folder.isValid())
+            qFatal("cannot make a lock folder for the engine: %s",
+                   qPrintable(folder.errorString()));
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder.path()));
+        return true;
+    }();
+    Q_UNUSED(set);
+}
+
 QString templateDatabase()
 {
+    usePrivateFirebirdLock();
     static QTemporaryDir dir;
     static QString path;
     if (path.isEmpty()) {
@@ -32,7 +48,7 @@ TTestWorld::TTestWorld()
     m_oldTemp = qgetenv("TEMP");
     qputenv("TALLIVO_DATA_DIR", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
     qputenv("TEMP", QFile::encodeName(m_dir.path() + QStringLiteral("/temp")));
-    TlvPaths::PrepareFirebirdLock();
+    usePrivateFirebirdLock();
     SetUserInteraction(&ui);
 }
 
@@ -75,19 +91,11 @@ void TTestWorld::stopDataModule()
 
 void TTestWorld::addCommittee(const QString &filerId, int committeeType, const QString &name)
 {
-    QSqlQuery q(m_dm->tlvdb());
-    m_dm->tlvdb().transaction();
-    q.prepare(QStringLiteral(
-        "insert into ORGS (FILERID, COMMITTEETYPEID, NAME, ADDRESS1, CITY, STATE, ZIP, CHNAME, "
-        "TRNAME, MODIFIED_DATE, MODIFIED_USER) values (?, ?, ?, '1 Main St', 'Capital City', 'KV', "
-        "'40001', 'Chair Person', 'Treasurer Person', CURRENT_TIMESTAMP, 'USER')"));
-    q.addBindValue(filerId);
-    q.addBindValue(committeeType);
-    q.addBindValue(name);
-    if (!q.exec())
-        qFatal("cannot add committee: %s", qPrintable(DbErrorText(q.lastError())));
-    q.clear();
-    m_dm->tlvdb().commit();
+    exec(QStringLiteral("insert into ORGS (FILERID, COMMITTEETYPEID, NAME, ADDRESS1, CITY, STATE, "
+                        "ZIP, CHNAME, TRNAME, MODIFIED_DATE, MODIFIED_USER) values (?, ?, ?, "
+                        "'1 Main St', 'Capital City', 'KV', '40001', 'Chair Person', "
+                        "'Treasurer Person', CURRENT_TIMESTAMP, 'USER')"),
+         {filerId, committeeType, name});
     m_dm->OptData().SetLastOrg(filerId);
 }
 
@@ -101,13 +109,26 @@ void TTestWorld::openCommittee(const QString &filerId, int committeeType)
 
 QVariant TTestWorld::scalar(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(m_dm->tlvdb());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("query failed: %s: %s", qPrintable(sql), qPrintable(DbErrorText(q.lastError())));
-    return q.next() ? q.value(0) : QVariant();
+    return TestScalar(m_dm->tlvdb(), sql, values);
+}
+
+void TTestWorld::exec(const QString &sql, const QVariantList &values)
+{
+    TestExec(m_dm->tlvdb(), sql, values);
+}
+
+void TTestWorld::addName(TTestName name)
+{
+    if (name.filerId.isEmpty())
+        name.filerId = m_dm->OptData().GetLastOrg();
+    AddTestName(m_dm->tlvdb(), name);
+}
+
+void TTestWorld::addTransaction(TTestTransaction row)
+{
+    if (row.filerId.isEmpty())
+        row.filerId = m_dm->OptData().GetLastOrg();
+    AddTestTransaction(m_dm->tlvdb(), row);
 }
 
 namespace {

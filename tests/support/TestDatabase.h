@@ -1,5 +1,6 @@
 #pragma once
 #include "DataModule.h"
+#include "TestRows.h"
 #include "UserInteraction.h"
 
 #include <QString>
@@ -7,7 +8,8 @@
 #include <memory>
 
 // A private world for one test: a temporary data folder (TALLIVO_DATA_DIR), a
-// temporary TEMP, scripted answers for every message, and a fresh embedded
+// temporary TEMP, scripted answers for every message, an engine lock folder of
+// the test program's own (FIREBIRD_LOCK), and a fresh embedded
 // database made from the same baseline the setup tool uses.
 class TTestWorld
 {
@@ -42,6 +44,12 @@ public:
 
     // One-off scalar query on the open module's connection.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
+    // One statement on the open module's connection, in a transaction of its own.
+    void exec(const QString &sql, const QVariantList &values = {});
+    // Rows written straight to the tables through the open module's connection
+    // (the committee of the row defaults to LastOrg).
+    void addName(TTestName name);
+    void addTransaction(TTestTransaction row);
 
     TScriptedInteraction ui;
 

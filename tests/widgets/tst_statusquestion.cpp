@@ -10,7 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 class tst_StatusQuestion : public QObject
@@ -109,7 +108,7 @@ private slots:
         QFETCH(int, answer);
         TQuestionForm form;
         form.SetQuestion(QStringLiteral("Replace the name?"), QuestionButton::All);
-        WhenModal<TQuestionForm>([button](TQuestionForm *f) {
+        const auto reply = WhenModal<TQuestionForm>([button](TQuestionForm *f) {
             if (button == QLatin1String("escape"))
                 QTest::keyClick(f, Qt::Key_Escape);
             else if (button == QLatin1String("close"))
@@ -126,7 +125,7 @@ private slots:
         TQuestionForm form;
         form.SetQuestion(QStringLiteral("Replace the name?"), QuestionButton::No);
         bool stillOpen = false;
-        WhenModal<TQuestionForm>([&stillOpen](TQuestionForm *f) {
+        const auto reply = WhenModal<TQuestionForm>([&stillOpen](TQuestionForm *f) {
             QTest::keyClick(f, Qt::Key_Return);
             stillOpen = f->isVisible();
             f->btnNo->click();
@@ -178,7 +177,7 @@ private slots:
         TWidgetInteraction ui;
         SetUserInteraction(&ui);
         QStringList seen;
-        WhenModal<TQuestionForm>([&seen](TQuestionForm *f) {
+        const auto reply = WhenModal<TQuestionForm>([&seen](TQuestionForm *f) {
             seen << f->Message->text();
             f->btnNoToAll->click();
         });
