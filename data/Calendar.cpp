@@ -5,7 +5,7 @@
 
 #include <QSqlQuery>
 
-void Tdm::GetPeriodForDate(const QDateTime &date, int &cycle, int &periodId)
+void TCalendar::GetPeriodForDate(const QDateTime &date, int &cycle, int &periodId) const
 {
     cycle = 0;
     periodId = 0;
@@ -22,7 +22,7 @@ void Tdm::GetPeriodForDate(const QDateTime &date, int &cycle, int &periodId)
     }
 }
 
-bool Tdm::IsDateInCurrentPeriod(const QDateTime &date)
+bool TCalendar::IsDateInCurrentPeriod(const QDateTime &date) const
 {
     if (m_opt->DisablePeriodCheck)
         return true;
@@ -42,25 +42,25 @@ static QDateTime cycleBound(QSqlDatabase &db, const char *sql, int cycle)
     return TlvDate::zeroDateTime();
 }
 
-QDateTime Tdm::GetCycleBeginDate(int cycle)
+QDateTime TCalendar::GetCycleBeginDate(int cycle) const
 {
     return cycleBound(m_db, "select min(begindate) from periods where cycle = ?", cycle);
 }
 
-QDateTime Tdm::GetCycleEndDate(int cycle)
+QDateTime TCalendar::GetCycleEndDate(int cycle) const
 {
     return cycleBound(m_db, "select max(enddate) from periods where cycle = ?", cycle);
 }
 
-QDateTime Tdm::GetElectionCycleBegin(int cycle)
+QDateTime TCalendar::GetElectionCycleBegin(int cycle) const
 {
-    const int type = cdsOrg->FieldByName(QStringLiteral("COMMITTEETYPEID")).toInt();
+    const int type = org()->FieldByName(QStringLiteral("COMMITTEETYPEID")).toInt();
     if (!IsCandidateCommitteeType(type))
         return GetCycleBeginDate(cycle);
-    const QVariant candYear = cdsOrg->FieldByName(QStringLiteral("CANDYEAR"));
+    const QVariant candYear = org()->FieldByName(QStringLiteral("CANDYEAR"));
     const int y = candYear.isNull() ? cycle : candYear.toInt();
-    const QVariant office = cdsOrg->FieldByName(QStringLiteral("CANDOFFICEID"));
-    int term = office.isNull() ? 0 : GetOfficeTerm(office.toInt());
+    const QVariant office = org()->FieldByName(QStringLiteral("CANDOFFICEID"));
+    int term = office.isNull() ? 0 : m_lookups.GetOfficeTerm(office.toInt());
     if (term < 1)
         term = 2;
     int d = (y / 2) * 2 - term + 2;
@@ -69,13 +69,13 @@ QDateTime Tdm::GetElectionCycleBegin(int cycle)
     return GetCycleBeginDate(d);
 }
 
-QDateTime Tdm::GetElectionCycleEnd(int cycle)
+QDateTime TCalendar::GetElectionCycleEnd(int cycle) const
 {
     return GetCycleEndDate(cycle);
 }
 
-Money Tdm::SumTransactions(const QString &filerId, int debitAccountId, int creditAccountId,
-                           const QDateTime &fromDate, const QDateTime &toDate)
+Money TCalendar::SumTransactions(const QString &filerId, int debitAccountId, int creditAccountId,
+                                 const QDateTime &fromDate, const QDateTime &toDate) const
 {
     QString sql = QStringLiteral("Select sum(Amount) From Transact\nWhere FilerId = ?");
     QVariantList values{filerId};

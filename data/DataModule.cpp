@@ -50,6 +50,19 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     cdsComType->SetSQL(QStringLiteral("select *\nfrom ComType\norder by CommitteeTypeDescription"));
     cdsComType->SetKeyFields({QStringLiteral("COMMITTEETYPEID")});
     InitOrgFields();
+
+    TDataContext context;
+    context.db = &m_db;
+    context.opt = m_opt.get();
+    context.org = &cdsOrg;
+    context.sessionStart = &SessionStart;
+    context.log = [this](const QString &text) { WriteLog(text); };
+    context.changed = [this] { RefreshOpenWindows(); };
+    m_lookups = std::make_unique<TLookups>(context);
+    m_calendar = std::make_unique<TCalendar>(context, *m_lookups);
+    m_limits = std::make_unique<TLimits>(context, *m_calendar);
+    m_posting = std::make_unique<TPosting>(context);
+    m_store = std::make_unique<TCommitteeStore>(context);
     if (!dm)
         dm = this;
 }
@@ -65,7 +78,6 @@ Tdm::~Tdm()
 void Tdm::DataModuleDestroy()
 {
     m_execQuery.reset();
-    m_nextIdQuery.reset();
     if (cdsOrg) {
         cdsOrg->Close();
         cdsOrg->SetConnection(QSqlDatabase());
@@ -356,20 +368,7 @@ void Tdm::WriteLog(const QString &message)
 
 int Tdm::GetNextID(TIdKind kind)
 {
-    const QString sql =
-        kind == TIdKind::TransId
-            ? QStringLiteral("select max(TRANSID)\n  from TRANSACT\n where FilerID = ?")
-            : QStringLiteral("select max(NAMEID)\n  from NAMELIST\n where FilerID = ?");
-    m_nextIdQuery = std::make_unique<QSqlQuery>(m_db);
-    QSqlQuery &q = *m_nextIdQuery;
-    DbPrepare(q, sql);
-    q.addBindValue(m_opt->GetLastOrg());
-    DbExec(q);
-    int next = 1;
-    if (q.next() && !q.value(0).isNull())
-        next = q.value(0).toInt() + 1;
-    q.finish();
-    return next;
+    return NextCommitteeID(m_db, kind, m_opt->GetLastOrg());
 }
 
 int Tdm::GetNextID(const QString &table, const QString &field)
@@ -381,4 +380,71 @@ int Tdm::GetNextID(const QString &table, const QString &field)
         field.compare(QLatin1String("NAMEID"), Qt::CaseInsensitive) == 0)
         return GetNextID(TIdKind::NameId);
     throw std::invalid_argument("GetNextID: unknown table or field");
+}
+
+QString Tdm::GetCurrentFilerID() const
+{
+    return m_opt->GetLastOrg();
+}
+
+void Tdm::InitOrgFields()
+{
+    const auto text = [](const TRecordSet &set, int source, const char *field) {
+        return set.SourceValue(source, QLatin1String(field)).toString();
+    };
+    struct TCityLine
+    {
+        const char *name, *city, *state, *zip;
+    };
+    static const TCityLine cityLines[] = {
+        {"Address3", "CITY", "STATE", "ZIP"},
+        {"MailAddress3", "MAILCITY", "MAILSTATE", "MAILZIP"},
+        {"ChAddress3", "CHCITY", "CHSTATE", "CHZIP"},
+        {"TrAddress3", "TRCITY", "TRSTATE", "TRZIP"},
+        {"CandAddress3", "CANDCITY", "CANDSTATE", "CANDZIP"},
+    };
+    for (const TCityLine &l : cityLines)
+        cdsOrg->AddCalculatedField(QLatin1String(l.name), [l, text](const TRecordSet &set,
+                                                                    int source) {
+            return QVariant(FormatCityStateZip(
+                text(set, source, l.city), text(set, source, l.state), text(set, source, l.zip)));
+        });
+    struct TAddress
+    {
+        const char *name, *line1, *line2, *city, *state, *zip;
+    };
+    static const TAddress addresses[] = {
+        {"Address", "ADDRESS1", "ADDRESS2", "CITY", "STATE", "ZIP"},
+        {"MailAddress", "MAILADDRESS1", "MAILADDRESS2", "MAILCITY", "MAILSTATE", "MAILZIP"},
+        {"ChAddress", "CHADDRESS1", "CHADDRESS2", "CHCITY", "CHSTATE", "CHZIP"},
+        {"TrAddress", "TRADDRESS1", "TRADDRESS2", "TRCITY", "TRSTATE", "TRZIP"},
+    };
+    for (const TAddress &a : addresses)
+        cdsOrg->AddCalculatedField(
+            QLatin1String(a.name), [a, text](const TRecordSet &set, int source) {
+                return QVariant(JoinAddress(text(set, source, a.line1), text(set, source, a.line2),
+                                            FormatCityStateZip(text(set, source, a.city),
+                                                               text(set, source, a.state),
+                                                               text(set, source, a.zip))));
+            });
+    // The description of the committee's type, from the committee types list.
+    TRecordSet *types = cdsComType;
+    cdsOrg->AddCalculatedField(
+        QStringLiteral("CommitteeType"), [types](const TRecordSet &set, int source) {
+            const QVariant id = set.SourceValue(source, QStringLiteral("COMMITTEETYPEID"));
+            if (id.isNull() || !types->Active())
+                return QVariant();
+            const int r = types->Find({QStringLiteral("COMMITTEETYPEID")}, {id});
+            return r < 0 ? QVariant() : types->Value(r, QStringLiteral("COMMITTEETYPEDESCRIPTION"));
+        });
+}
+
+void Tdm::PlaySaveSound()
+{
+    m_posting->PlaySaveSound();
+}
+
+void Tdm::PlayConfirmSound()
+{
+    m_posting->PlayConfirmSound();
 }

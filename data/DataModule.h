@@ -1,4 +1,6 @@
 #pragma once
+#include "Calendar.h"
+#include "CommitteeStore.h"
 #include "DbTransaction.h"
 #include "Limits.h"
 #include "LogFile.h"
@@ -72,166 +74,176 @@ public:
     TOptData &OptData() { return *m_opt; }
 
     // ---- ids ------------------------------------------------------------------------
-    enum class TIdKind { TransId, NameId };
+    using TIdKind = ::TIdKind;
     // The open committee's largest id + 1; 1 when it has none.
     int GetNextID(TIdKind kind);
     int GetNextID(const QString &table, const QString &field); // the two pairs above only
 
-    // ---- calendar: periods, cycles and account sums (Calendar.cpp) ----------------------
-    void GetPeriodForDate(const QDateTime &date, int &cycle, int &periodId);
-    bool IsDateInCurrentPeriod(const QDateTime &date);
-    // First and last day of a cycle; the zero date when the cycle has no periods.
-    QDateTime GetCycleBeginDate(int cycle);
-    QDateTime GetCycleEndDate(int cycle);
-    // The election cycle of the open committee (candidate committees look back a term).
-    QDateTime GetElectionCycleBegin(int cycle);
-    QDateTime GetElectionCycleEnd(int cycle);
-    // Sum of the committee's transactions of a pair (0 = any account) over
-    // [fromDate, toDate + 1 day); the time of day of both dates is dropped.
+    // ---- the window-free parts, and the routines called by the module's name -----------
+    TCalendar &Calendar() { return *m_calendar; }
+    TPosting &Posting() { return *m_posting; }
+    TLimits &Limits() { return *m_limits; }
+    TLookups &Lookups() { return *m_lookups; }
+    TCommitteeStore &CommitteeStore() { return *m_store; }
+    const TCalendar &Calendar() const { return *m_calendar; }
+    const TLimits &Limits() const { return *m_limits; }
+    const TLookups &Lookups() const { return *m_lookups; }
+
+    // calendar (TCalendar)
+    void GetPeriodForDate(const QDateTime &date, int &cycle, int &periodId) const
+    {
+        m_calendar->GetPeriodForDate(date, cycle, periodId);
+    }
+    bool IsDateInCurrentPeriod(const QDateTime &date) const
+    {
+        return m_calendar->IsDateInCurrentPeriod(date);
+    }
+    QDateTime GetCycleBeginDate(int cycle) const { return m_calendar->GetCycleBeginDate(cycle); }
+    QDateTime GetCycleEndDate(int cycle) const { return m_calendar->GetCycleEndDate(cycle); }
+    QDateTime GetElectionCycleBegin(int cycle) const
+    {
+        return m_calendar->GetElectionCycleBegin(cycle);
+    }
+    QDateTime GetElectionCycleEnd(int cycle) const
+    {
+        return m_calendar->GetElectionCycleEnd(cycle);
+    }
     Money SumTransactions(const QString &filerId, int debitAccountId, int creditAccountId,
-                          const QDateTime &fromDate, const QDateTime &toDate);
+                          const QDateTime &fromDate, const QDateTime &toDate) const
+    {
+        return m_calendar->SumTransactions(filerId, debitAccountId, creditAccountId, fromDate,
+                                           toDate);
+    }
     static bool IsCandidateCommitteeType(int committeeTypeId)
     {
-        return committeeTypeId == 1 || committeeTypeId == 9 || committeeTypeId == 11;
+        return ::IsCandidateCommitteeType(committeeTypeId);
     }
-    // (end of calendar)
 
-    // ---- posting and linking of transactions (Posting.cpp) -----------------------------
-    // All work on the open committee (OptData().GetLastOrg()); no open committee is a
-    // refusal. Each write is one database transaction: what fails is rolled back and
-    // reported, and the open windows are refreshed after every stored change.
-
-    // Stores one new row: the next TRANSID, MASTERTRANSID = its own number when
-    // masterTransId is 0, stamps. Refused (nothing written, no message) when the amount
-    // is 0 or negative. A vendor credit or payment posted here also sets the paid flag
-    // of the bill or debt it settles. transId receives the allocated number. A database
-    // error shows "Error adding transaction." with its message and is Failed.
+    // posting and linking (TPosting)
     TWriteResult PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
                                  int creditAccountId, Money amount, int masterTransId,
-                                 const QString &memo, const QString &refNo, int &transId);
-    // Writes a row being entered or edited (stamps it first). Done without writing
-    // when nothing changed; Refused when its amount is 0 or negative; Failed (shown as
-    // "Error posting transaction !") leaves the change pending in dataSet.
-    TWriteResult ApplyTransaction(TTransactionEdit &dataSet);
-    // Insert state: fills the committee, the accounts, the next TRANSID (into transId)
-    // and TRANSTS, then applies. Edit state with changes: applies. Otherwise Refused.
+                                 const QString &memo, const QString &refNo, int &transId)
+    {
+        return m_posting->PostTransaction(nameId, debitAccountId, transDate, creditAccountId,
+                                          amount, masterTransId, memo, refNo, transId);
+    }
+    TWriteResult ApplyTransaction(TTransactionEdit &dataSet)
+    {
+        return m_posting->ApplyTransaction(dataSet);
+    }
     TWriteResult SaveTransaction(TTransactionEdit &dataSet, int debitAccountId, int creditAccountId,
-                                 int &transId);
-    // Deletes a row, unless other rows point to it (then the refusal is shown and
-    // Refused is returned). Recomputes the paid flag of the item a payment or credit
-    // settled. A database error shows "Error deleting transaction !" and is Failed.
-    // Deleted or failed, SessionStart becomes 1 January 1960 (data changed).
-    TWriteResult DeleteTransaction(int transId);
-
-    // The amount of bill B (400 -> 700) minus its payments and vendor credits; 0 when
-    // B is no bill of the committee. Database errors pass on as TDbError.
-    Money GetBillBalance(int billTransId);
-    // Sets PAID to "T" or "F" (no stamp). Database errors pass on as TDbError.
-    void SetBillPaid(int transId, bool paid);
-    // Recomputes the paid flag of the bill or debt that a row is, or settles (after
-    // the row was edited). Database errors pass on as TDbError.
-    void UpdateBillPaid(int transId);
-    // A payment 100 -> 400 of bill B and its paid flag, in one transaction. Refused
-    // when the amount is 0 or negative or above the bill's open balance. A database
-    // error is logged, shown ("Error adding bill paymenent transaction.") and Failed.
+                                 int &transId)
+    {
+        return m_posting->SaveTransaction(dataSet, debitAccountId, creditAccountId, transId);
+    }
+    TWriteResult DeleteTransaction(int transId) { return m_posting->DeleteTransaction(transId); }
+    Money GetBillBalance(int billTransId) const { return m_posting->GetBillBalance(billTransId); }
+    void SetBillPaid(int transId, bool paid) { m_posting->SetBillPaid(transId, paid); }
+    void UpdateBillPaid(int transId) { m_posting->UpdateBillPaid(transId); }
     TWriteResult PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
                                  Money amount, const QString &memo, const QString &refNo,
-                                 int &transId);
-    // Deletes a bill payment (100 -> 400) and recomputes the bill's paid flag, in one
-    // transaction. Refused when the row is no bill payment of the committee; a database
-    // error shows "Error deleting transaction !" with its message and is Failed.
-    TWriteResult DeleteBillPayment(int transId);
-
-    // The twins for debts transferred from a previous committee (630 -> 1, paid 100 -> 630).
-    Money GetDebtBalance(int debtTransId);
-    void SetDebtPaid(int transId, bool paid);
+                                 int &transId)
+    {
+        return m_posting->PostBillPayment(billTransId, nameId, transDate, amount, memo, refNo,
+                                          transId);
+    }
+    TWriteResult DeleteBillPayment(int transId) { return m_posting->DeleteBillPayment(transId); }
+    Money GetDebtBalance(int debtTransId) const { return m_posting->GetDebtBalance(debtTransId); }
+    void SetDebtPaid(int transId, bool paid) { m_posting->SetDebtPaid(transId, paid); }
     TWriteResult PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
                                  Money amount, const QString &memo, const QString &refNo,
-                                 int &transId);
-    TWriteResult DeleteDebtPayment(int transId);
+                                 int &transId)
+    {
+        return m_posting->PostDebtPayment(debtTransId, nameId, transDate, amount, memo, refNo,
+                                          transId);
+    }
+    TWriteResult DeleteDebtPayment(int transId) { return m_posting->DeleteDebtPayment(transId); }
+    std::optional<TTransactionRow> ReadTransaction(int transId) const
+    {
+        return m_posting->ReadTransaction(transId);
+    }
 
-    // The committee's row with this number, if there is one. Errors pass on as TDbError.
-    std::optional<TTransactionRow> ReadTransaction(int transId);
-
-    // (end of posting)
-
-    // ---- contribution limits and the violation scan (Limits.cpp) -----------------------
-    // Office class (0 to 3) of the open committee, by its CANDOFFICEID.
-    int GetOfficeClass();
-    // The open committee takes part in public funding (CECDATE set).
-    bool IsParticipatingCommittee();
-    // The limit of a cycle and contribution type for an office class; 0 when the
-    // LIMITS row or its column is missing.
+    // contribution limits and the violation scan (TLimits)
+    int GetOfficeClass() const { return m_limits->GetOfficeClass(); }
+    bool IsParticipatingCommittee() const { return m_limits->IsParticipatingCommittee(); }
     Money GetContributionLimit(int cycle, int contributionType, int officeClass,
-                               bool participating);
-    // A contributor's total over the election cycle of the current cycle, plus
-    // newAmount, against the limit of its class: true when within it (equal passes).
-    // total receives that total; excess 0 when within, else the amount above it.
-    bool CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess);
-    bool CheckPACLimit(int nameId, Money &total, Money newAmount, Money &excess);
-    bool CheckSuperPACLimit(int nameId, Money &total, Money newAmount, Money &excess);
-    // Super PAC ("SPAC", blanks around it ignored) or PAC by the name's USER4.
-    bool CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &excess);
+                               bool participating) const
+    {
+        return m_limits->GetContributionLimit(cycle, contributionType, officeClass, participating);
+    }
+    bool CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+    {
+        return m_limits->CheckIndividualLimit(nameId, total, newAmount, excess);
+    }
+    bool CheckPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+    {
+        return m_limits->CheckPACLimit(nameId, total, newAmount, excess);
+    }
+    bool CheckSuperPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+    {
+        return m_limits->CheckSuperPACLimit(nameId, total, newAmount, excess);
+    }
+    bool CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+    {
+        return m_limits->CheckCommitteeLimit(nameId, total, newAmount, excess);
+    }
     bool CheckContributorLimit(TContributorClass cls, int nameId, Money &total, Money newAmount,
-                               Money &excess);
-    // The over-limit refusal applies: candidate committees, unless switched off.
-    bool OverLimitWarningApplies();
-    // Checks every limited contributor of the open committee; true when at least
-    // one violation was written.
-    bool ScanLimitViolations(const TLimitScanOutput &output);
-    // (end of limits)
+                               Money &excess) const
+    {
+        return m_limits->CheckContributorLimit(cls, nameId, total, newAmount, excess);
+    }
+    bool OverLimitWarningApplies() const { return m_limits->OverLimitWarningApplies(); }
+    bool ScanLimitViolations(const TLimitScanOutput &output) const
+    {
+        return m_limits->ScanLimitViolations(output);
+    }
 
-    // ---- names, lookups and formatting (Lookups.cpp) -----------------------------------
+    // names and lookups (TLookups)
+    int CountDuplicateNames(const QString &name, int nameTypeId, int nameId) const
+    {
+        return m_lookups->CountDuplicateNames(name, nameTypeId, nameId);
+    }
+    int AddName(const QString &name, const QList<int> &nameTypes)
+    {
+        return m_lookups->AddName(name, nameTypes);
+    }
+    int OfferAddName(const QString &name, int nameTypeId)
+    {
+        return m_lookups->OfferAddName(name, nameTypeId);
+    }
+    void SetNameDialogs(TNameDialogs *dialogs) { m_lookups->SetNameDialogs(dialogs); }
+    TNameDialogs *NameDialogs() const { return m_lookups->NameDialogs(); }
+    TLookupStatus LookupValue(const QString &table, const QString &keyFields,
+                              const QVariant &keyValues, const QString &resultFields,
+                              QVariant &result) const
+    {
+        return m_lookups->LookupValue(table, keyFields, keyValues, resultFields, result);
+    }
+    QString GetOfficeName(int officeId) const { return m_lookups->GetOfficeName(officeId); }
+    int GetOfficeTerm(int officeId) const { return m_lookups->GetOfficeTerm(officeId); }
+    static void AddNameExportFields(TRecordSet &set, bool splitName)
+    {
+        TLookups::AddNameExportFields(set, splitName);
+    }
+    static QString GetNameTypeCaption(int nameTypeId) { return NameTypeCaption(nameTypeId); }
+
+    // committee rows (TCommitteeStore)
+    bool FilerIDExists(const QString &filerId) const { return m_store->FilerIDExists(filerId); }
+    static void cdsOrgNewRecord(QVariantMap &row) { TCommitteeStore::cdsOrgNewRecord(row); }
+    static void cdsOrgBeforePost(QVariantMap &row) { TCommitteeStore::cdsOrgBeforePost(row); }
+    TResult SaveOrgRow(const QVariantMap &fields, bool inserting)
+    {
+        return m_store->SaveOrgRow(fields, inserting);
+    }
+
+    // services of the module
     // Asks every open list and register window to read its rows again.
     void RefreshOpenWindows() { emit openWindowsRefreshRequested(); }
     // The open committee's filer id (LastOrg, trimmed); empty when none is open.
     QString GetCurrentFilerID() const;
-    // NAMELIST rows of the open committee with exactly this name and type and another id.
-    int CountDuplicateNames(const QString &name, int nameTypeId, int nameId);
-    // Lets the user add a name (choosing its type first unless exactly one type is
-    // given); the new NAMEID or -1.
-    int AddName(const QString &name, const QList<int> &nameTypes);
-    // Asks whether to add a typed name that is not in the list; the new NAMEID or -1.
-    int OfferAddName(const QString &name, int nameTypeId);
-    // The windows AddName shows; installed by the records layer, not owned.
-    void SetNameDialogs(TNameDialogs *dialogs) { m_nameDialogs = dialogs; }
-    TNameDialogs *NameDialogs() const { return m_nameDialogs; }
-    static QString GetNameTypeCaption(int nameTypeId) { return NameTypeCaption(nameTypeId); }
-    // One keyed row of a reference table: the result column(s) of the row whose key
-    // column(s) (";"-separated) equal keyValues (one value or a list). Only the
-    // tables and columns of a fixed list are read; anything else is Refused with a
-    // null result. Database errors pass to the caller.
-    TLookupStatus LookupValue(const QString &table, const QString &keyFields,
-                              const QVariant &keyValues, const QString &resultFields,
-                              QVariant &result);
-    // OfficeName and OfficeTerm of an office code row; empty and 0 when null or
-    // missing; errors are shown ("OfficeLookup: ", "LookupTerm: ") and give the same.
-    QString GetOfficeName(int officeId);
-    int GetOfficeTerm(int officeId);
-    // A committee with this filer id exists.
-    bool FilerIDExists(const QString &filerId);
-    // Committee rows: the defaults of a new row, the stamp of every post, and the
-    // writer the committee window saves through (one transaction; the row of
-    // cdsOrg is read again and made current). Columns outside ORGS are Refused;
-    // a missing required value or a database error is shown after "Error posting
-    // data: " and Failed.
-    static void cdsOrgNewRecord(QVariantMap &row);
-    static void cdsOrgBeforePost(QVariantMap &row);
-    TWriteResult SaveOrgRow(const QVariantMap &fields, bool inserting);
     // Sounds of a saved edit and of a confirmation (only with the option Sounds).
     void PlaySaveSound();
     void PlayConfirmSound();
-    // Calculated fields of the names exports read from NAMETYPEID and NAME: "Type"
-    // (the name type code, "U" outside 1..8), and with splitName also LASTNAME,
-    // FIRSTNAME, MIDDLENAME and SUFFIX (SplitName of NAME).
-    static void AddNameExportFields(TRecordSet &set, bool splitName);
-    // Adds the calculated and lookup fields of cdsOrg (called once by the constructor).
-    void InitOrgFields();
-    TNameDialogs *m_nameDialogs = nullptr;
-    // (end of lookups)
-
-    // ---- window placement and other services of the windows --------------------------
-    // (end of window services)
 
     // All committees (select * from ORGS, key FILERID); its current record is the
     // open committee. Opened by the main window.
@@ -251,14 +263,21 @@ signals:
     // and register windows subscribe and read their rows again.
     void openWindowsRefreshRequested();
 
-protected:
+private:
+    // Adds the calculated and lookup fields of cdsOrg (called once by the constructor).
+    void InitOrgFields();
+
     QSqlDatabase m_db;
     QString m_connectionName;
     std::unique_ptr<TOptData> m_opt;
     std::unique_ptr<TLogFile> m_log;
     std::unique_ptr<TDbTransaction> m_upgradeTrans;
     std::unique_ptr<QSqlQuery> m_execQuery;
-    std::unique_ptr<QSqlQuery> m_nextIdQuery;
+    std::unique_ptr<TLookups> m_lookups;
+    std::unique_ptr<TCalendar> m_calendar;
+    std::unique_ptr<TLimits> m_limits;
+    std::unique_ptr<TPosting> m_posting;
+    std::unique_ptr<TCommitteeStore> m_store;
 };
 
 // The one data module of the program (null before it exists and after it is freed).

@@ -92,18 +92,18 @@ int OfficeClassOfOffice(int candOfficeId)
     return 3;
 }
 
-int Tdm::GetOfficeClass()
+int TLimits::GetOfficeClass() const
 {
-    return OfficeClassOfOffice(cdsOrg->FieldByName(QStringLiteral("CANDOFFICEID")).toInt());
+    return OfficeClassOfOffice(org()->FieldByName(QStringLiteral("CANDOFFICEID")).toInt());
 }
 
-bool Tdm::IsParticipatingCommittee()
+bool TLimits::IsParticipatingCommittee() const
 {
-    return !cdsOrg->FieldByName(QStringLiteral("CECDATE")).isNull();
+    return !org()->FieldByName(QStringLiteral("CECDATE")).isNull();
 }
 
-Money Tdm::GetContributionLimit(int cycle, int contributionType, int officeClass,
-                                bool participating)
+Money TLimits::GetContributionLimit(int cycle, int contributionType, int officeClass,
+                                    bool participating) const
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
@@ -126,16 +126,16 @@ Money Tdm::GetContributionLimit(int cycle, int contributionType, int officeClass
     return Money::fromDollars(std::llround(value.toDouble()));
 }
 
-bool Tdm::CheckContributorLimit(TContributorClass cls, int nameId, Money &total, Money newAmount,
-                                Money &excess)
+bool TLimits::CheckContributorLimit(TContributorClass cls, int nameId, Money &total,
+                                    Money newAmount, Money &excess) const
 {
     excess = Money();
     total = Money();
     const TClassRule rule = ruleOf(cls);
     const bool participating = IsParticipatingCommittee();
     const int cycle = m_opt->CurrentCycle;
-    const QDateTime begin = TlvDate::startOf(GetElectionCycleBegin(cycle).date());
-    const QDateTime endExclusive = TlvDate::rangeEnd(GetElectionCycleEnd(cycle).date());
+    const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
+    const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
 
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
@@ -150,7 +150,7 @@ bool Tdm::CheckContributorLimit(TContributorClass cls, int nameId, Money &total,
                              "and (%3 or %4)")
                   .arg(receivedAndRefundedSums(rule.account), QString::fromLatin1(rule.condition),
                        receivedCondition(rule.account), refundedCondition(rule.account)));
-    q.addBindValue(GetCurrentFilerID());
+    q.addBindValue(m_opt->GetLastOrg());
     q.addBindValue(nameId);
     q.addBindValue(begin);
     q.addBindValue(endExclusive);
@@ -165,22 +165,22 @@ bool Tdm::CheckContributorLimit(TContributorClass cls, int nameId, Money &total,
     return withinLimit(limit, total, excess);
 }
 
-bool Tdm::CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess)
+bool TLimits::CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess) const
 {
     return CheckContributorLimit(TContributorClass::Individual, nameId, total, newAmount, excess);
 }
 
-bool Tdm::CheckPACLimit(int nameId, Money &total, Money newAmount, Money &excess)
+bool TLimits::CheckPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const
 {
     return CheckContributorLimit(TContributorClass::PAC, nameId, total, newAmount, excess);
 }
 
-bool Tdm::CheckSuperPACLimit(int nameId, Money &total, Money newAmount, Money &excess)
+bool TLimits::CheckSuperPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const
 {
     return CheckContributorLimit(TContributorClass::SuperPAC, nameId, total, newAmount, excess);
 }
 
-bool Tdm::CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &excess)
+bool TLimits::CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &excess) const
 {
     QString user4;
     {
@@ -188,7 +188,7 @@ bool Tdm::CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &
         q.setForwardOnly(true);
         DbPrepare(q,
                   QStringLiteral("select USER4\nfrom Namelist\nwhere FilerID = ? and NameID = ?"));
-        q.addBindValue(GetCurrentFilerID());
+        q.addBindValue(m_opt->GetLastOrg());
         q.addBindValue(nameId);
         DbExec(q);
         if (q.next())
@@ -199,14 +199,14 @@ bool Tdm::CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &
     return CheckPACLimit(nameId, total, newAmount, excess);
 }
 
-bool Tdm::OverLimitWarningApplies()
+bool TLimits::OverLimitWarningApplies() const
 {
     if (m_opt->DisableOverlimitWarning)
         return false;
-    return IsCandidateCommitteeType(cdsOrg->FieldByName(QStringLiteral("COMMITTEETYPEID")).toInt());
+    return IsCandidateCommitteeType(org()->FieldByName(QStringLiteral("COMMITTEETYPEID")).toInt());
 }
 
-bool Tdm::ScanLimitViolations(const TLimitScanOutput &output)
+bool TLimits::ScanLimitViolations(const TLimitScanOutput &output) const
 {
     const auto line = [&](quint32 color, const QString &text) {
         if (output)
@@ -236,15 +236,15 @@ bool Tdm::ScanLimitViolations(const TLimitScanOutput &output)
     const int cycle = m_opt->CurrentCycle;
     const bool participating = IsParticipatingCommittee();
     const int officeClass = GetOfficeClass();
-    const QString filerId = GetCurrentFilerID();
+    const QString filerId = m_opt->GetLastOrg();
     QDateTime begin, endExclusive; // known once the first heading is out
     bool found = false;
 
     for (const TPhase &phase : phases) {
         line(TLimitColor::Black, QString::fromLatin1(phase.heading));
         if (!begin.isValid()) {
-            begin = TlvDate::startOf(GetElectionCycleBegin(cycle).date());
-            endExclusive = TlvDate::rangeEnd(GetElectionCycleEnd(cycle).date());
+            begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
+            endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
         }
         const TClassRule rule = ruleOf(phase.cls);
 

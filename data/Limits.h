@@ -1,4 +1,7 @@
 #pragma once
+#include "DataPart.h"
+#include "Money.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -27,3 +30,42 @@ constexpr quint32 Blue = 0xFF0000;
 constexpr int LimitScanLine = 1;
 constexpr int LimitScanStatus = 2;
 using TLimitScanOutput = std::function<void(int kind, quint32 color, const QString &text)>;
+
+class TCalendar;
+
+// Contribution limits: the limit of a contributor class, the per-contributor
+// checks made at entry, and the scan of a whole committee for violations.
+class TLimits : public TDataPart
+{
+public:
+    TLimits(const TDataContext &context, const TCalendar &calendar)
+        : TDataPart(context), m_calendar(calendar)
+    {}
+
+    // Office class (0 to 3) of the open committee, by its CANDOFFICEID.
+    int GetOfficeClass() const;
+    // The open committee takes part in public funding (CECDATE set).
+    bool IsParticipatingCommittee() const;
+    // The limit of a cycle and contribution type for an office class; 0 when the
+    // LIMITS row or its column is missing.
+    Money GetContributionLimit(int cycle, int contributionType, int officeClass,
+                               bool participating) const;
+    // A contributor's total over the election cycle of the current cycle, plus
+    // newAmount, against the limit of its class: true when within it (equal passes).
+    // total receives that total; excess 0 when within, else the amount above it.
+    bool CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess) const;
+    bool CheckPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const;
+    bool CheckSuperPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const;
+    // Super PAC ("SPAC", blanks around it ignored) or PAC by the name's USER4.
+    bool CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &excess) const;
+    bool CheckContributorLimit(TContributorClass cls, int nameId, Money &total, Money newAmount,
+                               Money &excess) const;
+    // The over-limit refusal applies: candidate committees, unless switched off.
+    bool OverLimitWarningApplies() const;
+    // Checks every limited contributor of the open committee; true when at least
+    // one violation was written.
+    bool ScanLimitViolations(const TLimitScanOutput &output) const;
+
+private:
+    const TCalendar &m_calendar;
+};

@@ -1,7 +1,11 @@
 // Names, lookups and formatting services of the data module.
-#include "DataModule.h"
+#include "Lookups.h"
+
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "NameUtil.h"
+#include "OptData.h"
+#include "RecordSet.h"
 #include "UserInteraction.h"
 
 #include <QSqlQuery>
@@ -72,122 +76,13 @@ QStringList splitFields(const QString &fields)
 
 } // namespace
 
-const QStringList &OrgColumns()
-{
-    static const QStringList columns = {"FILERID",
-                                        "COMMITTEETYPEID",
-                                        "NAME",
-                                        "ADDRESS1",
-                                        "ADDRESS2",
-                                        "CITY",
-                                        "STATE",
-                                        "ZIP",
-                                        "MAILADDRESS1",
-                                        "MAILADDRESS2",
-                                        "MAILCITY",
-                                        "MAILSTATE",
-                                        "MAILZIP",
-                                        "PHONE",
-                                        "FAXPHONE",
-                                        "EMAIL",
-                                        "CHNAME",
-                                        "CHADDRESS1",
-                                        "CHADDRESS2",
-                                        "CHCITY",
-                                        "CHSTATE",
-                                        "CHZIP",
-                                        "CHPHONE",
-                                        "CHFAXPHONE",
-                                        "CHOCCUPATION",
-                                        "CHEMPLOYER",
-                                        "TRNAME",
-                                        "TRADDRESS1",
-                                        "TRADDRESS2",
-                                        "TRCITY",
-                                        "TRSTATE",
-                                        "TRZIP",
-                                        "TRPHONE",
-                                        "TRFAXPHONE",
-                                        "TROCCUPATION",
-                                        "TREMPLOYER",
-                                        "CANDNAME",
-                                        "CANDADDRESS1",
-                                        "CANDADDRESS2",
-                                        "CANDCITY",
-                                        "CANDSTATE",
-                                        "CANDZIP",
-                                        "CANDPARTY",
-                                        "CANDOFFICEID",
-                                        "CANDCOUNTYID",
-                                        "CANDINCUMBANT",
-                                        "CANDPHONE",
-                                        "CANDFAXPHONE",
-                                        "CANDEMAIL",
-                                        "CANDOFFICENAME",
-                                        "CANDYEAR",
-                                        "DESIGNEENAME",
-                                        "DESIGNEEADDRESS1",
-                                        "DESIGNEEADDRESS2",
-                                        "DESIGNEECITY",
-                                        "DESIGNEESTATE",
-                                        "DESIGNEEZIP",
-                                        "DESIGNEEPHONE",
-                                        "DESIGNEEFAXPHONE",
-                                        "DESIGNEEEMAIL",
-                                        "SPONSOR",
-                                        "SPONSORADDRESS1",
-                                        "SPONSORCITY",
-                                        "SPONSORSTATE",
-                                        "SPONSORZIP",
-                                        "SPONSORRELATIONSHIP",
-                                        "REG_DATE",
-                                        "AMEND_DATE",
-                                        "ALLOWEXCESS",
-                                        "EXCESS_DATE",
-                                        "OUTOFSTATE",
-                                        "CECAPPLYDATE",
-                                        "CECDATE",
-                                        "NOACTIVITYDATE",
-                                        "LASTREPORTDATE",
-                                        "TRIGGERLEVELPRIMARY",
-                                        "TRIGGERLEVELGENERAL",
-                                        "GENREPORTFLAG",
-                                        "GENREPORTDATE",
-                                        "MODIFIED_DATE",
-                                        "MODIFIED_USER",
-                                        "DELETED",
-                                        "FINANCIALINSTITUTION1",
-                                        "FINANCIALINSTITUTION2",
-                                        "FINANCIALINSTITUTION3",
-                                        "REALLOCATIONFLAG",
-                                        "FORAGAINST",
-                                        "STATUS",
-                                        "TERM_DATE",
-                                        "CHEMAIL",
-                                        "TREMAIL"};
-    return columns;
-}
-
-const QStringList &OrgRequiredColumns()
-{
-    static const QStringList columns = {"FILERID", "COMMITTEETYPEID", "NAME", "ADDRESS1",
-                                        "CITY",    "STATE",           "ZIP",  "CHNAME",
-                                        "TRNAME"};
-    return columns;
-}
-
-QString Tdm::GetCurrentFilerID() const
-{
-    return m_opt->GetLastOrg();
-}
-
-int Tdm::CountDuplicateNames(const QString &name, int nameTypeId, int nameId)
+int TLookups::CountDuplicateNames(const QString &name, int nameTypeId, int nameId) const
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     DbPrepare(q, QStringLiteral("select count(*)\nfrom namelist\nwhere filerid = ?\n"
                                 "AND NAME = ?\nAND NAMETYPEID = ?\nAND NAMEID <> ?"));
-    q.addBindValue(GetCurrentFilerID());
+    q.addBindValue(m_opt->GetLastOrg());
     q.addBindValue(name);
     q.addBindValue(nameTypeId);
     q.addBindValue(nameId);
@@ -195,7 +90,7 @@ int Tdm::CountDuplicateNames(const QString &name, int nameTypeId, int nameId)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-int Tdm::AddName(const QString &name, const QList<int> &nameTypes)
+int TLookups::AddName(const QString &name, const QList<int> &nameTypes)
 {
     int nameType = -1;
     if (nameTypes.size() != 1 || nameTypes.first() == -1) {
@@ -212,10 +107,10 @@ int Tdm::AddName(const QString &name, const QList<int> &nameTypes)
     return m_nameDialogs->EnterNewName(nameType, name);
 }
 
-int Tdm::OfferAddName(const QString &name, int nameTypeId)
+int TLookups::OfferAddName(const QString &name, int nameTypeId)
 {
     const TMsgResult answer =
-        MessageDlg(name + QLatin1String(" not in ") + GetNameTypeCaption(nameTypeId) +
+        MessageDlg(name + QLatin1String(" not in ") + NameTypeCaption(nameTypeId) +
                        QLatin1String(" list. Add to list?"),
                    TMsgKind::Information, TMsgButton::Ok | TMsgButton::Cancel);
     if (answer != TMsgResult::Ok)
@@ -223,9 +118,9 @@ int Tdm::OfferAddName(const QString &name, int nameTypeId)
     return AddName(name, {nameTypeId});
 }
 
-TLookupStatus Tdm::LookupValue(const QString &table, const QString &keyFields,
-                               const QVariant &keyValues, const QString &resultFields,
-                               QVariant &result)
+TLookupStatus TLookups::LookupValue(const QString &table, const QString &keyFields,
+                                    const QVariant &keyValues, const QString &resultFields,
+                                    QVariant &result) const
 {
     result.clear();
     const TLookupTable *entry = nullptr;
@@ -302,7 +197,7 @@ TLookupStatus Tdm::LookupValue(const QString &table, const QString &keyFields,
     return TLookupStatus::Found;
 }
 
-QString Tdm::GetOfficeName(int officeId)
+QString TLookups::GetOfficeName(int officeId) const
 {
     try {
         QVariant v;
@@ -315,7 +210,7 @@ QString Tdm::GetOfficeName(int officeId)
     }
 }
 
-int Tdm::GetOfficeTerm(int officeId)
+int TLookups::GetOfficeTerm(int officeId) const
 {
     try {
         QVariant v;
@@ -328,87 +223,7 @@ int Tdm::GetOfficeTerm(int officeId)
     }
 }
 
-bool Tdm::FilerIDExists(const QString &filerId)
-{
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    DbPrepare(q, QStringLiteral("select 1 from Orgs where filerid = ?"));
-    q.addBindValue(filerId);
-    DbExec(q);
-    return q.next();
-}
-
-// ---- the committee row --------------------------------------------------------------------
-
-void Tdm::cdsOrgNewRecord(QVariantMap &row)
-{
-    row.insert(QStringLiteral("OUTOFSTATE"), QStringLiteral("F"));
-    row.insert(QStringLiteral("CANDINCUMBANT"), QStringLiteral("F"));
-    for (const char *state :
-         {"STATE", "MAILSTATE", "SPONSORSTATE", "CHSTATE", "TRSTATE", "CANDSTATE", "DESIGNEESTATE"})
-        row.insert(QLatin1String(state), QStringLiteral("KV"));
-    row.insert(QStringLiteral("REALLOCATIONFLAG"), QStringLiteral("N"));
-}
-
-void Tdm::cdsOrgBeforePost(QVariantMap &row)
-{
-    row.insert(QStringLiteral("MODIFIED_DATE"), QDateTime::currentDateTime());
-    row.insert(QStringLiteral("MODIFIED_USER"), QStringLiteral("USER"));
-}
-
-void Tdm::InitOrgFields()
-{
-    const auto text = [](const TRecordSet &set, int source, const char *field) {
-        return set.SourceValue(source, QLatin1String(field)).toString();
-    };
-    struct TCityLine
-    {
-        const char *name, *city, *state, *zip;
-    };
-    static const TCityLine cityLines[] = {
-        {"Address3", "CITY", "STATE", "ZIP"},
-        {"MailAddress3", "MAILCITY", "MAILSTATE", "MAILZIP"},
-        {"ChAddress3", "CHCITY", "CHSTATE", "CHZIP"},
-        {"TrAddress3", "TRCITY", "TRSTATE", "TRZIP"},
-        {"CandAddress3", "CANDCITY", "CANDSTATE", "CANDZIP"},
-    };
-    for (const TCityLine &l : cityLines)
-        cdsOrg->AddCalculatedField(QLatin1String(l.name), [l, text](const TRecordSet &set,
-                                                                    int source) {
-            return QVariant(FormatCityStateZip(
-                text(set, source, l.city), text(set, source, l.state), text(set, source, l.zip)));
-        });
-    struct TAddress
-    {
-        const char *name, *line1, *line2, *city, *state, *zip;
-    };
-    static const TAddress addresses[] = {
-        {"Address", "ADDRESS1", "ADDRESS2", "CITY", "STATE", "ZIP"},
-        {"MailAddress", "MAILADDRESS1", "MAILADDRESS2", "MAILCITY", "MAILSTATE", "MAILZIP"},
-        {"ChAddress", "CHADDRESS1", "CHADDRESS2", "CHCITY", "CHSTATE", "CHZIP"},
-        {"TrAddress", "TRADDRESS1", "TRADDRESS2", "TRCITY", "TRSTATE", "TRZIP"},
-    };
-    for (const TAddress &a : addresses)
-        cdsOrg->AddCalculatedField(
-            QLatin1String(a.name), [a, text](const TRecordSet &set, int source) {
-                return QVariant(JoinAddress(text(set, source, a.line1), text(set, source, a.line2),
-                                            FormatCityStateZip(text(set, source, a.city),
-                                                               text(set, source, a.state),
-                                                               text(set, source, a.zip))));
-            });
-    // The description of the committee's type, from the committee types list.
-    TRecordSet *types = cdsComType;
-    cdsOrg->AddCalculatedField(
-        QStringLiteral("CommitteeType"), [types](const TRecordSet &set, int source) {
-            const QVariant id = set.SourceValue(source, QStringLiteral("COMMITTEETYPEID"));
-            if (id.isNull() || !types->Active())
-                return QVariant();
-            const int r = types->Find({QStringLiteral("COMMITTEETYPEID")}, {id});
-            return r < 0 ? QVariant() : types->Value(r, QStringLiteral("COMMITTEETYPEDESCRIPTION"));
-        });
-}
-
-void Tdm::AddNameExportFields(TRecordSet &set, bool splitName)
+void TLookups::AddNameExportFields(TRecordSet &set, bool splitName)
 {
     set.AddCalculatedField(QStringLiteral("Type"), [](const TRecordSet &s, int source) {
         const QVariant type = s.SourceValue(source, QStringLiteral("NAMETYPEID"));
@@ -427,100 +242,4 @@ void Tdm::AddNameExportFields(TRecordSet &set, bool splitName)
     set.AddCalculatedField(QStringLiteral("FIRSTNAME"), part(&TNameParts::first));
     set.AddCalculatedField(QStringLiteral("MIDDLENAME"), part(&TNameParts::middle));
     set.AddCalculatedField(QStringLiteral("SUFFIX"), part(&TNameParts::suffix));
-}
-
-TWriteResult Tdm::SaveOrgRow(const QVariantMap &fields, bool inserting)
-{
-    // Only the columns of ORGS, spelled as the table spells them.
-    QVariantMap given;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        const qsizetype at = indexOfName(OrgColumns(), it.key().trimmed());
-        if (at < 0)
-            return TWriteResult::Refused;
-        given.insert(OrgColumns().at(at), it.value());
-    }
-    const QString filerId = given.value(QStringLiteral("FILERID")).toString();
-    if (!inserting && filerId.isEmpty())
-        return TWriteResult::Refused;
-
-    QVariantMap row;
-    if (inserting) {
-        cdsOrgNewRecord(row);
-        row.insert(QStringLiteral("DELETED"), QStringLiteral("F"));
-    }
-    for (auto it = given.cbegin(); it != given.cend(); ++it)
-        row.insert(it.key(), it.value());
-    cdsOrgBeforePost(row);
-
-    const auto failed = [](const QString &message) {
-        const QString text = QStringLiteral("Error posting data: ") + message;
-        ShowMessage(text);
-        return TResult::failed(text);
-    };
-    for (const QString &column : OrgRequiredColumns()) {
-        if (!inserting && !row.contains(column))
-            continue; // left as it is
-        const QVariant v = row.value(column);
-        if (v.isNull() || v.toString().trimmed().isEmpty())
-            return failed(QStringLiteral("Field '%1' must have a value").arg(column));
-    }
-
-    QStringList columns;
-    QVariantList values;
-    for (const QString &column : OrgColumns()) {
-        if (!row.contains(column) || (!inserting && column == QLatin1String("FILERID")))
-            continue;
-        columns << column;
-        values << row.value(column);
-    }
-    QString sql;
-    if (inserting) {
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        sql = QStringLiteral("insert into ORGS (") + columns.join(QLatin1String(", ")) +
-              QStringLiteral(") values (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
-    } else {
-        sql = QStringLiteral("update ORGS set ") + columns.join(QLatin1String(" = ?, ")) +
-              QStringLiteral(" = ? where FILERID = ?");
-        values << filerId;
-    }
-
-    try {
-        TDbTransaction trans(m_db);
-        int affected = 0;
-        {
-            QSqlQuery q(m_db);
-            DbPrepare(q, sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            DbExec(q);
-            affected = q.numRowsAffected();
-        }
-        if (!inserting && affected == 0)
-            return failed(QStringLiteral("Record not found or changed by another user"));
-        trans.Commit();
-    } catch (const TDbError &e) {
-        return failed(e.message());
-    }
-    if (cdsOrg->Active()) {
-        cdsOrg->Refresh();
-        cdsOrg->Locate(QStringLiteral("FILERID"), filerId);
-    }
-    return TResult::done(inserting ? TResult::TWritten::Inserted : TResult::TWritten::Changed);
-}
-
-void Tdm::PlaySaveSound()
-{
-    if (!m_opt->Sounds)
-        return;
-    // A high tone, then a low one.
-    UI().Beep();
-    UI().Beep();
-}
-
-void Tdm::PlayConfirmSound()
-{
-    if (m_opt->Sounds)
-        UI().Beep();
 }

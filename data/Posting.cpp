@@ -99,7 +99,7 @@ bool sameValues(const QList<QPair<QString, QVariant>> &a, const QList<QPair<QStr
 }
 
 // Writes a new row with every column of the program.
-void insertRow(Tdm &dm, const TTransactionRow &row)
+void insertRow(TPosting &dm, const TTransactionRow &row)
 {
     const auto values = row.ColumnValues();
     QStringList names;
@@ -118,7 +118,7 @@ void insertRow(Tdm &dm, const TTransactionRow &row)
 
 // Writes the changed columns of an edited row (the number, the committee and the
 // creation time stay as stored).
-void updateRow(Tdm &dm, const TTransactionRow &stored, const TTransactionRow &row)
+void updateRow(TPosting &dm, const TTransactionRow &stored, const TTransactionRow &row)
 {
     const auto before = stored.ColumnValues();
     const auto after = row.ColumnValues();
@@ -148,7 +148,7 @@ void updateRow(Tdm &dm, const TTransactionRow &stored, const TTransactionRow &ro
         throw TDbError(QStringLiteral("Record not found or changed by another user"));
 }
 
-void setPaid(Tdm &dm, int transId, bool paid)
+void setPaid(TPosting &dm, int transId, bool paid)
 {
     QSqlQuery q(dm.tlvdb());
     DbPrepare(q, paid ? QStringLiteral("UPDATE TRANSACT T\nSET PAID='T'\nWHERE T.FILERID=?\n"
@@ -161,7 +161,7 @@ void setPaid(Tdm &dm, int transId, bool paid)
 }
 
 // Sets the paid flag of a bill or debt from its open balance: "T" at exactly 0.
-void recomputePaid(Tdm &dm, const TSettledItem &item)
+void recomputePaid(TPosting &dm, const TSettledItem &item)
 {
     switch (item.kind) {
     case TSettledItem::TKind::Bill:
@@ -279,7 +279,7 @@ bool TTransactionEdit::Modified() const
 
 // ---- reading -----------------------------------------------------------------------
 
-std::optional<TTransactionRow> Tdm::ReadTransaction(int transId)
+std::optional<TTransactionRow> TPosting::ReadTransaction(int transId) const
 {
     QSqlQuery q(m_db);
     DbPrepare(q, QStringLiteral("SELECT * FROM TRANSACT\nWHERE FILERID=?\nAND TRANSID=?"));
@@ -291,7 +291,7 @@ std::optional<TTransactionRow> Tdm::ReadTransaction(int transId)
     return rowFromRecord(q.record());
 }
 
-Money Tdm::GetBillBalance(int billTransId)
+Money TPosting::GetBillBalance(int billTransId) const
 {
     QSqlQuery q(m_db);
     DbPrepare(q, QStringLiteral("SELECT\n"
@@ -316,7 +316,7 @@ Money Tdm::GetBillBalance(int billTransId)
     return Money::fromDouble(q.value(0).toDouble()) - Money::fromDouble(q.value(1).toDouble());
 }
 
-Money Tdm::GetDebtBalance(int debtTransId)
+Money TPosting::GetDebtBalance(int debtTransId) const
 {
     Money amount;
     Money paid;
@@ -346,7 +346,7 @@ Money Tdm::GetDebtBalance(int debtTransId)
 
 // ---- paid flags --------------------------------------------------------------------
 
-void Tdm::SetBillPaid(int transId, bool paid)
+void TPosting::SetBillPaid(int transId, bool paid)
 {
     TDbTransaction scope(m_db);
     const bool own = scope.Owner();
@@ -357,12 +357,12 @@ void Tdm::SetBillPaid(int transId, bool paid)
         RefreshOpenWindows();
 }
 
-void Tdm::SetDebtPaid(int transId, bool paid)
+void TPosting::SetDebtPaid(int transId, bool paid)
 {
     SetBillPaid(transId, paid);
 }
 
-void Tdm::UpdateBillPaid(int transId)
+void TPosting::UpdateBillPaid(int transId)
 {
     TDbTransaction scope(m_db);
     const std::optional<TTransactionRow> row = ReadTransaction(transId);
@@ -376,9 +376,9 @@ void Tdm::UpdateBillPaid(int transId)
 
 // ---- posting -----------------------------------------------------------------------
 
-TWriteResult Tdm::PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
-                                  int creditAccountId, Money amount, int masterTransId,
-                                  const QString &memo, const QString &refNo, int &transId)
+TWriteResult TPosting::PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
+                                       int creditAccountId, Money amount, int masterTransId,
+                                       const QString &memo, const QString &refNo, int &transId)
 {
     const QString filer = m_opt->GetLastOrg();
     if (!amount.isPositive() || filer.isEmpty())
@@ -415,7 +415,7 @@ TWriteResult Tdm::PostTransaction(int nameId, int debitAccountId, const QDateTim
     return TWriteResult::Done;
 }
 
-TWriteResult Tdm::ApplyTransaction(TTransactionEdit &dataSet)
+TWriteResult TPosting::ApplyTransaction(TTransactionEdit &dataSet)
 {
     if (!dataSet.Modified())
         return TWriteResult::Done;
@@ -470,8 +470,8 @@ TWriteResult Tdm::ApplyTransaction(TTransactionEdit &dataSet)
     return TWriteResult::Done;
 }
 
-TWriteResult Tdm::SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
-                                  int creditAccountId, int &transId)
+TWriteResult TPosting::SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
+                                       int creditAccountId, int &transId)
 {
     switch (dataSet.State()) {
     case TTransactionEdit::TState::Insert: {
@@ -509,19 +509,19 @@ namespace {
 struct TPaymentKind
 {
     TAccountPair pair;
-    Money (Tdm::*balance)(int);
+    Money (TPosting::*balance)(int) const;
     const char *logText;   // logged with the database's message, when set
     const char *errorText; // shown with the database's message
 };
 
-const TPaymentKind BillPaymentKind{TPair::BillPayment, &Tdm::GetBillBalance,
+const TPaymentKind BillPaymentKind{TPair::BillPayment, &TPosting::GetBillBalance,
                                    "Error adding bill payment transaction. ",
                                    "Error adding bill paymenent transaction."};
-const TPaymentKind DebtPaymentKind{TPair::DebtPayment, &Tdm::GetDebtBalance, nullptr,
+const TPaymentKind DebtPaymentKind{TPair::DebtPayment, &TPosting::GetDebtBalance, nullptr,
                                    "Error adding transaction."};
 
 // A payment of the item and the item's paid flag, in one transaction.
-TWriteResult postPayment(Tdm &dm, const TPaymentKind &kind, int itemTransId, int nameId,
+TWriteResult postPayment(TPosting &dm, const TPaymentKind &kind, int itemTransId, int nameId,
                          const QDateTime &transDate, Money amount, const QString &memo,
                          const QString &refNo, int &transId)
 {
@@ -533,7 +533,7 @@ TWriteResult postPayment(Tdm &dm, const TPaymentKind &kind, int itemTransId, int
         const Money balance = (dm.*kind.balance)(itemTransId);
         if (balance < amount)
             return TWriteResult::Refused;
-        transId = dm.GetNextID(Tdm::TIdKind::TransId);
+        transId = dm.GetNextID(TIdKind::TransId);
         const QDateTime now = QDateTime::currentDateTime();
         TTransactionRow row;
         row.FilerID = filer;
@@ -564,17 +564,17 @@ TWriteResult postPayment(Tdm &dm, const TPaymentKind &kind, int itemTransId, int
 
 } // namespace
 
-TWriteResult Tdm::PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
-                                  Money amount, const QString &memo, const QString &refNo,
-                                  int &transId)
+TWriteResult TPosting::PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
+                                       Money amount, const QString &memo, const QString &refNo,
+                                       int &transId)
 {
     return postPayment(*this, BillPaymentKind, billTransId, nameId, transDate, amount, memo, refNo,
                        transId);
 }
 
-TWriteResult Tdm::PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
-                                  Money amount, const QString &memo, const QString &refNo,
-                                  int &transId)
+TWriteResult TPosting::PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
+                                       Money amount, const QString &memo, const QString &refNo,
+                                       int &transId)
 {
     return postPayment(*this, DebtPaymentKind, debtTransId, nameId, transDate, amount, memo, refNo,
                        transId);
@@ -585,7 +585,7 @@ TWriteResult Tdm::PostDebtPayment(int debtTransId, int nameId, const QDateTime &
 namespace {
 
 // Deletes the committee's row; false when there was none.
-bool deleteRow(Tdm &dm, int transId)
+bool deleteRow(TPosting &dm, int transId)
 {
     QSqlQuery q(dm.tlvdb());
     DbPrepare(q, QStringLiteral("DELETE FROM TRANSACT\nWHERE FILERID=?\nAND TRANSID=?"));
@@ -596,7 +596,7 @@ bool deleteRow(Tdm &dm, int transId)
 }
 
 // Rows of the committee that point to this one (settle it).
-int countLinkedRows(Tdm &dm, int transId)
+int countLinkedRows(TPosting &dm, int transId)
 {
     QSqlQuery q(dm.tlvdb());
     DbPrepare(q, QStringLiteral("select count(*) from Transact\n where Filerid = ?\n"
@@ -609,7 +609,7 @@ int countLinkedRows(Tdm &dm, int transId)
 
 } // namespace
 
-TWriteResult Tdm::DeleteTransaction(int transId)
+TWriteResult TPosting::DeleteTransaction(int transId)
 {
     if (m_opt->GetLastOrg().isEmpty())
         return TWriteResult::Refused;
@@ -647,8 +647,7 @@ TWriteResult Tdm::DeleteTransaction(int transId)
     case TOutcome::Failed:
         break;
     }
-    // Makes the exit check see a change.
-    SessionStart = QDateTime(QDate(1960, 1, 1), QTime(0, 0));
+    MarkDataChanged();
     PlayConfirmSound();
     RefreshOpenWindows();
     return outcome == TOutcome::Deleted ? TWriteResult::Done : TWriteResult::Failed;
@@ -657,7 +656,7 @@ TWriteResult Tdm::DeleteTransaction(int transId)
 namespace {
 
 // Deletes a payment of the given pair and recomputes the paid flag of what it paid.
-TWriteResult deletePayment(Tdm &dm, int transId, const TAccountPair &pair)
+TWriteResult deletePayment(TPosting &dm, int transId, const TAccountPair &pair)
 {
     if (dm.OptData().GetLastOrg().isEmpty())
         return TWriteResult::Refused;
@@ -682,12 +681,12 @@ TWriteResult deletePayment(Tdm &dm, int transId, const TAccountPair &pair)
 
 } // namespace
 
-TWriteResult Tdm::DeleteBillPayment(int transId)
+TWriteResult TPosting::DeleteBillPayment(int transId)
 {
     return deletePayment(*this, transId, TPair::BillPayment);
 }
 
-TWriteResult Tdm::DeleteDebtPayment(int transId)
+TWriteResult TPosting::DeleteDebtPayment(int transId)
 {
     return deletePayment(*this, transId, TPair::DebtPayment);
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include "DataPart.h"
 #include "Money.h"
+#include "Result.h"
 
 #include <QDateTime>
 #include <QList>
@@ -130,4 +132,68 @@ public:
 private:
     TState m_state = TState::Browse;
     TTransactionRow m_stored;
+};
+
+// Posting and linking of transactions: every write of a TRANSACT row, with the
+// paid flags of bills and debts kept in step.
+class TPosting : public TDataPart
+{
+public:
+    explicit TPosting(const TDataContext &context) : TDataPart(context) {}
+
+    // All work on the open committee (OptData().GetLastOrg()); no open committee is a
+    // refusal. Each write is one database transaction: what fails is rolled back and
+    // reported, and the open windows are refreshed after every stored change.
+
+    // Stores one new row: the next TRANSID, MASTERTRANSID = its own number when
+    // masterTransId is 0, stamps. Refused (nothing written, no message) when the amount
+    // is 0 or negative. A vendor credit or payment posted here also sets the paid flag
+    // of the bill or debt it settles. transId receives the allocated number. A database
+    // error shows "Error adding transaction." with its message and is Failed.
+    TWriteResult PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
+                                 int creditAccountId, Money amount, int masterTransId,
+                                 const QString &memo, const QString &refNo, int &transId);
+    // Writes a row being entered or edited (stamps it first). Done without writing
+    // when nothing changed; Refused when its amount is 0 or negative; Failed (shown as
+    // "Error posting transaction !") leaves the change pending in dataSet.
+    TWriteResult ApplyTransaction(TTransactionEdit &dataSet);
+    // Insert state: fills the committee, the accounts, the next TRANSID (into transId)
+    // and TRANSTS, then applies. Edit state with changes: applies. Otherwise Refused.
+    TWriteResult SaveTransaction(TTransactionEdit &dataSet, int debitAccountId, int creditAccountId,
+                                 int &transId);
+    // Deletes a row, unless other rows point to it (then the refusal is shown and
+    // Refused is returned). Recomputes the paid flag of the item a payment or credit
+    // settled. A database error shows "Error deleting transaction !" and is Failed.
+    // Deleted or failed, SessionStart becomes 1 January 1960 (data changed).
+    TWriteResult DeleteTransaction(int transId);
+
+    // The amount of bill B (400 -> 700) minus its payments and vendor credits; 0 when
+    // B is no bill of the committee. Database errors pass on as TDbError.
+    Money GetBillBalance(int billTransId) const;
+    // Sets PAID to "T" or "F" (no stamp). Database errors pass on as TDbError.
+    void SetBillPaid(int transId, bool paid);
+    // Recomputes the paid flag of the bill or debt that a row is, or settles (after
+    // the row was edited). Database errors pass on as TDbError.
+    void UpdateBillPaid(int transId);
+    // A payment 100 -> 400 of bill B and its paid flag, in one transaction. Refused
+    // when the amount is 0 or negative or above the bill's open balance. A database
+    // error is logged, shown ("Error adding bill paymenent transaction.") and Failed.
+    TWriteResult PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
+                                 Money amount, const QString &memo, const QString &refNo,
+                                 int &transId);
+    // Deletes a bill payment (100 -> 400) and recomputes the bill's paid flag, in one
+    // transaction. Refused when the row is no bill payment of the committee; a database
+    // error shows "Error deleting transaction !" with its message and is Failed.
+    TWriteResult DeleteBillPayment(int transId);
+
+    // The twins for debts transferred from a previous committee (630 -> 1, paid 100 -> 630).
+    Money GetDebtBalance(int debtTransId) const;
+    void SetDebtPaid(int transId, bool paid);
+    TWriteResult PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
+                                 Money amount, const QString &memo, const QString &refNo,
+                                 int &transId);
+    TWriteResult DeleteDebtPayment(int transId);
+
+    // The committee's row with this number, if there is one. Errors pass on as TDbError.
+    std::optional<TTransactionRow> ReadTransaction(int transId) const;
 };

@@ -1,0 +1,233 @@
+// The committee store: the columns of a committee row, its defaults and stamps,
+// and the writer the committee window saves through.
+#include "CommitteeStore.h"
+
+#include "DbError.h"
+#include "DbTransaction.h"
+#include "RecordSet.h"
+#include "UserInteraction.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace {
+// Position of a name in a list, letter case ignored; -1 when absent.
+qsizetype indexOfName(const QStringList &names, const QString &name)
+{
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+} // namespace
+
+const QStringList &OrgColumns()
+{
+    static const QStringList columns = {"FILERID",
+                                        "COMMITTEETYPEID",
+                                        "NAME",
+                                        "ADDRESS1",
+                                        "ADDRESS2",
+                                        "CITY",
+                                        "STATE",
+                                        "ZIP",
+                                        "MAILADDRESS1",
+                                        "MAILADDRESS2",
+                                        "MAILCITY",
+                                        "MAILSTATE",
+                                        "MAILZIP",
+                                        "PHONE",
+                                        "FAXPHONE",
+                                        "EMAIL",
+                                        "CHNAME",
+                                        "CHADDRESS1",
+                                        "CHADDRESS2",
+                                        "CHCITY",
+                                        "CHSTATE",
+                                        "CHZIP",
+                                        "CHPHONE",
+                                        "CHFAXPHONE",
+                                        "CHOCCUPATION",
+                                        "CHEMPLOYER",
+                                        "TRNAME",
+                                        "TRADDRESS1",
+                                        "TRADDRESS2",
+                                        "TRCITY",
+                                        "TRSTATE",
+                                        "TRZIP",
+                                        "TRPHONE",
+                                        "TRFAXPHONE",
+                                        "TROCCUPATION",
+                                        "TREMPLOYER",
+                                        "CANDNAME",
+                                        "CANDADDRESS1",
+                                        "CANDADDRESS2",
+                                        "CANDCITY",
+                                        "CANDSTATE",
+                                        "CANDZIP",
+                                        "CANDPARTY",
+                                        "CANDOFFICEID",
+                                        "CANDCOUNTYID",
+                                        "CANDINCUMBANT",
+                                        "CANDPHONE",
+                                        "CANDFAXPHONE",
+                                        "CANDEMAIL",
+                                        "CANDOFFICENAME",
+                                        "CANDYEAR",
+                                        "DESIGNEENAME",
+                                        "DESIGNEEADDRESS1",
+                                        "DESIGNEEADDRESS2",
+                                        "DESIGNEECITY",
+                                        "DESIGNEESTATE",
+                                        "DESIGNEEZIP",
+                                        "DESIGNEEPHONE",
+                                        "DESIGNEEFAXPHONE",
+                                        "DESIGNEEEMAIL",
+                                        "SPONSOR",
+                                        "SPONSORADDRESS1",
+                                        "SPONSORCITY",
+                                        "SPONSORSTATE",
+                                        "SPONSORZIP",
+                                        "SPONSORRELATIONSHIP",
+                                        "REG_DATE",
+                                        "AMEND_DATE",
+                                        "ALLOWEXCESS",
+                                        "EXCESS_DATE",
+                                        "OUTOFSTATE",
+                                        "CECAPPLYDATE",
+                                        "CECDATE",
+                                        "NOACTIVITYDATE",
+                                        "LASTREPORTDATE",
+                                        "TRIGGERLEVELPRIMARY",
+                                        "TRIGGERLEVELGENERAL",
+                                        "GENREPORTFLAG",
+                                        "GENREPORTDATE",
+                                        "MODIFIED_DATE",
+                                        "MODIFIED_USER",
+                                        "DELETED",
+                                        "FINANCIALINSTITUTION1",
+                                        "FINANCIALINSTITUTION2",
+                                        "FINANCIALINSTITUTION3",
+                                        "REALLOCATIONFLAG",
+                                        "FORAGAINST",
+                                        "STATUS",
+                                        "TERM_DATE",
+                                        "CHEMAIL",
+                                        "TREMAIL"};
+    return columns;
+}
+
+const QStringList &OrgRequiredColumns()
+{
+    static const QStringList columns = {"FILERID", "COMMITTEETYPEID", "NAME", "ADDRESS1",
+                                        "CITY",    "STATE",           "ZIP",  "CHNAME",
+                                        "TRNAME"};
+    return columns;
+}
+
+bool TCommitteeStore::FilerIDExists(const QString &filerId) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    DbPrepare(q, QStringLiteral("select 1 from Orgs where filerid = ?"));
+    q.addBindValue(filerId);
+    DbExec(q);
+    return q.next();
+}
+
+void TCommitteeStore::cdsOrgNewRecord(QVariantMap &row)
+{
+    row.insert(QStringLiteral("OUTOFSTATE"), QStringLiteral("F"));
+    row.insert(QStringLiteral("CANDINCUMBANT"), QStringLiteral("F"));
+    for (const char *state :
+         {"STATE", "MAILSTATE", "SPONSORSTATE", "CHSTATE", "TRSTATE", "CANDSTATE", "DESIGNEESTATE"})
+        row.insert(QLatin1String(state), QStringLiteral("KV"));
+    row.insert(QStringLiteral("REALLOCATIONFLAG"), QStringLiteral("N"));
+}
+
+void TCommitteeStore::cdsOrgBeforePost(QVariantMap &row)
+{
+    row.insert(QStringLiteral("MODIFIED_DATE"), QDateTime::currentDateTime());
+    row.insert(QStringLiteral("MODIFIED_USER"), QStringLiteral("USER"));
+}
+
+TWriteResult TCommitteeStore::SaveOrgRow(const QVariantMap &fields, bool inserting)
+{
+    // Only the columns of ORGS, spelled as the table spells them.
+    QVariantMap given;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        const qsizetype at = indexOfName(OrgColumns(), it.key().trimmed());
+        if (at < 0)
+            return TWriteResult::Refused;
+        given.insert(OrgColumns().at(at), it.value());
+    }
+    const QString filerId = given.value(QStringLiteral("FILERID")).toString();
+    if (!inserting && filerId.isEmpty())
+        return TWriteResult::Refused;
+
+    QVariantMap row;
+    if (inserting) {
+        cdsOrgNewRecord(row);
+        row.insert(QStringLiteral("DELETED"), QStringLiteral("F"));
+    }
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        row.insert(it.key(), it.value());
+    cdsOrgBeforePost(row);
+
+    const auto failed = [](const QString &message) {
+        const QString text = QStringLiteral("Error posting data: ") + message;
+        ShowMessage(text);
+        return TResult::failed(text);
+    };
+    for (const QString &column : OrgRequiredColumns()) {
+        if (!inserting && !row.contains(column))
+            continue; // left as it is
+        const QVariant v = row.value(column);
+        if (v.isNull() || v.toString().trimmed().isEmpty())
+            return failed(QStringLiteral("Field '%1' must have a value").arg(column));
+    }
+
+    QStringList columns;
+    QVariantList values;
+    for (const QString &column : OrgColumns()) {
+        if (!row.contains(column) || (!inserting && column == QLatin1String("FILERID")))
+            continue;
+        columns << column;
+        values << row.value(column);
+    }
+    QString sql;
+    if (inserting) {
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        sql = QStringLiteral("insert into ORGS (") + columns.join(QLatin1String(", ")) +
+              QStringLiteral(") values (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+    } else {
+        sql = QStringLiteral("update ORGS set ") + columns.join(QLatin1String(" = ?, ")) +
+              QStringLiteral(" = ? where FILERID = ?");
+        values << filerId;
+    }
+
+    try {
+        TDbTransaction trans(m_db);
+        int affected = 0;
+        {
+            QSqlQuery q(m_db);
+            DbPrepare(q, sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            DbExec(q);
+            affected = q.numRowsAffected();
+        }
+        if (!inserting && affected == 0)
+            return failed(QStringLiteral("Record not found or changed by another user"));
+        trans.Commit();
+    } catch (const TDbError &e) {
+        return failed(e.message());
+    }
+    if (org()->Active()) {
+        org()->Refresh();
+        org()->Locate(QStringLiteral("FILERID"), filerId);
+    }
+    return TResult::done(inserting ? TResult::TWritten::Inserted : TResult::TWritten::Changed);
+}
