@@ -188,11 +188,11 @@ void TMainForm::FormCreate()
         TlvPlacement::LoadWindowPlacement(this);
         statusBar()->setVisible(opt.ShowStatusBar);
         // committee type 12 is never offered
-        m_dm->cdsComType->SetFilter([](const TRecordSet &set, int source) {
+        m_dm->cdsComType()->SetFilter([](const TRecordSet &set, int source) {
             return set.SourceValue(source, QStringLiteral("COMMITTEETYPEID")).toInt() != 12;
         });
-        m_dm->cdsComType->Open();
-        m_dm->cdsOrg->Open();
+        m_dm->cdsComType()->Open();
+        m_dm->cdsOrg()->Open();
     } catch (const TDbError &e) {
         HandleAppException(e.message());
         return;
@@ -330,7 +330,7 @@ bool TMainForm::IsAvailable(const QAction *item) const
 
 int TMainForm::CurrentCommitteeType() const
 {
-    return m_dm->cdsOrg->AsInteger(QStringLiteral("COMMITTEETYPEID"));
+    return m_dm->cdsOrg()->AsInteger(QStringLiteral("COMMITTEETYPEID"));
 }
 
 void TMainForm::EnableMenuItemsByTag(QAction *item)
@@ -420,7 +420,7 @@ void TMainForm::FillWindowList()
 
 int TMainForm::OrgRowOf(const QString &filerId) const
 {
-    TRecordSet *orgs = m_dm->cdsOrg;
+    TRecordSet *orgs = m_dm->cdsOrg();
     if (!orgs->Active())
         return -1;
     // exact, case-sensitive
@@ -437,7 +437,7 @@ bool TMainForm::OpenCommittee(const QString &filerId)
     const int row = OrgRowOf(filerId);
     if (row < 0)
         return false;
-    m_dm->cdsOrg->SetCurrentRow(row);
+    m_dm->cdsOrg()->SetCurrentRow(row);
     EnableCommitteeMenus();
     m_dm->OptData().SetLastOrg(filerId);
     UpdateCaption();
@@ -478,7 +478,7 @@ void TMainForm::UpdateCaption()
         return;
     }
     setWindowTitle(ApplicationTitle() + QStringLiteral("  Name: ") +
-                   m_dm->cdsOrg->AsString(QStringLiteral("NAME")) + QStringLiteral("  Filerid: ") +
+                   m_dm->cdsOrg()->AsString(QStringLiteral("NAME")) + QStringLiteral("  Filerid: ") +
                    last);
 }
 
@@ -684,7 +684,7 @@ bool TMainForm::ChangeFilerid(const QString &newId)
             return false;
         }
         renamed = true;
-        m_dm->cdsOrg->Refresh();
+        m_dm->cdsOrg()->Refresh();
         CloseCommittee();
         OpenCommittee(newId);
         RestoreOpenWindows();
@@ -779,7 +779,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 bool TMainForm::FormCloseQuery()
 {
     SaveOpenWindows();
-    if (!m_dm->ClosingForUpdate && m_dm->DataChangedSinceStart())
+    if (!m_dm->ClosingForUpdate() && m_dm->DataChangedSinceStart())
         RunQuietCheckup();
     return true;
 }
@@ -810,7 +810,7 @@ void TMainForm::FormClose()
         return;
     TOptData &opt = m_dm->OptData();
     // The backup reminder comes at the twelfth close after the last one.
-    if (m_dm->ClosingForUpdate || opt.BackupCount <= 10) {
+    if (m_dm->ClosingForUpdate() || opt.BackupCount <= 10) {
         ++opt.BackupCount;
     } else {
         if (MessageDlg(QStringLiteral("We recommend that you periodically backup your data.  "
@@ -837,7 +837,7 @@ bool TMainForm::DeleteCommittee(const QString &filerId)
 {
     const int row = OrgRowOf(filerId);
     const QString name =
-        row >= 0 ? m_dm->cdsOrg->Value(row, QStringLiteral("NAME")).toString() : QString();
+        row >= 0 ? m_dm->cdsOrg()->Value(row, QStringLiteral("NAME")).toString() : QString();
     if (filerId == m_dm->OptData().GetLastOrg()) {
         CloseCommittee();
         UpdateCaption();
@@ -854,12 +854,12 @@ bool TMainForm::DeleteCommittee(const QString &filerId)
         ShowMessage(QStringLiteral("Deleted organization\r\n") + name + QStringLiteral(" (") +
                     quotedStr(filerId) + QStringLiteral(")."));
     // The deleted committee leaves the list at once; the open one stays current.
-    m_dm->cdsOrg->Refresh();
+    m_dm->cdsOrg()->Refresh();
     const QString open = m_dm->OptData().GetLastOrg();
     if (!open.isEmpty()) {
         const int openRow = OrgRowOf(open);
         if (openRow >= 0)
-            m_dm->cdsOrg->SetCurrentRow(openRow);
+            m_dm->cdsOrg()->SetCurrentRow(openRow);
     }
     UpdateCaption();
     return deleted;
@@ -921,7 +921,7 @@ void TMainForm::ConvertExploratoryMenuItemClick()
         return;
     try {
         TlvCommittee::ConvertExploratory(m_dm->tlvdb(), m_dm->OptData().GetLastOrg());
-        m_dm->cdsOrg->Refresh();
+        m_dm->cdsOrg()->Refresh();
     } catch (const TDbError &e) {
         ShowMessage(QStringLiteral("Error updating org table\r\n") + e.message());
         return;
@@ -949,12 +949,12 @@ void TMainForm::NewOrganizationMenuClick()
     // back to the open committee's row
     const int row = OrgRowOf(m_dm->OptData().GetLastOrg());
     if (row >= 0)
-        m_dm->cdsOrg->SetCurrentRow(row);
+        m_dm->cdsOrg()->SetCurrentRow(row);
 }
 
 void TMainForm::OpenOrganizationMenuClick()
 {
-    if (m_dm->cdsOrg->IsEmpty()) {
+    if (m_dm->cdsOrg()->IsEmpty()) {
         if (MessageDlg(QStringLiteral("No organizations exist.\nDo you want to create one ?"),
                        TMsgKind::Information, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
             NewOrganizationMenuClick();
@@ -971,7 +971,7 @@ void TMainForm::OpenOrganizationMenuClick()
 
 void TMainForm::DeleteOrganization1Click()
 {
-    if (m_dm->cdsOrg->IsEmpty()) {
+    if (m_dm->cdsOrg()->IsEmpty()) {
         MessageDlg(QStringLiteral("No organizations exist."), TMsgKind::Information,
                    TMsgButton::Ok);
         return;

@@ -124,8 +124,8 @@ struct TBooks
         GenerateCycle2014Books(*dm, Filer, NameCount, TransactionCount);
         std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n", NameCount,
                      TransactionCount, static_cast<long long>(timer.elapsed()));
-        dm->cdsOrg->Open();
-        dm->cdsOrg->Locate(QStringLiteral("FILERID"), Filer);
+        dm->cdsOrg()->Open();
+        dm->cdsOrg()->Locate(QStringLiteral("FILERID"), Filer);
         dm->OptData().CurrentCycle = 2014;
         dm->OptData().CurrentPeriod = 2;
     }

@@ -4,6 +4,7 @@
 
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "OrgRepository.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
 
@@ -23,97 +24,12 @@ qsizetype indexOfName(const QStringList &names, const QString &name)
 
 const QStringList &OrgColumns()
 {
-    static const QStringList columns = {"FILERID",
-                                        "COMMITTEETYPEID",
-                                        "NAME",
-                                        "ADDRESS1",
-                                        "ADDRESS2",
-                                        "CITY",
-                                        "STATE",
-                                        "ZIP",
-                                        "MAILADDRESS1",
-                                        "MAILADDRESS2",
-                                        "MAILCITY",
-                                        "MAILSTATE",
-                                        "MAILZIP",
-                                        "PHONE",
-                                        "FAXPHONE",
-                                        "EMAIL",
-                                        "CHNAME",
-                                        "CHADDRESS1",
-                                        "CHADDRESS2",
-                                        "CHCITY",
-                                        "CHSTATE",
-                                        "CHZIP",
-                                        "CHPHONE",
-                                        "CHFAXPHONE",
-                                        "CHOCCUPATION",
-                                        "CHEMPLOYER",
-                                        "TRNAME",
-                                        "TRADDRESS1",
-                                        "TRADDRESS2",
-                                        "TRCITY",
-                                        "TRSTATE",
-                                        "TRZIP",
-                                        "TRPHONE",
-                                        "TRFAXPHONE",
-                                        "TROCCUPATION",
-                                        "TREMPLOYER",
-                                        "CANDNAME",
-                                        "CANDADDRESS1",
-                                        "CANDADDRESS2",
-                                        "CANDCITY",
-                                        "CANDSTATE",
-                                        "CANDZIP",
-                                        "CANDPARTY",
-                                        "CANDOFFICEID",
-                                        "CANDCOUNTYID",
-                                        "CANDINCUMBANT",
-                                        "CANDPHONE",
-                                        "CANDFAXPHONE",
-                                        "CANDEMAIL",
-                                        "CANDOFFICENAME",
-                                        "CANDYEAR",
-                                        "DESIGNEENAME",
-                                        "DESIGNEEADDRESS1",
-                                        "DESIGNEEADDRESS2",
-                                        "DESIGNEECITY",
-                                        "DESIGNEESTATE",
-                                        "DESIGNEEZIP",
-                                        "DESIGNEEPHONE",
-                                        "DESIGNEEFAXPHONE",
-                                        "DESIGNEEEMAIL",
-                                        "SPONSOR",
-                                        "SPONSORADDRESS1",
-                                        "SPONSORCITY",
-                                        "SPONSORSTATE",
-                                        "SPONSORZIP",
-                                        "SPONSORRELATIONSHIP",
-                                        "REG_DATE",
-                                        "AMEND_DATE",
-                                        "ALLOWEXCESS",
-                                        "EXCESS_DATE",
-                                        "OUTOFSTATE",
-                                        "CECAPPLYDATE",
-                                        "CECDATE",
-                                        "NOACTIVITYDATE",
-                                        "LASTREPORTDATE",
-                                        "TRIGGERLEVELPRIMARY",
-                                        "TRIGGERLEVELGENERAL",
-                                        "GENREPORTFLAG",
-                                        "GENREPORTDATE",
-                                        "MODIFIED_DATE",
-                                        "MODIFIED_USER",
-                                        "DELETED",
-                                        "FINANCIALINSTITUTION1",
-                                        "FINANCIALINSTITUTION2",
-                                        "FINANCIALINSTITUTION3",
-                                        "REALLOCATIONFLAG",
-                                        "FORAGAINST",
-                                        "STATUS",
-                                        "TERM_DATE",
-                                        "CHEMAIL",
-                                        "TREMAIL"};
+    static const QStringList columns = [] {
+        QStringList names;
+        for (const TEditRow::TFieldDef &f : TOrgRepository::Fields())
+            names << f.name;
+        return names;
+    }();
     return columns;
 }
 

@@ -43,19 +43,19 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     m_log->SetAddMSecs(true);
     m_log->SetPurgeDays(30);
     TDbTransaction::SetFailureLog([this](const QString &text) { WriteLog(text); });
-    cdsOrg = new TRecordSet(this);
-    cdsOrg->SetSQL(QStringLiteral("select * from ORGS"));
-    cdsOrg->SetKeyFields({QStringLiteral("FILERID")});
-    cdsComType = new TRecordSet(this);
-    cdsComType->SetSQL(QStringLiteral("select *\nfrom ComType\norder by CommitteeTypeDescription"));
-    cdsComType->SetKeyFields({QStringLiteral("COMMITTEETYPEID")});
+    m_cdsOrg = new TRecordSet(this);
+    m_cdsOrg->SetSQL(QStringLiteral("select * from ORGS"));
+    m_cdsOrg->SetKeyFields({QStringLiteral("FILERID")});
+    m_cdsComType = new TRecordSet(this);
+    m_cdsComType->SetSQL(QStringLiteral("select *\nfrom ComType\norder by CommitteeTypeDescription"));
+    m_cdsComType->SetKeyFields({QStringLiteral("COMMITTEETYPEID")});
     InitOrgFields();
 
     TDataContext context;
     context.db = &m_db;
     context.opt = m_opt.get();
-    context.org = &cdsOrg;
-    context.sessionStart = &SessionStart;
+    context.org = &m_cdsOrg;
+    context.sessionStart = &m_sessionStart;
     context.log = [this](const QString &text) { WriteLog(text); };
     context.changed = [this] { RefreshOpenWindows(); };
     m_lookups = std::make_unique<TLookups>(context);
@@ -78,13 +78,13 @@ Tdm::~Tdm()
 void Tdm::DataModuleDestroy()
 {
     m_execQuery.reset();
-    if (cdsOrg) {
-        cdsOrg->Close();
-        cdsOrg->SetConnection(QSqlDatabase());
+    if (m_cdsOrg) {
+        m_cdsOrg->Close();
+        m_cdsOrg->SetConnection(QSqlDatabase());
     }
-    if (cdsComType) {
-        cdsComType->Close();
-        cdsComType->SetConnection(QSqlDatabase());
+    if (m_cdsComType) {
+        m_cdsComType->Close();
+        m_cdsComType->SetConnection(QSqlDatabase());
     }
     if (m_db.isValid()) {
         m_upgradeTrans.reset();
@@ -112,7 +112,7 @@ QString Tdm::GetIniFileName()
 
 void Tdm::InitTempFolder()
 {
-    TempFolder = TlvPaths::ForceTempFolder();
+    m_tempFolder = TlvPaths::ForceTempFolder();
 }
 
 QString Tdm::DatabaseFileName(const QString &pathSetting, bool pathKeyExists)
@@ -128,7 +128,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     // 1. never reuse an earlier connection
     DataModuleDestroy();
     // 2. the options hold their defaults (made with the module); 3.
-    DebugMode = false;
+    m_debugMode = false;
     // 4. dates as text are fixed "MM/dd/yyyy" helpers (TlvDate).
     // 5.
     try {
@@ -140,7 +140,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     // 6.
     const QString dataFolder = ForceDataFolder();
     // 7.
-    SessionStart = QDateTime::currentDateTime();
+    m_sessionStart = QDateTime::currentDateTime();
     // 8.
     m_log->SetPath(dataFolder + QStringLiteral("log/"));
     // 9.
@@ -176,7 +176,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     // 11.
     const QString db = QStringLiteral("db");
     const bool pathExists = ini.ValueExists(db, QStringLiteral("path"));
-    DatabaseFile =
+    m_databaseFile =
         DatabaseFileName(ini.ReadString(db, QStringLiteral("path"), QString()), pathExists);
     const QString user = ini.ReadString(db, QStringLiteral("username"), QStringLiteral("sysdba"));
     const QString password = ini.ValueExists(db, QStringLiteral("password"))
@@ -185,30 +185,30 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     // 12.
     TlvPaths::PrepareFirebirdLock();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
-    TDatabaseSetup::ConfigureConnection(m_db, DatabaseFile, user, password);
-    cdsOrg->SetConnection(m_db);
-    cdsComType->SetConnection(m_db);
+    TDatabaseSetup::ConfigureConnection(m_db, m_databaseFile, user, password);
+    m_cdsOrg->SetConnection(m_db);
+    m_cdsComType->SetConnection(m_db);
     bool opened = m_db.open();
     QString openError = opened ? QString() : DbErrorText(m_db.lastError());
-    if (opened && !DatabaseFile.contains(QLatin1Char(':')) && !QFileInfo::exists(DatabaseFile)) {
+    if (opened && !m_databaseFile.contains(QLatin1Char(':')) && !QFileInfo::exists(m_databaseFile)) {
         opened = false; // never let the engine make a database the installation did not
         openError = QStringLiteral("The database file does not exist.");
     }
     if (!opened) {
-        WriteLog(QStringLiteral("Error opening database ") + DatabaseFile);
-        ShowMessage(QStringLiteral("Error opening database ") + DatabaseFile + QLatin1Char('\n') +
+        WriteLog(QStringLiteral("Error opening database ") + m_databaseFile);
+        ShowMessage(QStringLiteral("Error opening database ") + m_databaseFile + QLatin1Char('\n') +
                     openError);
         DataModuleDestroy();
         return TStartResult::Fatal;
     }
     // 13.
-    DatabaseRevision = ReadDatabaseRevision();
+    m_databaseRevision = ReadDatabaseRevision();
     // 14. a failure here leaves through the caller's general error handling
     UpgradeDatabase();
     // 15.
     UpdateOfficeCodes();
     // 16.
-    ClosingForUpdate = false;
+    m_closingForUpdate = false;
     return TStartResult::Ok;
 }
 
@@ -296,7 +296,7 @@ void Tdm::RollbackIfActive()
 
 void Tdm::UpgradeDatabase()
 {
-    const int r = DatabaseRevision;
+    const int r = m_databaseRevision;
     if (r >= CurrentRevision)
         return;
     try {
@@ -353,7 +353,7 @@ bool Tdm::DataChangedSinceStart()
             q, QStringLiteral("select count(*) from %1\nwhere filerid = ?\nand Modified_Date >= ?")
                    .arg(QLatin1String(table)));
         q.addBindValue(filer);
-        q.addBindValue(SessionStart);
+        q.addBindValue(m_sessionStart);
         DbExec(q);
         if (q.next() && q.value(0).toLongLong() > 0)
             changed = true;
@@ -404,7 +404,7 @@ void Tdm::InitOrgFields()
         {"CandAddress3", "CANDCITY", "CANDSTATE", "CANDZIP"},
     };
     for (const TCityLine &l : cityLines)
-        cdsOrg->AddCalculatedField(QLatin1String(l.name), [l, text](const TRecordSet &set,
+        m_cdsOrg->AddCalculatedField(QLatin1String(l.name), [l, text](const TRecordSet &set,
                                                                     int source) {
             return QVariant(FormatCityStateZip(
                 text(set, source, l.city), text(set, source, l.state), text(set, source, l.zip)));
@@ -420,7 +420,7 @@ void Tdm::InitOrgFields()
         {"TrAddress", "TRADDRESS1", "TRADDRESS2", "TRCITY", "TRSTATE", "TRZIP"},
     };
     for (const TAddress &a : addresses)
-        cdsOrg->AddCalculatedField(
+        m_cdsOrg->AddCalculatedField(
             QLatin1String(a.name), [a, text](const TRecordSet &set, int source) {
                 return QVariant(JoinAddress(text(set, source, a.line1), text(set, source, a.line2),
                                             FormatCityStateZip(text(set, source, a.city),
@@ -428,8 +428,8 @@ void Tdm::InitOrgFields()
                                                                text(set, source, a.zip))));
             });
     // The description of the committee's type, from the committee types list.
-    TRecordSet *types = cdsComType;
-    cdsOrg->AddCalculatedField(
+    TRecordSet *types = m_cdsComType;
+    m_cdsOrg->AddCalculatedField(
         QStringLiteral("CommitteeType"), [types](const TRecordSet &set, int source) {
             const QVariant id = set.SourceValue(source, QStringLiteral("COMMITTEETYPEID"));
             if (id.isNull() || !types->Active())

@@ -41,8 +41,8 @@ public:
     static QString ForceDataFolder();
     static QString GetIniFileName();
     void InitTempFolder();
-    QString GetTempFolder() const { return TempFolder; }
-    void SetTempFolder(const QString &value) { TempFolder = value; }
+    QString GetTempFolder() const { return m_tempFolder; }
+    void SetTempFolder(const QString &value) { m_tempFolder = value; }
     // The database named by the settings: `db` `path` (default the data folder) + "tlvdb.gdb".
     static QString DatabaseFileName(const QString &pathSetting, bool pathKeyExists);
 
@@ -247,16 +247,22 @@ public:
 
     // All committees (select * from ORGS, key FILERID); its current record is the
     // open committee. Opened by the main window.
-    TRecordSet *cdsOrg = nullptr;
+    TRecordSet *cdsOrg() const { return m_cdsOrg; }
     // Committee types ordered by description.
-    TRecordSet *cdsComType = nullptr;
+    TRecordSet *cdsComType() const { return m_cdsComType; }
 
-    int DatabaseRevision = 0;
-    QString TempFolder;
-    QDateTime SessionStart;
-    bool DebugMode = false;
-    bool ClosingForUpdate = false;
-    QString DatabaseFile; // the path the connection opened
+    // The revision of the open database.
+    int DatabaseRevision() const { return m_databaseRevision; }
+    // The path the connection opened.
+    const QString &DatabaseFile() const { return m_databaseFile; }
+    // Stamps newer than this mean the data changed while the program ran.
+    const QDateTime &SessionStart() const { return m_sessionStart; }
+    void SetSessionStart(const QDateTime &value) { m_sessionStart = value; }
+    bool DebugMode() const { return m_debugMode; }
+    void SetDebugMode(bool value) { m_debugMode = value; }
+    // The program closes to let the updater run: no exit questions.
+    bool ClosingForUpdate() const { return m_closingForUpdate; }
+    void SetClosingForUpdate(bool value) { m_closingForUpdate = value; }
 
 signals:
     // Every routine that writes a transaction or a name ends with this; open list
@@ -266,6 +272,15 @@ signals:
 private:
     // Adds the calculated and lookup fields of cdsOrg (called once by the constructor).
     void InitOrgFields();
+
+    TRecordSet *m_cdsOrg = nullptr;
+    TRecordSet *m_cdsComType = nullptr;
+    int m_databaseRevision = 0;
+    QString m_tempFolder;
+    QDateTime m_sessionStart;
+    bool m_debugMode = false;
+    bool m_closingForUpdate = false;
+    QString m_databaseFile;
 
     QSqlDatabase m_db;
     QString m_connectionName;

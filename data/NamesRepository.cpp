@@ -1,6 +1,7 @@
 #include "NamesRepository.h"
 
 #include "DbError.h"
+#include "DataPart.h"
 #include "DbTransaction.h"
 
 #include <QDateTime>
@@ -47,15 +48,7 @@ QVariantMap TNamesRepository::Read(const QString &filerId, int nameId)
 int TNamesRepository::Insert(const QString &filerId, TEditRow &row)
 {
     TDbTransaction tr(m_db);
-    int nameId = 1;
-    {
-        QSqlQuery q(m_db);
-        DbPrepare(q, QStringLiteral("select max(NAMEID)\n  from NAMELIST\n where FilerID = ?"));
-        q.addBindValue(filerId);
-        DbExec(q);
-        if (q.next() && !q.value(0).isNull())
-            nameId = q.value(0).toInt() + 1;
-    }
+    const int nameId = NextCommitteeID(m_db, TIdKind::NameId, filerId);
     const QDateTime now = QDateTime::currentDateTime();
     row.SetValue(QStringLiteral("FILERID"), filerId);
     row.SetValue(QStringLiteral("NAMEID"), nameId);

@@ -85,7 +85,7 @@ void TOptData::Load()
 
     // 2.
     if (m_dm)
-        m_dm->DebugMode = readBool("DebugMode", false);
+        m_dm->SetDebugMode(readBool("DebugMode", false));
     // 3.
     ShowSplash = has("ShowSplash") ? readBool("ShowSplash", true) : true;
     // 4.

@@ -39,8 +39,8 @@ bool TCommitteeEditor::StartExisting(const QString &filerId)
 bool TCommitteeEditor::StartCurrent()
 {
     QString filerId;
-    if (m_dm.cdsOrg && m_dm.cdsOrg->Active() && m_dm.cdsOrg->CurrentRow() >= 0)
-        filerId = m_dm.cdsOrg->AsString(QStringLiteral("FILERID"));
+    if (m_dm.cdsOrg() && m_dm.cdsOrg()->Active() && m_dm.cdsOrg()->CurrentRow() >= 0)
+        filerId = m_dm.cdsOrg()->AsString(QStringLiteral("FILERID"));
     if (filerId.isEmpty())
         filerId = m_dm.OptData().GetLastOrg();
     return !filerId.isEmpty() && StartExisting(filerId);

@@ -350,7 +350,7 @@ void TCommitteeInfoForm::fillLists()
     }
     // committee types, ordered by description, never type 12
     {
-        TRecordSet *types = m_dm.cdsComType;
+        TRecordSet *types = m_dm.cdsComType();
         if (!types->Active())
             types->Open();
         for (int r = 0; r < types->RecordCount(); ++r) {

@@ -331,7 +331,7 @@ private slots:
         world->ui.answers = {TMsgResult::Yes};
         convert->trigger();
         QCOMPARE(scalar("select COMMITTEETYPEID from ORGS where FILERID = '123-4567'").toInt(), 1);
-        QCOMPARE(dm->cdsOrg->AsInteger(QStringLiteral("COMMITTEETYPEID")), 1);
+        QCOMPARE(dm->cdsOrg()->AsInteger(QStringLiteral("COMMITTEETYPEID")), 1);
         QVERIFY(!convert->isEnabled());
         QVERIFY(world->ui.lastText().startsWith(QStringLiteral("Committee has been converted.  ")));
     }
@@ -565,7 +565,7 @@ private slots:
         ini().WriteInteger(General, QStringLiteral("BackupCount"), countBefore);
         {
             auto form = startForm();
-            dm->ClosingForUpdate = closingForUpdate;
+            dm->SetClosingForUpdate(closingForUpdate);
             world->ui.answers = {TMsgResult(answer)};
             form->close();
         }
@@ -623,7 +623,7 @@ private slots:
             dm->OptData().CurrentCycle = 2014;
             if (changedSinceStart)
                 addGift(dm->tlvdb(), QDateTime::currentDateTime().addSecs(2));
-            dm->ClosingForUpdate = forUpdate;
+            dm->SetClosingForUpdate(forUpdate);
             form->close();
         }
         bool violation = false;
@@ -738,7 +738,7 @@ private slots:
         QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
         QCOMPARE(count(QStringLiteral("ORGS"), openAfter), 1);
         QCOMPARE(count(QStringLiteral("NAMELIST"), openAfter), 1);
-        QCOMPARE(dm->cdsOrg->AsString(QStringLiteral("FILERID")), openAfter);
+        QCOMPARE(dm->cdsOrg()->AsString(QStringLiteral("FILERID")), openAfter);
     }
 
     void correctFilerId_failure_rollsBack()
@@ -807,7 +807,7 @@ private slots:
         for (const char *table : {"ORGS", "NAMELIST", "TRANSACT"})
             QCOMPARE(count(QLatin1String(table), deleted), 0);
         // the list no longer offers it
-        QCOMPARE(dm->cdsOrg->RecordCount(), 1);
+        QCOMPARE(dm->cdsOrg()->RecordCount(), 1);
         QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
         if (openAfter.isEmpty()) {
             QCOMPARE(form->windowTitle(), QStringLiteral("Tallivo"));
@@ -855,7 +855,7 @@ private slots:
         form->MenuAction(QStringLiteral("NewOrganizationMenu"))->trigger();
         QCOMPARE(openChildren(*form), QStringList());
         QCOMPARE(dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
-        QCOMPARE(dm->cdsOrg->AsString(QStringLiteral("FILERID")), QStringLiteral("123-4567"));
+        QCOMPARE(dm->cdsOrg()->AsString(QStringLiteral("FILERID")), QStringLiteral("123-4567"));
     }
 
     void openCommittee_chooser_data()
@@ -921,7 +921,7 @@ private slots:
                  QStringLiteral("Are you SURE you want to delete this committee.  THIS IS "
                                 "UNRECOVERABLE !!"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from ORGS")).toInt(), committeesAfter);
-        QCOMPARE(dm->cdsOrg->RecordCount(), committeesAfter);
+        QCOMPARE(dm->cdsOrg()->RecordCount(), committeesAfter);
         QCOMPARE(dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
     }
 

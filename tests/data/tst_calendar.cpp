@@ -16,8 +16,8 @@ class TestCalendar : public QObject
         dm->ExecSQL("update ORGS set COMMITTEETYPEID = ?, CANDYEAR = ?, CANDOFFICEID = ? "
                     "where FILERID = '123-4567'",
                     {type, candYear, office});
-        dm->cdsOrg->Refresh();
-        QVERIFY(dm->cdsOrg->Locate("FILERID", "123-4567"));
+        dm->cdsOrg()->Refresh();
+        QVERIFY(dm->cdsOrg()->Locate("FILERID", "123-4567"));
     }
 
 private slots:
@@ -28,8 +28,8 @@ private slots:
         w->addCommittee("123-4567");
         w->addCommittee("999-0001", 2);
         dm->OptData().SetLastOrg("123-4567");
-        dm->cdsOrg->Open();
-        QVERIFY(dm->cdsOrg->Locate("FILERID", "123-4567"));
+        dm->cdsOrg()->Open();
+        QVERIFY(dm->cdsOrg()->Locate("FILERID", "123-4567"));
     }
     void cleanupTestCase() { delete w; }
 

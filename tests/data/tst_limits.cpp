@@ -88,8 +88,8 @@ class TestLimits : public QObject
     {
         world->exec(QStringLiteral("update ORGS set %1 = ? where FILERID = ?").arg(column),
                     {value, Filer});
-        dm->cdsOrg->Refresh();
-        QVERIFY(dm->cdsOrg->Locate(QStringLiteral("FILERID"), Filer));
+        dm->cdsOrg()->Refresh();
+        QVERIFY(dm->cdsOrg()->Locate(QStringLiteral("FILERID"), Filer));
     }
 
     static QDateTime day(int y, int m, int d, int hh = 0, int mm = 0)
@@ -124,8 +124,8 @@ private slots:
         dm->OptData().SetLastOrg(Filer);
         dm->OptData().CurrentCycle = 2014;
         dm->OptData().DisableOverlimitWarning = false;
-        dm->cdsOrg->Refresh();
-        QVERIFY(dm->cdsOrg->Locate(QStringLiteral("FILERID"), Filer));
+        dm->cdsOrg()->Refresh();
+        QVERIFY(dm->cdsOrg()->Locate(QStringLiteral("FILERID"), Filer));
         world->ui.clear();
     }
 
@@ -503,8 +503,8 @@ private slots:
     {
         const QString quoted = QStringLiteral("12'-4567");
         world->addCommittee(quoted, 1, QStringLiteral("O'Hara's Friends"));
-        dm->cdsOrg->Refresh();
-        QVERIFY(dm->cdsOrg->Locate(QStringLiteral("FILERID"), quoted));
+        dm->cdsOrg()->Refresh();
+        QVERIFY(dm->cdsOrg()->Locate(QStringLiteral("FILERID"), quoted));
         addName(1, 1, QStringLiteral("O'BRIEN, PAT"), QStringLiteral("IND"), quoted);
         addName(2, 2, QStringLiteral("KIDS' PAC"), QStringLiteral("PAC"), quoted);
         addTrans(1, 210, 100, QStringLiteral("2600"), day(2013, 4, 4), quoted);
@@ -560,7 +560,7 @@ private slots:
         addName(1, 1, QStringLiteral("DOE, JANE"), QStringLiteral("IND"));
         addTrans(1, 210, 100, QStringLiteral("3000"), day(2013, 4, 4));
         dm->OptData().SetLastOrg(QString());
-        dm->cdsOrg->Close();
+        dm->cdsOrg()->Close();
         Money total, excess;
         QVERIFY(dm->CheckIndividualLimit(1, total, Money(), excess));
         QCOMPARE(total, Money());
@@ -569,7 +569,7 @@ private slots:
         QVERIFY(!dm->ScanLimitViolations(scan.output()));
         QCOMPARE(scan.lines.size(), 6);
         QVERIFY(!dm->ScanLimitViolations(nullptr));
-        dm->cdsOrg->Open();
+        dm->cdsOrg()->Open();
     }
 };
 

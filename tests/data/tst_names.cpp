@@ -79,7 +79,7 @@ private slots:
                            "ADDRESS1 = '1 Main St', ADDRESS2 = NULL, CITY = 'Capital City', "
                            "STATE = 'KV', ZIP = '40001' where FILERID = ?"),
             {Filer});
-        dm->cdsOrg->Refresh();
+        dm->cdsOrg()->Refresh();
         dm->OptData().SetLastOrg(Filer);
         dm->OptData().Sounds = true;
         dm->SetNameDialogs(nullptr);
@@ -616,10 +616,10 @@ private slots:
                            "= 'KV', MAILZIP = '40001', CHCITY = 'A', CHSTATE = 'KV', CHZIP = "
                            "'400011234', COMMITTEETYPEID = 9 where FILERID = ?"),
             {Filer});
-        dm->cdsComType->Open();
-        dm->cdsOrg->Refresh();
-        QVERIFY(dm->cdsOrg->Locate(QStringLiteral("FILERID"), Filer));
-        TRecordSet &org = *dm->cdsOrg;
+        dm->cdsComType()->Open();
+        dm->cdsOrg()->Refresh();
+        QVERIFY(dm->cdsOrg()->Locate(QStringLiteral("FILERID"), Filer));
+        TRecordSet &org = *dm->cdsOrg();
         QCOMPARE(org.AsString("Address3"), QStringLiteral("SPRINGDALE, KV  12345-6789"));
         QCOMPARE(org.AsString("Address"), QStringLiteral("1 MAIN ST, SPRINGDALE, KV  12345-6789"));
         QCOMPARE(org.AsString("MailAddress3"), QStringLiteral("CAPITAL, KV  40001"));
@@ -632,7 +632,7 @@ private slots:
         QCOMPARE(org.AsString("CommitteeType"),
                  QStringLiteral("Candidate Committee in a Recall Election"));
         // The type list filtered or closed: no description, no failure.
-        dm->cdsComType->Close();
+        dm->cdsComType()->Close();
         QVERIFY(org.FieldByName("CommitteeType").isNull());
     }
 
@@ -654,7 +654,7 @@ private slots:
 
     void saveNewCommittee()
     {
-        dm->cdsOrg->Refresh();
+        dm->cdsOrg()->Refresh();
         const QString id = QStringLiteral("O'2-7654");
         QCOMPARE(dm->SaveOrgRow(newCommittee(id), true), TWriteResult::Done);
         QVERIFY(world->ui.shown.isEmpty());
@@ -673,8 +673,8 @@ private slots:
         QCOMPARE(value("MODIFIED_USER").toString(), QStringLiteral("USER"));
         QVERIFY(value("MODIFIED_DATE").toDateTime().secsTo(QDateTime::currentDateTime()) < 60);
         // cdsOrg holds the new row and stands on it.
-        QCOMPARE(dm->cdsOrg->AsString("FILERID"), id);
-        QCOMPARE(dm->cdsOrg->AsString("Address3"), QStringLiteral("Springdale, KV  12345-6789"));
+        QCOMPARE(dm->cdsOrg()->AsString("FILERID"), id);
+        QCOMPARE(dm->cdsOrg()->AsString("Address3"), QStringLiteral("Springdale, KV  12345-6789"));
         // The same filer id again fails, reported, and leaves the first row alone.
         QVariantMap again = newCommittee(id);
         again["NAME"] = QStringLiteral("Someone Else");
@@ -764,7 +764,7 @@ private slots:
                              {Filer})
                     .toDateTime()
                     .date() > QDate(2001, 1, 1));
-        QCOMPARE(dm->cdsOrg->AsString("NAME"), QStringLiteral("Renamed Friends"));
+        QCOMPARE(dm->cdsOrg()->AsString("NAME"), QStringLiteral("Renamed Friends"));
     }
 
     // ---- sounds and refresh ------------------------------------------------------------

@@ -43,7 +43,7 @@ private slots:
         QVERIFY(o.FilingURL.startsWith(QLatin1String("https://")));
         QVERIFY(TOptData::DefaultFilingURL().contains(QLatin1String(":8888/")));
         QVERIFY(TOptData::ManualURL().endsWith(QLatin1String("/Manual.pdf")));
-        QVERIFY(!dm.DebugMode);
+        QVERIFY(!dm.DebugMode());
     }
 
     void settingsTable_data()
@@ -211,7 +211,7 @@ private slots:
         writeGeneral(w, {{"DebugMode", "1"}});
         Tdm &dm = w.startDataModule();
         dm.OptData().Load();
-        QVERIFY(dm.DebugMode);
+        QVERIFY(dm.DebugMode());
     }
 
     void settersThatActAtOnceAnnounceTheirChange()

@@ -147,7 +147,7 @@ private slots:
 
         // Deleting the credit reopens the bill.
         QCOMPARE(dm->DeleteTransaction(credit), TWriteResult::Done);
-        QCOMPARE(dm->SessionStart, QDateTime(QDate(1960, 1, 1), QTime(0, 0)));
+        QCOMPARE(dm->SessionStart(), QDateTime(QDate(1960, 1, 1), QTime(0, 0)));
         QCOMPARE(dm->GetBillBalance(bill), dollars(200));
         QCOMPARE(paid(bill), QStringLiteral("F"));
 

@@ -61,11 +61,11 @@ private slots:
         QVERIFY(!QDir(w.dataFolder()).exists());
         w.createDatabase();
         Tdm &dm = w.startDataModule();
-        QCOMPARE(dm.DatabaseRevision, 1);
+        QCOMPARE(dm.DatabaseRevision(), 1);
         QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
-        QCOMPARE(dm.DatabaseFile, w.dataFolder() + "tlvdb.gdb");
-        QVERIFY(dm.TempFolder.endsWith(QLatin1String("/tlv/")));
-        QVERIFY(QDir(dm.TempFolder).exists());
+        QCOMPARE(dm.DatabaseFile(), w.dataFolder() + "tlvdb.gdb");
+        QVERIFY(dm.GetTempFolder().endsWith(QLatin1String("/tlv/")));
+        QVERIFY(QDir(dm.GetTempFolder()).exists());
 
         // the calendar after revision 14
         QCOMPARE(
@@ -125,7 +125,7 @@ private slots:
         TTestWorld w;
         w.execOnFile({"update GLOBALCONTROL set DATABASEREVISION = 0"});
         Tdm &dm = w.startDataModule();
-        QCOMPARE(dm.DatabaseRevision, 0);
+        QCOMPARE(dm.DatabaseRevision(), 0);
         QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
         QCOMPARE(w.scalar("select count(*) from periods").toInt(), 23);
     }
@@ -143,7 +143,7 @@ private slots:
              "delete from limits where cycle = 2014",
              "update limits set locallimit = 1 where cycle = 2012"});
         Tdm &dm = w.startDataModule();
-        QCOMPARE(dm.DatabaseRevision, 12);
+        QCOMPARE(dm.DatabaseRevision(), 12);
         QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
         QCOMPARE(w.scalar("select periodname from periods where cycle = 2014 and periodid = 2")
                      .toString(),
@@ -282,7 +282,7 @@ private slots:
         TIniFile(w.iniFile()).WriteString("db", "path", other);
         Tdm dm;
         QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Ok);
-        QCOMPARE(dm.DatabaseFile, other + "/tlvdb.gdb");
+        QCOMPARE(dm.DatabaseFile(), other + "/tlvdb.gdb");
     }
 
     void lastSFUpdateRules_data()
@@ -334,9 +334,9 @@ private slots:
         dm.ExecSQL("insert into TRANSACT (FILERID, TRANSID, AMOUNT, MODIFIED_DATE, MODIFIED_USER) "
                    "values ('123-4567', 1, 5, '01/01/2001', 'USER')");
         QVERIFY(!dm.DataChangedSinceStart()); // stamped before the start
-        dm.SessionStart = QDateTime(QDate(1960, 1, 1), QTime(0, 0));
+        dm.SetSessionStart(QDateTime(QDate(1960, 1, 1), QTime(0, 0)));
         QVERIFY(dm.DataChangedSinceStart()); // after a delete or restore
-        dm.SessionStart = QDateTime::currentDateTime().addSecs(-5);
+        dm.SetSessionStart(QDateTime::currentDateTime().addSecs(-5));
         dm.ExecSQL(
             "insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, CITY, "
             "STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values ('123-4567', 1, CURRENT_TIMESTAMP, "
@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(p.readAllStandardOutput().contains("already exists"));
         Tdm &dm = w.startDataModule();
-        QCOMPARE(dm.DatabaseRevision, 1);
+        QCOMPARE(dm.DatabaseRevision(), 1);
     }
 };
 

@@ -130,7 +130,7 @@ void TestCommitteeForms::createCommittee()
     TTestWorld world;
     Tdm &dm = world.startDataModule();
     world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Existing Committee"));
-    dm.cdsOrg->Open();
+    dm.cdsOrg()->Open();
 
     TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::New);
     form.show();
@@ -154,7 +154,7 @@ void TestCommitteeForms::createCommittee()
                      .toInt(),
                  type);
         // the committee data set stands on the new row
-        QCOMPARE(dm.cdsOrg->AsString(QStringLiteral("FILERID")), filerId);
+        QCOMPARE(dm.cdsOrg()->AsString(QStringLiteral("FILERID")), filerId);
         if (type == 3)
             QCOMPARE(world
                          .scalar(QStringLiteral("select FORAGAINST from ORGS where FILERID = ?"),
@@ -205,8 +205,8 @@ void TestCommitteeForms::describeCommittee()
     world.addCommittee(QStringLiteral("123-4567"), 4);
     world.exec(
         QStringLiteral("update ORGS set MODIFIED_DATE = '01/01/2001' where FILERID = '123-4567'"));
-    dm.cdsOrg->Open();
-    dm.cdsOrg->Locate(QStringLiteral("FILERID"), QStringLiteral("123-4567"));
+    dm.cdsOrg()->Open();
+    dm.cdsOrg()->Locate(QStringLiteral("FILERID"), QStringLiteral("123-4567"));
 
     TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
     form.show();
@@ -233,7 +233,7 @@ void TestCommitteeForms::describeCommittee()
     QVERIFY(world.scalar(QStringLiteral("select MODIFIED_DATE from ORGS")).toDateTime().date() ==
             QDate::currentDate());
     // the shared committee data set shows the change
-    QCOMPARE(dm.cdsOrg->AsString(QStringLiteral("ADDRESS1")), QStringLiteral("99 New Road"));
+    QCOMPARE(dm.cdsOrg()->AsString(QStringLiteral("ADDRESS1")), QStringLiteral("99 New Road"));
 }
 
 void TestCommitteeForms::finishWithoutTypingSavesNothing()

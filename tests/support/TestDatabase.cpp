@@ -102,8 +102,8 @@ void TTestWorld::addCommittee(const QString &filerId, int committeeType, const Q
 void TTestWorld::openCommittee(const QString &filerId, int committeeType)
 {
     addCommittee(filerId, committeeType);
-    m_dm->cdsOrg->Open();
-    if (!m_dm->cdsOrg->Locate(QStringLiteral("FILERID"), filerId))
+    m_dm->cdsOrg()->Open();
+    if (!m_dm->cdsOrg()->Locate(QStringLiteral("FILERID"), filerId))
         qFatal("the committee just added is not in cdsOrg");
 }
 
