@@ -60,7 +60,7 @@ QList<TChildKind> builtInChildKinds()
     TChildKind names;
     names.key = QStringLiteral("TNamesListForm");
     names.placesItself = true;
-    names.create = [](int) -> QWidget * { return dm ? new TNamesListForm(*dm) : nullptr; };
+    names.create = [](Tdm &dm, int) -> QWidget * { return new TNamesListForm(dm); };
     kinds << names;
     return kinds;
 }
@@ -158,6 +158,7 @@ void TMainForm::FormCreate()
 {
     // The data module first; its fatal failures end the program here.
     m_dm = std::make_unique<Tdm>();
+    dm = m_dm.get();
     try {
         if (m_dm->DataModuleCreate() == Tdm::TStartResult::Fatal) {
             m_startFailed = true;
@@ -478,8 +479,8 @@ void TMainForm::UpdateCaption()
         return;
     }
     setWindowTitle(ApplicationTitle() + QStringLiteral("  Name: ") +
-                   m_dm->cdsOrg()->AsString(QStringLiteral("NAME")) + QStringLiteral("  Filerid: ") +
-                   last);
+                   m_dm->cdsOrg()->AsString(QStringLiteral("NAME")) +
+                   QStringLiteral("  Filerid: ") + last);
 }
 
 void TMainForm::UpdatePeriodStatus()
@@ -574,7 +575,7 @@ QWidget *TMainForm::OpenChild(const QString &key, int value)
     }
     QWidget *w = nullptr;
     try {
-        w = kind->create(value);
+        w = kind->create(*m_dm, value);
     } catch (const TDbError &e) {
         ShowMessage(e.message()); // the window could not read its rows
         return nullptr;
@@ -941,7 +942,7 @@ void TMainForm::NewOrganizationMenuClick()
         return;
     CloseAllChildren();
     QString filerId;
-    if (TCommitteeInfoForm::NewCommittee(this, &filerId)) {
+    if (TCommitteeInfoForm::NewCommittee(*m_dm, this, &filerId)) {
         OpenCommittee(filerId);
         RestoreOpenWindows();
         return;
@@ -963,7 +964,7 @@ void TMainForm::OpenOrganizationMenuClick()
     SaveOpenWindows();
     CloseAllChildren();
     QString filerId;
-    if (!TOpenOrgForm::Execute(this, &filerId))
+    if (!TOpenOrgForm::Execute(*m_dm, this, &filerId))
         return; // the open committee stays, without its windows
     OpenCommittee(filerId);
     RestoreOpenWindows();
@@ -984,7 +985,7 @@ void TMainForm::DeleteOrganization1Click()
     SaveOpenWindows();
     CloseAllChildren();
     QString filerId;
-    if (TOpenOrgForm::Execute(this, &filerId) &&
+    if (TOpenOrgForm::Execute(*m_dm, this, &filerId) &&
         MessageDlg(QStringLiteral("Are you SURE you want to delete this committee.  THIS IS "
                                   "UNRECOVERABLE !!"),
                    TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
@@ -994,7 +995,7 @@ void TMainForm::DeleteOrganization1Click()
 
 void TMainForm::CommitteeProperties1Click()
 {
-    TCommitteeInfoForm::EditCommittee(this);
+    TCommitteeInfoForm::EditCommittee(*m_dm, this);
     // the type may have changed
     EnableCommitteeMenus();
     UpdateCaption();

@@ -22,8 +22,9 @@ struct TChildKind
     // true: one window per value (the registers, one per account; the value is
     // saved); false: one window at most (the names list, the accounts list).
     bool perValue = false;
-    // Makes the window's widget; it is put into an MDI frame by the main window.
-    std::function<QWidget *(int value)> create;
+    // Makes the window's widget over the program's data module; it is put into an
+    // MDI frame by the main window.
+    std::function<QWidget *(Tdm &dm, int value)> create;
     // The window restores and saves its own placement; otherwise the main window
     // does it (section "Window_" + class name [+ "_" + value]).
     bool placesItself = false;

@@ -47,7 +47,8 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     m_cdsOrg->SetSQL(QStringLiteral("select * from ORGS"));
     m_cdsOrg->SetKeyFields({QStringLiteral("FILERID")});
     m_cdsComType = new TRecordSet(this);
-    m_cdsComType->SetSQL(QStringLiteral("select *\nfrom ComType\norder by CommitteeTypeDescription"));
+    m_cdsComType->SetSQL(
+        QStringLiteral("select *\nfrom ComType\norder by CommitteeTypeDescription"));
     m_cdsComType->SetKeyFields({QStringLiteral("COMMITTEETYPEID")});
     InitOrgFields();
 
@@ -63,8 +64,6 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     m_limits = std::make_unique<TLimits>(context, *m_calendar);
     m_posting = std::make_unique<TPosting>(context);
     m_store = std::make_unique<TCommitteeStore>(context);
-    if (!dm)
-        dm = this;
 }
 
 Tdm::~Tdm()
@@ -190,7 +189,8 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     m_cdsComType->SetConnection(m_db);
     bool opened = m_db.open();
     QString openError = opened ? QString() : DbErrorText(m_db.lastError());
-    if (opened && !m_databaseFile.contains(QLatin1Char(':')) && !QFileInfo::exists(m_databaseFile)) {
+    if (opened && !m_databaseFile.contains(QLatin1Char(':')) &&
+        !QFileInfo::exists(m_databaseFile)) {
         opened = false; // never let the engine make a database the installation did not
         openError = QStringLiteral("The database file does not exist.");
     }
@@ -405,7 +405,7 @@ void Tdm::InitOrgFields()
     };
     for (const TCityLine &l : cityLines)
         m_cdsOrg->AddCalculatedField(QLatin1String(l.name), [l, text](const TRecordSet &set,
-                                                                    int source) {
+                                                                      int source) {
             return QVariant(FormatCityStateZip(
                 text(set, source, l.city), text(set, source, l.state), text(set, source, l.zip)));
         });

@@ -295,5 +295,6 @@ private:
     std::unique_ptr<TCommitteeStore> m_store;
 };
 
-// The one data module of the program (null before it exists and after it is freed).
+// The one data module of the program, set by the program's start (null before it
+// exists and after it is freed). Windows are given the module instead of reading this.
 extern Tdm *dm;

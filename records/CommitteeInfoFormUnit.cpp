@@ -545,12 +545,10 @@ void TCommitteeInfoForm::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-bool TCommitteeInfoForm::NewCommittee(QWidget *parent, QString *filerId)
+bool TCommitteeInfoForm::NewCommittee(Tdm &dm, QWidget *parent, QString *filerId)
 {
-    if (!dm)
-        return false;
     try {
-        TCommitteeInfoForm form(*dm, TMode::New, parent);
+        TCommitteeInfoForm form(dm, TMode::New, parent);
         if (form.exec() != QDialog::Accepted)
             return false;
         if (filerId)
@@ -562,12 +560,10 @@ bool TCommitteeInfoForm::NewCommittee(QWidget *parent, QString *filerId)
     }
 }
 
-bool TCommitteeInfoForm::EditCommittee(QWidget *parent)
+bool TCommitteeInfoForm::EditCommittee(Tdm &dm, QWidget *parent)
 {
-    if (!dm)
-        return false;
     try {
-        TCommitteeInfoForm form(*dm, TMode::Current, parent);
+        TCommitteeInfoForm form(dm, TMode::Current, parent);
         return form.exec() == QDialog::Accepted;
     } catch (const TDbError &e) {
         ShowMessage(e.message());

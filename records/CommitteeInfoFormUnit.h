@@ -31,9 +31,9 @@ public:
 
     // The New Committee command: shows the window for a new committee; true when
     // it was saved (its filer id in *filerId; the committee data set stands on it).
-    static bool NewCommittee(QWidget *parent, QString *filerId = nullptr);
+    static bool NewCommittee(Tdm &dm, QWidget *parent, QString *filerId = nullptr);
     // The Committee Properties command on the open committee; true on OK.
-    static bool EditCommittee(QWidget *parent);
+    static bool EditCommittee(Tdm &dm, QWidget *parent);
 
     TCommitteeEditor &Editor() { return m_editor; }
     QTabWidget *PageControl() const { return m_pages; }

@@ -84,13 +84,11 @@ void TOpenOrgForm::LedgerClickTitle(TDBLedgerCellDefItem *cell)
         cdsOrg->Locate(QStringLiteral("FILERID"), remembered);
 }
 
-bool TOpenOrgForm::Execute(QWidget *parent, QString *filerId)
+bool TOpenOrgForm::Execute(Tdm &dm, QWidget *parent, QString *filerId)
 {
-    if (!dm)
-        return false;
     std::unique_ptr<TOpenOrgForm> owned;
     try {
-        owned = std::make_unique<TOpenOrgForm>(*dm, parent);
+        owned = std::make_unique<TOpenOrgForm>(dm, parent);
     } catch (const TDbError &e) {
         ShowMessage(e.message());
         return false;

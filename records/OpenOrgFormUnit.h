@@ -16,7 +16,7 @@ public:
     ~TOpenOrgForm() override;
 
     // Shows the window; true on OK with the chosen committee's filer id.
-    static bool Execute(QWidget *parent, QString *filerId);
+    static bool Execute(Tdm &dm, QWidget *parent, QString *filerId);
 
     QString GetSelectedFilerID() const;
     TRecordSet *Orgs() const { return cdsOrg; }

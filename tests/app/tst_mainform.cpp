@@ -117,9 +117,9 @@ private:
     static void registerFakeKinds()
     {
         TMainForm::RegisterChildKind(
-            {QStringLiteral("TNamesListForm"), false, [](int) { return new TFakeChild; }});
+            {QStringLiteral("TNamesListForm"), false, [](Tdm &, int) { return new TFakeChild; }});
         TMainForm::RegisterChildKind(
-            {QStringLiteral("TRegisterForm"), true, [](int) { return new TFakeChild; }});
+            {QStringLiteral("TRegisterForm"), true, [](Tdm &, int) { return new TFakeChild; }});
     }
 
 private slots:
@@ -381,14 +381,14 @@ private slots:
 
     void editMenu_followsActiveChild()
     {
-        TMainForm::RegisterChildKind({QStringLiteral("TNamesListForm"), false, [](int) {
+        TMainForm::RegisterChildKind({QStringLiteral("TNamesListForm"), false, [](Tdm &, int) {
                                           auto *w = new TFakeChild;
                                           auto *edit = new QMenu(QStringLiteral("&Edit"), w);
                                           edit->addAction(QStringLiteral("&New"));
                                           return w;
                                       }});
         TMainForm::RegisterChildKind(
-            {QStringLiteral("TRegisterForm"), true, [](int) { return new TFakeChild; }});
+            {QStringLiteral("TRegisterForm"), true, [](Tdm &, int) { return new TFakeChild; }});
         prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
         auto form = startForm();
         form->show();
