@@ -8,6 +8,7 @@
 #include "NameEntryFormUnit.h"
 #include "NameTypeSelectFormUnit.h"
 #include "NamesListFormUnit.h"
+#include "PickLists.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
@@ -73,6 +74,18 @@ QLineEdit *edit(QWidget *form, const QString &name)
     return e;
 }
 
+// What a box of the window offers, as a pick list.
+TPickList itemsOf(QWidget *form, const QString &name)
+{
+    auto *b = form->findChild<QComboBox *>(name);
+    if (!b)
+        qFatal("no box %s", qPrintable(name));
+    TPickList items;
+    for (int i = 0; i < b->count(); ++i)
+        items.append({b->itemText(i), b->itemData(i)});
+    return items;
+}
+
 // Where the list takes its keys.
 QWidget *keyTarget(TDBLedger *ledger)
 {
@@ -123,6 +136,11 @@ void TestNamesForms::addName()
     form.OpenName(1, -1);
     form.show();
     QCOMPARE(form.windowTitle(), QStringLiteral("Individual"));
+    // the boxes offer the state codes, the offices as stored and the counties
+    TPickLists lists(w.dm->tlvdb());
+    QCOMPARE(itemsOf(&form, QStringLiteral("State")), lists.States());
+    QCOMPARE(itemsOf(&form, QStringLiteral("OfficeID")), lists.Offices());
+    QCOMPARE(itemsOf(&form, QStringLiteral("CountyID")), lists.Counties());
     edit(&form, QStringLiteral("Name"))->setText(QStringLiteral("Smith, John"));
     edit(&form, QStringLiteral("Address1"))->setText(QStringLiteral("5 Main St"));
     edit(&form, QStringLiteral("City"))->setText(QStringLiteral("Springdale"));
