@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "FormPlacement.h"
 #include "NameEntryFormUnit.h"
+#include "PrintHooks.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
 
@@ -96,6 +97,7 @@ TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm
     connect(newAction, &QAction::triggered, this, &TNamesListForm::AddClick);
     connect(propAction, &QAction::triggered, this, &TNamesListForm::EditClick);
     connect(delAction, &QAction::triggered, this, &TNamesListForm::DeleteName);
+    connect(printAction, &QAction::triggered, this, &TNamesListForm::PrintNamesList);
     connect(m_tabs, &QTabBar::currentChanged, this, &TNamesListForm::SetTab);
     connect(m_ledger, &TDBLedger::clickTitle, this, &TNamesListForm::LedgerClickTitle);
     connect(m_ledger, &TDBLedger::doubleClicked, this, &TNamesListForm::EditClick);
@@ -158,6 +160,12 @@ TNamesListForm *TNamesListForm::ShowList(QMdiArea *area)
 QList<QAction *> TNamesListForm::EditActions() const
 {
     return m_editMenu->actions();
+}
+
+void TNamesListForm::PrintNamesList()
+{
+    if (const TPrintListingHook &print = TlvPrintHooks::PrintListing())
+        print(this, TListingKind::NamesList, windowTitle());
 }
 
 void TNamesListForm::showEvent(QShowEvent *event)

@@ -42,6 +42,8 @@ public:
     void AddClick();
     void EditClick();
     void DeleteName();
+    // Prints the list through the program's listing printer (nothing without one).
+    void PrintNamesList();
 
     TNamesList &List() { return m_list; }
     TDBLedger *Ledger() const { return m_ledger; }

@@ -9,6 +9,7 @@
 #include "NameTypeSelectFormUnit.h"
 #include "NamesListFormUnit.h"
 #include "PickLists.h"
+#include "PrintHooks.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
@@ -126,6 +127,7 @@ private slots:
     void typeChooser();
     void addNameDialogs();
     void editMenuAndPlacement();
+    void printCommandGoesToTheListingPrinter();
 };
 
 void TestNamesForms::addName()
@@ -670,6 +672,24 @@ void TestNamesForms::editMenuAndPlacement()
     plain.setGeometry(10, 10, 300, 300);
     TlvPlacement::FitInto(&plain, 800, 600);
     QCOMPARE(plain.geometry(), QRect(10, 10, 300, 300));
+}
+
+void TestNamesForms::printCommandGoesToTheListingPrinter()
+{
+    TNamesWorld w;
+    TNamesListForm list(*w.dm);
+    QAction *print = list.EditActions().last();
+    QCOMPARE(print->text(), QStringLiteral("&Print Names List"));
+    print->trigger(); // no listing printer: nothing happens
+    QStringList calls;
+    TlvPrintHooks::SetPrintListing([&](QWidget *window, TListingKind kind, const QString &title) {
+        QCOMPARE(window, &list);
+        QCOMPARE(kind, TListingKind::NamesList);
+        calls << title;
+    });
+    print->trigger();
+    TlvPrintHooks::SetPrintListing({});
+    QCOMPARE(calls, QStringList{QStringLiteral("Names List")});
 }
 
 QTEST_MAIN(TestNamesForms)
