@@ -492,17 +492,6 @@ QString TMainForm::PeriodStatusText() const
     return m_panel0->text();
 }
 
-void TMainForm::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    StatusBarResize();
-}
-
-void TMainForm::StatusBarResize()
-{
-    // The panels follow the window through their stretch factors (70 and 30).
-}
-
 // ---- child windows --------------------------------------------------------------------
 
 void TMainForm::RegisterChildKind(const TChildKind &kind)
