@@ -134,29 +134,6 @@ TNamesListForm *TNamesListForm::Instance()
     return s_instance;
 }
 
-TNamesListForm *TNamesListForm::ShowList(QMdiArea *area)
-{
-    if (s_instance) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(s_instance->parentWidget()))
-            area->setActiveSubWindow(sub);
-        return s_instance;
-    }
-    if (!dm)
-        return nullptr;
-    TNamesListForm *form = nullptr;
-    try {
-        form = new TNamesListForm(*dm);
-    } catch (const TDbError &e) {
-        ShowMessage(e.message());
-        return nullptr;
-    }
-    QMdiSubWindow *sub = area->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->resize(form->size());
-    form->show();
-    return form;
-}
-
 QList<QAction *> TNamesListForm::EditActions() const
 {
     return m_editMenu->actions();

@@ -87,6 +87,20 @@ TPickList itemsOf(QWidget *form, const QString &name)
     return items;
 }
 
+// Opens the names list as the main window does: the form in a frame of the work
+// area that goes when it closes.
+TNamesListForm *openList(QMdiArea &area, Tdm &dm)
+{
+    auto *form = new TNamesListForm(dm);
+    auto *sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWidget(form);
+    area.addSubWindow(sub);
+    sub->show();
+    area.setActiveSubWindow(sub);
+    return form;
+}
+
 // Where the list takes its keys.
 QWidget *keyTarget(TDBLedger *ledger)
 {
@@ -624,10 +638,8 @@ void TestNamesForms::editMenuAndPlacement()
     QMdiArea area;
     area.resize(800, 600);
     area.show();
-    TNamesListForm *list = TNamesListForm::ShowList(&area);
-    QVERIFY(list);
+    TNamesListForm *list = openList(area, *w.dm);
     QCOMPARE(TNamesListForm::Instance(), list);
-    QCOMPARE(TNamesListForm::ShowList(&area), list); // one at a time
     QCOMPARE(list->EditMenu()->title(), QStringLiteral("&Edit"));
     QStringList captions;
     for (QAction *a : list->EditActions())
@@ -648,18 +660,18 @@ void TestNamesForms::editMenuAndPlacement()
     ini.WriteInteger(QStringLiteral("Window_TNamesListForm"), QStringLiteral("Top"), 20);
     ini.WriteInteger(QStringLiteral("Window_TNamesListForm"), QStringLiteral("Width"), 500);
     ini.WriteInteger(QStringLiteral("Window_TNamesListForm"), QStringLiteral("Height"), 250);
-    list = TNamesListForm::ShowList(&area);
+    list = openList(area, *w.dm);
     sub = qobject_cast<QMdiSubWindow *>(list->parentWidget());
     QCOMPARE(sub->geometry(), QRect(40, 20, 500, 250));
     sub->close();
     ini.EraseSection(QStringLiteral("Window_TNamesListForm"));
-    list = TNamesListForm::ShowList(&area);
+    list = openList(area, *w.dm);
     sub = qobject_cast<QMdiSubWindow *>(list->parentWidget());
     sub->setGeometry(600, 400, 400, 400);
     QTest::qWait(1);
     sub->close();
     ini.EraseSection(QStringLiteral("Window_TNamesListForm"));
-    list = TNamesListForm::ShowList(&area);
+    list = openList(area, *w.dm);
     sub = qobject_cast<QMdiSubWindow *>(list->parentWidget());
     QVERIFY(sub->geometry().right() <= area.viewport()->width());
     QVERIFY(sub->geometry().bottom() <= area.viewport()->height());
