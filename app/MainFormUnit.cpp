@@ -3,6 +3,7 @@
 #include "NameEntryFormUnit.h"
 
 #include "CommitteeCommands.h"
+#include "CommitteeInfoFormUnit.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "FormPlacement.h"
@@ -11,13 +12,10 @@
 #include "Limits.h"
 #include "MenuTable.h"
 #include "NamesListFormUnit.h"
-#include "TallivoApplication.h"
-#include "UserInteraction.h"
-#if TLV_HAVE_COMMITTEE_WINDOWS
-#include "CommitteeInfoFormUnit.h"
 #include "OpenOrgFormUnit.h"
 #include "PeriodSelectionFormUnit.h"
-#endif
+#include "TallivoApplication.h"
+#include "UserInteraction.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -495,17 +493,6 @@ QString TMainForm::PeriodStatusText() const
     return m_panel0->text();
 }
 
-void TMainForm::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    StatusBarResize();
-}
-
-void TMainForm::StatusBarResize()
-{
-    // The panels follow the window through their stretch factors (70 and 30).
-}
-
 // ---- child windows --------------------------------------------------------------------
 
 void TMainForm::RegisterChildKind(const TChildKind &kind)
@@ -932,7 +919,6 @@ void TMainForm::ConvertExploratoryMenuItemClick()
                                "Statement of Organization with the Secretary of State's office"));
 }
 
-#if TLV_HAVE_COMMITTEE_WINDOWS
 void TMainForm::NewOrganizationMenuClick()
 {
     if (ChildrenOpen() &&
@@ -1000,14 +986,6 @@ void TMainForm::CommitteeProperties1Click()
     EnableCommitteeMenus();
     UpdateCaption();
 }
-#else
-// The committee chooser and the committee properties window are not part of the
-// program yet; the deletion itself is DeleteCommittee.
-void TMainForm::NewOrganizationMenuClick() {}
-void TMainForm::OpenOrganizationMenuClick() {}
-void TMainForm::DeleteOrganization1Click() {}
-void TMainForm::CommitteeProperties1Click() {}
-#endif
 
 void TMainForm::Terminate1Click()
 {

@@ -126,7 +126,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     // Child windows remember their placement when they close.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -146,7 +145,6 @@ private:
     void SubWindowActivated(QMdiSubWindow *sub);
     void FillWindowList();
     void RunQuietCheckup();
-    void StatusBarResize();
     void OpenUrl(const QString &address);
     bool ChildrenOpen() const;
     int OrgRowOf(const QString &filerId) const;

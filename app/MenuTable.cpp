@@ -7,12 +7,6 @@
 namespace {
 using M = TMainForm;
 
-#if TLV_HAVE_COMMITTEE_WINDOWS
-#define COMMITTEE_WINDOW(h) (h)
-#else
-#define COMMITTEE_WINDOW(h) nullptr
-#endif
-
 // Typed transaction entry: the item's transaction type; the command comes with
 // the transaction window.
 #define TYPED(n) nullptr, nullptr, nullptr, nullptr, n
@@ -21,13 +15,13 @@ const TMenuItemDef Table[] = {
     // depth, name, caption, tag, visible, help context, shortcut, hint, handler, child kind
     {0, "File1", "&File", 0, true, 0},
     {1, "NewOrganizationMenu", "&New Committee", 0, true, 1020, nullptr, nullptr,
-     COMMITTEE_WINDOW(&M::NewOrganizationMenuClick)},
+     &M::NewOrganizationMenuClick},
     {1, "OpenOrganizationMenu", "&Open Committee", 0, true, 1030, nullptr, nullptr,
-     COMMITTEE_WINDOW(&M::OpenOrganizationMenuClick)},
+     &M::OpenOrganizationMenuClick},
     {1, "DeleteOrganization1", "&Delete Committee", 0, true, 1040, nullptr, nullptr,
-     COMMITTEE_WINDOW(&M::DeleteOrganization1Click)},
+     &M::DeleteOrganization1Click},
     {1, "CommitteeProperties1", "Co&mmittee Properties", 1, true, 1045, nullptr, nullptr,
-     COMMITTEE_WINDOW(&M::CommitteeProperties1Click)},
+     &M::CommitteeProperties1Click},
     {1, "CommitteeActions1", "Committee &Actions", 1, true, 1050},
     {2, "Export1", "E&xport", 0, true, 1052},
     {3, "ExportNames1", "Names", 1, true, 1052, nullptr, "Export All Data from Database"},

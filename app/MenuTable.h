@@ -3,11 +3,6 @@
 
 class TMainForm;
 
-// The committee chooser (TOpenOrgForm) and the committee properties window
-// (TCommitteeInfoForm). Until both are part of the program, New, Open, Delete
-// Committee and Committee Properties stay in the menu, disabled.
-#define TLV_HAVE_COMMITTEE_WINDOWS 1
-
 // One item of the main menu. The menu is built from one table of these, in menu
 // order; an item's place in the tree is its depth (0: a top-level menu).
 struct TMenuItemDef

@@ -1,5 +1,6 @@
 #include "MainFormUnit.h"
 #include "OptData.h"
+#include "PrintHooks.h"
 #include "TallivoApplication.h"
 #include "TerminationSignals.h"
 #include "WidgetInteraction.h"
@@ -13,6 +14,8 @@ int main(int argc, char **argv)
     TWidgetInteraction interaction;
     SetUserInteraction(&interaction);
     TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
+    // The listings of the list and register windows print nothing yet.
+    TlvPrintHooks::SetPrintListing([](QWidget *, TListingKind, const QString &) {});
 
     int rc = 1;
     {

@@ -10,10 +10,6 @@
 #include <QUuid>
 #include <ibase.h>
 
-#ifndef TALLIVO_DEFAULT_DB_PASSWORD
-#define TALLIVO_DEFAULT_DB_PASSWORD "masterkey"
-#endif
-
 static void initResources()
 {
     Q_INIT_RESOURCE(db);

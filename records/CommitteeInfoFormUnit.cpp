@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "DbError.h"
 #include "FieldBinder.h"
+#include "PickLists.h"
 #include "UserInteraction.h"
 
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -331,22 +331,17 @@ void TCommitteeInfoForm::buildPages()
 
 void TCommitteeInfoForm::fillLists()
 {
-    QSqlDatabase db = m_dm.tlvdb();
-    // the seven state boxes, sorted
-    QStringList states;
-    {
-        QSqlQuery q(db);
-        DbPrepare(q, QStringLiteral("select * from States"));
-        DbExec(q);
-        while (q.next())
-            states << q.value(QStringLiteral("STATEID")).toString();
-    }
-    states.sort();
+    TPickLists lists(m_dm.tlvdb());
+    auto fill = [this](QComboBox *box, const TPickList &items, const QString &field) {
+        for (const TPickItem &item : items)
+            box->addItem(item.text, item.value);
+        m_binder->BindCombo(box, field);
+    };
+    // the seven state boxes
+    const TPickList states = lists.States();
     for (QComboBox *box : m_stateBoxes) {
         box->clear();
-        for (const QString &s : states)
-            box->addItem(s, s);
-        m_binder->BindCombo(box, box->property("tlvField").toString());
+        fill(box, states, box->property("tlvField").toString());
     }
     // committee types, ordered by description, never type 12
     {
@@ -362,24 +357,8 @@ void TCommitteeInfoForm::fillLists()
         }
         m_binder->BindCombo(m_typeBox, QStringLiteral("COMMITTEETYPEID"));
     }
-    {
-        QSqlQuery q(db);
-        DbPrepare(q, QStringLiteral("select OFFICEID, OFFICENAME from OffCode "
-                                    "where OFFICEID = 1 or COUNTYID <> 0 order by OfficeName"));
-        DbExec(q);
-        while (q.next())
-            m_officeBox->addItem(q.value(1).toString(), q.value(0).toInt());
-        m_binder->BindCombo(m_officeBox, QStringLiteral("CANDOFFICEID"));
-    }
-    {
-        QSqlQuery q(db);
-        DbPrepare(q,
-                  QStringLiteral("select COUNTYID, COUNTYNAME from Counties order by CountyName"));
-        DbExec(q);
-        while (q.next())
-            m_countyBox->addItem(q.value(1).toString(), q.value(0).toInt());
-        m_binder->BindCombo(m_countyBox, QStringLiteral("CANDCOUNTYID"));
-    }
+    fill(m_officeBox, lists.OfficesByName(), QStringLiteral("CANDOFFICEID"));
+    fill(m_countyBox, lists.Counties(), QStringLiteral("CANDCOUNTYID"));
 }
 
 QWidget *TCommitteeInfoForm::Page(TPage page) const

@@ -5,6 +5,7 @@
 #include "FieldBinder.h"
 #include "NameTypeSelectFormUnit.h"
 #include "NameUtil.h"
+#include "PickLists.h"
 #include "UserInteraction.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 TNameEntryForm::TNameEntryForm(Tdm &dm, QWidget *parent) : QDialog(parent), m_dm(dm), m_editor(dm)
@@ -191,25 +191,18 @@ void TNameEntryForm::build()
 
 void TNameEntryForm::fillLists()
 {
-    QSqlDatabase db = m_dm.tlvdb();
-    auto fill = [&](const QString &objectName, const QString &sql) {
+    TPickLists lists(m_dm.tlvdb());
+    auto fill = [&](const QString &objectName, TPickList (TPickLists::*read)()) {
         auto *b = findChild<QComboBox *>(objectName);
         if (!b || b->count() > 0)
             return;
-        QSqlQuery q(db);
-        DbPrepare(q, sql);
-        DbExec(q);
-        const bool showKey = objectName == QLatin1String("State");
-        while (q.next())
-            b->addItem(q.value(showKey ? 0 : 1).toString(), q.value(0));
+        for (const TPickItem &item : (lists.*read)())
+            b->addItem(item.text, item.value);
         m_binder->BindCombo(b, b->property("tlvField").toString());
     };
-    fill(QStringLiteral("State"),
-         QStringLiteral("SELECT STATEID, STATENAME FROM STATES ORDER BY 1"));
-    fill(QStringLiteral("OfficeID"), QStringLiteral("select OFFICEID, OFFICENAME from offcode "
-                                                    "where OFFICEID = 1 or COUNTYID <> 0"));
-    fill(QStringLiteral("CountyID"),
-         QStringLiteral("select COUNTYID, COUNTYNAME from Counties order by CountyName"));
+    fill(QStringLiteral("State"), &TPickLists::States);
+    fill(QStringLiteral("OfficeID"), &TPickLists::Offices);
+    fill(QStringLiteral("CountyID"), &TPickLists::Counties);
 }
 
 QWidget *TNameEntryForm::FieldControl(const QString &field) const

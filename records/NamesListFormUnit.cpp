@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "FormPlacement.h"
 #include "NameEntryFormUnit.h"
+#include "PrintHooks.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
 
@@ -96,6 +97,7 @@ TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm
     connect(newAction, &QAction::triggered, this, &TNamesListForm::AddClick);
     connect(propAction, &QAction::triggered, this, &TNamesListForm::EditClick);
     connect(delAction, &QAction::triggered, this, &TNamesListForm::DeleteName);
+    connect(printAction, &QAction::triggered, this, &TNamesListForm::PrintNamesList);
     connect(m_tabs, &QTabBar::currentChanged, this, &TNamesListForm::SetTab);
     connect(m_ledger, &TDBLedger::clickTitle, this, &TNamesListForm::LedgerClickTitle);
     connect(m_ledger, &TDBLedger::doubleClicked, this, &TNamesListForm::EditClick);
@@ -132,32 +134,15 @@ TNamesListForm *TNamesListForm::Instance()
     return s_instance;
 }
 
-TNamesListForm *TNamesListForm::ShowList(QMdiArea *area)
-{
-    if (s_instance) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(s_instance->parentWidget()))
-            area->setActiveSubWindow(sub);
-        return s_instance;
-    }
-    if (!dm)
-        return nullptr;
-    TNamesListForm *form = nullptr;
-    try {
-        form = new TNamesListForm(*dm);
-    } catch (const TDbError &e) {
-        ShowMessage(e.message());
-        return nullptr;
-    }
-    QMdiSubWindow *sub = area->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->resize(form->size());
-    form->show();
-    return form;
-}
-
 QList<QAction *> TNamesListForm::EditActions() const
 {
     return m_editMenu->actions();
+}
+
+void TNamesListForm::PrintNamesList()
+{
+    if (const TPrintListingHook &print = TlvPrintHooks::PrintListing())
+        print(this, TListingKind::NamesList, windowTitle());
 }
 
 void TNamesListForm::showEvent(QShowEvent *event)

@@ -6,7 +6,6 @@
 
 class QAction;
 class QLabel;
-class QMdiArea;
 class QMenu;
 class QPushButton;
 class QTabBar;
@@ -24,9 +23,6 @@ public:
     explicit TNamesListForm(Tdm &dm, QWidget *parent = nullptr);
     ~TNamesListForm() override;
 
-    // Lists, Names: shows the one names list in the work area (creating it when
-    // none is open) and makes it the active child window.
-    static TNamesListForm *ShowList(QMdiArea *area);
     // The open names list; null when none is open.
     static TNamesListForm *Instance();
 
@@ -42,6 +38,8 @@ public:
     void AddClick();
     void EditClick();
     void DeleteName();
+    // Prints the list through the program's listing printer (nothing without one).
+    void PrintNamesList();
 
     TNamesList &List() { return m_list; }
     TDBLedger *Ledger() const { return m_ledger; }

@@ -839,6 +839,13 @@ private slots:
         auto form = startForm();
         form->show();
         form->MenuAction(QStringLiteral("Names1"))->trigger();
+        // one names list at most: the command again brings it to the front
+        QWidget *names = form->MdiArea()->activeSubWindow()->widget();
+        form->MdiArea()->activeSubWindow()->showMinimized();
+        form->MenuAction(QStringLiteral("Names1"))->trigger();
+        QCOMPARE(openChildren(*form), QStringList({"TNamesListForm=0"}));
+        QCOMPARE(form->MdiArea()->activeSubWindow()->widget(), names);
+        QVERIFY(!form->MdiArea()->activeSubWindow()->isMinimized());
         // the names list brings its own Edit menu along
         QStringList top;
         for (QAction *a : form->menuBar()->actions())

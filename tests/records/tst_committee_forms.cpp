@@ -4,6 +4,7 @@
 #include "DataModule.h"
 #include "LedgerTestUtil.h"
 #include "OpenOrgFormUnit.h"
+#include "PickLists.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
@@ -33,6 +34,15 @@ QComboBox *box(QWidget *form, const QString &name)
     if (!b)
         qFatal("no box %s", qPrintable(name));
     return b;
+}
+
+// What a box offers, as a pick list.
+TPickList itemsOf(QComboBox *b)
+{
+    TPickList items;
+    for (int i = 0; i < b->count(); ++i)
+        items.append({b->itemText(i), b->itemData(i)});
+    return items;
 }
 
 void chooseData(QComboBox *b, const QVariant &value)
@@ -214,6 +224,11 @@ void TestCommitteeForms::describeCommittee()
     QVERIFY(!edit(&form, QStringLiteral("FilerID"))->isEnabled());
     QCOMPARE(QApplication::focusWidget(), edit(&form, QStringLiteral("Address1")));
     QCOMPARE(edit(&form, QStringLiteral("City"))->text(), QStringLiteral("Capital City"));
+    // the boxes offer the state codes, the offices by name and the counties
+    TPickLists lists(dm.tlvdb());
+    QCOMPARE(itemsOf(box(&form, QStringLiteral("MailState"))), lists.States());
+    QCOMPARE(itemsOf(box(&form, QStringLiteral("OfficeCodeEdit"))), lists.OfficesByName());
+    QCOMPARE(itemsOf(box(&form, QStringLiteral("CandCounty"))), lists.Counties());
 
     edit(&form, QStringLiteral("Address1"))->setText(QStringLiteral("99 New Road"));
     form.PageControl()->setCurrentWidget(form.Page(TPage::Treasurer));

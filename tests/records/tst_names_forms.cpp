@@ -8,6 +8,8 @@
 #include "NameEntryFormUnit.h"
 #include "NameTypeSelectFormUnit.h"
 #include "NamesListFormUnit.h"
+#include "PickLists.h"
+#include "PrintHooks.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
@@ -73,6 +75,32 @@ QLineEdit *edit(QWidget *form, const QString &name)
     return e;
 }
 
+// What a box of the window offers, as a pick list.
+TPickList itemsOf(QWidget *form, const QString &name)
+{
+    auto *b = form->findChild<QComboBox *>(name);
+    if (!b)
+        qFatal("no box %s", qPrintable(name));
+    TPickList items;
+    for (int i = 0; i < b->count(); ++i)
+        items.append({b->itemText(i), b->itemData(i)});
+    return items;
+}
+
+// Opens the names list as the main window does: the form in a frame of the work
+// area that goes when it closes.
+TNamesListForm *openList(QMdiArea &area, Tdm &dm)
+{
+    auto *form = new TNamesListForm(dm);
+    auto *sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWidget(form);
+    area.addSubWindow(sub);
+    sub->show();
+    area.setActiveSubWindow(sub);
+    return form;
+}
+
 // Where the list takes its keys.
 QWidget *keyTarget(TDBLedger *ledger)
 {
@@ -113,6 +141,7 @@ private slots:
     void typeChooser();
     void addNameDialogs();
     void editMenuAndPlacement();
+    void printCommandGoesToTheListingPrinter();
 };
 
 void TestNamesForms::addName()
@@ -123,6 +152,11 @@ void TestNamesForms::addName()
     form.OpenName(1, -1);
     form.show();
     QCOMPARE(form.windowTitle(), QStringLiteral("Individual"));
+    // the boxes offer the state codes, the offices as stored and the counties
+    TPickLists lists(w.dm->tlvdb());
+    QCOMPARE(itemsOf(&form, QStringLiteral("State")), lists.States());
+    QCOMPARE(itemsOf(&form, QStringLiteral("OfficeID")), lists.Offices());
+    QCOMPARE(itemsOf(&form, QStringLiteral("CountyID")), lists.Counties());
     edit(&form, QStringLiteral("Name"))->setText(QStringLiteral("Smith, John"));
     edit(&form, QStringLiteral("Address1"))->setText(QStringLiteral("5 Main St"));
     edit(&form, QStringLiteral("City"))->setText(QStringLiteral("Springdale"));
@@ -604,10 +638,8 @@ void TestNamesForms::editMenuAndPlacement()
     QMdiArea area;
     area.resize(800, 600);
     area.show();
-    TNamesListForm *list = TNamesListForm::ShowList(&area);
-    QVERIFY(list);
+    TNamesListForm *list = openList(area, *w.dm);
     QCOMPARE(TNamesListForm::Instance(), list);
-    QCOMPARE(TNamesListForm::ShowList(&area), list); // one at a time
     QCOMPARE(list->EditMenu()->title(), QStringLiteral("&Edit"));
     QStringList captions;
     for (QAction *a : list->EditActions())
@@ -628,18 +660,18 @@ void TestNamesForms::editMenuAndPlacement()
     ini.WriteInteger(QStringLiteral("Window_TNamesListForm"), QStringLiteral("Top"), 20);
     ini.WriteInteger(QStringLiteral("Window_TNamesListForm"), QStringLiteral("Width"), 500);
     ini.WriteInteger(QStringLiteral("Window_TNamesListForm"), QStringLiteral("Height"), 250);
-    list = TNamesListForm::ShowList(&area);
+    list = openList(area, *w.dm);
     sub = qobject_cast<QMdiSubWindow *>(list->parentWidget());
     QCOMPARE(sub->geometry(), QRect(40, 20, 500, 250));
     sub->close();
     ini.EraseSection(QStringLiteral("Window_TNamesListForm"));
-    list = TNamesListForm::ShowList(&area);
+    list = openList(area, *w.dm);
     sub = qobject_cast<QMdiSubWindow *>(list->parentWidget());
     sub->setGeometry(600, 400, 400, 400);
     QTest::qWait(1);
     sub->close();
     ini.EraseSection(QStringLiteral("Window_TNamesListForm"));
-    list = TNamesListForm::ShowList(&area);
+    list = openList(area, *w.dm);
     sub = qobject_cast<QMdiSubWindow *>(list->parentWidget());
     QVERIFY(sub->geometry().right() <= area.viewport()->width());
     QVERIFY(sub->geometry().bottom() <= area.viewport()->height());
@@ -652,6 +684,24 @@ void TestNamesForms::editMenuAndPlacement()
     plain.setGeometry(10, 10, 300, 300);
     TlvPlacement::FitInto(&plain, 800, 600);
     QCOMPARE(plain.geometry(), QRect(10, 10, 300, 300));
+}
+
+void TestNamesForms::printCommandGoesToTheListingPrinter()
+{
+    TNamesWorld w;
+    TNamesListForm list(*w.dm);
+    QAction *print = list.EditActions().last();
+    QCOMPARE(print->text(), QStringLiteral("&Print Names List"));
+    print->trigger(); // no listing printer: nothing happens
+    QStringList calls;
+    TlvPrintHooks::SetPrintListing([&](QWidget *window, TListingKind kind, const QString &title) {
+        QCOMPARE(window, &list);
+        QCOMPARE(kind, TListingKind::NamesList);
+        calls << title;
+    });
+    print->trigger();
+    TlvPrintHooks::SetPrintListing({});
+    QCOMPARE(calls, QStringList{QStringLiteral("Names List")});
 }
 
 QTEST_MAIN(TestNamesForms)
