@@ -124,28 +124,27 @@ QString Tdm::DatabaseFileName(const QString &pathSetting, bool pathKeyExists)
 
 Tdm::TStartResult Tdm::DataModuleCreate()
 {
-    // 1. never reuse an earlier connection
+    // never reuse an earlier connection
     DataModuleDestroy();
-    // 2. the options hold their defaults (made with the module); 3.
+    // the options hold their defaults (made with the module); no debug output yet
     m_debugMode = false;
-    // 4. dates as text are fixed "MM/dd/yyyy" helpers (TlvDate).
-    // 5.
+    // dates as text are fixed "MM/dd/yyyy" helpers (TlvDate); the private temporary folder
     try {
         InitTempFolder();
     } catch (const std::exception &e) {
         ShowMessage(QString::fromStdString(e.what()));
         return TStartResult::Fatal;
     }
-    // 6.
+    // the data folder, made when missing
     const QString dataFolder = ForceDataFolder();
-    // 7.
+    // what the exit check compares stamps with
     m_sessionStart = QDateTime::currentDateTime();
-    // 8.
+    // the day's log in the data folder
     m_log->SetPath(dataFolder + QStringLiteral("log/"));
-    // 9.
+    // where the program runs from and which settings it reads
     WriteLog(QStringLiteral("AppPath=") + dataFolder);
     WriteLog(QStringLiteral("IniFile=") + GetIniFileName());
-    // 10.
+    // the updater's settings: the time of the last update and the server's address
     TIniFile ini(GetIniFileName());
     {
         const QString exe =
@@ -172,7 +171,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
         if (!ini.ValueExists(Updater, QStringLiteral("UpdateURL")))
             ini.WriteString(Updater, QStringLiteral("UpdateURL"), TOptData::UpdateIniURL());
     }
-    // 11.
+    // the database, the user and the password the settings name
     const QString db = QStringLiteral("db");
     const bool pathExists = ini.ValueExists(db, QStringLiteral("path"));
     m_databaseFile =
@@ -181,7 +180,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     const QString password = ini.ValueExists(db, QStringLiteral("password"))
                                  ? ini.ReadString(db, QStringLiteral("password"), QString())
                                  : TDatabaseSetup::DefaultDatabasePassword();
-    // 12.
+    // open the database; a missing file is never made here
     TlvPaths::PrepareFirebirdLock();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
     TDatabaseSetup::ConfigureConnection(m_db, m_databaseFile, user, password);
@@ -201,13 +200,13 @@ Tdm::TStartResult Tdm::DataModuleCreate()
         DataModuleDestroy();
         return TStartResult::Fatal;
     }
-    // 13.
+    // bring the database to the current revision
     m_databaseRevision = ReadDatabaseRevision();
-    // 14. a failure here leaves through the caller's general error handling
+    // a failure here leaves through the caller's general error handling
     UpgradeDatabase();
-    // 15.
+    // the office codes of the reference rows
     UpdateOfficeCodes();
-    // 16.
+    // a fresh start is never a close for an update
     m_closingForUpdate = false;
     return TStartResult::Ok;
 }

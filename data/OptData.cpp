@@ -78,47 +78,47 @@ void TOptData::Load()
         return ini.ReadBool(General, QLatin1String(key), def);
     };
 
-    // 1. today's cycle and period
+    // today's cycle and period, the fallback of the current ones
     int todayCycle = 0, todayPeriod = 0;
     if (m_dm)
         m_dm->GetPeriodForDate(QDateTime::currentDateTime(), todayCycle, todayPeriod);
 
-    // 2.
+    // the debug switch of the data module
     if (m_dm)
         m_dm->SetDebugMode(readBool("DebugMode", false));
-    // 3.
+    // the splash window, shown unless switched off
     ShowSplash = has("ShowSplash") ? readBool("ShowSplash", true) : true;
-    // 4.
+    // reopening the windows of the last session
     if (has("RestoreWindows"))
         RestoreWindows = readBool("RestoreWindows", true);
-    // 5.
+    // balances in the registers and the accounts list, shown unless switched off
     SetShowBalancesInLedger(true);
     if (has("ShowBalancesInLedger"))
         SetShowBalancesInLedger(readBool("ShowBalancesInLedger", true));
     SetShowBalancesInAccounts(true);
     if (has("ShowBalancesInAccounts"))
         SetShowBalancesInAccounts(readBool("ShowBalancesInAccounts", true));
-    // 6.
+    // the status bar
     if (has("ShowStatusBar"))
         SetShowStatusBar(readBool("ShowStatusBar", true));
-    // 7.
+    // the period and limit checks, on unless switched off
     if (has("DisablePeriodCheck"))
         DisablePeriodCheck = readBool("DisablePeriodCheck", false);
     if (has("DisableOverlimitWarning"))
         DisableOverlimitWarning = readBool("DisableOverlimitWarning", false);
     if (has("DisableLimitViolationsCheck"))
         DisableLimitViolationsCheck = readBool("DisableLimitViolationsCheck", false);
-    // 8. only the cycles 2010 to 2012 are taken from the file
+    // the current cycle: only the cycles 2010 to 2012 are taken from the file
     if (has("CurrentCycle"))
         CurrentCycle = ini.ReadInteger(General, QStringLiteral("CurrentCycle"), todayCycle);
     if (CurrentCycle > 2012 || CurrentCycle < 2010)
         CurrentCycle = todayCycle;
-    // 9.
+    // the current period; none (0) means today's
     if (has("CurrentPeriod"))
         CurrentPeriod = ini.ReadInteger(General, QStringLiteral("CurrentPeriod"), todayPeriod);
     if (CurrentPeriod == 0)
         CurrentPeriod = todayPeriod;
-    // 10.
+    // the filing address: a blank one or one of the old host gives the default
     {
         QString s = has("FilingURL")
                         ? ini.ReadString(General, QStringLiteral("FilingURL"), QString())
@@ -129,31 +129,31 @@ void TOptData::Load()
             s.chop(1);
         FilingURL = WithScheme(s);
     }
-    // 11.
+    // the last export and backup files
     if (has("ExportFile"))
         ExportFile = ini.ReadString(General, QStringLiteral("ExportFile"), QString());
     if (has("BackupFile"))
         BackupFile = ini.ReadString(General, QStringLiteral("BackupFile"), QString());
-    // 12.
+    // how many backups are kept
     if (has("BackupCount"))
         BackupCount = ini.ReadInteger(General, QStringLiteral("BackupCount"), 0);
-    // 13.
+    // when updates were last looked for
     if (has("LastUpdateCheckDate")) {
         const QDateTime dt = TlvDate::parseDateTime(
             ini.ReadString(General, QStringLiteral("LastUpdateCheckDate"), QString()));
         LastUpdateCheckDate = dt.isValid() ? dt : QDateTime();
     }
-    // 14.
+    // the report printer, kept only while it is installed
     if (has("Printer")) {
         const QString name = ini.ReadString(General, QStringLiteral("Printer"), QString());
         const QStringList installed = InstalledPrinters ? InstalledPrinters() : QStringList();
         if (!name.isEmpty() && installed.contains(name, Qt::CaseSensitive))
             Printer = name;
     }
-    // 15.
+    // the committee open last
     if (has("LastOrg"))
         SetLastOrg(ini.ReadString(General, QStringLiteral("LastOrg"), QString()).trimmed());
-    // 16.
+    // sounds, on unless switched off
     if (has("Sounds"))
         Sounds = readBool("Sounds", true);
 }
