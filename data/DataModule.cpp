@@ -200,7 +200,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
         DataModuleDestroy();
         return TStartResult::Fatal;
     }
-    // bring the database to the current revision
+    // the revision the database is at, then up to the current one
     m_databaseRevision = ReadDatabaseRevision();
     // a failure here leaves through the caller's general error handling
     UpgradeDatabase();
