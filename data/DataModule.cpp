@@ -170,6 +170,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
                                  : TDatabaseSetup::DefaultDatabasePassword();
     // 12.
     TlvPaths::PrepareFirebirdLock();
+    TlvPaths::PrepareTimeZone();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
     TDatabaseSetup::ConfigureConnection(m_db, DatabaseFile, user, password);
     cdsOrg->SetConnection(m_db);

@@ -33,6 +33,7 @@ TTestWorld::TTestWorld()
     qputenv("TALLIVO_DATA_DIR", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
     qputenv("TEMP", QFile::encodeName(m_dir.path() + QStringLiteral("/temp")));
     TlvPaths::PrepareFirebirdLock();
+    TlvPaths::PrepareTimeZone();
     SetUserInteraction(&ui);
 }
 
