@@ -262,6 +262,9 @@ protected:
     bool m_inTransaction = false;
     std::unique_ptr<QSqlQuery> m_execQuery;
     std::unique_ptr<QSqlQuery> m_nextIdQuery;
+
+private:
+    class TReadTransaction;
 };
 
 // The one data module of the program (null before it exists and after it is freed).
