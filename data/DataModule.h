@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -19,6 +20,27 @@
 // What a routine that writes reports back: done, failed (the user has been told),
 // or refused (nothing written, no message). A caller never reads Failed as done.
 enum class TWriteResult { Done, Failed, Refused };
+
+// What writes changed, for the open windows to bring themselves up to date.
+struct TDataChanges
+{
+    bool names = false;           // NAMELIST rows
+    bool allTransactions = false; // TRANSACT rows beyond those listed
+    bool other = false;           // committees and anything else
+    QSet<int> transIds;           // TRANSACT rows written or deleted
+
+    // Anything may have changed.
+    static TDataChanges Everything() { return {true, true, true, {}}; }
+    // Only the rows the posting routines noted.
+    static TDataChanges NotedOnly() { return {}; }
+    bool IsEmpty() const { return !names && !allTransactions && !other && transIds.isEmpty(); }
+    void Merge(const TDataChanges &more);
+};
+
+// Brings a record set of the open committee's TRANSACT rows (key TRANSID, with
+// its record statement) up to date: only the rows written when that is all that
+// changed, every row when more changed, nothing when no transaction did.
+void ApplyTransactionChanges(TRecordSet &set, const TDataChanges &changes);
 
 // The data module: the one database connection, the options, the log, the
 // folders and the routines every window works through. One instance, `dm`,
@@ -185,8 +207,15 @@ public:
     // (end of limits)
 
     // ---- names, lookups and formatting (Lookups.cpp) -----------------------------------
-    // Asks every open list and register window to read its rows again.
-    void RefreshOpenWindows() { emit openWindowsRefreshRequested(); }
+    // Asks the open list and register windows to show a change: emits
+    // openWindowsRefreshRequested at once, and openWindowsChanged once on the next
+    // turn of the event loop with everything asked for (and noted) until then, so
+    // that a user's action or a batch of posts brings each window up to date once.
+    void RefreshOpenWindows(const TDataChanges &changes = TDataChanges::Everything());
+    // Notes a TRANSACT row written or deleted, for the next openWindowsChanged.
+    void NoteTransactionWritten(int transId);
+    // Delivers a pending openWindowsChanged now instead of on the next turn.
+    void FlushOpenWindowsRefresh();
     // The open committee's filer id (LastOrg, trimmed); empty when none is open.
     QString GetCurrentFilerID() const;
     // NAMELIST rows of the open committee with exactly this name and type and another id.
@@ -250,9 +279,11 @@ public:
     QString DatabaseFile; // the path the connection opened
 
 signals:
-    // Every routine that writes a transaction or a name ends with this; open list
-    // and register windows subscribe and read their rows again.
+    // Every routine that writes a transaction or a name ends with this, at once.
     void openWindowsRefreshRequested();
+    // What changed since the open windows were last told, once per turn of the
+    // event loop: open list and register windows subscribe and update what is theirs.
+    void openWindowsChanged(const TDataChanges &changes);
 
 protected:
     QSqlDatabase m_db;
@@ -265,6 +296,8 @@ protected:
 
 private:
     class TReadTransaction;
+    TDataChanges m_pendingChanges;
+    bool m_refreshQueued = false;
 };
 
 // The one data module of the program (null before it exists and after it is freed).

@@ -4,6 +4,7 @@
 #include "UserInteraction.h"
 
 #include <QSqlQuery>
+#include <utility>
 
 namespace {
 
@@ -178,6 +179,57 @@ const QStringList &OrgRequiredColumns()
 QString Tdm::GetCurrentFilerID() const
 {
     return m_opt->GetLastOrg();
+}
+
+void TDataChanges::Merge(const TDataChanges &more)
+{
+    names = names || more.names;
+    allTransactions = allTransactions || more.allTransactions;
+    other = other || more.other;
+    transIds.unite(more.transIds);
+}
+
+void ApplyTransactionChanges(TRecordSet &set, const TDataChanges &changes)
+{
+    if (!set.Active())
+        return;
+    // Past a few hundred rows one reading of all is quicker than a reading per row.
+    constexpr int MostRowsReadOneByOne = 200;
+    if (changes.names || changes.allTransactions || changes.other ||
+        changes.transIds.size() > MostRowsReadOneByOne) {
+        set.Refresh();
+        return;
+    }
+    if (changes.transIds.isEmpty())
+        return;
+    QVariantList keys;
+    for (int id : changes.transIds)
+        keys << id;
+    set.RefreshRecords(keys);
+}
+
+void Tdm::RefreshOpenWindows(const TDataChanges &changes)
+{
+    m_pendingChanges.Merge(changes);
+    emit openWindowsRefreshRequested();
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, &Tdm::FlushOpenWindowsRefresh, Qt::QueuedConnection);
+}
+
+void Tdm::NoteTransactionWritten(int transId)
+{
+    m_pendingChanges.transIds.insert(transId);
+}
+
+void Tdm::FlushOpenWindowsRefresh()
+{
+    m_refreshQueued = false;
+    if (m_pendingChanges.IsEmpty())
+        return;
+    const TDataChanges changes = std::exchange(m_pendingChanges, TDataChanges());
+    emit openWindowsChanged(changes);
 }
 
 int Tdm::CountDuplicateNames(const QString &name, int nameTypeId, int nameId)

@@ -113,6 +113,7 @@ void insertRow(Tdm &dm, const TTransactionRow &row)
     for (const auto &cv : values)
         q.addBindValue(cv.second);
     DbExec(q);
+    dm.NoteTransactionWritten(row.TransID);
 }
 
 // Writes the changed columns of an edited row (the number, the committee and the
@@ -145,6 +146,7 @@ void updateRow(Tdm &dm, const TTransactionRow &stored, const TTransactionRow &ro
     DbExec(q);
     if (q.numRowsAffected() == 0)
         throw TDbError(QStringLiteral("Record not found or changed by another user"));
+    dm.NoteTransactionWritten(stored.TransID);
 }
 
 void setPaid(Tdm &dm, int transId, bool paid)
@@ -157,6 +159,7 @@ void setPaid(Tdm &dm, int transId, bool paid)
     q.addBindValue(dm.OptData().GetLastOrg());
     q.addBindValue(transId);
     DbExec(q);
+    dm.NoteTransactionWritten(transId);
 }
 
 // Sets the paid flag of a bill or debt from its open balance: "T" at exactly 0.
@@ -400,7 +403,7 @@ void Tdm::SetBillPaid(int transId, bool paid)
     scope.Commit();
     // Inside a larger change, that change refreshes once it is stored.
     if (own)
-        RefreshOpenWindows();
+        RefreshOpenWindows(TDataChanges::NotedOnly());
 }
 
 void Tdm::SetDebtPaid(int transId, bool paid)
@@ -417,7 +420,7 @@ void Tdm::UpdateBillPaid(int transId)
         return;
     recomputePaid(*this, item);
     scope.Commit();
-    RefreshOpenWindows();
+    RefreshOpenWindows(TDataChanges::NotedOnly());
 }
 
 // ---- posting -----------------------------------------------------------------------
@@ -457,7 +460,7 @@ TWriteResult Tdm::PostTransaction(int nameId, int debitAccountId, const QDateTim
         showError(lineFeed(QStringLiteral("Error adding transaction."), e.message()));
         return TWriteResult::Failed;
     }
-    RefreshOpenWindows();
+    RefreshOpenWindows(TDataChanges::NotedOnly());
     return TWriteResult::Done;
 }
 
@@ -512,7 +515,7 @@ TWriteResult Tdm::ApplyTransaction(TTransactionEdit &dataSet)
     }
     dataSet.Posted();
     PlaySaveSound();
-    RefreshOpenWindows();
+    RefreshOpenWindows(TDataChanges::NotedOnly());
     return TWriteResult::Done;
 }
 
@@ -604,7 +607,7 @@ TWriteResult postPayment(Tdm &dm, const TPaymentKind &kind, int itemTransId, int
         showError(lineFeed(QString::fromLatin1(kind.errorText), e.message()));
         return TWriteResult::Failed;
     }
-    dm.RefreshOpenWindows();
+    dm.RefreshOpenWindows(TDataChanges::NotedOnly());
     return TWriteResult::Done;
 }
 
@@ -638,6 +641,7 @@ bool deleteRow(Tdm &dm, int transId)
     q.addBindValue(dm.OptData().GetLastOrg());
     q.addBindValue(transId);
     DbExec(q);
+    dm.NoteTransactionWritten(transId);
     return q.numRowsAffected() > 0;
 }
 
@@ -696,7 +700,7 @@ TWriteResult Tdm::DeleteTransaction(int transId)
     // Makes the exit check see a change.
     SessionStart = QDateTime(QDate(1960, 1, 1), QTime(0, 0));
     PlayConfirmSound();
-    RefreshOpenWindows();
+    RefreshOpenWindows(TDataChanges::NotedOnly());
     return outcome == TOutcome::Deleted ? TWriteResult::Done : TWriteResult::Failed;
 }
 
@@ -722,7 +726,7 @@ TWriteResult deletePayment(Tdm &dm, int transId, const TAccountPair &pair)
         return TWriteResult::Failed;
     }
     dm.PlayConfirmSound();
-    dm.RefreshOpenWindows();
+    dm.RefreshOpenWindows(TDataChanges::NotedOnly());
     return TWriteResult::Done;
 }
 
