@@ -192,6 +192,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     DatabaseRevision = ReadDatabaseRevision();
     // 14. a failure here leaves through the caller's general error handling
     UpgradeDatabase();
+    EnsureIndexes();
     // 15.
     UpdateOfficeCodes();
     // 16.
@@ -311,6 +312,42 @@ void Tdm::UpgradeDatabase()
     }
 }
 
+void Tdm::EnsureIndexes()
+{
+    try {
+        QStringList statements;
+        {
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            DbPrepare(q,
+                      QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME = ?"));
+            const auto exists = [&q](const QString &name) {
+                q.bindValue(0, name);
+                DbExec(q);
+                const bool found = q.next() && q.value(0).toInt() > 0;
+                q.finish();
+                return found;
+            };
+            for (const TIndexStep &index : IndexSteps()) {
+                if (!index.supersedes.isEmpty() && exists(index.supersedes))
+                    statements << QStringLiteral("DROP INDEX ") + index.supersedes;
+                if (!exists(index.name))
+                    statements << index.create;
+            }
+        }
+        if (statements.isEmpty())
+            return;
+        UpgradeStartTrans();
+        for (const QString &statement : statements)
+            ExecSQL(statement);
+        UpgradeCommitTrans();
+    } catch (const TDbError &e) {
+        // The program works without them, only slower: the next start tries again.
+        WriteLog(QStringLiteral("Exception during index check. ") + e.message());
+        RollbackIfActive();
+    }
+}
+
 void Tdm::UpdateOfficeCodes()
 {
     try {
@@ -327,19 +364,19 @@ void Tdm::UpdateOfficeCodes()
 bool Tdm::DataChangedSinceStart()
 {
     const QString filer = m_opt->GetLastOrg();
-    bool changed = false;
     for (const char *table : {"TRANSACT", "NAMELIST"}) {
         QSqlQuery q(m_db);
-        DbPrepare(
-            q, QStringLiteral("select count(*) from %1\nwhere filerid = ?\nand Modified_Date >= ?")
-                   .arg(QLatin1String(table)));
+        q.setForwardOnly(true);
+        DbPrepare(q, QStringLiteral("select 1 from RDB$DATABASE\nwhere exists (select 1 from %1\n"
+                                    "where filerid = ?\nand Modified_Date >= ?)")
+                         .arg(QLatin1String(table)));
         q.addBindValue(filer);
         q.addBindValue(SessionStart);
         DbExec(q);
-        if (q.next() && q.value(0).toLongLong() > 0)
-            changed = true;
+        if (q.next())
+            return true;
     }
-    return changed;
+    return false;
 }
 
 void Tdm::WriteLog(const QString &message)

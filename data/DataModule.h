@@ -88,6 +88,9 @@ public:
     int ReadDatabaseRevision();
     void UpgradeDatabase();   // throws after logging and rolling back
     void UpdateOfficeCodes(); // never throws
+    // Creates the indexes of IndexSteps() a database lacks (dropping those they
+    // replace), at every start: the revision number stays as it is. Never throws.
+    void EnsureIndexes();
 
     // ---- run-time facts -----------------------------------------------------------
     bool DataChangedSinceStart();
