@@ -540,43 +540,21 @@ void TRecordSet::sortVisible()
     const bool allNumeric = std::all_of(columns.cbegin(), columns.cend(),
                                         [](const TKeyColumn *c) { return c->numeric(); });
     if (allNumeric && columns.size() == 1) {
-        struct TKey
-        {
-            qint64 key;
-            int source;
-        };
-        std::vector<TKey> keys;
-        keys.reserve(size_t(m_visible.size()));
         const std::vector<qint64> &first = columns.at(0)->number;
-        for (int source : std::as_const(m_visible))
-            keys.push_back({first[size_t(source)], source});
-        std::sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
-            return a.key != b.key ? a.key < b.key : a.source < b.source;
+        std::sort(m_visible.begin(), m_visible.end(), [&first](int a, int b) {
+            const qint64 x = first[size_t(a)], y = first[size_t(b)];
+            return x != y ? x < y : a < b;
         });
-        for (size_t i = 0; i < keys.size(); ++i)
-            m_visible[qsizetype(i)] = keys[i].source;
     } else if (allNumeric && columns.size() == 2) {
-        struct TKey
-        {
-            qint64 first;
-            qint64 second;
-            int source;
-        };
-        std::vector<TKey> keys;
-        keys.reserve(size_t(m_visible.size()));
         const std::vector<qint64> &first = columns.at(0)->number;
         const std::vector<qint64> &second = columns.at(1)->number;
-        for (int source : std::as_const(m_visible))
-            keys.push_back({first[size_t(source)], second[size_t(source)], source});
-        std::sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
-            if (a.first != b.first)
-                return a.first < b.first;
-            if (a.second != b.second)
-                return a.second < b.second;
-            return a.source < b.source;
+        std::sort(m_visible.begin(), m_visible.end(), [&first, &second](int a, int b) {
+            const qint64 x = first[size_t(a)], y = first[size_t(b)];
+            if (x != y)
+                return x < y;
+            const qint64 u = second[size_t(a)], v = second[size_t(b)];
+            return u != v ? u < v : a < b;
         });
-        for (size_t i = 0; i < keys.size(); ++i)
-            m_visible[qsizetype(i)] = keys[i].source;
     } else {
         std::sort(m_visible.begin(), m_visible.end(), [&columns](int a, int b) {
             for (const TKeyColumn *c : columns) {
