@@ -178,6 +178,7 @@ BENCHMARK(BM_SumTransactionsOverPeriod)
     ->Args({210, 100})
     ->Args({0, 0})
     ->Args({100, 0})
+    ->Args({0, 100}) // one credit account: IX_TRANSACT_CREDIT_DATE
     ->Unit(benchmark::kMillisecond);
 
 // Floor of the scan: the contributions received and refunded of every name over
