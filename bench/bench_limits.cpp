@@ -2,7 +2,8 @@
 // 100,000 transactions and 20,000 names.
 //   limit check of one contribution   target under 5 ms
 //   sum of a pair over a period       target under 20 ms
-//   full violation scan               target under 3 s
+//   full violation scan               at most 2x its floor: the same grouped
+//                                     sums run bare (BM_GroupedSumFloor)
 #include "DataModule.h"
 #include "DbError.h"
 #include "TestDatabase.h"
@@ -177,7 +178,47 @@ BENCHMARK(BM_SumTransactionsOverPeriod)
     ->Args({210, 100})
     ->Args({0, 0})
     ->Args({100, 0})
+    ->Args({0, 100}) // one credit account: IX_TRANSACT_CREDIT_DATE
     ->Unit(benchmark::kMillisecond);
+
+// Floor of the scan: the contributions received and refunded of every name over
+// the election cycle, grouped by NAMEID, fetched bare.
+void BM_GroupedSumFloor(benchmark::State &state)
+{
+    Tdm &dm = *books().dm;
+    const QDateTime begin = dm.GetElectionCycleBegin(2014);
+    const QDateTime end = dm.GetElectionCycleEnd(2014).addDays(1);
+    int groups = 0;
+    for (auto _ : state) {
+        QSqlQuery q(dm.tlvdb());
+        q.setForwardOnly(true);
+        DbPrepare(q, QStringLiteral(
+                         "select T.NameId,\n"
+                         "sum(case when T.CreditAccountID = 100 and (T.DebitAccountID = 210 or "
+                         "T.DebitAccountID = 500) then T.Amount else 0 end),\n"
+                         "sum(case when (T.CreditAccountID = 210 or T.CreditAccountID = 500) and "
+                         "T.DebitAccountID = 100 then T.Amount else 0 end),\n"
+                         "sum(case when T.CreditAccountID = 100 and (T.DebitAccountID = 220 or "
+                         "T.DebitAccountID = 500) then T.Amount else 0 end),\n"
+                         "sum(case when (T.CreditAccountID = 220 or T.CreditAccountID = 500) and "
+                         "T.DebitAccountID = 100 then T.Amount else 0 end)\n"
+                         "from Transact T\n"
+                         "where T.FilerID = ? and T.TransDate >= ? and T.TransDate < ?\n"
+                         "group by T.NameId"));
+        q.addBindValue(Filer);
+        q.addBindValue(begin);
+        q.addBindValue(end);
+        DbExec(q);
+        groups = 0;
+        while (q.next()) {
+            for (int i = 0; i < 5; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+            ++groups;
+        }
+    }
+    state.counters["groups"] = groups;
+}
+BENCHMARK(BM_GroupedSumFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ScanLimitViolations(benchmark::State &state)
 {

@@ -1,7 +1,9 @@
 // Posting and balances on one committee with 100,000 transactions and 20,000 names.
 #include "BenchData.h"
 #include "DataModule.h"
+#include "NamesList.h"
 #include "Posting.h"
+#include "RecordSet.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -64,9 +66,55 @@ void BM_PostTransaction(benchmark::State &state)
                                   QStringLiteral("Bench"), QString(), id) != TWriteResult::Done)
             state.SkipWithError("post failed");
         benchmark::DoNotOptimize(id);
+        QCoreApplication::processEvents();
     }
 }
 BENCHMARK(BM_PostTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same post with the names list and a register of every transaction open:
+// the refresh they make after it (run by the event loop) is timed with it. Its
+// floor is BM_PostTransaction.
+void BM_PostWithOpenWindows(benchmark::State &state)
+{
+    TBooks &b = books();
+    TNamesList names(*b.dm);
+    names.OpenNames();
+    TRecordSet registerSet;
+    registerSet.SetConnection(b.dm->tlvdb());
+    registerSet.SetSQL(QStringLiteral(
+        "select T.TRANSID, T.TRANSDATE, T.NAMEID, N.NAME, T.DEBITACCOUNTID, "
+        "T.CREDITACCOUNTID, T.AMOUNT, T.TRANSMEMO, T.REFNO, T.PAID\n"
+        "from TRANSACT T left join NAMELIST N on N.FILERID = T.FILERID and N.NAMEID = "
+        "T.NAMEID\nwhere T.FILERID = ?"));
+    registerSet.SetRecordSQL(registerSet.SQL() + QStringLiteral(" and T.TRANSID = ?"));
+    registerSet.SetParams({Filer});
+    registerSet.SetKeyFields({QStringLiteral("TRANSID")});
+    registerSet.Open();
+    registerSet.SetSort({QStringLiteral("TRANSDATE"), QStringLiteral("TRANSID")});
+    // A running balance of the amounts in the register's order.
+    registerSet.AddRunningField(QStringLiteral("BALANCE"), [](const TRecordSet &set, int source,
+                                                              const QVariant &previous) {
+        return previous.toDouble() + set.SourceValue(source, QStringLiteral("AMOUNT")).toDouble();
+    });
+    // What the names list and a register window do with a change.
+    QObject::connect(b.dm, &Tdm::openWindowsChanged, &registerSet,
+                     [&](const TDataChanges &changes) {
+                         if (changes.names || changes.other)
+                             names.RefreshNames();
+                         ApplyTransactionChanges(registerSet, changes);
+                     });
+    const QDateTime day = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
+    for (auto _ : state) {
+        int id = 0;
+        if (b.dm->PostTransaction(b.books.individuals.first(), TAccount::IndividualContributions,
+                                  day, TAccount::Bank, Money::fromDollars(25), 0,
+                                  QStringLiteral("Bench"), QString(), id) != TWriteResult::Done)
+            state.SkipWithError("post failed");
+        QCoreApplication::processEvents();
+    }
+    state.counters["register"] = registerSet.RecordCount();
+}
+BENCHMARK(BM_PostWithOpenWindows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PostBillPayment(benchmark::State &state)
 {

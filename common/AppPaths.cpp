@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <ctime>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +89,39 @@ void PrepareFirebirdLock()
     QString error;
     makePrivateFolder(folder, &error);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+}
+
+QString SystemTimeZoneSetting(const QString &localtimeLink, const QString &timezoneFile)
+{
+    const QString target = QFileInfo(localtimeLink).symLinkTarget();
+    const QString marker = QStringLiteral("/zoneinfo/");
+    const qsizetype at = target.lastIndexOf(marker);
+    if (at >= 0) {
+        QString zone = target.mid(at + marker.size());
+        // posix/ and right/ hold the same zones under other rules of leap seconds
+        if (zone.startsWith(QLatin1String("posix/")))
+            zone = zone.mid(6);
+        if (!zone.isEmpty())
+            return QLatin1Char(':') + zone;
+    }
+    QFile file(timezoneFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString zone = QString::fromUtf8(file.readLine(256)).trimmed();
+        if (!zone.isEmpty() && !zone.contains(QLatin1String("..")))
+            return QLatin1Char(':') + zone;
+    }
+    return QString();
+}
+
+void PrepareTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    const QString zone = SystemTimeZoneSetting();
+    if (zone.isEmpty())
+        return;
+    qputenv("TZ", QFile::encodeName(zone));
+    ::tzset();
 }
 
 } // namespace TlvPaths

@@ -17,4 +17,13 @@ QString ForceTempFolder();
 // Points embedded Firebird at a lock folder of the user's own (FIREBIRD_LOCK),
 // unless the environment already names one. Call before the first database call.
 void PrepareFirebirdLock();
+// Names the system's time zone in TZ (":Area/City"), unless TZ is already set.
+// With TZ unset the C library reads the zone file again on every conversion to
+// local time, which every timestamp read from the database goes through. Call at
+// start, before the first database call.
+void PrepareTimeZone();
+// The zone the system uses, as ":Area/City": the target of /etc/localtime inside
+// a zoneinfo folder, else the name in /etc/timezone; empty when neither names one.
+QString SystemTimeZoneSetting(const QString &localtimeLink = QStringLiteral("/etc/localtime"),
+                              const QString &timezoneFile = QStringLiteral("/etc/timezone"));
 } // namespace TlvPaths

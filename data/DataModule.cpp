@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <stdexcept>
+#include <utility>
 
 Tdm *dm = nullptr;
 
@@ -58,7 +59,8 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     context.org = &m_cdsOrg;
     context.sessionStart = &m_sessionStart;
     context.log = [this](const QString &text) { WriteLog(text); };
-    context.changed = [this] { RefreshOpenWindows(); };
+    context.changed = [this](const TDataChanges &changes) { RefreshOpenWindows(changes); };
+    context.noteTransaction = [this](int transId) { NoteTransactionWritten(transId); };
     m_lookups = std::make_unique<TLookups>(context);
     m_calendar = std::make_unique<TCalendar>(context, *m_lookups);
     m_limits = std::make_unique<TLimits>(context, *m_calendar);
@@ -182,6 +184,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
                                  : TDatabaseSetup::DefaultDatabasePassword();
     // open the database; a missing file is never made here
     TlvPaths::PrepareFirebirdLock();
+    TlvPaths::PrepareTimeZone();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
     TDatabaseSetup::ConfigureConnection(m_db, m_databaseFile, user, password);
     m_cdsOrg->SetConnection(m_db);
@@ -204,6 +207,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     m_databaseRevision = ReadDatabaseRevision();
     // a failure here leaves through the caller's general error handling
     UpgradeDatabase();
+    EnsureIndexes();
     // the office codes of the reference rows
     UpdateOfficeCodes();
     // a fresh start is never a close for an update
@@ -329,6 +333,42 @@ void Tdm::UpgradeDatabase()
     }
 }
 
+void Tdm::EnsureIndexes()
+{
+    try {
+        QStringList statements;
+        {
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            DbPrepare(q,
+                      QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME = ?"));
+            const auto exists = [&q](const QString &name) {
+                q.bindValue(0, name);
+                DbExec(q);
+                const bool found = q.next() && q.value(0).toInt() > 0;
+                q.finish();
+                return found;
+            };
+            for (const TIndexStep &index : IndexSteps()) {
+                if (!index.supersedes.isEmpty() && exists(index.supersedes))
+                    statements << QStringLiteral("DROP INDEX ") + index.supersedes;
+                if (!exists(index.name))
+                    statements << index.create;
+            }
+        }
+        if (statements.isEmpty())
+            return;
+        UpgradeStartTrans();
+        for (const QString &statement : statements)
+            ExecSQL(statement);
+        UpgradeCommitTrans();
+    } catch (const TDbError &e) {
+        // The program works without them, only slower: the next start tries again.
+        WriteLog(QStringLiteral("Exception during index check. ") + e.message());
+        RollbackIfActive();
+    }
+}
+
 void Tdm::UpdateOfficeCodes()
 {
     try {
@@ -345,19 +385,19 @@ void Tdm::UpdateOfficeCodes()
 bool Tdm::DataChangedSinceStart()
 {
     const QString filer = m_opt->GetLastOrg();
-    bool changed = false;
     for (const char *table : {"TRANSACT", "NAMELIST"}) {
         QSqlQuery q(m_db);
-        DbPrepare(
-            q, QStringLiteral("select count(*) from %1\nwhere filerid = ?\nand Modified_Date >= ?")
-                   .arg(QLatin1String(table)));
+        q.setForwardOnly(true);
+        DbPrepare(q, QStringLiteral("select 1 from RDB$DATABASE\nwhere exists (select 1 from %1\n"
+                                    "where filerid = ?\nand Modified_Date >= ?)")
+                         .arg(QLatin1String(table)));
         q.addBindValue(filer);
         q.addBindValue(m_sessionStart);
         DbExec(q);
-        if (q.next() && q.value(0).toLongLong() > 0)
-            changed = true;
+        if (q.next())
+            return true;
     }
-    return changed;
+    return false;
 }
 
 void Tdm::WriteLog(const QString &message)
@@ -446,4 +486,47 @@ void Tdm::PlaySaveSound()
 void Tdm::PlayConfirmSound()
 {
     m_posting->PlayConfirmSound();
+}
+
+void ApplyTransactionChanges(TRecordSet &set, const TDataChanges &changes)
+{
+    if (!set.Active())
+        return;
+    // Past a few hundred rows one reading of all is quicker than a reading per row.
+    constexpr int MostRowsReadOneByOne = 200;
+    if (changes.names || changes.allTransactions || changes.other ||
+        changes.transIds.size() > MostRowsReadOneByOne) {
+        set.Refresh();
+        return;
+    }
+    if (changes.transIds.isEmpty())
+        return;
+    QVariantList keys;
+    for (int id : changes.transIds)
+        keys << id;
+    set.RefreshRecords(keys);
+}
+
+void Tdm::RefreshOpenWindows(const TDataChanges &changes)
+{
+    m_pendingChanges.Merge(changes);
+    emit openWindowsRefreshRequested();
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, &Tdm::FlushOpenWindowsRefresh, Qt::QueuedConnection);
+}
+
+void Tdm::NoteTransactionWritten(int transId)
+{
+    m_pendingChanges.transIds.insert(transId);
+}
+
+void Tdm::FlushOpenWindowsRefresh()
+{
+    m_refreshQueued = false;
+    if (m_pendingChanges.IsEmpty())
+        return;
+    const TDataChanges changes = std::exchange(m_pendingChanges, TDataChanges());
+    emit openWindowsChanged(changes);
 }

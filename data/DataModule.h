@@ -14,11 +14,17 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <memory>
 #include <optional>
+
+// Brings a record set of the open committee's TRANSACT rows (key TRANSID, with
+// its record statement) up to date: only the rows written when that is all that
+// changed, every row when more changed, nothing when no transaction did.
+void ApplyTransactionChanges(TRecordSet &set, const TDataChanges &changes);
 
 // The data module: the one database connection, the options, the log, the
 // folders and the routines every window works through. One instance, `dm`,
@@ -66,6 +72,9 @@ public:
     int ReadDatabaseRevision();
     void UpgradeDatabase();   // throws after logging and rolling back
     void UpdateOfficeCodes(); // never throws
+    // Creates the indexes of IndexSteps() a database lacks (dropping those they
+    // replace), at every start: the revision number stays as it is. Never throws.
+    void EnsureIndexes();
 
     // ---- run-time facts -----------------------------------------------------------
     bool DataChangedSinceStart();
@@ -237,8 +246,15 @@ public:
     }
 
     // services of the module
-    // Asks every open list and register window to read its rows again.
-    void RefreshOpenWindows() { emit openWindowsRefreshRequested(); }
+    // Asks the open list and register windows to show a change: emits
+    // openWindowsRefreshRequested at once, and openWindowsChanged once on the next
+    // turn of the event loop with everything asked for (and noted) until then, so
+    // that a user's action or a batch of posts brings each window up to date once.
+    void RefreshOpenWindows(const TDataChanges &changes = TDataChanges::Everything());
+    // Notes a TRANSACT row written or deleted, for the next openWindowsChanged.
+    void NoteTransactionWritten(int transId);
+    // Delivers a pending openWindowsChanged now instead of on the next turn.
+    void FlushOpenWindowsRefresh();
     // The open committee's filer id (LastOrg, trimmed); empty when none is open.
     QString GetCurrentFilerID() const;
     // Sounds of a saved edit and of a confirmation (only with the option Sounds).
@@ -265,9 +281,11 @@ public:
     void SetClosingForUpdate(bool value) { m_closingForUpdate = value; }
 
 signals:
-    // Every routine that writes a transaction or a name ends with this; open list
-    // and register windows subscribe and read their rows again.
+    // Every routine that writes a transaction or a name ends with this, at once.
     void openWindowsRefreshRequested();
+    // What changed since the open windows were last told, once per turn of the
+    // event loop: open list and register windows subscribe and update what is theirs.
+    void openWindowsChanged(const TDataChanges &changes);
 
 private:
     // Adds the calculated and lookup fields of cdsOrg (called once by the constructor).
@@ -293,6 +311,8 @@ private:
     std::unique_ptr<TLimits> m_limits;
     std::unique_ptr<TPosting> m_posting;
     std::unique_ptr<TCommitteeStore> m_store;
+    TDataChanges m_pendingChanges;
+    bool m_refreshQueued = false;
 };
 
 // The one data module of the program, set by the program's start (null before it

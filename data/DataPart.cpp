@@ -47,3 +47,11 @@ void TDataPart::MarkDataChanged() const
     if (m_context.sessionStart)
         *m_context.sessionStart = QDateTime(QDate(1960, 1, 1), QTime(0, 0));
 }
+
+void TDataChanges::Merge(const TDataChanges &more)
+{
+    names = names || more.names;
+    allTransactions = allTransactions || more.allTransactions;
+    other = other || more.other;
+    transIds.unite(more.transIds);
+}

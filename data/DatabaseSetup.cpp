@@ -76,6 +76,7 @@ bool CreateDatabaseFile(const QString &path, const QString &user, const QString 
                         QString *error)
 {
     TlvPaths::PrepareFirebirdLock();
+    TlvPaths::PrepareTimeZone();
     if (!path.contains(QLatin1Char(':')) && QFileInfo::exists(path)) {
         *error = QStringLiteral("The database file already exists: ") + path;
         return false;

@@ -3,9 +3,12 @@
 #include "DataModule.h"
 #include "DateUtil.h"
 #include "DbError.h"
+#include "DbTransaction.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -110,17 +113,19 @@ Money TLimits::GetContributionLimit(int cycle, int contributionType, int officeC
     DbPrepare(q, QStringLiteral("select LOCALLIMIT, STATEWIDELIMIT, LEGLIMIT, CCECLEGLIMIT, "
                                 "CCECSTATEWIDELIMIT\nfrom Limits\nwhere Cycle = ?\n"
                                 "and ContributionType = ?"));
-    q.addBindValue(cycle);
-    q.addBindValue(contributionType);
+    q.bindValue(0, cycle);
+    q.bindValue(1, contributionType);
     DbExec(q);
-    if (!q.next())
-        return Money();
-    int column = 0; // LOCALLIMIT
-    if (officeClass == 1)
-        column = participating ? 4 : 1;
-    else if (officeClass == 2)
-        column = participating ? 3 : 2;
-    const QVariant value = q.value(column);
+    QVariant value;
+    if (q.next()) {
+        int column = 0; // LOCALLIMIT
+        if (officeClass == 1)
+            column = participating ? 4 : 1;
+        else if (officeClass == 2)
+            column = participating ? 3 : 2;
+        value = q.value(column);
+    }
+    q.finish();
     if (value.isNull())
         return Money();
     return Money::fromDollars(std::llround(value.toDouble()));
@@ -131,6 +136,8 @@ bool TLimits::CheckContributorLimit(TContributorClass cls, int nameId, Money &to
 {
     excess = Money();
     total = Money();
+    // One read transaction for the calendar, the sum and the limit.
+    TDbTransaction transaction(m_db);
     const TClassRule rule = ruleOf(cls);
     const bool participating = IsParticipatingCommittee();
     const int cycle = m_opt->CurrentCycle;
@@ -150,10 +157,10 @@ bool TLimits::CheckContributorLimit(TContributorClass cls, int nameId, Money &to
                              "and (%3 or %4)")
                   .arg(receivedAndRefundedSums(rule.account), QString::fromLatin1(rule.condition),
                        receivedCondition(rule.account), refundedCondition(rule.account)));
-    q.addBindValue(m_opt->GetLastOrg());
-    q.addBindValue(nameId);
-    q.addBindValue(begin);
-    q.addBindValue(endExclusive);
+    q.bindValue(0, m_opt->GetLastOrg());
+    q.bindValue(1, nameId);
+    q.bindValue(2, begin);
+    q.bindValue(3, endExclusive);
     DbExec(q);
     if (q.next())
         total = moneyOf(q.value(0)) - moneyOf(q.value(1));
@@ -161,6 +168,7 @@ bool TLimits::CheckContributorLimit(TContributorClass cls, int nameId, Money &to
 
     const Money limit =
         GetContributionLimit(cycle, rule.limitType, GetOfficeClass(), participating);
+    transaction.Commit();
     total += newAmount;
     return withinLimit(limit, total, excess);
 }
@@ -237,51 +245,69 @@ bool TLimits::ScanLimitViolations(const TLimitScanOutput &output) const
     const bool participating = IsParticipatingCommittee();
     const int officeClass = GetOfficeClass();
     const QString filerId = m_opt->GetLastOrg();
-    QDateTime begin, endExclusive; // known once the first heading is out
+
+    line(TLimitColor::Black, QString::fromLatin1(phases[0].heading));
+    const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
+    const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
+
+    // Every name of a limited class with any transaction in the window, with its
+    // contributions received and refunded there, by name: one pass over the
+    // window grouped by NAMEID, the names joined to the (far fewer) groups.
+    struct TRow
+    {
+        QString name;
+        Money total;
+    };
+    QList<TRow> rows[std::size(phases)];
+    {
+        QString classOf = QStringLiteral("case");
+        for (int c = 0; c < int(std::size(phases)); ++c)
+            classOf += QStringLiteral(" when %1 then %2")
+                           .arg(QString::fromLatin1(ruleOf(phases[c].cls).condition))
+                           .arg(c);
+        classOf += QStringLiteral(" end");
+        const int individual = ruleOf(TContributorClass::Individual).account;
+        const int committee = ruleOf(TContributorClass::PAC).account;
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        DbPrepare(q, QStringLiteral("select N.NameId, N.Name, %1,\n"
+                                    "G.R1, G.F1, G.R2, G.F2\n"
+                                    "from (select T.NameId,\n%2,\n%3\n"
+                                    "from Transact T\n"
+                                    "where T.FilerID = ?\n"
+                                    "and (T.TransDate >= ?\n"
+                                    "and T.Transdate < ?)\n"
+                                    "group by T.NameId) G (NameId, R1, F1, R2, F2)\n"
+                                    "join Namelist N on N.FilerID = ? and N.NameId = G.NameId\n"
+                                    "where %4 is not null\n"
+                                    "order by N.Name, N.NameId")
+                         .arg(classOf, receivedAndRefundedSums(individual),
+                              receivedAndRefundedSums(committee), classOf));
+        q.addBindValue(filerId);
+        q.addBindValue(begin);
+        q.addBindValue(endExclusive);
+        q.addBindValue(filerId);
+        DbExec(q);
+        while (q.next()) {
+            const int c = q.value(2).toInt();
+            const bool byIndividualAccount = ruleOf(phases[c].cls).account == individual;
+            const int received = byIndividualAccount ? 3 : 5;
+            rows[c].append({q.value(1).toString(),
+                            moneyOf(q.value(received)) - moneyOf(q.value(received + 1))});
+        }
+    }
+
     bool found = false;
-
-    for (const TPhase &phase : phases) {
-        line(TLimitColor::Black, QString::fromLatin1(phase.heading));
-        if (!begin.isValid()) {
-            begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
-            endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
-        }
+    for (int c = 0; c < int(std::size(phases)); ++c) {
+        const TPhase &phase = phases[c];
+        if (c > 0)
+            line(TLimitColor::Black, QString::fromLatin1(phase.heading));
         const TClassRule rule = ruleOf(phase.cls);
-
-        // Every name of the class with any transaction in the window, with its
-        // contributions received and refunded there, in one pass.
-        struct TRow
-        {
-            QString name;
-            Money total;
-        };
-        QList<TRow> rows;
-        {
-            QSqlQuery q(m_db);
-            q.setForwardOnly(true);
-            DbPrepare(q, QStringLiteral("select N.NameId, N.Name,\n%1\n"
-                                        "from Transact T left join Namelist N\n"
-                                        "on T.Filerid=N.Filerid and T.Nameid=N.Nameid\n"
-                                        "where T.FilerID = ?\n"
-                                        "and %2\n"
-                                        "and (T.TransDate >= ?\n"
-                                        "and T.Transdate < ?)\n"
-                                        "group by N.Name, N.NameId\n"
-                                        "order by N.Name, N.NameId")
-                             .arg(receivedAndRefundedSums(rule.account),
-                                  QString::fromLatin1(rule.condition)));
-            q.addBindValue(filerId);
-            q.addBindValue(begin);
-            q.addBindValue(endExclusive);
-            DbExec(q);
-            while (q.next())
-                rows.append({q.value(1).toString(), moneyOf(q.value(2)) - moneyOf(q.value(3))});
-        }
         const Money limit = GetContributionLimit(cycle, rule.limitType, officeClass, participating);
 
-        const QString count = QString::number(rows.size());
-        for (int i = 0; i < rows.size(); ++i) {
-            const TRow &row = rows.at(i);
+        const QString count = QString::number(rows[c].size());
+        for (int i = 0; i < rows[c].size(); ++i) {
+            const TRow &row = rows[c].at(i);
             const QString counter = QString::number(i + 1) + QLatin1String(" of ") + count;
             status(phase.counterFirst
                        ? QStringLiteral("Scanning: (") + counter + QLatin1String(") ") + row.name

@@ -9,6 +9,7 @@
 #include "UserInteraction.h"
 
 #include <QSqlQuery>
+#include <utility>
 
 namespace {
 

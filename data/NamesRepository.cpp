@@ -1,7 +1,7 @@
 #include "NamesRepository.h"
 
-#include "DbError.h"
 #include "DataPart.h"
+#include "DbError.h"
 #include "DbTransaction.h"
 
 #include <QDateTime>

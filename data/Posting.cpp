@@ -114,6 +114,7 @@ void insertRow(TPosting &dm, const TTransactionRow &row)
     for (const auto &cv : values)
         q.addBindValue(cv.second);
     DbExec(q);
+    dm.NoteTransactionWritten(row.TransID);
 }
 
 // Writes the changed columns of an edited row (the number, the committee and the
@@ -146,6 +147,7 @@ void updateRow(TPosting &dm, const TTransactionRow &stored, const TTransactionRo
     DbExec(q);
     if (q.numRowsAffected() == 0)
         throw TDbError(QStringLiteral("Record not found or changed by another user"));
+    dm.NoteTransactionWritten(stored.TransID);
 }
 
 void setPaid(TPosting &dm, int transId, bool paid)
@@ -158,6 +160,7 @@ void setPaid(TPosting &dm, int transId, bool paid)
     q.addBindValue(dm.OptData().GetLastOrg());
     q.addBindValue(transId);
     DbExec(q);
+    dm.NoteTransactionWritten(transId);
 }
 
 // Sets the paid flag of a bill or debt from its open balance: "T" at exactly 0.
@@ -354,7 +357,7 @@ void TPosting::SetBillPaid(int transId, bool paid)
     scope.Commit();
     // Inside a larger change, that change refreshes once it is stored.
     if (own)
-        RefreshOpenWindows();
+        RefreshOpenWindows(TDataChanges::NotedOnly());
 }
 
 void TPosting::SetDebtPaid(int transId, bool paid)
@@ -371,7 +374,7 @@ void TPosting::UpdateBillPaid(int transId)
         return;
     recomputePaid(*this, item);
     scope.Commit();
-    RefreshOpenWindows();
+    RefreshOpenWindows(TDataChanges::NotedOnly());
 }
 
 // ---- posting -----------------------------------------------------------------------
@@ -411,7 +414,7 @@ TWriteResult TPosting::PostTransaction(int nameId, int debitAccountId, const QDa
         showError(lineFeed(QStringLiteral("Error adding transaction."), e.message()));
         return TWriteResult::Failed;
     }
-    RefreshOpenWindows();
+    RefreshOpenWindows(TDataChanges::NotedOnly());
     return TWriteResult::Done;
 }
 
@@ -466,7 +469,7 @@ TWriteResult TPosting::ApplyTransaction(TTransactionEdit &dataSet)
     }
     dataSet.Posted();
     PlaySaveSound();
-    RefreshOpenWindows();
+    RefreshOpenWindows(TDataChanges::NotedOnly());
     return TWriteResult::Done;
 }
 
@@ -558,7 +561,7 @@ TWriteResult postPayment(TPosting &dm, const TPaymentKind &kind, int itemTransId
         showError(lineFeed(QString::fromLatin1(kind.errorText), e.message()));
         return TWriteResult::Failed;
     }
-    dm.RefreshOpenWindows();
+    dm.RefreshOpenWindows(TDataChanges::NotedOnly());
     return TWriteResult::Done;
 }
 
@@ -592,6 +595,7 @@ bool deleteRow(TPosting &dm, int transId)
     q.addBindValue(dm.OptData().GetLastOrg());
     q.addBindValue(transId);
     DbExec(q);
+    dm.NoteTransactionWritten(transId);
     return q.numRowsAffected() > 0;
 }
 
@@ -649,7 +653,7 @@ TWriteResult TPosting::DeleteTransaction(int transId)
     }
     MarkDataChanged();
     PlayConfirmSound();
-    RefreshOpenWindows();
+    RefreshOpenWindows(TDataChanges::NotedOnly());
     return outcome == TOutcome::Deleted ? TWriteResult::Done : TWriteResult::Failed;
 }
 
@@ -675,7 +679,7 @@ TWriteResult deletePayment(TPosting &dm, int transId, const TAccountPair &pair)
         return TWriteResult::Failed;
     }
     dm.PlayConfirmSound();
-    dm.RefreshOpenWindows();
+    dm.RefreshOpenWindows(TDataChanges::NotedOnly());
     return TWriteResult::Done;
 }
 

@@ -3,9 +3,143 @@
 #include "DbError.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr qint64 NullKey = std::numeric_limits<qint64>::min();
+constexpr qint64 MsecsPerDay = 86400000;
+
+bool isIntegerType(int type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isRealType(int type)
+{
+    return type == QMetaType::Double || type == QMetaType::Float;
+}
+
+// A double as a 64-bit integer of the same order.
+qint64 realKey(double d)
+{
+    if (d == 0)
+        d = 0; // -0 and 0 are one value
+    const qint64 bits = std::bit_cast<qint64>(d);
+    return bits >= 0 ? bits : bits ^ std::numeric_limits<qint64>::max();
+}
+
+// The wall-clock time as milliseconds: the order of the times of one zone.
+qint64 dateTimeKey(const QDateTime &d)
+{
+    return d.date().toJulianDay() * MsecsPerDay + d.time().msecsSinceStartOfDay();
+}
+
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    switch (a.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case QMetaType::QDate: {
+        const QDate x = a.toDate(), y = b.toDate();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    default:
+        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+    }
+}
+
+} // namespace
+
+int TRecordSet::TKeyColumn::compare(int a, int b) const
+{
+    switch (kind) {
+    case TKind::Text:
+        if (null[a] || null[b])
+            return null[a] == null[b] ? 0 : (null[a] ? -1 : 1);
+        return text[a].compare(text[b]);
+    case TKind::Mixed:
+        return compareValues(value[a], value[b]);
+    default:
+        return number[a] < number[b] ? -1 : (number[a] > number[b] ? 1 : 0);
+    }
+}
+
+bool TRecordSet::TKeyColumn::set(int source, const QVariant &v)
+{
+    const size_t at = size_t(source);
+    if (kind == TKind::Mixed) {
+        value[at] = v;
+        return true;
+    }
+    if (kind == TKind::Text) {
+        if (!v.isNull() && v.typeId() != QMetaType::QString)
+            return false;
+        null[at] = v.isNull();
+        text[at] = v.isNull() ? QString() : v.toString().toCaseFolded();
+        return true;
+    }
+    if (v.isNull()) {
+        number[at] = NullKey;
+        return true;
+    }
+    const int type = v.typeId();
+    qint64 k = 0;
+    switch (kind) {
+    case TKind::Integer:
+        if (!isIntegerType(type))
+            return false;
+        k = v.toLongLong();
+        break;
+    case TKind::Real:
+        if (!isIntegerType(type) && !isRealType(type))
+            return false;
+        k = realKey(v.toDouble());
+        break;
+    case TKind::DateTime:
+        if (type != QMetaType::QDateTime)
+            return false;
+        k = dateTimeKey(v.toDateTime());
+        break;
+    default: // Date
+        if (type != QMetaType::QDate)
+            return false;
+        k = v.toDate().toJulianDay();
+        break;
+    }
+    number[at] = k == NullKey ? k + 1 : k;
+    return true;
+}
 
 TRecordSet::TRecordSet(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -25,34 +159,70 @@ void TRecordSet::AddCalculatedField(const QString &name, TCalcFunc func)
     beginResetModel();
     m_calcNames << name;
     m_calc << std::move(func);
+    m_running << TRunningFunc();
+    m_runningValues << QList<QVariant>();
     m_fields = m_fields.mid(0, m_storedCount) + m_calcNames;
+    dropIndexes();
     endResetModel();
 }
 
-void TRecordSet::Open()
+void TRecordSet::AddRunningField(const QString &name, TRunningFunc func)
 {
-    QSqlQuery q(m_db);
+    beginResetModel();
+    m_calcNames << name;
+    m_calc << TCalcFunc();
+    m_running << std::move(func);
+    m_runningValues << QList<QVariant>();
+    m_fields = m_fields.mid(0, m_storedCount) + m_calcNames;
+    if (m_active)
+        computeRunning();
+    dropIndexes();
+    endResetModel();
+}
+
+namespace {
+
+// Runs a statement of the set with its values; the fields it returns go to fields.
+void runQuery(QSqlQuery &q, const QString &sql, const QVariantList &params,
+              const QList<QPair<QString, QVariant>> &named, const QVariantList &extra)
+{
     q.setForwardOnly(true);
-    DbPrepare(q, m_sql);
-    for (int i = 0; i < m_params.size(); ++i)
-        q.bindValue(i, m_params.at(i));
-    for (const auto &p : m_named)
+    DbPrepare(q, sql);
+    int i = 0;
+    for (; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    for (const QVariant &v : extra)
+        q.bindValue(i++, v);
+    for (const auto &p : named)
         q.bindValue(p.first.startsWith(QLatin1Char(':')) ? p.first : QLatin1Char(':') + p.first,
                     p.second);
     DbExec(q);
-    const QSqlRecord rec = q.record();
-    QStringList fields;
-    for (int i = 0; i < rec.count(); ++i)
-        fields << rec.fieldName(i);
+}
+
+QList<QVariantList> readRows(QSqlQuery &q, int n)
+{
     QList<QVariantList> rows;
-    const int n = rec.count();
     while (q.next()) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row << q.value(i);
-        rows << row;
+            row.append(q.value(i));
+        rows.append(std::move(row));
     }
+    return rows;
+}
+
+} // namespace
+
+void TRecordSet::Open()
+{
+    QSqlQuery q(m_db);
+    runQuery(q, m_sql, m_params, m_named, {});
+    const QSqlRecord rec = q.record();
+    QStringList fields;
+    for (int i = 0; i < rec.count(); ++i)
+        fields << rec.fieldName(i);
+    const QList<QVariantList> rows = readRows(q, int(rec.count()));
     q.finish();
     SetRows(fields, rows);
 }
@@ -64,6 +234,7 @@ void TRecordSet::SetRows(const QStringList &fields, const QList<QVariantList> &r
     m_fields = fields + m_calcNames;
     m_rows = rows;
     m_active = true;
+    recordsChanged();
     rebuild();
     m_current = m_visible.isEmpty() ? -1 : 0;
     endResetModel();
@@ -75,6 +246,9 @@ void TRecordSet::Close()
     beginResetModel();
     m_rows.clear();
     m_visible.clear();
+    for (QList<QVariant> &values : m_runningValues)
+        values.clear();
+    recordsChanged();
     m_active = false;
     m_current = -1;
     endResetModel();
@@ -96,8 +270,113 @@ void TRecordSet::Refresh()
         SetCurrentRow(std::min(oldRow, RecordCount() - 1));
 }
 
+void TRecordSet::RefreshRecords(const QVariantList &keys)
+{
+    const int keyField = m_keyFields.size() == 1 ? FieldIndex(m_keyFields.first()) : -1;
+    if (!m_active || m_recordSql.isEmpty() || keyField < 0 || keyField >= m_storedCount) {
+        Refresh();
+        return;
+    }
+    if (keys.isEmpty())
+        return;
+    // The records as they are now, read by key.
+    QList<QVariantList> fresh;
+    for (const QVariant &key : keys) {
+        QSqlQuery q(m_db);
+        runQuery(q, m_recordSql, m_params, m_named, {key});
+        fresh += readRows(q, m_storedCount);
+    }
+
+    // Where each key is held now, found through the key column.
+    TKeyColumn scratch;
+    const TKeyColumn &column = keyColumn(keyField, {}, scratch);
+    const TKind kind = column.kind;
+    const QList<int> columns{keyField};
+    const auto keyOf = [&](const QVariant &v) -> QString {
+        qint64 k = 0;
+        if (v.isNull())
+            return QStringLiteral("null");
+        if (column.numeric())
+            return numberKeyOf(kind, v, k) ? QString::number(k) : QString();
+        return lookupKey(columns, {kind}, {v});
+    };
+    QHash<QString, int> wanted;
+    for (const QVariant &key : keys)
+        wanted.insert(keyOf(key), -1);
+    for (const QVariantList &row : fresh)
+        wanted.insert(keyOf(row.value(keyField)), -1);
+    wanted.remove(QString());
+    if (column.numeric()) {
+        QHash<qint64, QString> byNumber;
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+            if (it.key() != QLatin1String("null"))
+                byNumber.insert(it.key().toLongLong(), it.key());
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const auto it = byNumber.constFind(column.number[size_t(i)]);
+            if (it != byNumber.cend() && wanted.value(it.value()) < 0)
+                wanted[it.value()] = i;
+        }
+    } else {
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const auto it = wanted.find(keyOf(m_rows.at(i).value(keyField)));
+            if (it != wanted.end() && it.value() < 0)
+                it.value() = i;
+        }
+    }
+
+    const int oldRow = m_current;
+    int currentSource = m_current >= 0 ? m_visible.at(m_current) : -1;
+    beginResetModel();
+    QSet<QString> seen;
+    for (const QVariantList &row : fresh) {
+        const QString k = keyOf(row.value(keyField));
+        seen.insert(k);
+        int at = wanted.value(k, -1);
+        if (at < 0) {
+            at = int(m_rows.size());
+            m_rows.append(row);
+        } else {
+            m_rows[at] = row;
+        }
+        keepKeys(at);
+    }
+    QList<int> gone;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+        if (it.value() >= 0 && !seen.contains(it.key()))
+            gone << it.value();
+    std::sort(gone.begin(), gone.end(), std::greater<int>());
+    for (int source : std::as_const(gone)) {
+        m_rows.removeAt(source);
+        for (TKeyColumn &c : m_keys) {
+            if (c.numeric())
+                c.number.erase(c.number.begin() + source);
+            else if (c.kind == TKind::Text) {
+                c.text.erase(c.text.begin() + source);
+                c.null.erase(c.null.begin() + source);
+            } else {
+                c.value.erase(c.value.begin() + source);
+            }
+        }
+        if (currentSource == source)
+            currentSource = -1;
+        else if (currentSource > source)
+            --currentSource;
+    }
+    rebuild();
+    m_current = currentSource >= 0 ? int(m_visible.indexOf(currentSource)) : -1;
+    const bool kept = m_current >= 0;
+    if (!kept && !m_visible.isEmpty())
+        m_current = oldRow < 0 ? 0 : std::min(oldRow, RecordCount() - 1);
+    endResetModel();
+    if (!kept || m_current != oldRow)
+        emit currentRowChanged(m_current);
+}
+
 int TRecordSet::FieldIndex(const QString &name) const
 {
+    for (int i = 0; i < m_fields.size(); ++i) // most callers spell it as read
+        if (m_fields.at(i) == name)
+            return i;
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -113,6 +392,8 @@ QVariant TRecordSet::stored(int source, int fieldIndex) const
     const int c = fieldIndex - m_storedCount;
     if (c >= m_calc.size())
         return QVariant();
+    if (m_running.at(c))
+        return m_runningValues.at(c).value(source);
     return m_calc.at(c)(*this, source);
 }
 
@@ -134,6 +415,8 @@ void TRecordSet::SetValue(int record, const QString &field, const QVariant &valu
     if (record < 0 || record >= m_visible.size() || f < 0 || f >= m_storedCount)
         return;
     m_rows[m_visible.at(record)][f] = value;
+    keepKeys(m_visible.at(record));
+    dropIndexes();
     emit dataChanged(index(record, 0), index(record, columnCount() - 1));
 }
 
@@ -170,65 +453,183 @@ void TRecordSet::SetSort(const QStringList &fields, Qt::SortOrder order)
     emit currentRowChanged(m_current);
 }
 
-static int compareValues(const QVariant &a, const QVariant &b)
+TRecordSet::TKind TRecordSet::kindOf(int fieldIndex, const QList<int> &sources) const
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    switch (a.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double: {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
+    bool integer = false, real = false, dateTime = false, date = false, text = false;
+    for (int source : sources) {
+        const QVariant v = stored(source, fieldIndex);
+        if (v.isNull())
+            continue;
+        const int type = v.typeId();
+        if (isIntegerType(type))
+            integer = true;
+        else if (isRealType(type))
+            real = true;
+        else if (type == QMetaType::QDateTime)
+            dateTime = true;
+        else if (type == QMetaType::QDate)
+            date = true;
+        else if (type == QMetaType::QString)
+            text = true;
+        else
+            return TKind::Mixed;
     }
-    case QMetaType::QDateTime: {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case QMetaType::QDate: {
-        const QDate x = a.toDate(), y = b.toDate();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    default:
-        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
-    }
+    const int families = int(integer || real) + int(dateTime) + int(date) + int(text);
+    if (families > 1)
+        return TKind::Mixed;
+    if (real)
+        return TKind::Real;
+    if (dateTime)
+        return TKind::DateTime;
+    if (date)
+        return TKind::Date;
+    if (text)
+        return TKind::Text;
+    return TKind::Integer;
 }
 
-int TRecordSet::compare(int a, int b) const
+const TRecordSet::TKeyColumn &TRecordSet::keyColumn(int fieldIndex, const QList<int> &sources,
+                                                    TKeyColumn &scratch) const
 {
-    for (const QString &f : m_sortFields) {
-        const int i = FieldIndex(f);
-        if (i < 0)
-            continue;
-        const int c = compareValues(stored(a, i), stored(b, i));
-        if (c != 0)
-            return c;
+    const bool keep = fieldIndex < m_storedCount;
+    if (keep) {
+        const auto it = m_keys.constFind(fieldIndex);
+        if (it != m_keys.cend())
+            return it.value();
     }
-    return a < b ? -1 : (a > b ? 1 : 0);
+    QList<int> all;
+    if (keep) {
+        all.reserve(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            all << i;
+    }
+    const QList<int> &from = keep ? all : sources;
+    TKeyColumn c;
+    c.kind = kindOf(fieldIndex, from);
+    const size_t n = size_t(m_rows.size());
+    if (c.numeric()) {
+        c.number.assign(n, NullKey);
+    } else if (c.kind == TKind::Text) {
+        c.text.resize(n);
+        c.null.assign(n, 1);
+    } else {
+        c.value.resize(n);
+    }
+    for (int source : from)
+        c.set(source, stored(source, fieldIndex));
+    if (!keep) {
+        scratch = std::move(c);
+        return scratch;
+    }
+    return m_keys.insert(fieldIndex, std::move(c)).value();
+}
+
+void TRecordSet::sortVisible()
+{
+    QList<const TKeyColumn *> columns;
+    std::vector<TKeyColumn> scratch(size_t(m_sortFields.size()));
+    for (int f = 0; f < m_sortFields.size(); ++f) {
+        const int i = FieldIndex(m_sortFields.at(f));
+        if (i >= 0)
+            columns << &keyColumn(i, m_visible, scratch[size_t(f)]);
+    }
+    if (columns.isEmpty())
+        return;
+
+    // Ascending, equal keys in the order read; descending is the exact reverse.
+    const bool allNumeric = std::all_of(columns.cbegin(), columns.cend(),
+                                        [](const TKeyColumn *c) { return c->numeric(); });
+    if (allNumeric && columns.size() == 1) {
+        const std::vector<qint64> &first = columns.at(0)->number;
+        std::sort(m_visible.begin(), m_visible.end(), [&first](int a, int b) {
+            const qint64 x = first[size_t(a)], y = first[size_t(b)];
+            return x != y ? x < y : a < b;
+        });
+    } else if (allNumeric && columns.size() == 2) {
+        const std::vector<qint64> &first = columns.at(0)->number;
+        const std::vector<qint64> &second = columns.at(1)->number;
+        std::sort(m_visible.begin(), m_visible.end(), [&first, &second](int a, int b) {
+            const qint64 x = first[size_t(a)], y = first[size_t(b)];
+            if (x != y)
+                return x < y;
+            const qint64 u = second[size_t(a)], v = second[size_t(b)];
+            return u != v ? u < v : a < b;
+        });
+    } else {
+        std::sort(m_visible.begin(), m_visible.end(), [&columns](int a, int b) {
+            for (const TKeyColumn *c : columns) {
+                const int r = c->compare(a, b);
+                if (r != 0)
+                    return r < 0;
+            }
+            return a < b;
+        });
+    }
+    if (m_sortOrder == Qt::DescendingOrder)
+        std::reverse(m_visible.begin(), m_visible.end());
+}
+
+void TRecordSet::computeRunning()
+{
+    for (int c = 0; c < m_running.size(); ++c) {
+        if (!m_running.at(c))
+            continue;
+        QList<QVariant> values(m_rows.size());
+        QVariant previous;
+        for (int source : std::as_const(m_visible)) {
+            previous = m_running.at(c)(*this, source, previous);
+            values[source] = previous;
+        }
+        m_runningValues[c] = std::move(values);
+    }
 }
 
 void TRecordSet::rebuild()
 {
+    dropIndexes();
     m_visible.clear();
     m_visible.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_visible << i;
     if (m_filter) {
-        QList<int> kept;
         for (int i = 0; i < m_rows.size(); ++i)
             if (m_filter(*this, i))
-                kept << i;
-        m_visible = kept;
+                m_visible << i;
+    } else {
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_visible << i;
     }
-    if (!m_sortFields.isEmpty()) {
-        const bool desc = m_sortOrder == Qt::DescendingOrder;
-        std::stable_sort(m_visible.begin(), m_visible.end(), [&](int a, int b) {
-            const int c = compare(a, b);
-            return desc ? c > 0 : c < 0;
-        });
+    if (!m_sortFields.isEmpty())
+        sortVisible();
+    computeRunning();
+}
+
+void TRecordSet::dropIndexes()
+{
+    m_locate.clear();
+}
+
+void TRecordSet::recordsChanged()
+{
+    m_locate.clear();
+    m_keys.clear();
+}
+
+void TRecordSet::keepKeys(int source)
+{
+    for (auto it = m_keys.begin(); it != m_keys.end();) {
+        TKeyColumn &c = it.value();
+        const size_t n = size_t(m_rows.size());
+        if (c.numeric())
+            c.number.resize(n, NullKey);
+        else if (c.kind == TKind::Text) {
+            c.text.resize(n);
+            c.null.resize(n, 1);
+        } else {
+            c.value.resize(n);
+        }
+        if (c.set(source, m_rows.at(source).value(it.key())))
+            ++it;
+        else
+            it = m_keys.erase(it); // a value of another kind: taken out again when needed
     }
 }
 
@@ -256,22 +657,149 @@ void TRecordSet::Prior()
         SetCurrentRow(m_current - 1);
 }
 
-int TRecordSet::Find(const QStringList &fields, const QVariantList &values) const
+// One text for a list of values, equal exactly when the values compare equal in
+// columns of these kinds (numbers by value, text without regard to case).
+QString TRecordSet::lookupKey(const QList<int> &columns, const QList<TKind> &kinds,
+                              const QVariantList &values) const
 {
-    QList<int> idx;
-    for (const QString &f : fields)
-        idx << FieldIndex(f);
-    if (idx.contains(-1) || fields.size() != values.size())
-        return -1;
+    QString key;
+    for (int k = 0; k < columns.size(); ++k) {
+        const QVariant &v = values.at(k);
+        if (k > 0)
+            key += QChar(0x1F);
+        if (v.isNull()) {
+            key += QChar(0x01);
+            continue;
+        }
+        switch (kinds.at(k)) {
+        case TKind::Integer: {
+            if (isIntegerType(v.typeId())) {
+                key += QString::number(v.toLongLong());
+            } else {
+                const double d = v.toDouble();
+                if (std::trunc(d) == d && std::abs(d) < 9.0e15)
+                    key += QString::number(qint64(d));
+                else
+                    key += QChar(0x02); // no whole number equals it
+            }
+            break;
+        }
+        case TKind::Real:
+            key += QString::number(realKey(v.toDouble()));
+            break;
+        case TKind::DateTime:
+            key += QString::number(dateTimeKey(v.toDateTime()));
+            break;
+        case TKind::Date:
+            key += QString::number(v.toDate().toJulianDay());
+            break;
+        case TKind::Text:
+        case TKind::Mixed:
+            key += v.toString().toCaseFolded();
+            break;
+        }
+    }
+    return key;
+}
+
+int TRecordSet::findByScan(const QList<int> &columns, const QVariantList &values) const
+{
     for (int r = 0; r < m_visible.size(); ++r) {
         bool match = true;
-        for (int k = 0; k < idx.size() && match; ++k)
-            match = compareValues(Value(r, idx.at(k)), values.at(k)) == 0 &&
-                    Value(r, idx.at(k)).isNull() == values.at(k).isNull();
+        for (int k = 0; k < columns.size() && match; ++k) {
+            const QVariant v = Value(r, columns.at(k));
+            match = compareValues(v, values.at(k)) == 0 && v.isNull() == values.at(k).isNull();
+        }
         if (match)
             return r;
     }
     return -1;
+}
+
+bool TRecordSet::numberKeyOf(TKind kind, const QVariant &v, qint64 &key)
+{
+    switch (kind) {
+    case TKind::Integer: {
+        if (isIntegerType(v.typeId())) {
+            key = v.toLongLong();
+            return true;
+        }
+        const double d = v.toDouble();
+        if (std::trunc(d) != d || std::abs(d) >= 9.0e15)
+            return false; // no whole number equals it
+        key = qint64(d);
+        return true;
+    }
+    case TKind::Real:
+        key = realKey(v.toDouble());
+        return true;
+    case TKind::DateTime:
+        key = dateTimeKey(v.toDateTime());
+        return true;
+    case TKind::Date:
+        key = v.toDate().toJulianDay();
+        return true;
+    default:
+        return false;
+    }
+}
+
+int TRecordSet::Find(const QStringList &fields, const QVariantList &values) const
+{
+    QList<int> columns;
+    for (const QString &f : fields)
+        columns << FieldIndex(f);
+    if (columns.contains(-1) || fields.size() != values.size())
+        return -1;
+    QString name;
+    for (int c : std::as_const(columns))
+        name += QString::number(c) + QLatin1Char(',');
+    auto it = m_locate.find(name);
+    if (it == m_locate.end()) {
+        TLocateIndex index;
+        index.columns = columns;
+        TKeyColumn scratch;
+        const TKeyColumn *single =
+            columns.size() == 1 ? &keyColumn(columns.first(), m_visible, scratch) : nullptr;
+        if (single && single->numeric()) {
+            // one column of numbers or dates: by its keys (the first record stays)
+            index.kinds << single->kind;
+            for (int r = int(m_visible.size()) - 1; r >= 0; --r) {
+                const qint64 k = single->number[size_t(m_visible.at(r))];
+                if (k == NullKey)
+                    index.nullRecord = r;
+                else
+                    index.byNumber.insert(k, r);
+            }
+        } else {
+            for (int c : std::as_const(columns))
+                index.kinds << kindOf(c, m_visible);
+            // columns of mixed values compare value by value: found by a scan
+            index.scan = index.kinds.contains(TKind::Mixed);
+            if (!index.scan) {
+                index.byText.reserve(m_visible.size());
+                QVariantList row(columns.size());
+                for (int r = int(m_visible.size()) - 1; r >= 0; --r) {
+                    for (int k = 0; k < columns.size(); ++k)
+                        row[k] = Value(r, columns.at(k));
+                    index.byText.insert(lookupKey(columns, index.kinds, row), r);
+                }
+            }
+        }
+        it = m_locate.insert(name, index);
+    }
+    const TLocateIndex &index = it.value();
+    if (index.scan)
+        return findByScan(columns, values);
+    if (index.kinds.size() == 1 && index.kinds.first() != TKind::Text &&
+        index.kinds.first() != TKind::Mixed) {
+        const QVariant &v = values.first();
+        qint64 k = 0;
+        if (v.isNull())
+            return index.nullRecord;
+        return numberKeyOf(index.kinds.first(), v, k) ? index.byNumber.value(k, -1) : -1;
+    }
+    return index.byText.value(lookupKey(columns, index.kinds, values), -1);
 }
 
 bool TRecordSet::Locate(const QStringList &fields, const QVariantList &values)

@@ -1,9 +1,11 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 // An in-memory set of records read from one query with bound parameters: the
 // program's list windows read it and the ledger grid draws it. Columns are named
@@ -18,6 +20,10 @@ public:
     // its values with SourceValue(source, field).
     using TCalcFunc = std::function<QVariant(const TRecordSet &set, int source)>;
     using TFilterFunc = std::function<bool(const TRecordSet &set, int source)>;
+    // A column that depends on the order (a running balance): the value of a
+    // record from the record before it in the visible order (null for the first).
+    using TRunningFunc =
+        std::function<QVariant(const TRecordSet &set, int source, const QVariant &previous)>;
 
     explicit TRecordSet(QObject *parent = nullptr);
 
@@ -29,6 +35,10 @@ public:
     void SetParam(const QString &name, const QVariant &value);
     // The fields that identify a record; Refresh keeps the current record by them.
     void SetKeyFields(const QStringList &fields) { m_keyFields = fields; }
+    // The statement that reads the records of one key (a single key field): the
+    // same columns as SQL(), its values being the set's positional values followed
+    // by the key. With it RefreshRecords reads only the records named.
+    void SetRecordSQL(const QString &sql) { m_recordSql = sql; }
 
     // Reads the records (throws TDbError); the first record becomes current.
     void Open();
@@ -36,11 +46,18 @@ public:
     bool Active() const { return m_active; }
     // Reads again, keeping the current record by key when it is still there.
     void Refresh();
+    // Brings the records of these keys up to date: read again when still there,
+    // added when new, dropped when gone. Without a record statement (or with
+    // more than one key field), the same as Refresh().
+    void RefreshRecords(const QVariantList &keys);
     // Fills the set from given rows (used by tests and by sets not read from SQL).
     void SetRows(const QStringList &fields, const QList<QVariantList> &rows);
 
     // Calculated columns, evaluated on demand from the stored ones.
     void AddCalculatedField(const QString &name, TCalcFunc func);
+    // A calculated column that depends on the order, computed once in visible
+    // order whenever the records, the filter or the sort change.
+    void AddRunningField(const QString &name, TRunningFunc func);
 
     // Fields and values. "Record" numbers are positions among the visible records.
     QStringList FieldNames() const { return m_fields; }
@@ -98,18 +115,55 @@ signals:
     void currentRowChanged(int record);
 
 private:
-    void rebuild(); // filter + sort into m_visible
+    // How a column's values compare: numbers and dates by value (as one 64-bit
+    // key), text without regard to case, anything mixed value by value.
+    enum class TKind { Integer, Real, DateTime, Date, Text, Mixed };
+    // The keys of one field for every record read: numbers and dates as one
+    // 64-bit key of the same order, text case-folded, anything mixed as it is.
+    struct TKeyColumn
+    {
+        TKind kind = TKind::Integer;
+        std::vector<qint64> number;  // Integer, Real, DateTime, Date; NullKey when null
+        std::vector<QString> text;   // Text, case-folded
+        std::vector<QVariant> value; // Mixed
+        std::vector<char> null;      // Text
+
+        bool numeric() const { return kind != TKind::Text && kind != TKind::Mixed; }
+        int compare(int a, int b) const; // by source position
+        // Sets the key of a source; false when the value is not of the column's kind.
+        bool set(int source, const QVariant &v);
+    };
+
+    void rebuild(); // filter + sort into m_visible, then the running columns
+    void sortVisible();
+    void computeRunning();
     QVariant stored(int source, int fieldIndex) const;
-    int compare(int a, int b) const;
+    TKind kindOf(int fieldIndex, const QList<int> &sources) const;
+    // The keys of a field: kept for stored fields until the records change,
+    // taken out of the given sources each time for calculated ones.
+    const TKeyColumn &keyColumn(int fieldIndex, const QList<int> &sources,
+                                TKeyColumn &scratch) const;
+    // The key of a value looked for in a column of this kind (as TKeyColumn::set
+    // makes it); false when no value of that kind can equal it.
+    static bool numberKeyOf(TKind kind, const QVariant &v, qint64 &key);
+    QString lookupKey(const QList<int> &columns, const QList<TKind> &kinds,
+                      const QVariantList &values) const;
+    int findByScan(const QList<int> &columns, const QVariantList &values) const;
+    void dropIndexes();        // the locate indexes (the records' order changed)
+    void recordsChanged();     // the locate indexes and every kept key column
+    void keepKeys(int source); // the kept key columns of one changed or new record
 
     QSqlDatabase m_db;
     QString m_sql;
     QVariantList m_params;
     QList<QPair<QString, QVariant>> m_named;
     QStringList m_keyFields;
+    QString m_recordSql;
     QStringList m_fields; // stored, then calculated
     int m_storedCount = 0;
-    QList<TCalcFunc> m_calc;
+    QList<TCalcFunc> m_calc;                // empty for a running column
+    QList<TRunningFunc> m_running;          // empty for an ordinary calculated column
+    QList<QList<QVariant>> m_runningValues; // by calculated column, then source
     QStringList m_calcNames;
     QList<QVariantList> m_rows; // stored values of every record read
     QList<int> m_visible;       // positions in m_rows, filtered and sorted
@@ -118,4 +172,17 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_current = -1;
     bool m_active = false;
+    // Locate's indexes over the visible records, one per list of fields, made on
+    // first use and dropped when the records or their order change.
+    struct TLocateIndex
+    {
+        QList<int> columns;
+        QList<TKind> kinds;
+        bool scan = false;           // mixed values: found by a scan
+        QHash<qint64, int> byNumber; // one numeric column: key -> first record number
+        QHash<QString, int> byText;  // otherwise: the lookup key -> first record number
+        int nullRecord = -1;         // one numeric column: the first null
+    };
+    mutable QHash<QString, TLocateIndex> m_locate;
+    mutable QHash<int, TKeyColumn> m_keys; // by stored field
 };

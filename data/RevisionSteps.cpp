@@ -309,3 +309,19 @@ QStringList OfficeCodeStatements()
         QStringLiteral("INSERT INTO OFFCODE VALUES (2010,6701,'Mayor',4,0,0,0,11)"),
         QStringLiteral("INSERT INTO OFFCODE VALUES (2010,6702,'City Council Member',4,0,0,0,11)")};
 }
+
+const QList<TIndexStep> &IndexSteps()
+{
+    static const QList<TIndexStep> steps{
+        // Sums of one credit account over a period (a debit account of 0).
+        {QStringLiteral("IX_TRANSACT_CREDIT_DATE"),
+         QStringLiteral("CREATE INDEX IX_TRANSACT_CREDIT_DATE ON TRANSACT "
+                        "(FILERID, CREDITACCOUNTID, TRANSDATE)"),
+         QStringLiteral("IX_TRANSACT_CREDIT")},
+        // The duplicate-name check of every save, and the names list of one type.
+        {QStringLiteral("IX_NAMELIST_NAME"),
+         QStringLiteral("CREATE INDEX IX_NAMELIST_NAME ON NAMELIST (FILERID, NAMETYPEID, NAME)"),
+         QStringLiteral("IX_NAMELIST_TYPE")},
+    };
+    return steps;
+}

@@ -27,3 +27,13 @@ QString RevisionFinalStatement();
 
 // The refresh of the city offices (codes 5000 and above), in order.
 QStringList OfficeCodeStatements();
+
+// An index the program's queries need, checked at every start by its name and
+// created when missing; the index it makes redundant (empty when none) is dropped.
+struct TIndexStep
+{
+    QString name;
+    QString create;
+    QString supersedes;
+};
+const QList<TIndexStep> &IndexSteps();

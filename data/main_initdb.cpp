@@ -22,6 +22,7 @@ int main(int argc, char **argv)
         return 0;
     }
     TlvPaths::PrepareFirebirdLock();
+    TlvPaths::PrepareTimeZone();
     TIniFile ini(Tdm::GetIniFileName());
     const QString db = QStringLiteral("db");
     QString path =

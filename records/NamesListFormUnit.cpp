@@ -109,7 +109,11 @@ TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm
         else if (key == Qt::Key_Return || key == Qt::Key_Enter)
             EditClick();
     });
-    connect(&dm, &Tdm::openWindowsRefreshRequested, this, &TNamesListForm::RefreshNames);
+    // The list shows names only: what the posting routines write is not its business.
+    connect(&dm, &Tdm::openWindowsChanged, this, [this](const TDataChanges &changes) {
+        if (changes.names || changes.other)
+            RefreshNames();
+    });
 
     // FormCreate
     m_ledger->FindCellDef(QStringLiteral("NAME"))->SetSortState(2);

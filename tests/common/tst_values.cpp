@@ -1,9 +1,12 @@
-// Money, dates, Windows-1252 text and version numbers.
+// Money, dates, Windows-1252 text, version numbers and the system's time zone.
+#include "AppPaths.h"
 #include "DateUtil.h"
 #include "Money.h"
 #include "Version.h"
 #include "Win1252.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestValues : public QObject
@@ -127,6 +130,68 @@ private slots:
         // the program's own version is 10.0.0.N, above any file a user may bring
         QVERIFY(GetVersionNumber() >= 10000000);
         QVERIFY(GetVersionText().startsWith(QLatin1String("10.0 Rel 0 Bld ")));
+    }
+
+    // The zone named in TZ at start: the zoneinfo file /etc/localtime points to,
+    // else /etc/timezone, else none (TZ then stays unset).
+    void systemTimeZone_data()
+    {
+        QTest::addColumn<QString>("linkTarget");   // empty: no link
+        QTest::addColumn<QString>("timezoneFile"); // empty: no file
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("link") << "/usr/share/zoneinfo/America/New_York"
+                              << "Etc/UTC\n"
+                              << ":America/New_York";
+        QTest::newRow("three levels") << "../usr/share/zoneinfo/America/Kentucky/Louisville"
+                                      << ""
+                                      << ":America/Kentucky/Louisville";
+        QTest::newRow("posix copy") << "/usr/share/zoneinfo/posix/Europe/Berlin"
+                                    << ""
+                                    << ":Europe/Berlin";
+        QTest::newRow("file only") << ""
+                                   << "America/Chicago\n"
+                                   << ":America/Chicago";
+        QTest::newRow("link outside zoneinfo") << "/opt/zones/local"
+                                               << "Etc/UTC"
+                                               << ":Etc/UTC";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "";
+    }
+
+    void systemTimeZone()
+    {
+        QFETCH(QString, linkTarget);
+        QFETCH(QString, timezoneFile);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("localtime"));
+        const QString file = dir.filePath(QStringLiteral("timezone"));
+        if (!linkTarget.isEmpty())
+            QVERIFY(QFile::link(linkTarget, link));
+        if (!timezoneFile.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(timezoneFile.toUtf8());
+        }
+        QCOMPARE(TlvPaths::SystemTimeZoneSetting(link, file), expected);
+    }
+
+    // Tests and programs start with TZ named, so timestamps read from the
+    // database are local times without the zone file read on each one.
+    void timeZoneIsNamedAtStart()
+    {
+        const QByteArray before = qgetenv("TZ");
+        qunsetenv("TZ");
+        TlvPaths::PrepareTimeZone();
+        QCOMPARE(qgetenv("TZ"), TlvPaths::SystemTimeZoneSetting().toLocal8Bit());
+        qputenv("TZ", ":Europe/Paris");
+        TlvPaths::PrepareTimeZone(); // a TZ of the user's own stays
+        QCOMPARE(qgetenv("TZ"), QByteArray(":Europe/Paris"));
+        if (before.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", before);
     }
 };
 

@@ -1,8 +1,10 @@
 // Posting, linking, settling and deleting transactions on a real embedded database.
 #include "DataModule.h"
 #include "Posting.h"
+#include "RecordSet.h"
 #include "TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -712,6 +714,92 @@ private slots:
                  TWriteResult::Refused);
         QCOMPARE(dm->DeleteTransaction(1), TWriteResult::Refused);
         QCOMPARE(world->scalar(QStringLiteral("select count(*) from TRANSACT")).toInt(), 0);
+    }
+
+    // Open windows hear of a batch of writes once, on the next turn of the event
+    // loop, with every row the routines wrote (the settled bill's flag included).
+    void windowsHearOfABatchOnce()
+    {
+        QCoreApplication::processEvents(); // what the set-up asked for
+        QSignalSpy routines(dm, &Tdm::openWindowsRefreshRequested);
+        QSignalSpy changed(dm, &Tdm::openWindowsChanged);
+        const int bill = post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(100));
+        int pay = 0;
+        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(100), {}, {}, pay), TWriteResult::Done);
+        const int gift = post(TAccount::IndividualContributions, TAccount::Bank, dollars(5));
+        QCOMPARE(dm->DeleteTransaction(gift), TWriteResult::Done);
+        QCOMPARE(routines.count(), 4);
+        QCOMPARE(changed.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.count(), 1);
+        const auto changes = changed.at(0).at(0).value<TDataChanges>();
+        QCOMPARE(changes.transIds, (QSet<int>{bill, pay, gift}));
+        QVERIFY(!changes.names && !changes.allTransactions && !changes.other);
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.count(), 1); // nothing more to tell
+
+        // a change of unknown extent asks for everything; a refused write for nothing
+        dm->RefreshOpenWindows();
+        int id = 0;
+        QCOMPARE(dm->PostTransaction(7, TAccount::IndividualContributions, Day, TAccount::Bank,
+                                     Money(), 0, {}, {}, id),
+                 TWriteResult::Refused);
+        dm->FlushOpenWindowsRefresh();
+        QCOMPARE(changed.count(), 2);
+        const auto everything = changed.at(1).at(0).value<TDataChanges>();
+        QVERIFY(everything.names && everything.allTransactions && everything.other);
+        QVERIFY(everything.transIds.isEmpty());
+    }
+
+    // A register's record set follows the writes row by row: new rows come in,
+    // deleted ones go, edited ones change, and its running balance follows.
+    void registerFollowsTheWrittenRows()
+    {
+        const int first = post(TAccount::IndividualContributions, TAccount::Bank, dollars(10));
+        const int second = post(TAccount::IndividualContributions, TAccount::Bank, dollars(20));
+        TRecordSet reg;
+        reg.SetConnection(dm->tlvdb());
+        const QString sql = QStringLiteral("select TRANSID, AMOUNT, TRANSMEMO from TRANSACT "
+                                           "where FILERID = ?");
+        reg.SetSQL(sql);
+        reg.SetRecordSQL(sql + QStringLiteral(" and TRANSID = ?"));
+        reg.SetParams({Filer});
+        reg.SetKeyFields({QStringLiteral("TRANSID")});
+        reg.SetSort({QStringLiteral("TRANSID")}, Qt::DescendingOrder);
+        reg.AddRunningField(QStringLiteral("BALANCE"),
+                            [](const TRecordSet &set, int source, const QVariant &previous) {
+                                return previous.toDouble() +
+                                       set.SourceValue(source, QStringLiteral("AMOUNT")).toDouble();
+                            });
+        reg.Open();
+        connect(dm, &Tdm::openWindowsChanged, &reg,
+                [&reg](const TDataChanges &changes) { ApplyTransactionChanges(reg, changes); });
+        QVERIFY(reg.Locate(QStringLiteral("TRANSID"), first));
+        QCoreApplication::processEvents();
+
+        // read apart from the writes, so a full reading would show it
+        dm->ExecSQL(QStringLiteral("update TRANSACT set TRANSMEMO = 'unseen' where TRANSID = ?"),
+                    {second});
+        const int third = post(TAccount::IndividualContributions, TAccount::Bank, dollars(40));
+        QCOMPARE(dm->DeleteTransaction(first), TWriteResult::Done);
+        const int fourth = post(TAccount::IndividualContributions, TAccount::Bank, dollars(80));
+        QCoreApplication::processEvents();
+        QCOMPARE(reg.RecordCount(), 3);
+        const QList<int> ids{fourth, third, second};
+        const QList<double> balances{80, 120, 140};
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(reg.Value(r, QStringLiteral("TRANSID")).toInt(), ids.at(r));
+            QCOMPARE(reg.Value(r, QStringLiteral("BALANCE")).toDouble(), balances.at(r));
+        }
+        QVERIFY(reg.Value(2, QStringLiteral("TRANSMEMO")).isNull()); // only written rows read
+        QCOMPARE(reg.CurrentRow(), 1); // the current row was deleted: what took its place
+        QCOMPARE(reg.AsInteger(QStringLiteral("TRANSID")), third);
+
+        // everything changed: read again in full
+        dm->RefreshOpenWindows();
+        QCoreApplication::processEvents();
+        QCOMPARE(reg.Value(2, QStringLiteral("TRANSMEMO")).toString(), QStringLiteral("unseen"));
+        QCOMPARE(reg.AsInteger(QStringLiteral("TRANSID")), third);
     }
 };
 

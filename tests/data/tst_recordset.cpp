@@ -122,6 +122,161 @@ private slots:
         bad.SetSQL("select * from NO_SUCH_TABLE");
         QVERIFY_THROWS_EXCEPTION(TDbError, bad.Open());
     }
+
+    // The order of a sort: numbers and dates by value, text without regard to
+    // case, nulls first, equal keys in the order read (reversed when descending).
+    void sortOrder_data()
+    {
+        QTest::addColumn<QList<QVariant>>("values"); // field V of records 0, 1, 2, ...
+        QTest::addColumn<QList<QVariant>>("second"); // field W, or empty
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QList<int>>("expected"); // records in sorted order
+        const QVariant null;
+        const QDateTime d1(QDate(2020, 1, 1), QTime(9, 0)), d2(QDate(2020, 1, 1), QTime(10, 0));
+        QTest::newRow("whole numbers, ties in read order")
+            << QList<QVariant>{3, 1, 2, 1} << QList<QVariant>{} << false << QList<int>{1, 3, 2, 0};
+        QTest::newRow("descending reverses the ties too")
+            << QList<QVariant>{3, 1, 2, 1} << QList<QVariant>{} << true << QList<int>{0, 2, 3, 1};
+        QTest::newRow("reals and whole numbers together")
+            << QList<QVariant>{2.5, -1, 0.0, -0.5, 2} << QList<QVariant>{} << false
+            << QList<int>{1, 3, 2, 4, 0};
+        QTest::newRow("times with a null")
+            << QList<QVariant>{d2, null, d1} << QList<QVariant>{} << false << QList<int>{1, 2, 0};
+        QTest::newRow("dates") << QList<QVariant>{QDate(2021, 5, 1), QDate(2020, 5, 1)}
+                               << QList<QVariant>{} << false << QList<int>{1, 0};
+        QTest::newRow("text without case, null first")
+            << QList<QVariant>{"beta", "Alpha", null, "alpha", ""} << QList<QVariant>{} << false
+            << QList<int>{2, 4, 1, 3, 0};
+        QTest::newRow("two fields")
+            << QList<QVariant>{1, 0, 1, 0} << QList<QVariant>{"b", "z", "a", "y"} << false
+            << QList<int>{3, 1, 2, 0};
+        QTest::newRow("two number fields descending")
+            << QList<QVariant>{1, 0, 1, 0} << QList<QVariant>{5, 7, 6, 7} << true
+            << QList<int>{2, 0, 3, 1};
+        QTest::newRow("mixed kinds value by value")
+            << QList<QVariant>{"10", 9, "x"} << QList<QVariant>{} << false << QList<int>{1, 0, 2};
+    }
+
+    void sortOrder()
+    {
+        QFETCH(QList<QVariant>, values);
+        QFETCH(QList<QVariant>, second);
+        QFETCH(bool, descending);
+        QFETCH(QList<int>, expected);
+        QList<QVariantList> rows;
+        for (int i = 0; i < values.size(); ++i)
+            rows << QVariantList{i, values.at(i), second.value(i)};
+        TRecordSet set;
+        set.SetRows({"ID", "V", "W"}, rows);
+        set.SetSort(second.isEmpty() ? QStringList{"V"} : QStringList{"V", "W"},
+                    descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QList<int> order;
+        for (int r = 0; r < set.RecordCount(); ++r)
+            order << set.Value(r, "ID").toInt();
+        QCOMPARE(order, expected);
+    }
+
+    // A running column is computed along the visible order, and again whenever
+    // the records, the filter or the sort change.
+    void runningColumnFollowsTheOrder()
+    {
+        QObject owner;
+        TRecordSet *set = sample(&owner);
+        set->AddRunningField("TOTAL", [](const TRecordSet &s, int source, const QVariant &prev) {
+            return prev.toDouble() + s.SourceValue(source, "AMOUNT").toDouble();
+        });
+        const auto totals = [set] {
+            QList<double> out;
+            for (int r = 0; r < set->RecordCount(); ++r)
+                out << set->Value(r, "total").toDouble();
+            return out;
+        };
+        QCOMPARE(totals(), (QList<double>{10, 40, 60, 65}));
+        set->SetSort({"NAMEID"});
+        QCOMPARE(totals(), (QList<double>{30, 50, 60, 65}));
+        set->SetFilter([](const TRecordSet &s, int source) {
+            return s.SourceValue(source, "AMOUNT").toDouble() < 25;
+        });
+        QCOMPARE(totals(), (QList<double>{20, 30, 35}));
+        set->SetRows({"NAMEID", "NAME", "AMOUNT"}, {{9, "x", 1.5}, {8, "y", 2.0}});
+        QCOMPARE(totals(), (QList<double>{2.0, 3.5}));
+    }
+
+    // Locate finds the first visible record equal to the values as a sort
+    // compares them, and follows changes of the records and their order.
+    void locateByValue()
+    {
+        QObject owner;
+        TRecordSet *set = sample(&owner);
+        set->SetRows({"NAMEID", "NAME", "AMOUNT"}, {{3, "carter", 10.0},
+                                                    {1, "Adams", 30.0},
+                                                    {2, "baker", 20.0},
+                                                    {4, QVariant(), 5.0},
+                                                    {5, "ADAMS", 30.0}});
+        struct TCase
+        {
+            const char *field;
+            QVariant value;
+            int record;
+        };
+        const TCase cases[] = {
+            {"NAMEID", 2, 2},   {"NAMEID", 2.0, 2},   {"NAMEID", "2", 2},      {"NAMEID", 2.5, -1},
+            {"NAMEID", 99, -1}, {"NAME", "adams", 1}, {"NAME", QVariant(), 3}, {"NAME", "", -1},
+            {"AMOUNT", 30, 1},  {"AMOUNT", 20.0, 2},  {"amount", 5.0, 3},
+        };
+        for (const TCase &c : cases)
+            QVERIFY2(set->Find({c.field}, {c.value}) == c.record,
+                     qPrintable(QString::fromLatin1(c.field) + " " + c.value.toString()));
+        QCOMPARE(set->Find({"NAME", "AMOUNT"}, {"adams", 30}), 1);
+        QCOMPARE(set->Find({"NAME", "NAMEID"}, {"adams", 5}), 4);
+        set->SetSort({"NAMEID"}, Qt::DescendingOrder);
+        QCOMPARE(set->Find({"NAME"}, {"adams"}), 0); // 5 ADAMS now comes first
+        set->SetValue(0, "NAMEID", 50);
+        QCOMPARE(set->Find({"NAMEID"}, {50}), 0);
+        QCOMPARE(set->Find({"NAMEID"}, {5}), -1);
+        set->SetFilter([](const TRecordSet &s, int source) {
+            return s.SourceValue(source, "NAMEID").toInt() != 50;
+        });
+        QCOMPARE(set->Find({"NAME"}, {"adams"}), 3);
+    }
+
+    // RefreshRecords reads the named records only: changed ones change, new
+    // ones come in, deleted ones go, and the current record stays.
+    void refreshOfNamedRecords()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        for (const char *id : {"A-1", "B-2", "C-3"})
+            w.addCommittee(id, 1, QString::fromLatin1(id) + " name");
+        TRecordSet set;
+        set.SetConnection(dm.tlvdb());
+        set.SetSQL("select FILERID, NAME from ORGS where FILERID <> ?");
+        set.SetRecordSQL("select FILERID, NAME from ORGS where FILERID <> ? and FILERID = ?");
+        set.SetParams({"Z-9"});
+        set.SetKeyFields({"FILERID"});
+        set.SetSort({"NAME"});
+        set.Open();
+        QVERIFY(set.Locate("FILERID", "B-2"));
+        dm.ExecSQL("update ORGS set NAME = 'zz' where FILERID in ('A-1', 'C-3')");
+        dm.ExecSQL("delete from ORGS where FILERID = 'A-1'");
+        w.addCommittee("D-4", 1, "aa");
+        w.addCommittee("Z-9", 1, "outside the set");
+        set.RefreshRecords({"A-1", "C-3", "D-4", "Z-9"});
+        QStringList shown;
+        for (int r = 0; r < set.RecordCount(); ++r)
+            shown << set.Value(r, "FILERID").toString() + "=" + set.Value(r, "NAME").toString();
+        QCOMPARE(shown, (QStringList{"D-4=aa", "B-2=B-2 name", "C-3=zz"}));
+        QCOMPARE(set.AsString("FILERID"), QStringLiteral("B-2"));
+
+        TRecordSet plain; // no record statement: reads everything
+        plain.SetConnection(dm.tlvdb());
+        plain.SetSQL("select FILERID from ORGS");
+        plain.SetKeyFields({"FILERID"});
+        plain.Open();
+        w.addCommittee("E-5");
+        plain.RefreshRecords({"E-5"});
+        QCOMPARE(plain.RecordCount(), 5);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecordSet)

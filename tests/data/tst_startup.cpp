@@ -320,6 +320,45 @@ private slots:
                  QStringLiteral("https://mirror.example/u.ini"));
     }
 
+    // The indexes of the program's queries reach a database made before them at
+    // its next start, in place of the ones they replace; the revision stays 14.
+    void startAddsMissingIndexes()
+    {
+        TTestWorld w;
+        w.startDataModule();
+        w.stopDataModule();
+        w.execOnFile({"drop index IX_TRANSACT_CREDIT_DATE", "drop index IX_NAMELIST_NAME",
+                      "create index IX_TRANSACT_CREDIT on TRANSACT (FILERID, CREDITACCOUNTID)",
+                      "create index IX_NAMELIST_TYPE on NAMELIST (FILERID, NAMETYPEID)"});
+        const auto indexes = [&w] {
+            QStringList names;
+            for (const char *name : {"IX_TRANSACT_CREDIT_DATE", "IX_NAMELIST_NAME",
+                                     "IX_TRANSACT_CREDIT", "IX_NAMELIST_TYPE"})
+                if (w.scalar(QStringLiteral("select count(*) from RDB$INDICES "
+                                            "where RDB$INDEX_NAME = ?"),
+                             {QString::fromLatin1(name)})
+                        .toInt() == 1)
+                    names << QString::fromLatin1(name);
+            return names;
+        };
+        w.startDataModule();
+        const QStringList expected{"IX_TRANSACT_CREDIT_DATE", "IX_NAMELIST_NAME"};
+        QCOMPARE(indexes(), expected);
+        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
+        QVERIFY(!todaysLog(w).contains("Exception during index check."));
+        // the index columns, in order
+        QCOMPARE(
+            w.scalar("select list(trim(RDB$FIELD_NAME), ',') from (select RDB$FIELD_NAME "
+                     "from RDB$INDEX_SEGMENTS where RDB$INDEX_NAME = 'IX_TRANSACT_CREDIT_DATE' "
+                     "order by RDB$FIELD_POSITION)")
+                .toString(),
+            QStringLiteral("FILERID,CREDITACCOUNTID,TRANSDATE"));
+        // and a start with everything in place changes nothing
+        w.stopDataModule();
+        w.startDataModule();
+        QCOMPARE(indexes(), expected);
+    }
+
     void dataChangedSinceStart()
     {
         TTestWorld w;

@@ -137,6 +137,7 @@ private slots:
     void tabsAndCount();
     void sortByNameTitle();
     void refreshKeepsRememberedName();
+    void postsLeaveTheListAlone();
     void typeChooser_data();
     void typeChooser();
     void addNameDialogs();
@@ -506,6 +507,7 @@ void TestNamesForms::tabsAndCount()
     list.Tabs()->setCurrentIndex(0);
     w.addName(10, 1, QStringLiteral("NAME 10"));
     w.dm->RefreshOpenWindows();
+    QCoreApplication::processEvents(); // open windows catch up on the next turn
     QCOMPARE(list.List().Names()->RecordCount(), 10);
     QCOMPARE(list.NumberOfNames->text(), QStringLiteral("9"));
     list.Tabs()->setCurrentIndex(1);
@@ -532,6 +534,29 @@ void TestNamesForms::sortByNameTitle()
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"BAKER", "ADAMS"}));
 }
 
+// The list shows names only: posting transactions, one or many, reads nothing
+// again; a change of names (or of unknown extent) reads it once.
+void TestNamesForms::postsLeaveTheListAlone()
+{
+    TNamesWorld w;
+    w.addName(1, 1, QStringLiteral("MILLER"));
+    TNamesListForm list(*w.dm);
+    list.show();
+    w.addName(2, 1, QStringLiteral("NASH")); // behind the list's back
+    for (int i = 0; i < 3; ++i) {
+        int id = 0;
+        QCOMPARE(w.dm->PostTransaction(1, TAccount::IndividualContributions,
+                                       QDateTime(QDate(2026, 3, 2), QTime(0, 0)), TAccount::Bank,
+                                       Money::fromDollars(5), 0, {}, {}, id),
+                 TWriteResult::Done);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(listedNames(list.List().Names()), QStringList{QStringLiteral("MILLER")});
+    w.dm->RefreshOpenWindows();
+    QCoreApplication::processEvents();
+    QCOMPARE(listedNames(list.List().Names()), (QStringList{"MILLER", "NASH"}));
+}
+
 void TestNamesForms::refreshKeepsRememberedName()
 {
     TNamesWorld w;
@@ -545,6 +570,7 @@ void TestNamesForms::refreshKeepsRememberedName()
     w.addName(4, 1, QStringLiteral("ABBOTT"));
     w.addName(5, 1, QStringLiteral("BROWN"));
     w.dm->RefreshOpenWindows();
+    QCoreApplication::processEvents();
     QCOMPARE(list.List().CurrentNameID(), 2);
     QCOMPARE(list.List().Names()->CurrentRow(), 3);
     // and names after it move nothing
@@ -627,7 +653,8 @@ void TestNamesForms::addNameDialogs()
     });
     QTest::mouseClick(list.AddButton, Qt::LeftButton);
     QCOMPARE(w.nameValue(2, QStringLiteral("NAME")).toString(), QStringLiteral("ZED, ZOE"));
-    // the list was refreshed by the save
+    // the list was refreshed after the save, once the event loop turned
+    QCoreApplication::processEvents();
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"ACME", "ZED, ZOE"}));
 }
 

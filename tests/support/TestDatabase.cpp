@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "AppPaths.h"
 #include "DatabaseSetup.h"
 #include "DbError.h"
 
@@ -49,6 +50,7 @@ TTestWorld::TTestWorld()
     qputenv("TALLIVO_DATA_DIR", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
     qputenv("TEMP", QFile::encodeName(m_dir.path() + QStringLiteral("/temp")));
     usePrivateFirebirdLock();
+    TlvPaths::PrepareTimeZone();
     SetUserInteraction(&ui);
 }
 

@@ -1,0 +1,181 @@
+// The register's record set on one committee with 100,000 transactions and 20,000
+// names, each beside its floor: the load beside the client library's bare fetch
+// of the same columns, the sort beside a plain sort of the same keys, and a
+// thousand locates beside a hash of the same keys.
+#include "BenchData.h"
+#include "DataModule.h"
+#include "DbError.h"
+#include "RecordSet.h"
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString Filer = QStringLiteral("123-4567");
+
+// The columns a register shows, with the contributor's name joined in.
+const QString RegisterSQL = QStringLiteral(
+    "select T.TRANSID, T.TRANSDATE, T.NAMEID, N.NAME, T.DEBITACCOUNTID, T.CREDITACCOUNTID, "
+    "T.AMOUNT, T.TRANSMEMO, T.REFNO, T.PAID\n"
+    "from TRANSACT T left join NAMELIST N on N.FILERID = T.FILERID and N.NAMEID = T.NAMEID\n"
+    "where T.FILERID = ?");
+
+struct TBooks
+{
+    TTestWorld world;
+    Tdm *dm = nullptr;
+    TGeneratedBooks books;
+    TBooks()
+    {
+        dm = &world.startDataModule();
+        world.addCommittee(Filer);
+        QElapsedTimer timer;
+        timer.start();
+        books = GenerateBooks(*dm, Filer, 20000, 100000);
+        std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n", books.names,
+                     books.transactions, static_cast<long long>(timer.elapsed()));
+    }
+};
+
+std::unique_ptr<TBooks> g_books;
+
+std::unique_ptr<TRecordSet> openRegister()
+{
+    auto set = std::make_unique<TRecordSet>();
+    set->SetConnection(g_books->dm->tlvdb());
+    set->SetSQL(RegisterSQL);
+    set->SetParams({Filer});
+    set->SetKeyFields({QStringLiteral("TRANSID")});
+    set->Open();
+    return set;
+}
+
+// Floor: the same statement through QSqlQuery, every value read once.
+void BM_RegisterFetchFloor(benchmark::State &state)
+{
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q(g_books->dm->tlvdb());
+        q.setForwardOnly(true);
+        DbPrepare(q, RegisterSQL);
+        q.addBindValue(Filer);
+        DbExec(q);
+        const int n = q.record().count();
+        rows = 0;
+        while (q.next()) {
+            for (int i = 0; i < n; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+            ++rows;
+        }
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_RegisterFetchFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RegisterLoad(benchmark::State &state)
+{
+    TRecordSet set;
+    set.SetConnection(g_books->dm->tlvdb());
+    set.SetSQL(RegisterSQL);
+    set.SetParams({Filer});
+    for (auto _ : state)
+        set.Open();
+    state.counters["rows"] = set.RecordCount();
+}
+BENCHMARK(BM_RegisterLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Floor: the register's keys (date, then the order read) already out in a vector,
+// sorted.
+void BM_SortFloor(benchmark::State &state)
+{
+    auto set = openRegister();
+    struct TKey
+    {
+        qint64 date;
+        int source;
+    };
+    std::vector<TKey> keys;
+    for (int i = 0; i < set->SourceCount(); ++i) {
+        const QDateTime d = set->SourceValue(i, QStringLiteral("TRANSDATE")).toDateTime();
+        keys.push_back({d.date().toJulianDay() * 86400000 + d.time().msecsSinceStartOfDay(), i});
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<TKey> work = keys; // in the order read, as the record set starts from
+        state.ResumeTiming();
+        std::sort(work.begin(), work.end(), [](const TKey &a, const TKey &b) {
+            return a.date != b.date ? a.date < b.date : a.source < b.source;
+        });
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_SortFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The record set sorted by date, turning from descending to ascending each time.
+void BM_SortByDate(benchmark::State &state)
+{
+    auto set = openRegister();
+    bool ascending = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        set->SetSort({QStringLiteral("TRANSDATE")},
+                     ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        state.ResumeTiming();
+        set->SetSort({QStringLiteral("TRANSDATE")},
+                     ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        ascending = !ascending;
+    }
+}
+BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Floor: a thousand numbers found in a hash of the register's numbers.
+void BM_LocateFloor(benchmark::State &state)
+{
+    auto set = openRegister();
+    QHash<int, int> byId;
+    for (int r = 0; r < set->RecordCount(); ++r)
+        byId.insert(set->Value(r, QStringLiteral("TRANSID")).toInt(), r);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i)
+            benchmark::DoNotOptimize(
+                byId.value(g_books->books.firstTransId + (i * 7919) % g_books->books.transactions));
+    }
+}
+BENCHMARK(BM_LocateFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A thousand locates by number in a loop, as a window walking a selection does.
+void BM_LocateThousand(benchmark::State &state)
+{
+    auto set = openRegister();
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i)
+            benchmark::DoNotOptimize(set->Locate(QStringLiteral("TRANSID"),
+                                                 g_books->books.firstTransId +
+                                                     (i * 7919) % g_books->books.transactions));
+    }
+}
+BENCHMARK(BM_LocateThousand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    g_books = std::make_unique<TBooks>();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_books.reset();
+    return 0;
+}
