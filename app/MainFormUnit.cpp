@@ -60,7 +60,7 @@ QList<TChildKind> builtInChildKinds()
     TChildKind names;
     names.key = QStringLiteral("TNamesListForm");
     names.placesItself = true;
-    names.create = [](int) -> QWidget * { return dm ? new TNamesListForm(*dm) : nullptr; };
+    names.create = [](int) -> QWidget * { return g_dm ? new TNamesListForm(*g_dm) : nullptr; };
     kinds << names;
     return kinds;
 }

@@ -15,7 +15,7 @@
 #include <QUuid>
 #include <stdexcept>
 
-Tdm *dm = nullptr;
+Tdm *g_dm = nullptr;
 
 namespace {
 const QString Updater = QStringLiteral("UPDATER");
@@ -48,15 +48,15 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     cdsComType->SetSQL(QStringLiteral("select *\nfrom ComType\norder by CommitteeTypeDescription"));
     cdsComType->SetKeyFields({QStringLiteral("COMMITTEETYPEID")});
     InitOrgFields();
-    if (!dm)
-        dm = this;
+    if (!g_dm)
+        g_dm = this;
 }
 
 Tdm::~Tdm()
 {
     DataModuleDestroy();
-    if (dm == this)
-        dm = nullptr;
+    if (g_dm == this)
+        g_dm = nullptr;
 }
 
 void Tdm::DataModuleDestroy()

@@ -21,7 +21,7 @@
 enum class TWriteResult { Done, Failed, Refused };
 
 // The data module: the one database connection, the options, the log, the
-// folders and the routines every window works through. One instance, `dm`,
+// folders and the routines every window works through. One instance, `g_dm`,
 // lives as long as the main window.
 class Tdm : public QObject
 {
@@ -265,4 +265,4 @@ protected:
 };
 
 // The one data module of the program (null before it exists and after it is freed).
-extern Tdm *dm;
+extern Tdm *g_dm;

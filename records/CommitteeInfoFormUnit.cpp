@@ -551,10 +551,10 @@ void TCommitteeInfoForm::closeEvent(QCloseEvent *event)
 
 bool TCommitteeInfoForm::NewCommittee(QWidget *parent, QString *filerId)
 {
-    if (!dm)
+    if (!g_dm)
         return false;
     try {
-        TCommitteeInfoForm form(*dm, TMode::New, parent);
+        TCommitteeInfoForm form(*g_dm, TMode::New, parent);
         if (form.exec() != QDialog::Accepted)
             return false;
         if (filerId)
@@ -568,10 +568,10 @@ bool TCommitteeInfoForm::NewCommittee(QWidget *parent, QString *filerId)
 
 bool TCommitteeInfoForm::EditCommittee(QWidget *parent)
 {
-    if (!dm)
+    if (!g_dm)
         return false;
     try {
-        TCommitteeInfoForm form(*dm, TMode::Current, parent);
+        TCommitteeInfoForm form(*g_dm, TMode::Current, parent);
         return form.exec() == QDialog::Accepted;
     } catch (const TDbError &e) {
         ShowMessage(e.message());

@@ -139,11 +139,11 @@ TNamesListForm *TNamesListForm::ShowList(QMdiArea *area)
             area->setActiveSubWindow(sub);
         return s_instance;
     }
-    if (!dm)
+    if (!g_dm)
         return nullptr;
     TNamesListForm *form = nullptr;
     try {
-        form = new TNamesListForm(*dm);
+        form = new TNamesListForm(*g_dm);
     } catch (const TDbError &e) {
         ShowMessage(e.message());
         return nullptr;

@@ -86,11 +86,11 @@ void TOpenOrgForm::LedgerClickTitle(TDBLedgerCellDefItem *cell)
 
 bool TOpenOrgForm::Execute(QWidget *parent, QString *filerId)
 {
-    if (!dm)
+    if (!g_dm)
         return false;
     std::unique_ptr<TOpenOrgForm> owned;
     try {
-        owned = std::make_unique<TOpenOrgForm>(*dm, parent);
+        owned = std::make_unique<TOpenOrgForm>(*g_dm, parent);
     } catch (const TDbError &e) {
         ShowMessage(e.message());
         return false;
