@@ -156,7 +156,7 @@ void TMainForm::FormCreate()
 {
     // The data module first; its fatal failures end the program here.
     m_dm = std::make_unique<Tdm>();
-    dm = m_dm.get();
+    g_dm = m_dm.get();
     try {
         if (m_dm->DataModuleCreate() == Tdm::TStartResult::Fatal) {
             m_startFailed = true;

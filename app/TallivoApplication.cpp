@@ -25,7 +25,7 @@ bool TTallivoApplication::notify(QObject *receiver, QEvent *event)
 void HandleAppException(const QString &message)
 {
     const QString text = QStringLiteral("App Exception: ") + message;
-    if (dm)
-        dm->WriteLog(text);
+    if (g_dm)
+        g_dm->WriteLog(text);
     ShowMessage(text);
 }

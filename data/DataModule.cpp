@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <utility>
 
-Tdm *dm = nullptr;
+Tdm *g_dm = nullptr;
 
 namespace {
 const QString Updater = QStringLiteral("UPDATER");
@@ -72,8 +72,8 @@ Tdm::~Tdm()
 {
     DataModuleDestroy();
     TDbTransaction::SetFailureLog({});
-    if (dm == this)
-        dm = nullptr;
+    if (g_dm == this)
+        g_dm = nullptr;
 }
 
 void Tdm::DataModuleDestroy()

@@ -27,7 +27,7 @@
 void ApplyTransactionChanges(TRecordSet &set, const TDataChanges &changes);
 
 // The data module: the one database connection, the options, the log, the
-// folders and the routines every window works through. One instance, `dm`,
+// folders and the routines every window works through. One instance, `g_dm`,
 // lives as long as the main window.
 class Tdm : public QObject
 {
@@ -317,4 +317,4 @@ private:
 
 // The one data module of the program, set by the program's start (null before it
 // exists and after it is freed). Windows are given the module instead of reading this.
-extern Tdm *dm;
+extern Tdm *g_dm;

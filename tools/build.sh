@@ -1,8 +1,12 @@
 #!/bin/sh
-# One build folder, Ninja.
+# Builds with Ninja. With no arguments: the build folder "build". Otherwise
+# tools/build.sh FOLDER [CMAKE_OPTIONS...] configures FOLDER with those options
+# (every time, so that they hold) and builds it.
 set -e
 cd "$(dirname "$0")/.."
-if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+DIR="${1:-build}"
+[ $# -gt 0 ] && shift
+if [ ! -f "$DIR/build.ninja" ] || [ $# -gt 0 ]; then
+    cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
-cmake --build build -j "$(nproc)"
+cmake --build "$DIR" -j "$(nproc)"

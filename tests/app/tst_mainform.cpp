@@ -91,7 +91,7 @@ private:
 
     static QVariant scalar(const QString &sql, const QVariantList &values = {})
     {
-        return TestScalar(dm->tlvdb(), sql, values);
+        return TestScalar(g_dm->tlvdb(), sql, values);
     }
 
     static int count(const QString &table, const QString &filerId)
@@ -167,7 +167,7 @@ private slots:
         ini().WriteInteger(Restore, QStringLiteral("TRegisterForm0"), 210);
 
         auto form = startForm();
-        QCOMPARE(dm->OptData().GetLastOrg(), openOrg);
+        QCOMPARE(g_dm->OptData().GetLastOrg(), openOrg);
         QCOMPARE(form->windowTitle(), caption);
         QVERIFY(form->StartupComplete);
         QCOMPARE(ini().ValueExists(Restore, QStringLiteral("TRegisterForm0")), restoreKept);
@@ -176,7 +176,7 @@ private slots:
                  !openOrg.isEmpty());
         QVERIFY(world->ui.texts().isEmpty());
         // names typed in an entry that are not listed yet can be added from the start
-        QVERIFY(dm->NameDialogs() != nullptr);
+        QVERIFY(g_dm->NameDialogs() != nullptr);
         // the program's running mark is held while the main window lives
         const QString lock = TRunningLock::LockFileName(world->dataFolder());
         QVERIFY(TRunningLock::IsHeld(lock));
@@ -215,7 +215,7 @@ private slots:
         ini().WriteInteger(General, QStringLiteral("CurrentPeriod"), period);
         auto form = startForm();
         QCOMPARE(form->PeriodStatusText(), text);
-        QCOMPARE(TlvCommittee::PeriodStatusText(dm->tlvdb(), 0, period), QString());
+        QCOMPARE(TlvCommittee::PeriodStatusText(g_dm->tlvdb(), 0, period), QString());
     }
 
     void setCurrentPeriod_command()
@@ -231,8 +231,8 @@ private slots:
             chooser->accept();
         });
         command->trigger();
-        QCOMPARE(dm->OptData().CurrentCycle, 2012);
-        QCOMPARE(dm->OptData().CurrentPeriod, 2);
+        QCOMPARE(g_dm->OptData().CurrentCycle, 2012);
+        QCOMPARE(g_dm->OptData().CurrentPeriod, 2);
         QCOMPARE(form->PeriodStatusText(),
                  QStringLiteral("Current Period:  Jan 1, 2012 through May 31, 2012    "
                                 "Filing Period:  Jun 1, 2012 through Jul 2, 2012"));
@@ -240,7 +240,7 @@ private slots:
         const auto cancelled = WhenModal<TPeriodSelectionForm>(
             [](TPeriodSelectionForm *chooser) { chooser->reject(); });
         command->trigger();
-        QCOMPARE(dm->OptData().CurrentPeriod, 2);
+        QCOMPARE(g_dm->OptData().CurrentPeriod, 2);
     }
 
     // ---- the menu --------------------------------------------------------------------------
@@ -331,7 +331,7 @@ private slots:
         world->ui.answers = {TMsgResult::Yes};
         convert->trigger();
         QCOMPARE(scalar("select COMMITTEETYPEID from ORGS where FILERID = '123-4567'").toInt(), 1);
-        QCOMPARE(dm->cdsOrg()->AsInteger(QStringLiteral("COMMITTEETYPEID")), 1);
+        QCOMPARE(g_dm->cdsOrg()->AsInteger(QStringLiteral("COMMITTEETYPEID")), 1);
         QVERIFY(!convert->isEnabled());
         QVERIFY(world->ui.lastText().startsWith(QStringLiteral("Committee has been converted.  ")));
     }
@@ -340,7 +340,7 @@ private slots:
     {
         prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
         auto form = startForm();
-        TestExec(dm->tlvdb(), QStringLiteral("drop procedure CLEARTRIGGERS"));
+        TestExec(g_dm->tlvdb(), QStringLiteral("drop procedure CLEARTRIGGERS"));
         world->ui.answers = {TMsgResult::Yes};
         form->MenuAction(QStringLiteral("ClearTriggers1"))->trigger();
         QVERIFY2(world->ui.lastText().startsWith(QStringLiteral("App Exception: ")),
@@ -565,7 +565,7 @@ private slots:
         ini().WriteInteger(General, QStringLiteral("BackupCount"), countBefore);
         {
             auto form = startForm();
-            dm->SetClosingForUpdate(closingForUpdate);
+            g_dm->SetClosingForUpdate(closingForUpdate);
             world->ui.answers = {TMsgResult(answer)};
             form->close();
         }
@@ -620,10 +620,10 @@ private slots:
         ini().WriteBool(General, QStringLiteral("DisableLimitViolationsCheck"), switchedOff);
         {
             auto form = startForm();
-            dm->OptData().CurrentCycle = 2014;
+            g_dm->OptData().CurrentCycle = 2014;
             if (changedSinceStart)
-                addGift(dm->tlvdb(), QDateTime::currentDateTime().addSecs(2));
-            dm->SetClosingForUpdate(forUpdate);
+                addGift(g_dm->tlvdb(), QDateTime::currentDateTime().addSecs(2));
+            g_dm->SetClosingForUpdate(forUpdate);
             form->close();
         }
         bool violation = false;
@@ -688,7 +688,7 @@ private slots:
         form->show();
         QTest::qWait(0); // the queued start-up step
         QCoreApplication::processEvents();
-        QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
+        QCOMPARE(g_dm->OptData().GetLastOrg(), openAfter);
         QVERIFY(form->windowTitle().endsWith(QStringLiteral("Filerid: ") + openAfter));
         QCOMPARE(world->ui.texts().join(QLatin1Char('|')), message);
         // the names and transactions went with the committee
@@ -735,10 +735,10 @@ private slots:
         form->MenuAction(QStringLiteral("ChangeFilerid1"))->trigger();
         QCOMPARE(answers.count(), int(typed.size()));
         QCOMPARE(world->ui.texts(), messages);
-        QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
+        QCOMPARE(g_dm->OptData().GetLastOrg(), openAfter);
         QCOMPARE(count(QStringLiteral("ORGS"), openAfter), 1);
         QCOMPARE(count(QStringLiteral("NAMELIST"), openAfter), 1);
-        QCOMPARE(dm->cdsOrg()->AsString(QStringLiteral("FILERID")), openAfter);
+        QCOMPARE(g_dm->cdsOrg()->AsString(QStringLiteral("FILERID")), openAfter);
     }
 
     void correctFilerId_failure_rollsBack()
@@ -754,7 +754,7 @@ private slots:
         form->MenuAction(QStringLiteral("ChangeFilerid1"))->trigger();
         QCOMPARE(answers.count(), 2); // refused, then asked again
         QCOMPARE(world->ui.texts(), QStringList({"Error changing number"}));
-        QCOMPARE(dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
+        QCOMPARE(g_dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
         QCOMPARE(count(QStringLiteral("ORGS"), QStringLiteral("123-4567")), 1);
         QCOMPARE(count(QStringLiteral("ORGS"), QStringLiteral("555-1234")), 0);
         QCOMPARE(count(QStringLiteral("NAMELIST"), QStringLiteral("123-4567")), 1);
@@ -768,7 +768,7 @@ private slots:
             AddTestName(db, {.filerId = QStringLiteral("777-0000")}); // names of no committee
         });
         auto form = startForm();
-        QCOMPARE(TlvCommittee::RenameFilerID(dm->tlvdb(), QStringLiteral("777-0000"),
+        QCOMPARE(TlvCommittee::RenameFilerID(g_dm->tlvdb(), QStringLiteral("777-0000"),
                                              QStringLiteral("777-0001")),
                  0);
         QCOMPARE(count(QStringLiteral("NAMELIST"), QStringLiteral("777-0000")), 1);
@@ -807,8 +807,8 @@ private slots:
         for (const char *table : {"ORGS", "NAMELIST", "TRANSACT"})
             QCOMPARE(count(QLatin1String(table), deleted), 0);
         // the list no longer offers it
-        QCOMPARE(dm->cdsOrg()->RecordCount(), 1);
-        QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
+        QCOMPARE(g_dm->cdsOrg()->RecordCount(), 1);
+        QCOMPARE(g_dm->OptData().GetLastOrg(), openAfter);
         if (openAfter.isEmpty()) {
             QCOMPARE(form->windowTitle(), QStringLiteral("Tallivo"));
             QVERIFY(!form->MenuAction(QStringLiteral("Lists1"))->isEnabled());
@@ -827,7 +827,7 @@ private slots:
         form->MenuAction(QStringLiteral("OpenOrganizationMenu"))->trigger();
         QCOMPARE(world->ui.texts(),
                  QStringList({"No organizations exist.\nDo you want to create one ?"}));
-        QCOMPARE(dm->OptData().GetLastOrg(), QString());
+        QCOMPARE(g_dm->OptData().GetLastOrg(), QString());
         world->ui.clear();
         form->MenuAction(QStringLiteral("DeleteOrganization1"))->trigger();
         QCOMPARE(world->ui.texts(), QStringList({"No organizations exist."}));
@@ -861,8 +861,8 @@ private slots:
         world->ui.answers = {TMsgResult::Ok};
         form->MenuAction(QStringLiteral("NewOrganizationMenu"))->trigger();
         QCOMPARE(openChildren(*form), QStringList());
-        QCOMPARE(dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
-        QCOMPARE(dm->cdsOrg()->AsString(QStringLiteral("FILERID")), QStringLiteral("123-4567"));
+        QCOMPARE(g_dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
+        QCOMPARE(g_dm->cdsOrg()->AsString(QStringLiteral("FILERID")), QStringLiteral("123-4567"));
     }
 
     void openCommittee_chooser_data()
@@ -897,7 +897,7 @@ private slots:
             chooser->accept();
         });
         form->MenuAction(QStringLiteral("OpenOrganizationMenu"))->trigger();
-        QCOMPARE(dm->OptData().GetLastOrg(), openAfter);
+        QCOMPARE(g_dm->OptData().GetLastOrg(), openAfter);
         QVERIFY(form->windowTitle().endsWith(QStringLiteral("Filerid: ") + openAfter));
         QCOMPARE(openChildren(*form), windowsAfter);
         // the list saved before the choice still names the windows
@@ -928,8 +928,8 @@ private slots:
                  QStringLiteral("Are you SURE you want to delete this committee.  THIS IS "
                                 "UNRECOVERABLE !!"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from ORGS")).toInt(), committeesAfter);
-        QCOMPARE(dm->cdsOrg()->RecordCount(), committeesAfter);
-        QCOMPARE(dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
+        QCOMPARE(g_dm->cdsOrg()->RecordCount(), committeesAfter);
+        QCOMPARE(g_dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
     }
 
     void clearCommitteeData_data()
@@ -958,7 +958,7 @@ private slots:
                 });
         auto form = startForm();
         int refreshed = 0;
-        connect(dm, &Tdm::openWindowsRefreshRequested, this, [&] { ++refreshed; });
+        connect(g_dm, &Tdm::openWindowsRefreshRequested, this, [&] { ++refreshed; });
         world->ui.answers = {TMsgResult(sure), TMsgResult::No};
         form->MenuAction(command)->trigger();
         QCOMPARE(count(QStringLiteral("NAMELIST"), QStringLiteral("123-4567")), names);

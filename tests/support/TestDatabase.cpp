@@ -81,7 +81,7 @@ Tdm &TTestWorld::startDataModule()
 {
     createDatabase();
     m_dm = std::make_unique<Tdm>();
-    dm = m_dm.get();
+    g_dm = m_dm.get();
     if (m_dm->DataModuleCreate() != Tdm::TStartResult::Ok)
         qFatal("data module start-up failed: %s", qPrintable(ui.texts().join(QLatin1Char('|'))));
     return *m_dm;
