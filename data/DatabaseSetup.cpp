@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DbError.h"
+#include "DbTransaction.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,37 +121,34 @@ bool LoadBaseline(QSqlDatabase &db, QString *error)
         *error = QStringLiteral("The baseline script is missing.");
         return false;
     }
-    // Definitions are committed one by one, so that the rows can use them.
-    for (const QString &stmt : statements) {
-        if (!isDefinition(stmt))
-            continue;
-        db.transaction();
-        QSqlQuery q(db);
-        if (!q.exec(stmt)) {
-            *error = DbErrorText(q.lastError()) + QStringLiteral("\n") + stmt.left(200);
-            q.clear();
-            db.rollback();
-            return false;
-        }
-        q.clear();
-        db.commit();
-    }
-    db.transaction();
-    {
-        QSqlQuery q(db);
+    try {
+        // Definitions are committed one by one, so that the rows can use them.
         for (const QString &stmt : statements) {
-            if (isDefinition(stmt))
+            if (!isDefinition(stmt))
                 continue;
-            if (!q.exec(stmt)) {
-                *error = DbErrorText(q.lastError()) + QStringLiteral("\n") + stmt.left(200);
-                q.clear();
-                db.rollback();
-                return false;
+            TDbTransaction trans(db);
+            {
+                QSqlQuery q(db);
+                if (!q.exec(stmt))
+                    throw TDbError(DbErrorText(q.lastError()) + QStringLiteral("\n") +
+                                   stmt.left(200));
+            }
+            trans.Commit();
+        }
+        TDbTransaction trans(db);
+        {
+            QSqlQuery q(db);
+            for (const QString &stmt : statements) {
+                if (isDefinition(stmt))
+                    continue;
+                if (!q.exec(stmt))
+                    throw TDbError(DbErrorText(q.lastError()) + QStringLiteral("\n") +
+                                   stmt.left(200));
             }
         }
-    }
-    if (!db.commit()) {
-        *error = DbErrorText(db.lastError());
+        trans.Commit();
+    } catch (const TDbError &e) {
+        *error = e.message();
         return false;
     }
     return true;

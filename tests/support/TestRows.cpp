@@ -1,6 +1,7 @@
 #include "TestRows.h"
 
 #include "DbError.h"
+#include "DbTransaction.h"
 
 #include <QSqlQuery>
 
@@ -13,19 +14,19 @@ QDateTime orNow(const QDateTime &t)
 
 void TestExec(QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
-    if (!db.transaction())
-        qFatal("cannot begin a transaction for %s: %s", qPrintable(sql),
-               qPrintable(DbErrorText(db.lastError())));
-    {
-        QSqlQuery q(db);
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qFatal("%s: %s", qPrintable(sql), qPrintable(DbErrorText(q.lastError())));
+    try {
+        TDbTransaction trans(db);
+        {
+            QSqlQuery q(db);
+            DbPrepare(q, sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            DbExec(q);
+        }
+        trans.Commit();
+    } catch (const TDbError &e) {
+        qFatal("%s: %s", qPrintable(sql), qPrintable(e.message()));
     }
-    if (!db.commit())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(DbErrorText(db.lastError())));
 }
 
 QVariant TestScalar(QSqlDatabase &db, const QString &sql, const QVariantList &values)
