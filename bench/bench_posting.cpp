@@ -55,17 +55,23 @@ TBooks &books()
     return *g_books;
 }
 
+// One $25 contribution of the first individual, the step both post benchmarks time.
+void postContribution(TBooks &b, benchmark::State &state)
+{
+    const QDateTime day = QDateTime(QDate(2014, 5, 1), QTime(0, 0));
+    int id = 0;
+    if (b.dm->PostTransaction(b.books.individuals.first(), TAccount::IndividualContributions, day,
+                              TAccount::Bank, Money::fromDollars(25), 0, QStringLiteral("Bench"),
+                              QString(), id) != TWriteResult::Done)
+        state.SkipWithError("post failed");
+    benchmark::DoNotOptimize(id);
+}
+
 void BM_PostTransaction(benchmark::State &state)
 {
     TBooks &b = books();
-    const QDateTime day = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
     for (auto _ : state) {
-        int id = 0;
-        if (b.dm->PostTransaction(b.books.individuals.first(), TAccount::IndividualContributions,
-                                  day, TAccount::Bank, Money::fromDollars(25), 0,
-                                  QStringLiteral("Bench"), QString(), id) != TWriteResult::Done)
-            state.SkipWithError("post failed");
-        benchmark::DoNotOptimize(id);
+        postContribution(b, state);
         QCoreApplication::processEvents();
     }
 }
@@ -103,13 +109,8 @@ void BM_PostWithOpenWindows(benchmark::State &state)
                              names.RefreshNames();
                          ApplyTransactionChanges(registerSet, changes);
                      });
-    const QDateTime day = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
     for (auto _ : state) {
-        int id = 0;
-        if (b.dm->PostTransaction(b.books.individuals.first(), TAccount::IndividualContributions,
-                                  day, TAccount::Bank, Money::fromDollars(25), 0,
-                                  QStringLiteral("Bench"), QString(), id) != TWriteResult::Done)
-            state.SkipWithError("post failed");
+        postContribution(b, state);
         QCoreApplication::processEvents();
     }
     state.counters["register"] = registerSet.RecordCount();
@@ -119,7 +120,7 @@ BENCHMARK(BM_PostWithOpenWindows)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PostBillPayment(benchmark::State &state)
 {
     TBooks &b = books();
-    const QDateTime day = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
+    const QDateTime day = QDateTime(QDate(2014, 5, 1), QTime(0, 0));
     for (auto _ : state) {
         int id = 0;
         if (b.dm->PostBillPayment(b.bigBill, b.books.firstNameId, day, Money::fromCents(1),
@@ -133,7 +134,7 @@ BENCHMARK(BM_PostBillPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PostAndDeleteTransaction(benchmark::State &state)
 {
     TBooks &b = books();
-    const QDateTime day = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
+    const QDateTime day = QDateTime(QDate(2014, 5, 1), QTime(0, 0));
     for (auto _ : state) {
         int id = 0;
         b.dm->PostTransaction(b.books.firstNameId, TAccount::OperatingExpenses, day,

@@ -539,22 +539,31 @@ void TRecordSet::sortVisible()
     // Ascending, equal keys in the order read; descending is the exact reverse.
     const bool allNumeric = std::all_of(columns.cbegin(), columns.cend(),
                                         [](const TKeyColumn *c) { return c->numeric(); });
-    if (allNumeric && columns.size() == 1) {
+    if (allNumeric && columns.size() <= 2) {
+        // The keys sorted beside their rows (no look-up per comparison), then the
+        // rows read off in that order.
+        struct TSortItem
+        {
+            qint64 first;
+            qint64 second;
+            int source;
+        };
         const std::vector<qint64> &first = columns.at(0)->number;
-        std::sort(m_visible.begin(), m_visible.end(), [&first](int a, int b) {
-            const qint64 x = first[size_t(a)], y = first[size_t(b)];
-            return x != y ? x < y : a < b;
+        const std::vector<qint64> *second = columns.size() == 2 ? &columns.at(1)->number : nullptr;
+        std::vector<TSortItem> items;
+        items.reserve(size_t(m_visible.size()));
+        for (int source : std::as_const(m_visible))
+            items.push_back(
+                {first[size_t(source)], second ? (*second)[size_t(source)] : 0, source});
+        std::sort(items.begin(), items.end(), [](const TSortItem &a, const TSortItem &b) {
+            if (a.first != b.first)
+                return a.first < b.first;
+            if (a.second != b.second)
+                return a.second < b.second;
+            return a.source < b.source;
         });
-    } else if (allNumeric && columns.size() == 2) {
-        const std::vector<qint64> &first = columns.at(0)->number;
-        const std::vector<qint64> &second = columns.at(1)->number;
-        std::sort(m_visible.begin(), m_visible.end(), [&first, &second](int a, int b) {
-            const qint64 x = first[size_t(a)], y = first[size_t(b)];
-            if (x != y)
-                return x < y;
-            const qint64 u = second[size_t(a)], v = second[size_t(b)];
-            return u != v ? u < v : a < b;
-        });
+        for (size_t i = 0; i < items.size(); ++i)
+            m_visible[qsizetype(i)] = items[i].source;
     } else {
         std::sort(m_visible.begin(), m_visible.end(), [&columns](int a, int b) {
             for (const TKeyColumn *c : columns) {
