@@ -2,12 +2,29 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+struct TIniState;
 
 // A settings file with the semantics of Windows profile files: section and key
 // names are case-insensitive, the first match wins, the order of the file is
 // kept, values are raw text (no quoting, no escaping), and every write reaches
 // the file at once. New files are created with mode 0600 (the file may hold the
 // database password).
+//
+// The file is read as UTF-8 when it is valid UTF-8, else as Windows-1252 (a file
+// written on Windows). A save writes the lines no call changed back byte for
+// byte and a changed line in the encoding the file was read in.
+//
+// The file is parsed once per process and kept: every TIniFile on the same path
+// shares that parsed state (so each sees the others' writes at once), and it is
+// read again only when the file changed on disk.
+//
+// A save goes to a temporary file that replaces the old one only when every
+// byte reached the disk: a failed save (full disk, read-only file or folder)
+// leaves the old file as it was and is told to the save failure handler.
 class TIniFile
 {
 public:
@@ -34,17 +51,28 @@ public:
     void DeleteKey(const QString &section, const QString &key);
     void EraseSection(const QString &section);
 
-    // Whether the last write reached the disk.
+    // Whether the last write of this object reached the disk.
     bool lastWriteOk() const { return m_lastWriteOk; }
 
+    // Why the file cannot be saved now (its folder refuses new files, or the file
+    // is read-only), as a sentence for the user; empty when it can. A non-empty
+    // answer counts as the file's first failure told: the saves that fail after
+    // it reach the handler with firstTime false until one succeeds.
+    QString CheckWritable();
+
+    // Told of every failed save, with a sentence naming the file and the reason.
+    // firstTime is false while the same file has failed (or CheckWritable has
+    // answered) before with no save succeeding since: the user hears of it once,
+    // the log of every failure. Without a handler a failure is only kept in
+    // lastWriteOk().
+    using TSaveFailureHandler = std::function<void(const QString &message, bool firstTime)>;
+    static void SetSaveFailureHandler(TSaveFailureHandler handler);
+
 private:
-    QStringList load() const;
-    void save(const QStringList &lines);
-    static bool isSection(const QString &line, QString *name);
-    static bool splitKey(const QString &line, QString *key, QString *value);
-    bool find(const QStringList &lines, const QString &section, const QString &key,
-              int *sectionLine, int *keyLine, int *sectionEnd) const;
+    std::shared_ptr<TIniState> state() const;
+    void changed(TIniState &s, std::unique_lock<std::mutex> &lock);
 
     QString m_fileName;
+    std::shared_ptr<TIniState> m_state;
     bool m_lastWriteOk = true;
 };
