@@ -29,3 +29,11 @@ void HandleAppException(const QString &message)
         g_dm->WriteLog(text);
     ShowMessage(text);
 }
+
+void ReportSettingsSaveFailure(const QString &message, bool firstTime)
+{
+    if (firstTime)
+        HandleAppException(message);
+    else if (g_dm)
+        g_dm->WriteLog(message);
+}

@@ -12,3 +12,7 @@ public:
 
 // The application-wide error handler (also called by start-up code that catches).
 void HandleAppException(const QString &message);
+
+// Where the settings file's failed saves go: the first of a run of failures to the
+// general handler (shown and logged), the later ones to the log only.
+void ReportSettingsSaveFailure(const QString &message, bool firstTime);

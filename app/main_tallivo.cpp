@@ -1,3 +1,4 @@
+#include "IniFile.h"
 #include "MainFormUnit.h"
 #include "OptData.h"
 #include "PrintHooks.h"
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     TTallivoApplication app(argc, argv);
     TWidgetInteraction interaction;
     SetUserInteraction(&interaction);
+    TIniFile::SetSaveFailureHandler(ReportSettingsSaveFailure);
     TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     // The listings of the list and register windows print nothing yet.
     TlvPrintHooks::SetPrintListing([](QWidget *, TListingKind, const QString &) {});
@@ -29,6 +31,7 @@ int main(int argc, char **argv)
             rc = app.exec();
         }
     }
+    TIniFile::SetSaveFailureHandler(nullptr);
     SetUserInteraction(nullptr);
     return rc;
 }

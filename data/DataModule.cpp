@@ -146,8 +146,14 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     // where the program runs from and which settings it reads
     WriteLog(QStringLiteral("AppPath=") + dataFolder);
     WriteLog(QStringLiteral("IniFile=") + GetIniFileName());
-    // the updater's settings: the time of the last update and the server's address
+    // a settings file that cannot be saved is said once, here; its later failures are logged
     TIniFile ini(GetIniFileName());
+    const QString unsaved = ini.CheckWritable();
+    if (!unsaved.isEmpty()) {
+        WriteLog(unsaved);
+        ShowMessage(unsaved);
+    }
+    // the updater's settings: the time of the last update and the server's address
     {
         const QString exe =
             QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();

@@ -1,0 +1,184 @@
+// The settings file as the running program meets it: a data folder it cannot
+// write, a disk that fills while it runs, a file written on Windows.
+#include "DataModule.h"
+#include "IniFile.h"
+#include "MainFormUnit.h"
+#include "TallivoApplication.h"
+#include "TestDatabase.h"
+#include "TmpfsMount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+QByteArray readBytes(const QString &name)
+{
+    QFile f(name);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeBytes(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(name));
+}
+
+QString todaysLog(const TTestWorld &w)
+{
+    return QString::fromUtf8(
+        readBytes(w.dataFolder() + "log/tlv" + QDate::currentDate().toString("yyyyMMdd") + ".LOG"));
+}
+} // namespace
+
+class tst_SettingsFile : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TTestWorld> world;
+    std::unique_ptr<QTemporaryDir> dbDir;
+    std::unique_ptr<TTmpfsMount> dataDisk, logDisk;
+
+    // The database in a folder of its own (named by the settings' db path), and
+    // the data folder on a small file system of its own with the log folder on
+    // another, so that the settings file can be made unwritable while the
+    // database and the log are not. Skips the test when mounting is refused.
+    bool prepareDataDisk(const QByteArray &settingsBeforeDbPath)
+    {
+        world->createDatabase();
+        dbDir = std::make_unique<QTemporaryDir>();
+        if (!QFile::copy(world->databaseFile(), dbDir->filePath("tlvdb.gdb")) ||
+            !QFile::remove(world->databaseFile()))
+            qFatal("cannot move the database");
+        dataDisk = std::make_unique<TTmpfsMount>(world->dataFolder(), 256);
+        if (!dataDisk->mounted())
+            return false;
+        QDir().mkpath(world->dataFolder() + "log");
+        logDisk = std::make_unique<TTmpfsMount>(world->dataFolder() + "log", 1024);
+        writeBytes(world->iniFile(), settingsBeforeDbPath + "[db]\r\npath=" +
+                                         QFile::encodeName(dbDir->path()) + "\r\n");
+        return true;
+    }
+
+    std::unique_ptr<TMainForm> startForm()
+    {
+        auto form = std::make_unique<TMainForm>();
+        if (form->StartFailed())
+            qFatal("start-up failed: %s", qPrintable(world->ui.texts().join(QLatin1Char('|'))));
+        return form;
+    }
+
+    QStringList settingsTexts() const
+    {
+        return world->ui.texts().filter(QStringLiteral("The settings file "));
+    }
+
+private slots:
+    void initTestCase() { TIniFile::SetSaveFailureHandler(ReportSettingsSaveFailure); }
+    void cleanupTestCase() { TIniFile::SetSaveFailureHandler(nullptr); }
+    void init() { world = std::make_unique<TTestWorld>(); }
+    void cleanup()
+    {
+        logDisk.reset();
+        dataDisk.reset();
+        world.reset();
+        dbDir.reset();
+    }
+
+    void readOnlyDataFolder_isSaidOnceAtStart()
+    {
+        if (!prepareDataDisk("[General]\r\nShowSplash=0\r\n"))
+            QSKIP(qPrintable(dataDisk->reason()));
+        const QByteArray before = readBytes(world->iniFile());
+        QVERIFY2(dataDisk->makeReadOnly(), qPrintable(dataDisk->reason()));
+        {
+            auto form = startForm();
+            QCOMPARE(settingsTexts().size(), 1);
+            form->show();
+            form->close(); // saves the options, the open windows and the placement
+        }
+        const QStringList texts = settingsTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.at(0).contains(world->iniFile()) &&
+                     texts.at(0).contains("Read-only file system") &&
+                     texts.at(0).contains("will not be kept"),
+                 qPrintable(texts.at(0)));
+        QCOMPARE(world->ui.texts().filter("App Exception").size(), 0);
+        QCOMPARE(readBytes(world->iniFile()), before);
+        // the log has the notice and each save that failed after it
+        const QString log = todaysLog(*world);
+        QCOMPARE(log.count(texts.at(0)), 1);
+        QVERIFY(log.count(" could not be saved (") >= 2);
+    }
+
+    void fullDisk_keepsTheFileAndReachesTheGeneralHandler()
+    {
+        if (!prepareDataDisk("[General]\r\nShowSplash=0\r\nExportFile=/home/r\xe9mi/x.txt\r\n"))
+            QSKIP(qPrintable(dataDisk->reason()));
+        auto form = startForm();
+        QVERIFY(settingsTexts().isEmpty());
+        const QByteArray before = readBytes(world->iniFile());
+        QVERIFY(dataDisk->fill());
+        form->show();
+        form->close();
+        form.reset();
+
+        QCOMPARE(readBytes(world->iniFile()), before);
+        const QStringList texts = world->ui.texts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.at(0).startsWith("App Exception: The settings file " + world->iniFile() +
+                                        " could not be saved (") &&
+                     texts.at(0).contains("No space left on device"),
+                 qPrintable(texts.at(0)));
+        const QString log = todaysLog(*world);
+        QCOMPARE(log.count(texts.at(0)), 1);
+        QVERIFY(log.count(" could not be saved (") >= 2);
+    }
+
+    // A file written on Windows keeps every line the program does not change, byte
+    // for byte, through a start and a close.
+    void windowsFile_survivesAStartAndAClose()
+    {
+        world->createDatabase();
+        const QByteArray lines[] = {
+            "; Comit\xe9 de campagne\r\n",
+            "[General]\r\n",
+            "ShowSplash=0\r\n",
+            "ExportFile=/home/r\xe9mi/export.txt\r\n",
+            "BackupFile=/home/r\xe9mi/tlv2data.tqb\r\n",
+            "MergeDoc=/home/r\xe9mi/lettre.doc\r\n",
+        };
+        QByteArray before;
+        for (const QByteArray &line : lines)
+            before += line;
+        QDir().mkpath(world->dataFolder());
+        writeBytes(world->iniFile(), before);
+        {
+            auto form = startForm();
+            QCOMPARE(g_dm->OptData().ExportFile, QString::fromUtf8("/home/rémi/export.txt"));
+            form->show();
+            form->close();
+        }
+        QVERIFY(world->ui.texts().isEmpty());
+        const QByteArray after = readBytes(world->iniFile());
+        qsizetype at = 0;
+        for (const QByteArray &line : lines) {
+            const qsizetype found = after.indexOf(line, at);
+            QVERIFY2(found >= 0, line.constData());
+            at = found + line.size();
+        }
+        QVERIFY(!after.contains("\xef\xbf\xbd")); // no U+FFFD
+        QVERIFY(!after.contains("\xc3"));         // nothing turned to UTF-8
+        QVERIFY(after.contains("[UPDATER]\r\nLastSFUpdate="));
+        QVERIFY(after.contains("BackupCount=1\r\n"));
+        QCOMPARE(TIniFile(world->iniFile()).ReadString("General", "MergeDoc", ""),
+                 QString::fromUtf8("/home/rémi/lettre.doc"));
+    }
+};
+
+QTEST_MAIN(tst_SettingsFile)
+#include "tst_settingsfile.moc"
