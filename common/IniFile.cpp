@@ -353,7 +353,7 @@ void TIniFile::changed(TIniState &s, std::unique_lock<std::mutex> &lock)
     const TSaveFailureHandler handler = g_failureHandler;
     const QString message = settingsFileSentence(s.fileName) +
                             QStringLiteral(" could not be saved (") + reason +
-                            QStringLiteral("); it was left as it was.");
+                            QStringLiteral("). The file was left unchanged.");
     lock.unlock();
     if (handler)
         handler(message, firstTime);
@@ -371,7 +371,7 @@ QString TIniFile::CheckWritable()
         // a save writes a new file beside the old one and puts it in its place
         QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.Tallivo-probe-XXXXXX"));
         if (!probe.open())
-            reason = QStringLiteral("its folder refuses new files: ") + probe.errorString();
+            reason = probe.errorString();
         else if (info.exists() && !info.isWritable())
             reason = QStringLiteral("the file is read-only");
     }
@@ -379,7 +379,7 @@ QString TIniFile::CheckWritable()
         return {};
     s.failureTold = true;
     return settingsFileSentence(s.fileName) + QStringLiteral(" cannot be saved (") + reason +
-           QStringLiteral("): settings changed while the program runs will not be kept.");
+           QStringLiteral("). Settings changed while the program runs will not be kept.");
 }
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const

@@ -361,7 +361,7 @@ private slots:
         QTest::newRow("read-only file") << "ro-file"
                                         << "the file is read-only";
         QTest::newRow("read-only folder") << "ro-folder"
-                                          << "its folder refuses new files";
+                                          << "Permission denied";
     }
     void checkWritable()
     {
