@@ -238,6 +238,58 @@ private slots:
                      .toString(),
                  ComposedJose);
     }
+
+    void transactionWriterNamesTheColumnAndItsWidth_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("refNo");
+        QTest::addColumn<QString>("told"); // empty: posted
+        QTest::addColumn<QString>("storedMemo");
+        QTest::newRow("over-long memo") << QString(256, QLatin1Char('m')) << ""
+                                        << "The text of \"TRANSMEMO\" is too long: "
+                                           "256 characters, at most 255 fit."
+                                        << "";
+        QTest::newRow("over-long reference") << ""
+                                             << "12345678901"
+                                             << "The text of \"REFNO\" "
+                                                "is too long: 11 characters, at most 10 fit."
+                                             << "";
+        QTest::newRow("TAB in the memo") << "a\tb"
+                                         << ""
+                                         << "The text of \"TRANSMEMO\" holds a "
+                                            "control character (TAB), which cannot be kept in a "
+                                            "one-line field. Please remove it."
+                                         << "";
+        QTest::newRow("decomposed accent in the memo")
+            << QStringLiteral("for ") + DecomposedJose << ""
+            << "" << QStringLiteral("for ") + ComposedJose;
+    }
+    void transactionWriterNamesTheColumnAndItsWidth()
+    {
+        QFETCH(QString, memo);
+        QFETCH(QString, refNo);
+        QFETCH(QString, told);
+        QFETCH(QString, storedMemo);
+        world->exec(QStringLiteral("delete from TRANSACT"));
+        world->addName({.filerId = Filer, .nameId = 1});
+        int transId = 0;
+        const TWriteResult r =
+            dm->PostTransaction(1, 210, QDateTime(QDate(2012, 3, 2), QTime(0, 0)), 100,
+                                Money::fromDollars(5), 0, memo, refNo, transId);
+        const int rows = world->scalar(QStringLiteral("select count(*) from TRANSACT")).toInt();
+        if (told.isEmpty()) {
+            QCOMPARE(r, TWriteResult::Done);
+            QCOMPARE(world->ui.texts(), QStringList());
+            QCOMPARE(world->scalar(QStringLiteral("select TRANSMEMO from TRANSACT")).toString(),
+                     storedMemo);
+            return;
+        }
+        QCOMPARE(r, TWriteResult::Failed);
+        QCOMPARE(world->ui.texts(),
+                 QStringList{QStringLiteral("Error adding transaction.\n") + told});
+        QCOMPARE(rows, 0);
+        QVERIFY(!dm->InTransaction());
+    }
 };
 
 QTEST_MAIN(TestTextCheck)
