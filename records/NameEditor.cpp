@@ -2,12 +2,12 @@
 
 #include "UserInteraction.h"
 
-#include <QHash>
-
 #include "DataModule.h"
 #include "DbError.h"
 #include "NamesRepository.h"
 #include "TextCheck.h"
+
+#include <QHash>
 
 TNameEditor::TNameEditor(Tdm &dm, QObject *parent)
     : QObject(parent), m_dm(dm), m_row(TNamesRepository::Fields())
