@@ -82,10 +82,8 @@ template <class F> void guarded(F &&f)
 {
     try {
         f();
-    } catch (const TDbError &e) {
-        HandleAppException(e.message());
     } catch (const std::exception &e) {
-        HandleAppException(QString::fromUtf8(e.what()));
+        HandleAppException(e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TallivoApplication.h"
 
 #include "DataModule.h"
+#include "DbError.h"
 #include "UserInteraction.h"
 
 #include <exception>
@@ -15,7 +16,7 @@ bool TTallivoApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        HandleAppException(QString::fromUtf8(e.what()));
+        HandleAppException(e);
     } catch (...) {
         HandleAppException(QStringLiteral("Unknown error"));
     }
@@ -36,4 +37,19 @@ void ReportSettingsSaveFailure(const QString &message, bool firstTime)
         HandleAppException(message);
     else if (g_dm)
         g_dm->WriteLog(message);
+}
+
+void HandleAppException(const std::exception &e)
+{
+    const auto *db = dynamic_cast<const TDbError *>(&e);
+    if (!db) {
+        HandleAppException(QString::fromUtf8(e.what()));
+        return;
+    }
+    // The user reads the words of the failure (for a lost connection: that the books
+    // could not be written and the program must be started again), once; the log
+    // keeps the engine's own text.
+    if (g_dm && db->EngineText() != db->message())
+        g_dm->WriteLog(QStringLiteral("App Exception: ") + db->EngineText());
+    HandleAppException(db->message());
 }

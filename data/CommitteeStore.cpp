@@ -6,6 +6,7 @@
 #include "DbTransaction.h"
 #include "OrgRepository.h"
 #include "RecordSet.h"
+#include "TextCheck.h"
 #include "UserInteraction.h"
 
 #include <QDateTime>
@@ -102,6 +103,9 @@ TWriteResult TCommitteeStore::SaveOrgRow(const QVariantMap &fields, bool inserti
         if (v.isNull() || v.toString().trimmed().isEmpty())
             return failed(QStringLiteral("Field '%1' must have a value").arg(column));
     }
+    // A text ORGS cannot hold is refused naming its column; the rest is normalised.
+    if (const auto refusal = TextCheck::CheckColumns(row, TOrgRepository::Fields()))
+        return failed(refusal->message);
 
     QStringList columns;
     QVariantList values;

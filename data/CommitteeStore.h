@@ -22,7 +22,8 @@ public:
     static void cdsOrgNewRecord(QVariantMap &row);
     static void cdsOrgBeforePost(QVariantMap &row);
     // One transaction; the committee data set is read again and stands on the row.
-    // Columns outside ORGS are Refused; a missing required value or a database error
+    // Columns outside ORGS are Refused; a missing required value, a text the table
+    // cannot hold (TextCheck, naming the column and its width) or a database error
     // is shown after "Error posting data: " and Failed. Done says whether the row
     // was inserted or changed.
     TResult SaveOrgRow(const QVariantMap &fields, bool inserting);

@@ -3,26 +3,26 @@
 #include <QSqlRecord>
 
 namespace {
-QString withLostText(const QString &message)
+QString shownText(const QString &message, bool connectionLost)
 {
-    const QString lost = ConnectionLostText();
-    if (message.contains(lost))
-        return message;
-    return message.isEmpty() ? lost : message + QStringLiteral("\n\n") + lost;
+    return connectionLost ? ConnectionLostText() : message;
 }
 } // namespace
 
 TDbError::TDbError(const QString &message) : TDbError(message, IsConnectionLostMessage(message)) {}
 
 TDbError::TDbError(const QString &message, bool connectionLost)
-    : std::runtime_error(message.toStdString()),
-      m_message(connectionLost ? withLostText(message) : message), m_connectionLost(connectionLost)
+    : std::runtime_error(shownText(message, connectionLost).toStdString()),
+      m_message(shownText(message, connectionLost)), m_engineText(message),
+      m_connectionLost(connectionLost)
 {}
 
 QString ConnectionLostText()
 {
-    return QStringLiteral("The connection to the database has been lost. Nothing more can be "
-                          "stored: please close Tallivo and start it again.");
+    return QStringLiteral(
+        "Tallivo could not write to the books: the connection to the database has been lost "
+        "(the disk may be full, or the database engine was shut down). Nothing more can be "
+        "stored. Please close Tallivo, free some disk space, and start it again.");
 }
 
 bool IsConnectionLostMessage(const QString &text)

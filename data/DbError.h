@@ -7,22 +7,28 @@
 
 // A database failure passed on to the caller, with the database's own message.
 // A failure that means the connection is gone (the server shut it down, the handle
-// is invalid, the disk is full or unreadable) is recognised from that message: its
-// text then also says that the program must be restarted.
+// is invalid, the disk is full or unreadable) is recognised from that message: the
+// user is then told ConnectionLostText() in place of the engine's words, which stay
+// in EngineText() for the log.
 class TDbError : public std::runtime_error
 {
 public:
     explicit TDbError(const QString &message);
     TDbError(const QString &message, bool connectionLost);
+    // What the user is shown (also what()).
     const QString &message() const { return m_message; }
+    // The message as the database gave it.
+    const QString &EngineText() const { return m_engineText; }
     bool ConnectionLost() const { return m_connectionLost; }
 
 private:
     QString m_message;
+    QString m_engineText;
     bool m_connectionLost = false;
 };
 
-// What the user is told when the connection to the database is gone.
+// What the user is told when the connection to the database is gone: the books
+// could not be written, and the program must be started again after freeing space.
 QString ConnectionLostText();
 // The database's message says the connection can no longer be used.
 bool IsConnectionLostMessage(const QString &text);

@@ -49,7 +49,7 @@ TDbTransaction::TDbTransaction(const QSqlDatabase &db) : m_db(db)
     if (!m_db.transaction()) {
         TDbError error(DbErrorText(m_db.lastError()));
         if (error.ConnectionLost())
-            markBroken(state, error.message());
+            markBroken(state, error.EngineText());
         throw error;
     }
     state.open = true;
@@ -109,7 +109,7 @@ void TDbTransaction::finish(bool commit)
         if (m_db.commit())
             return;
         TDbError error(DbErrorText(m_db.lastError()));
-        commitError = error.message();
+        commitError = error.EngineText();
         lost = error.ConnectionLost();
     }
     if (!m_db.rollback()) {

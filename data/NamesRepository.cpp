@@ -3,6 +3,7 @@
 #include "DataPart.h"
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "TextCheck.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -45,8 +46,16 @@ QVariantMap TNamesRepository::Read(const QString &filerId, int nameId)
     return DbNextRow(q);
 }
 
+// Refuses a text the table cannot hold, naming the column; normalises the others.
+static void checkTexts(TEditRow &row, const QStringList &only = {})
+{
+    if (const auto refusal = TextCheck::CheckRow(row, nullptr, only))
+        throw TDbError(refusal->message, false);
+}
+
 int TNamesRepository::Insert(const QString &filerId, TEditRow &row)
 {
+    checkTexts(row);
     TDbTransaction tr(m_db);
     const int nameId = NextCommitteeID(m_db, TIdKind::NameId, filerId);
     const QDateTime now = QDateTime::currentDateTime();
@@ -82,6 +91,7 @@ void TNamesRepository::Update(const QString &filerId, int nameId, TEditRow &row)
 {
     row.SetValue(QStringLiteral("MODIFIED_DATE"), QDateTime::currentDateTime());
     row.SetValue(QStringLiteral("MODIFIED_USER"), QStringLiteral("USER"));
+    checkTexts(row, row.ChangedFields());
     const QStringList changed = row.ChangedFields();
     QStringList sets;
     QVariantList values;

@@ -7,7 +7,9 @@
 
 // The committee's names (NAMELIST): the use count, reading one name,
 // and the writes of the name windows. Every write stamps the row and runs in one
-// database transaction; failures throw TDbError and leave the table as it was.
+// database transaction; failures throw TDbError and leave the table as it was. A
+// text the table cannot hold (TextCheck) is refused naming its column, before
+// anything is written.
 class TNamesRepository
 {
 public:

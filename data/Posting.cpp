@@ -2,8 +2,10 @@
 #include "DataModule.h"
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "TextCheck.h"
 #include "UserInteraction.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -98,10 +100,37 @@ bool sameValues(const QList<QPair<QString, QVariant>> &a, const QList<QPair<QStr
     return true;
 }
 
+// The text columns of TRANSACT and their widths.
+int transactTextWidth(const QString &column)
+{
+    static const QHash<QString, int> widths = {
+        {"FILERID", 20}, {"TRANSMEMO", 255}, {"REFNO", 10},         {"PAID", 1},
+        {"BENEFIT", 1},  {"RECEIPTNO", 10},  {"EVENTCODE", 10},     {"DEPOSITBATCH", 10},
+        {"CLEARED", 1},  {"DELETED", 1},     {"MODIFIED_USER", 20},
+    };
+    return widths.value(column, -1);
+}
+
+// A value for a column of TRANSACT as it is written: a text the column cannot hold
+// is refused naming the column and its width, before anything is written; other
+// texts go in their composed form.
+QVariant checkedValue(const QString &column, const QVariant &value)
+{
+    const int width = transactTextWidth(column);
+    if (width < 0 || value.isNull() || value.typeId() != QMetaType::QString)
+        return value;
+    const TextCheck::TChecked checked = TextCheck::Check(value.toString(), column, width);
+    if (!checked.Ok())
+        throw TDbError(checked.refusal, false);
+    return checked.text;
+}
+
 // Writes a new row with every column of the program.
 void insertRow(TPosting &dm, const TTransactionRow &row)
 {
-    const auto values = row.ColumnValues();
+    auto values = row.ColumnValues();
+    for (auto &cv : values)
+        cv.second = checkedValue(cv.first, cv.second);
     QStringList names;
     QStringList marks;
     for (const auto &cv : values) {
@@ -135,7 +164,7 @@ void updateRow(TPosting &dm, const TTransactionRow &stored, const TTransactionRo
         if (!stamp && sameValue(after.at(i).second, before.at(i).second))
             continue;
         sets << name + QStringLiteral(" = ?");
-        binds << after.at(i).second;
+        binds << checkedValue(name, after.at(i).second);
     }
     QSqlQuery q(dm.tlvdb());
     DbPrepare(q, QStringLiteral("UPDATE TRANSACT\nSET %1\nWHERE FILERID = ?\nAND TRANSID = ?")

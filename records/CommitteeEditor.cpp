@@ -3,8 +3,10 @@
 #include "DataModule.h"
 #include "DbError.h"
 #include "OrgRepository.h"
+#include "TextCheck.h"
 #include "UserInteraction.h"
 
+#include <QHash>
 #include <QVariantMap>
 
 TCommitteeEditor::TCommitteeEditor(Tdm &dm, QObject *parent)
@@ -89,6 +91,15 @@ TResult TCommitteeEditor::Save()
         m_failedField = field;
         return TResult::failed(text);
     };
+    // A text the database cannot hold is refused naming its field, before anything
+    // else is asked; the others are kept as they will be stored (NFC).
+    if (const auto refusal =
+            TextCheck::CheckRow(m_row, &TCommitteeEditor::FieldLabel,
+                                inserting ? QStringList() : m_row.ChangedFields())) {
+        MessageDlg(refusal->message, TMsgKind::Error, TMsgButton::Ok);
+        m_failedField = refusal->field;
+        return TResult::refused(refusal->message);
+    }
     // The stamps come with the write; every other required field must be there.
     const QString missing = m_row.FirstMissingRequired(
         {QStringLiteral("MODIFIED_DATE"), QStringLiteral("MODIFIED_USER")});
@@ -127,4 +138,45 @@ TResult TCommitteeEditor::Save()
 QString TCommitteeEditor::DuplicateFilerIDText(const QString &filerId)
 {
     return QStringLiteral("A committee with the filer id '%1' already exists.").arg(filerId);
+}
+
+QString TCommitteeEditor::FieldLabel(const QString &field)
+{
+    // The pages' captions, with the page (or group) in front where a page holds the
+    // same caption twice or shows the fields of a person.
+    static const QList<QPair<QString, QString>> groups = {
+        {"MAIL", "Mailing "}, {"SPONSOR", "Sponsor "}, {"CH", "Chairman "},
+        {"TR", "Treasurer "}, {"CAND", "Candidate "},  {"DESIGNEE", "Designee "},
+    };
+    static const QHash<QString, QString> captions = {
+        {"NAME", "Name"},
+        {"ADDRESS1", "Address"},
+        {"ADDRESS2", "Address 2"},
+        {"CITY", "City"},
+        {"STATE", "St"},
+        {"ZIP", "Zip"},
+        {"PHONE", "Phone"},
+        {"FAXPHONE", "Fax"},
+        {"EMAIL", "Email"},
+        {"OCCUPATION", "Occupation"},
+        {"EMPLOYER", "Employer"},
+        {"PARTY", "Party"},
+        {"RELATIONSHIP", "Relationship"},
+    };
+    static const QHash<QString, QString> whole = {
+        {"FILERID", "Filer ID"},
+        {"SPONSOR", "Sponsor"},
+        {"FINANCIALINSTITUTION1", "Financial Institution 1"},
+        {"FINANCIALINSTITUTION2", "Financial Institution 2"},
+        {"FINANCIALINSTITUTION3", "Financial Institution 3"},
+    };
+    const QString name = field.toUpper();
+    if (whole.contains(name))
+        return whole.value(name);
+    if (captions.contains(name))
+        return captions.value(name);
+    for (const auto &[prefix, shown] : groups)
+        if (name.startsWith(prefix) && captions.contains(name.mid(prefix.size())))
+            return shown + captions.value(name.mid(prefix.size()));
+    return QString();
 }

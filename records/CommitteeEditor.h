@@ -48,11 +48,15 @@ public:
     std::optional<TProblem> CheckFinish() const;
 
     // Writes the row: Done with what was written, a new committee (Inserted), a
-    // changed one (Changed) or an unchanged one left alone (Nothing). Failed has been
-    // shown to the user after "Error posting data: "; the row keeps its state. A
-    // filer id that another committee has is refused before anything is written.
+    // changed one (Changed) or an unchanged one left alone (Nothing). A text the
+    // database cannot hold is Refused, its message shown naming the field's label.
+    // Failed has been shown to the user after "Error posting data: "; the row keeps
+    // its state. A filer id that another committee has is refused before anything is
+    // written. FailedField() names the field to go to either way.
     TResult Save();
     static QString DuplicateFilerIDText(const QString &filerId);
+    // The label a field goes by in the messages of the window (empty when unknown).
+    static QString FieldLabel(const QString &field);
 
     // Drops the changes of the row.
     void Cancel() { m_row.Cancel(); }

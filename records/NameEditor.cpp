@@ -5,6 +5,9 @@
 #include "DataModule.h"
 #include "DbError.h"
 #include "NamesRepository.h"
+#include "TextCheck.h"
+
+#include <QHash>
 
 TNameEditor::TNameEditor(Tdm &dm, QObject *parent)
     : QObject(parent), m_dm(dm), m_row(TNamesRepository::Fields())
@@ -35,6 +38,30 @@ void TNameEditor::SetInitialName(const QString &text)
     m_row.SetValue(QStringLiteral("NAME"), text);
 }
 
+QString TNameEditor::FieldLabel(const QString &field)
+{
+    static const QHash<QString, QString> labels = {
+        {"NAME", "Name"},
+        {"ADDRESS1", "Address"},
+        {"ADDRESS2", "Address2"},
+        {"CITY", "City"},
+        {"STATE", "St"},
+        {"ZIP", "Zip"},
+        {"PHONE", "Phone"},
+        {"EMPLOYER", "Employer"},
+        {"OCCUPATION", "Occupation"},
+        {"PACID", "Committee ID"},
+        {"FAXPHONE", "Fax"},
+        {"EMAIL", "Email"},
+        {"USER1", "User 1"},
+        {"USER2", "User 2"},
+        {"USER3", "User 3"},
+        {"USER4", "User 4"},
+        {"AFFILIATION", "Affiliation"},
+    };
+    return labels.value(field.toUpper());
+}
+
 bool TNameEditor::check(TProblem *problem)
 {
     auto refuse = [problem](const QString &message, const QString &field, bool errorBox) {
@@ -42,6 +69,12 @@ bool TNameEditor::check(TProblem *problem)
             *problem = TProblem{message, field, errorBox};
         return false;
     };
+    // Texts first: the duplicate test compares the name as it will be stored.
+    const QStringList changed = m_row.ChangedFields();
+    if (m_row.Inserting() || !changed.isEmpty())
+        if (const auto refusal = TextCheck::CheckRow(m_row, &TNameEditor::FieldLabel,
+                                                     m_row.Inserting() ? QStringList() : changed))
+            return refuse(refusal->message, refusal->field, true);
     const int ownId = m_row.Inserting() ? -1 : m_nameId;
     if (m_dm.CountDuplicateNames(m_row.Text(QStringLiteral("NAME")), m_nameType, ownId) > 0)
         return refuse(QStringLiteral("Duplicate name entered"), QStringLiteral("NAME"), true);

@@ -7,8 +7,9 @@
 
 class Tdm;
 
-// One name being entered or changed: its row, the checks of a save (duplicate,
-// address, city, zip, required fields) and the write. Runs without a window.
+// One name being entered or changed: its row, the checks of a save (texts the
+// database cannot hold, duplicate, address, city, zip, required fields) and the write. Runs without
+// a window.
 class TNameEditor : public QObject
 {
     Q_OBJECT
@@ -41,6 +42,9 @@ public:
     TResult SaveName(TProblem *problem);
 
     void Cancel() { m_row.Cancel(); }
+
+    // The label of a field in the name entry window (empty for fields it does not show).
+    static QString FieldLabel(const QString &field);
 
 private:
     bool check(TProblem *problem);

@@ -1,5 +1,7 @@
 #include "FieldBinder.h"
 
+#include "TextCheck.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -252,9 +254,11 @@ void TFieldBinder::store(const TBinding &b)
     switch (b.kind) {
     case TBinding::Edit: {
         auto *edit = static_cast<QLineEdit *>(b.widget.data());
-        if (b.upper && edit->text() != edit->text().toUpper()) {
+        // capitals that stay inside Windows-1252 ("µ" keeps its form)
+        const QString upper = b.upper ? TextCheck::UpperWin1252(edit->text()) : edit->text();
+        if (upper != edit->text()) {
             const int pos = edit->cursorPosition();
-            edit->setText(edit->text().toUpper()); // comes back here through textChanged
+            edit->setText(upper); // comes back here through textChanged
             edit->setCursorPosition(pos);
             return;
         }

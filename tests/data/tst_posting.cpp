@@ -326,17 +326,21 @@ private slots:
     {
         QTest::addColumn<QString>("routine");
         QTest::addColumn<QString>("message");
+        const QString memo = QStringLiteral(
+            "The text of \"TRANSMEMO\" is too long: 256 characters, at most 255 fit.");
+        const QString ref =
+            QStringLiteral("The text of \"REFNO\" is too long: 11 characters, at most 10 fit.");
         QTest::newRow("post, memo too long") << "post"
-                                             << "Error adding transaction.\n";
+                                             << "Error adding transaction.\n" + memo;
         QTest::newRow("bill payment, check number too long")
             << "billPayment"
-            << "Error adding bill paymenent transaction.\n";
+            << "Error adding bill paymenent transaction.\n" + ref;
         QTest::newRow("debt payment, check number too long") << "debtPayment"
-                                                             << "Error adding transaction.\n";
+                                                             << "Error adding transaction.\n" + ref;
         QTest::newRow("save new row, memo too long") << "save"
-                                                     << "Error posting transaction !\n";
+                                                     << "Error posting transaction !\n" + memo;
         QTest::newRow("apply edit, memo too long") << "applyEdit"
-                                                   << "Error posting transaction !\n";
+                                                   << "Error posting transaction !\n" + memo;
     }
     void databaseErrorReportedAndRolledBack()
     {
@@ -373,9 +377,8 @@ private slots:
         QCOMPARE(r, TWriteResult::Failed);
         QCOMPARE(world->ui.shown.size(), 1);
         QCOMPARE(world->ui.shown.first().kind, TMsgKind::Error);
-        QVERIFY2(world->ui.lastText().startsWith(message), qPrintable(world->ui.lastText()));
-        QVERIFY2(world->ui.lastText().contains(QStringLiteral("truncation")),
-                 qPrintable(world->ui.lastText()));
+        // the column and its width are named, not the engine's "string right truncation"
+        QCOMPARE(world->ui.lastText(), message);
         QCOMPARE(rowCount(), before);
         QCOMPARE(paid(bill), QString());
         QCOMPARE(paid(debt), QString());

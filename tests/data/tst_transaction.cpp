@@ -137,19 +137,34 @@ private slots:
         killModuleConnection();
 
         QCOMPARE(post(), -1);
-        QCOMPARE(world->ui.shown.size(), 1); // one message for one failed post
-        QVERIFY2(world->ui.lastText().startsWith(QLatin1String("Error adding transaction.")),
-                 qPrintable(world->ui.lastText()));
-        QVERIFY(world->ui.lastText().contains(ConnectionLostText()));
+        // one message for one failed post, in the user's words, not the engine's
+        const QString told = QStringLiteral("Error adding transaction.\n") + ConnectionLostText();
+        QCOMPARE(world->ui.texts(), QStringList{told});
         QVERIFY(TDbTransaction::Broken(dm->tlvdb()));
 
-        // The next write does not run into a half-open transaction: it says the
-        // program must be restarted, once, and stores nothing.
-        world->ui.clear();
-        QCOMPARE(post(), -1);
-        QCOMPARE(world->ui.shown.size(), 1);
-        QVERIFY(world->ui.lastText().contains(ConnectionLostText()));
-        QVERIFY(!world->ui.lastText().contains(QLatin1String("duplicate"), Qt::CaseInsensitive));
+        // The next writes do not run into a half-open transaction: each says the
+        // same words, once, and stores nothing.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            world->ui.clear();
+            QCOMPARE(post(), -1);
+            QCOMPARE(world->ui.texts(), QStringList{told});
+        }
+        try {
+            TDbTransaction later(dm->tlvdb());
+            QFAIL("a guard on a lost connection must throw");
+        } catch (const TDbError &e) {
+            QVERIFY(e.ConnectionLost());
+            QCOMPARE(e.message(), ConnectionLostText());
+            QCOMPARE(QString::fromUtf8(e.what()), ConnectionLostText());
+        }
+    }
+
+    void theWordsSayWhatHappenedAndWhatToDo()
+    {
+        const QString words = ConnectionLostText();
+        for (const char *part :
+             {"could not write to the books", "free some disk space", "start it again"})
+            QVERIFY2(words.contains(QLatin1String(part)), part);
     }
 
     void failedRollbackLeavesNoOpenTransactionBehind()
@@ -196,8 +211,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, lost);
         QCOMPARE(IsConnectionLostMessage(text), lost);
-        QCOMPARE(TDbError(text).ConnectionLost(), lost);
-        QCOMPARE(TDbError(text).message().contains(ConnectionLostText()), lost);
+        const TDbError error(text);
+        QCOMPARE(error.ConnectionLost(), lost);
+        // the user reads the words in place of the engine's; the log keeps the engine's
+        QCOMPARE(error.message(), lost ? ConnectionLostText() : text);
+        QCOMPARE(QString::fromUtf8(error.what()), error.message());
+        QCOMPARE(error.EngineText(), text);
     }
 };
 

@@ -81,6 +81,8 @@ private slots:
     void createCommittee_data();
     void createCommittee();
     void createCommitteeStoresDefaultsAndStamps();
+    void textsTheBooksCannotHold_data();
+    void textsTheBooksCannotHold();
     void describeCommittee();
     void finishWithoutTypingSavesNothing();
     void pageVisibilityByType_data();
@@ -206,6 +208,92 @@ void TestCommitteeForms::createCommitteeStoresDefaultsAndStamps()
     QCOMPARE(value("NAME").toString(), QStringLiteral("CITIZENS FOR PARKS")); // typed in capitals
     QCOMPARE(value("ZIP").toString(), QStringLiteral("123456789"));           // digits only
     QCOMPARE(value("PHONE").toString(), QStringLiteral("5025551234"));
+}
+
+void TestCommitteeForms::textsTheBooksCannotHold_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("throughRow"); // given to the row, not typed
+    QTest::addColumn<QString>("stored");  // what the column holds after Finish
+    QTest::addColumn<QString>("label");   // the field the refusal names otherwise
+    QTest::addColumn<int>("page");        // and the page the window moves to
+
+    QTest::newRow("emoji in the treasurer's city")
+        << "TrCity"
+        << "TRCITY" << QString::fromUtf8("Riverton \xF0\x9F\x98\x80") << false << ""
+        << "Treasurer City" << int(TPage::Treasurer);
+    QTest::newRow("Chinese mailing city") << "MailCity"
+                                          << "MAILCITY" << QString::fromUtf8("北京") << false << ""
+                                          << "Mailing City" << int(TPage::Committee);
+    QTest::newRow("TAB in the sponsor") << "Sponsor"
+                                        << "SPONSOR"
+                                        << "ACME\tINC" << false << ""
+                                        << "Sponsor" << int(TPage::Additional);
+    QTest::newRow("NUL in the chairman's employer")
+        << "ChEmployer"
+        << "CHEMPLOYER" << QStringLiteral("AC") + QChar(0) + QStringLiteral("ME") << false << ""
+        << "Chairman Employer" << int(TPage::Chairman);
+    QTest::newRow("over-long name given to the row")
+        << "Name"
+        << "NAME" << QString(91, QLatin1Char('N')) << true << ""
+        << "Name" << int(TPage::Committee);
+    QTest::newRow("decomposed accent is stored composed")
+        << "Name"
+        << "NAME" << QStringLiteral("Friends of Jose") + QChar(0x0301) << false
+        << QString::fromUtf8("FRIENDS OF JOSÉ") << "" << 0;
+    QTest::newRow("micro sign keeps its form in capitals")
+        << "Name"
+        << "NAME" << QString::fromUtf8("µ-tech friends") << false
+        << QString::fromUtf8("µ-TECH FRIENDS") << "" << 0;
+}
+
+void TestCommitteeForms::textsTheBooksCannotHold()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(bool, throughRow);
+    QFETCH(QString, stored);
+    QFETCH(QString, label);
+    QFETCH(int, page);
+
+    TTestWorld world;
+    Tdm &dm = world.startDataModule();
+    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::New);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    fillRequired(form, QStringLiteral("300-0003"), 4);
+    if (throughRow)
+        form.Editor().Row().SetValue(column, value);
+    else
+        edit(&form, control)->setText(value);
+    form.PageControl()->setCurrentWidget(form.Page(TPage::Designee));
+    world.ui.clear();
+    QTest::mouseClick(form.btnFinish, Qt::LeftButton);
+
+    if (label.isEmpty()) {
+        QCOMPARE(world.ui.texts(), QStringList());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(
+            world
+                .scalar(
+                    QStringLiteral("select %1 from ORGS where FILERID = '300-0003'").arg(column))
+                .toString(),
+            stored);
+        return;
+    }
+    // said once, naming the field; the window goes to its page and field
+    QCOMPARE(world.ui.shown.size(), 1);
+    QCOMPARE(world.ui.shown.first().kind, TMsgKind::Error);
+    const QString text = world.ui.lastText();
+    QVERIFY2(text.startsWith(QStringLiteral("The text of \"%1\" ").arg(label)), qPrintable(text));
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.PageControl()->currentWidget(), form.Page(TPage(page)));
+    QCOMPARE(QApplication::focusWidget()->objectName(), control);
+    QVERIFY(form.Editor().Row().Inserting());
+    QCOMPARE(world.scalar(QStringLiteral("select count(*) from ORGS")).toInt(), 0);
 }
 
 void TestCommitteeForms::describeCommittee()

@@ -124,6 +124,8 @@ private slots:
     void addName();
     void refusals_data();
     void refusals();
+    void textsTheBooksCannotHold_data();
+    void textsTheBooksCannotHold();
     void editName();
     void editUnchangedDoesNothing();
     void editQualifyingName();
@@ -288,6 +290,101 @@ void TestNamesForms::refusals()
     if (editId > 0)
         QCOMPARE(w.nameValue(editId, QStringLiteral("ADDRESS1")).toString(),
                  QStringLiteral("1 Oak St"));
+}
+
+void TestNamesForms::textsTheBooksCannotHold_data()
+{
+    QTest::addColumn<int>("editId"); // -1: a new name
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("throughRow"); // given to the row, as a file would, not typed
+    QTest::addColumn<QString>("stored");  // what the column holds after the save
+    QTest::addColumn<QString>("label");   // the field the refusal names otherwise
+
+    const QString decomposed = QStringLiteral("GARC") + QChar(u'I') + QChar(0x0301) +
+                               QStringLiteral("A, JOSE") + QChar(0x0301);
+    QTest::newRow("Chinese name") << -1 << "Name"
+                                  << "NAME" << QString::fromUtf8("王, 小明") << false << ""
+                                  << "Name";
+    QTest::newRow("emoji in the city")
+        << -1 << "City"
+        << "CITY" << QString::fromUtf8("SPRINGDALE \xF0\x9F\x98\x80") << false << ""
+        << "City";
+    QTest::newRow("TAB in the address") << -1 << "Address1"
+                                        << "ADDRESS1"
+                                        << "5\tMAIN ST" << false << ""
+                                        << "Address";
+    QTest::newRow("NUL in the employer")
+        << -1 << "Employer"
+        << "EMPLOYER" << QStringLiteral("AC") + QChar(0) + QStringLiteral("ME") << false << ""
+        << "Employer";
+    QTest::newRow("line break in the e-mail") << -1 << "Email"
+                                              << "EMAIL"
+                                              << "a@b.com\nx" << false << ""
+                                              << "Email";
+    QTest::newRow("over-long city given to the row")
+        << -1 << "City"
+        << "CITY" << QString(21, QLatin1Char('C')) << true << ""
+        << "City";
+    QTest::newRow("decomposed accents are stored composed")
+        << -1 << "Name"
+        << "NAME" << decomposed << false << QString::fromUtf8("GARCÍA, JOSÉ") << "";
+    QTest::newRow("micro sign keeps its form in capitals")
+        << -1 << "Name"
+        << "NAME" << QString::fromUtf8("µ-tech labs") << false << QString::fromUtf8("µ-TECH LABS")
+        << "";
+    QTest::newRow("existing name: Chinese second address line")
+        << 2 << "Address2"
+        << "ADDRESS2" << QString::fromUtf8("二楼") << false << ""
+        << "Address2";
+}
+
+void TestNamesForms::textsTheBooksCannotHold()
+{
+    QFETCH(int, editId);
+    QFETCH(QString, control);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(bool, throughRow);
+    QFETCH(QString, stored);
+    QFETCH(QString, label);
+
+    TNamesWorld w;
+    w.addName(2, 1, QStringLiteral("BAKER, BOB"));
+    TNameEntryForm form(*w.dm);
+    form.OpenName(1, editId);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (editId == -1) {
+        edit(&form, QStringLiteral("Name"))->setText(QStringLiteral("NEW, ONE"));
+        edit(&form, QStringLiteral("Address1"))->setText(QStringLiteral("1 A St"));
+        edit(&form, QStringLiteral("City"))->setText(QStringLiteral("X"));
+        edit(&form, QStringLiteral("Zip"))->setText(QStringLiteral("12345"));
+    }
+    if (throughRow)
+        form.Editor().Row().SetValue(column, value);
+    else
+        edit(&form, control)->setText(value);
+    const int before = w.world.scalar(QStringLiteral("select count(*) from NAMELIST")).toInt();
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+
+    if (label.isEmpty()) {
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(w.nameValue(form.NameID(), column).toString(), stored);
+        return;
+    }
+    // said once, naming the field by its label; the field takes the focus
+    QCOMPARE(w.world.ui.shown.size(), 1);
+    QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Error);
+    const QString text = w.world.ui.lastText();
+    QVERIFY2(text.startsWith(QStringLiteral("The text of \"%1\" ").arg(label)), qPrintable(text));
+    QVERIFY(form.isVisible());
+    QCOMPARE(QApplication::focusWidget()->objectName(), control);
+    QCOMPARE(w.world.scalar(QStringLiteral("select count(*) from NAMELIST")).toInt(), before);
+    if (editId > 0)
+        QVERIFY(w.nameValue(editId, column).isNull());
 }
 
 void TestNamesForms::editName()
