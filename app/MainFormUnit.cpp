@@ -105,6 +105,9 @@ void processPending()
 
 std::function<int()> TMainForm::UpdatesAvailableHook;
 std::function<void()> TMainForm::RunUpdaterHook;
+std::function<bool(const QUrl &)> TMainForm::UrlOpener = [](const QUrl &url) {
+    return QDesktopServices::openUrl(url);
+};
 
 // ---- construction ---------------------------------------------------------------------
 
@@ -1038,25 +1041,26 @@ void TMainForm::CloseAll1Click()
 
 // ---- online -----------------------------------------------------------------------------
 
-void TMainForm::OpenUrl(const QString &address)
+bool TMainForm::OpenUrl(const QString &address)
 {
     const QUrl url(TOptData::WithScheme(address));
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         m_dm->WriteLog(QStringLiteral("Address not opened: ") + address);
-        return;
+        return false;
     }
-    if (!QDesktopServices::openUrl(url))
-        ShowMessage(QStringLiteral("There is no application associated with the given filename "
-                                   "extension."));
+    return UrlOpener(url);
 }
 
 void TMainForm::WebSiteLinkClick()
 {
-    OpenUrl(QStringLiteral(TALLIVO_WEBSITE_URL));
+    if (!OpenUrl(QStringLiteral(TALLIVO_WEBSITE_URL)))
+        ShowMessage(QStringLiteral("There is no application associated with the given filename "
+                                   "extension."));
 }
 
 void TMainForm::OnlineHandbook1Click()
 {
+    // the manual's address is opened as it is; whether that worked is not reported
     OpenUrl(TOptData::ManualURL());
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QUrl;
 class Tdm;
 struct TMenuItemDef;
 
@@ -122,6 +123,8 @@ public:
     // then reports -1 (failed) and offers nothing.
     static std::function<int()> UpdatesAvailableHook; // 1 updates, 0 none, -1 failed
     static std::function<void()> RunUpdaterHook;      // backup offer and hand-over
+    // Hands an address to the desktop (tests put a recorder in its place).
+    static std::function<bool(const QUrl &)> UrlOpener;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -145,7 +148,8 @@ private:
     void SubWindowActivated(QMdiSubWindow *sub);
     void FillWindowList();
     void RunQuietCheckup();
-    void OpenUrl(const QString &address);
+    // Opens an http or https address in the user's browser; false when it was not opened.
+    bool OpenUrl(const QString &address);
     bool ChildrenOpen() const;
     int OrgRowOf(const QString &filerId) const;
     int CurrentCommitteeType() const;

@@ -1,3 +1,4 @@
+#include "EngineExit.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "OptData.h"
@@ -19,18 +20,27 @@ int main(int argc, char **argv)
     // The listings of the list and register windows print nothing yet.
     TlvPrintHooks::SetPrintListing([](QWidget *, TListingKind, const QString &) {});
 
+    // A request to end that comes during the start-up waits for the event loop;
+    // when the process does not end by itself, the engine is detached and it ends.
+    TTerminationSignals termination;
+    termination.overdue = [](int sig) { TlvEngine::ExitNow(128 + sig); };
     int rc = 1;
     {
         auto window = std::make_unique<TMainForm>();
         if (!window->StartFailed()) {
-            // installed after the database is open: the engine sets its own handlers then
-            TTerminationSignals termination;
+            // the engine set its own handlers when it opened the database
+            termination.TakeSignals();
+            // a library that ends the process (Qt on a lost display) detaches the engine first
+            TlvEngine::GuardExit();
             QObject::connect(&termination, &TTerminationSignals::terminationRequested, window.get(),
                              &QWidget::close);
+            if (termination.Requested()) // while the window was being made
+                QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
             window->show();
             rc = app.exec();
         }
     }
+    TlvEngine::EndGuard();
     TIniFile::SetSaveFailureHandler(nullptr);
     SetUserInteraction(nullptr);
     return rc;

@@ -15,8 +15,11 @@ QString withSlash(QString s)
         s += QLatin1Char('/');
     return s;
 }
+} // namespace
 
-bool makePrivateFolder(const QString &path, QString *error)
+namespace TlvPaths {
+
+bool MakePrivateFolder(const QString &path, QString *error)
 {
     QDir().mkpath(path);
     struct stat st;
@@ -25,7 +28,11 @@ bool makePrivateFolder(const QString &path, QString *error)
         *error = QStringLiteral("Cannot create the folder ") + path;
         return false;
     }
-    if (st.st_uid != ::getuid()) {
+    // a link planted in a shared folder counts as its owner's, wherever it points
+    struct stat link;
+    const bool foreignLink = ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode) &&
+                             link.st_uid != ::getuid();
+    if (st.st_uid != ::getuid() || foreignLink) {
         *error = QStringLiteral("The folder ") + path + QStringLiteral(" belongs to another user.");
         return false;
     }
@@ -33,9 +40,6 @@ bool makePrivateFolder(const QString &path, QString *error)
         ::chmod(native.constData(), 0700);
     return true;
 }
-} // namespace
-
-namespace TlvPaths {
 
 QString DataFolder()
 {
@@ -71,24 +75,26 @@ QString ForceTempFolder()
                  QString::number(::getuid()) + QLatin1Char('/');
     }
     QString error;
-    if (!makePrivateFolder(folder, &error))
+    if (!MakePrivateFolder(folder, &error))
         throw std::runtime_error(error.toStdString());
     return folder;
 }
 
-void PrepareFirebirdLock()
+QString PrepareFirebirdLock()
 {
-    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-        return;
-    QString folder;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isWritable())
-        folder = withSlash(runtime) + QStringLiteral("firebird");
-    else
-        folder = QStringLiteral("/tmp/firebird-") + QString::number(::getuid());
+    QString folder = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (folder.isEmpty()) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty() && QFileInfo(runtime).isWritable())
+            folder = withSlash(runtime) + QStringLiteral("firebird");
+        else
+            folder = QStringLiteral("/tmp/firebird-") + QString::number(::getuid());
+    }
     QString error;
-    makePrivateFolder(folder, &error);
+    if (!MakePrivateFolder(folder, &error))
+        throw std::runtime_error(error.toStdString());
     qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+    return folder;
 }
 
 QString SystemTimeZoneSetting(const QString &localtimeLink, const QString &timezoneFile)

@@ -14,9 +14,16 @@ QString IniFileName();
 // "/tlv-<uid>/"; created with mode 0700 and checked to belong to the user.
 // Throws std::runtime_error with a readable message when that fails.
 QString ForceTempFolder();
-// Points embedded Firebird at a lock folder of the user's own (FIREBIRD_LOCK),
-// unless the environment already names one. Call before the first database call.
-void PrepareFirebirdLock();
+// Points embedded Firebird at a lock folder of the user's own (FIREBIRD_LOCK):
+// the one the environment names, else $XDG_RUNTIME_DIR/firebird or
+// /tmp/firebird-<uid>. Like the temporary folder it is created with mode 0700,
+// refused when it belongs to another user and closed to others when it is the
+// user's own but open. Throws std::runtime_error with a readable message when it
+// is refused. Call before the first database call.
+QString PrepareFirebirdLock();
+// Makes the folder (with its parents) and checks it as above; false with the
+// reason in *error when it cannot be made or belongs to another user.
+bool MakePrivateFolder(const QString &path, QString *error);
 // Names the system's time zone in TZ (":Area/City"), unless TZ is already set.
 // With TZ unset the C library reads the zone file again on every conversion to
 // local time, which every timestamp read from the database goes through. Call at

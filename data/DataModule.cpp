@@ -7,6 +7,7 @@
 #include "DbError.h"
 #include "IniFile.h"
 #include "RevisionSteps.h"
+#include "RunningLock.h"
 #include "UserInteraction.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,11 @@ void Tdm::InitTempFolder()
     m_tempFolder = TlvPaths::ForceTempFolder();
 }
 
+QString Tdm::AlreadyRunningText()
+{
+    return QStringLiteral("Tallivo is already running with this database.");
+}
+
 QString Tdm::DatabaseFileName(const QString &pathSetting, bool pathKeyExists)
 {
     QString path = pathKeyExists ? pathSetting : GetDataFolder();
@@ -188,19 +194,41 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     const QString password = ini.ValueExists(db, QStringLiteral("password"))
                                  ? ini.ReadString(db, QStringLiteral("password"), QString())
                                  : TDatabaseSetup::DefaultDatabasePassword();
-    // open the database; a missing file is never made here
-    TlvPaths::PrepareFirebirdLock();
+    // the engine's lock folder, private like the temporary folder
+    try {
+        TlvPaths::PrepareFirebirdLock();
+    } catch (const std::exception &e) {
+        WriteLog(QString::fromStdString(e.what()));
+        ShowMessage(QString::fromStdString(e.what()));
+        return TStartResult::Fatal;
+    }
     TlvPaths::PrepareTimeZone();
+    // open the database; a missing file is never made here
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
     TDatabaseSetup::ConfigureConnection(m_db, m_databaseFile, user, password);
     m_cdsOrg->SetConnection(m_db);
     m_cdsComType->SetConnection(m_db);
-    bool opened = m_db.open();
-    QString openError = opened ? QString() : DbErrorText(m_db.lastError());
-    if (opened && !m_databaseFile.contains(QLatin1Char(':')) &&
-        !QFileInfo::exists(m_databaseFile)) {
-        opened = false; // never let the engine make a database the installation did not
+    const bool local = !TDatabaseSetup::IsServerDatabaseName(m_databaseFile);
+    bool opened = false;
+    QString openError;
+    if (TRunningLock::IsHeld(TRunningLock::LockFileName(dataFolder))) {
+        // another start on this data folder: its engine holds the file
+        openError = AlreadyRunningText();
+    } else if (local && !QFileInfo::exists(m_databaseFile)) {
         openError = QStringLiteral("The database file does not exist.");
+    } else if (local && m_databaseFile.contains(QLatin1Char(':'))) {
+        // the engine reads any ":" as the end of a server name and refuses the file
+        openError = QStringLiteral("The database engine cannot open a file whose path contains "
+                                   "\":\". Move the database to a folder without \":\" and "
+                                   "change the path in the settings.");
+    } else {
+        opened = m_db.open();
+        if (!opened) {
+            openError = DbErrorText(m_db.lastError());
+            WriteLog(QStringLiteral("The database engine says: ") + openError);
+            if (IsDatabaseInUseMessage(openError))
+                openError = AlreadyRunningText();
+        }
     }
     if (!opened) {
         WriteLog(QStringLiteral("Error opening database ") + m_databaseFile);

@@ -51,6 +51,8 @@ public:
     void SetTempFolder(const QString &value) { m_tempFolder = value; }
     // The database named by the settings: `db` `path` (default the data folder) + "tlvdb.gdb".
     static QString DatabaseFileName(const QString &pathSetting, bool pathKeyExists);
+    // The reason a start gives when another one holds the database.
+    static QString AlreadyRunningText();
 
     // ---- the connection -----------------------------------------------------------
     QSqlDatabase &tlvdb() { return m_db; }

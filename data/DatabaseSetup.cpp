@@ -1,5 +1,7 @@
 #include "DatabaseSetup.h"
 
+#include <exception>
+
 #include "AppPaths.h"
 #include "DbError.h"
 #include "DbTransaction.h"
@@ -73,12 +75,26 @@ QString BaselineScript()
     return QString::fromUtf8(f.readAll());
 }
 
+bool IsServerDatabaseName(const QString &name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    const qsizetype slash = name.indexOf(QLatin1Char('/'));
+    return slash < 0 || colon < slash;
+}
+
 bool CreateDatabaseFile(const QString &path, const QString &user, const QString &password,
                         QString *error)
 {
-    TlvPaths::PrepareFirebirdLock();
+    try {
+        TlvPaths::PrepareFirebirdLock();
+    } catch (const std::exception &e) {
+        *error = QString::fromStdString(e.what());
+        return false;
+    }
     TlvPaths::PrepareTimeZone();
-    if (!path.contains(QLatin1Char(':')) && QFileInfo::exists(path)) {
+    if (!IsServerDatabaseName(path) && QFileInfo::exists(path)) {
         *error = QStringLiteral("The database file already exists: ") + path;
         return false;
     }

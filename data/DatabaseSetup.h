@@ -8,6 +8,10 @@
 // rows at revision 1. The program's start-up later brings it to the current revision.
 namespace TDatabaseSetup {
 
+// A database name that reaches a server: "host:path", the ":" before any "/". A
+// local path may hold a ":" after a "/" ("/srv/books:2014/tlvdb.gdb").
+bool IsServerDatabaseName(const QString &name);
+
 // Splits a script into statements: ";" ends a statement, "SET TERM x ;" changes the
 // terminator (procedure bodies), "--" lines are comments, COMMIT is dropped.
 QStringList SplitScript(const QString &script);

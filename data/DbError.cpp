@@ -47,6 +47,14 @@ bool IsConnectionLostMessage(const QString &text)
     return false;
 }
 
+bool IsDatabaseInUseMessage(const QString &text)
+{
+    // the embedded engine's words when another process's engine has the file
+    return text.contains(QLatin1String("already opened with engine instance"),
+                         Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("database is probably already opened"), Qt::CaseInsensitive);
+}
+
 QString DbErrorText(const QSqlError &error)
 {
     QString db = error.databaseText().trimmed();

@@ -33,6 +33,9 @@ QString ConnectionLostText();
 // The database's message says the connection can no longer be used.
 bool IsConnectionLostMessage(const QString &text);
 
+// The database's message says another process has the database file open.
+bool IsDatabaseInUseMessage(const QString &text);
+
 // The readable text of a database error (the server's message first).
 QString DbErrorText(const QSqlError &error);
 

@@ -4,6 +4,8 @@
 #include "DateUtil.h"
 #include "IniFile.h"
 
+#include <exception>
+
 #ifndef TALLIVO_UPDATE_HOST
 #define TALLIVO_UPDATE_HOST "https://update.tallivo.example"
 #endif
@@ -21,6 +23,17 @@ std::function<QStringList()> TOptData::InstalledPrinters;
 
 namespace {
 const QString General = QStringLiteral("General");
+}
+
+bool TOptData::calendarHasCycle(int cycle) const
+{
+    if (!m_dm || !m_dm->Connected() || cycle <= 0)
+        return false;
+    try {
+        return !TlvDate::isZero(m_dm->GetCycleBeginDate(cycle));
+    } catch (const std::exception &) {
+        return false; // an unreadable calendar keeps nothing
+    }
 }
 
 TOptData::TOptData(Tdm *owner) : m_dm(owner) {}
@@ -108,10 +121,11 @@ void TOptData::Load()
         DisableOverlimitWarning = readBool("DisableOverlimitWarning", false);
     if (has("DisableLimitViolationsCheck"))
         DisableLimitViolationsCheck = readBool("DisableLimitViolationsCheck", false);
-    // the current cycle: only the cycles 2010 to 2012 are taken from the file
+    // the current cycle: kept when it is one of 2010 to 2012 or one the calendar
+    // holds (a later cycle the user chose); otherwise today's
     if (has("CurrentCycle"))
         CurrentCycle = ini.ReadInteger(General, QStringLiteral("CurrentCycle"), todayCycle);
-    if (CurrentCycle > 2012 || CurrentCycle < 2010)
+    if ((CurrentCycle > 2012 || CurrentCycle < 2010) && !calendarHasCycle(CurrentCycle))
         CurrentCycle = todayCycle;
     // the current period; none (0) means today's
     if (has("CurrentPeriod"))

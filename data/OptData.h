@@ -77,6 +77,9 @@ signals:
     void showStatusBarChanged(bool show);
 
 private:
+    // PERIODS has periods of that cycle.
+    bool calendarHasCycle(int cycle) const;
+
     Tdm *m_dm;
 };
 

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <exception>
 
 int main(int argc, char **argv)
 {
@@ -21,7 +22,12 @@ int main(int argc, char **argv)
                "normally tlvdb.gdb in the data folder). An existing file is left alone.\n";
         return 0;
     }
-    TlvPaths::PrepareFirebirdLock();
+    try {
+        TlvPaths::PrepareFirebirdLock();
+    } catch (const std::exception &e) {
+        err << e.what() << "\n";
+        return 1;
+    }
     TlvPaths::PrepareTimeZone();
     TIniFile ini(Tdm::GetIniFileName());
     const QString db = QStringLiteral("db");
@@ -30,13 +36,14 @@ int main(int argc, char **argv)
             ? Tdm::DatabaseFileName(ini.ReadString(db, QStringLiteral("path"), QString()),
                                     ini.ValueExists(db, QStringLiteral("path")))
             : args.first();
-    if (!path.contains(QLatin1Char(':')))
+    const bool local = !TDatabaseSetup::IsServerDatabaseName(path);
+    if (local)
         path = QFileInfo(path).absoluteFilePath();
-    if (!path.contains(QLatin1Char(':')) && QFileInfo::exists(path)) {
+    if (local && QFileInfo::exists(path)) {
         out << "The database already exists: " << path << "\n";
         return 0;
     }
-    if (!path.contains(QLatin1Char(':')))
+    if (local)
         Tdm::ForceDataFolder();
     const QString user = ini.ReadString(db, QStringLiteral("username"), QStringLiteral("sysdba"));
     const QString password = ini.ValueExists(db, QStringLiteral("password"))

@@ -3,10 +3,13 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 QWidget *frameOf(QWidget *form)
@@ -16,9 +19,91 @@ QWidget *frameOf(QWidget *form)
     return form;
 }
 const char *const Keys[] = {"Left", "Top", "Width", "Height"};
+
+// The screens' available areas, the primary screen's first.
+QList<QRect> screenAreas()
+{
+    QList<QRect> areas;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        areas << primary->availableGeometry();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens)
+        if (screen != QGuiApplication::primaryScreen())
+            areas << screen->availableGeometry();
+    return areas;
+}
+
+// The frame the window manager puts around a top-level window, once it has one.
+QMargins frameMargins(const QWidget *w)
+{
+    const QRect g = w->geometry();
+    const QRect f = w->frameGeometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                    f.bottom() - g.bottom());
+}
+
+// Sets the saved bounds brought inside where the user can see them: the work area
+// of the main window for a child window in it, else the screen that shows most of it.
+void placeVisibly(QWidget *w, const int values[4])
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->mdiArea()) {
+        const QRect area(QPoint(0, 0), sub->mdiArea()->viewport()->size());
+        w->setGeometry(
+            TlvPlacement::BringInside(values[0], values[1], values[2], values[3], w->size(), area));
+        return;
+    }
+    const QRect area =
+        TlvPlacement::AreaFor(values[0], values[1], values[2], values[3], screenAreas());
+    w->setGeometry(TlvPlacement::BringInside(values[0], values[1], values[2], values[3], w->size(),
+                                             area, frameMargins(w)));
+}
 } // namespace
 
 namespace TlvPlacement {
+
+QRect BringInside(int left, int top, int width, int height, const QSize &ownSize, const QRect &area,
+                  const QMargins &frame)
+{
+    qint64 w = width >= 1 ? width : std::max(ownSize.width(), 1);
+    qint64 h = height >= 1 ? height : std::max(ownSize.height(), 1);
+    if (area.isEmpty())
+        return QRect(QPoint(0, 0), QSize(int(std::min<qint64>(w, ownSize.width())),
+                                         int(std::min<qint64>(h, ownSize.height()))));
+    const qint64 maxW = std::max<qint64>(qint64(area.width()) - frame.left() - frame.right(), 1);
+    const qint64 maxH = std::max<qint64>(qint64(area.height()) - frame.top() - frame.bottom(), 1);
+    w = std::min(w, maxW);
+    h = std::min(h, maxH);
+    // the frame's left edge between the area's left edge and where its right edge
+    // meets the area's right edge
+    const qint64 minX = qint64(area.left()) + frame.left();
+    const qint64 maxX = std::max(minX, qint64(area.left()) + area.width() - frame.right() - w);
+    const qint64 minY = qint64(area.top()) + frame.top();
+    const qint64 maxY = std::max(minY, qint64(area.top()) + area.height() - frame.bottom() - h);
+    const qint64 x = std::clamp<qint64>(left, minX, maxX);
+    const qint64 y = std::clamp<qint64>(top, minY, maxY);
+    return QRect(int(x), int(y), int(w), int(h));
+}
+
+QRect AreaFor(int left, int top, int width, int height, const QList<QRect> &areas)
+{
+    if (areas.isEmpty())
+        return QRect();
+    const qint64 l = left, t = top;
+    const qint64 r = l + std::max(width, 1), b = t + std::max(height, 1);
+    qint64 best = 0;
+    QRect chosen = areas.first();
+    for (const QRect &a : areas) {
+        const qint64 ow =
+            std::min<qint64>(r, qint64(a.left()) + a.width()) - std::max<qint64>(l, a.left());
+        const qint64 oh =
+            std::min<qint64>(b, qint64(a.top()) + a.height()) - std::max<qint64>(t, a.top());
+        if (ow > 0 && oh > 0 && ow * oh > best) {
+            best = ow * oh;
+            chosen = a;
+        }
+    }
+    return chosen;
+}
 
 QString SectionName(const QString &className, int number)
 {
@@ -55,7 +140,7 @@ bool RestoreFormPlacement(QWidget *form, const QString &className, int number)
         }
     }
     if (any)
-        w->setGeometry(values[0], values[1], values[2], values[3]);
+        placeVisibly(w, values);
     return any;
 }
 
@@ -129,7 +214,7 @@ void LoadWindowPlacement(QMainWindow *window)
             any = true;
         }
     if (any)
-        window->setGeometry(values[0], values[1], values[2], values[3]);
+        placeVisibly(window, values);
 }
 
 void SaveWindowPlacement(const QMainWindow *window)

@@ -1,4 +1,7 @@
 #pragma once
+#include <QList>
+#include <QMargins>
+#include <QRect>
 #include <QString>
 
 class QMainWindow;
@@ -10,6 +13,17 @@ class QWidget;
 namespace TlvPlacement {
 
 QString SectionName(const QString &className, int number);
+
+// The bounds a window gets from saved values, so that the user can see it: a width
+// or height below 1 keeps the window's own; the window with its frame is made no
+// larger than the area and moved as little as needed to lie wholly inside it.
+// Any int is accepted (a settings file may hold absurd numbers).
+QRect BringInside(int left, int top, int width, int height, const QSize &ownSize, const QRect &area,
+                  const QMargins &frame = QMargins());
+// Of the areas (the screens' available areas), the one holding the largest part of
+// the rectangle; the first when it lies in none of them. An empty rectangle when
+// there are no areas.
+QRect AreaFor(int left, int top, int width, int height, const QList<QRect> &areas);
 // The same by an explicit class name (for a window whose saved section keeps a
 // name other than its class).
 void SaveFormPlacement(QWidget *form, const QString &className, int number);

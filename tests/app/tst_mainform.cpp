@@ -14,12 +14,15 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 
 namespace {
@@ -520,6 +523,84 @@ private slots:
         QCOMPARE(frame(form->OpenRegister(210))->geometry(), fitted);
     }
 
+    void placement_bringInside_data()
+    {
+        QTest::addColumn<QRect>("saved"); // left, top, width, height as stored
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("expected");
+        const QMargins none;
+        QTest::newRow("inside stays") << QRect(40, 50, 700, 520) << none << QRect(40, 50, 700, 520);
+        QTest::newRow("monitor gone at the right")
+            << QRect(2200, 100, 600, 400) << none << QRect(1280 - 600, 100, 600, 400);
+        QTest::newRow("monitor gone at the left")
+            << QRect(-1900, -50, 600, 400) << none << QRect(0, 0, 600, 400);
+        QTest::newRow("larger than the area")
+            << QRect(10, 10, 5000, 3000) << none << QRect(0, 0, 1280, 900);
+        QTest::newRow("absurd numbers") << QRect(2147483000, -2147483000, 2147483000, 2147483000)
+                                        << none << QRect(0, 0, 1280, 900);
+        QTest::newRow("no size keeps the window's own")
+            << QRect(100, 100, 0, -5) << none << QRect(100, 100, 320, 240);
+        QTest::newRow("the frame stays on the screen")
+            << QRect(0, 0, 1280, 900) << QMargins(4, 24, 4, 4) << QRect(4, 24, 1272, 872);
+    }
+    void placement_bringInside()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, expected);
+        // the saved numbers travel as four ints; QRect only carries them here
+        const int values[4] = {saved.x(), saved.y(), saved.width(), saved.height()};
+        QCOMPARE(TlvPlacement::BringInside(values[0], values[1], values[2], values[3],
+                                           QSize(320, 240), QRect(0, 0, 1280, 900), frame),
+                 expected);
+    }
+
+    void placement_areaFor_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("expected");
+        const QRect primary(0, 0, 1280, 900), second(1280, 0, 1920, 1080);
+        QTest::newRow("on the primary") << QRect(10, 10, 300, 200) << primary;
+        QTest::newRow("on the second") << QRect(1500, 10, 300, 200) << second;
+        QTest::newRow("mostly on the second") << QRect(1200, 10, 300, 200) << second;
+        QTest::newRow("on none") << QRect(5000, 5000, 300, 200) << primary;
+        QTest::newRow("absurd") << QRect(2147483000, 2147483000, 2147483000, 5) << primary;
+    }
+    void placement_areaFor()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(QRect, expected);
+        const QList<QRect> areas{QRect(0, 0, 1280, 900), QRect(1280, 0, 1920, 1080)};
+        QCOMPARE(TlvPlacement::AreaFor(saved.x(), saved.y(), saved.width(), saved.height(), areas),
+                 expected);
+    }
+
+    void placement_savedOffScreen_opensVisible()
+    {
+        registerFakeKinds();
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        // a main window last seen on a second monitor, a register window far outside
+        const QString window = QStringLiteral("Window");
+        ini().WriteInteger(window, QStringLiteral("Left"), 3000);
+        ini().WriteInteger(window, QStringLiteral("Top"), 2000);
+        ini().WriteInteger(window, QStringLiteral("Width"), 600);
+        ini().WriteInteger(window, QStringLiteral("Height"), 400);
+        const QString child = QStringLiteral("Window_TFakeChild_100");
+        ini().WriteInteger(child, QStringLiteral("Left"), 99999);
+        ini().WriteInteger(child, QStringLiteral("Top"), -99999);
+        ini().WriteInteger(child, QStringLiteral("Width"), 150);
+        ini().WriteInteger(child, QStringLiteral("Height"), 100);
+        auto form = startForm();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.contains(form->geometry()));
+        QCOMPARE(form->geometry().size(), QSize(600, 400));
+        form->show();
+        auto *sub = qobject_cast<QMdiSubWindow *>(form->OpenRegister(100)->parentWidget());
+        const QRect work(QPoint(0, 0), form->MdiArea()->viewport()->size());
+        QVERIFY(work.contains(sub->geometry()));
+        QCOMPARE(sub->geometry().size(), QSize(150, 100));
+    }
+
     void placement_childForm()
     {
         prepare({}, QString());
@@ -967,6 +1048,44 @@ private slots:
         // other committees are untouched
         QCOMPARE(count(QStringLiteral("NAMELIST"), QStringLiteral("999-0000")), 1);
         QCOMPARE(count(QStringLiteral("TRANSACT"), QStringLiteral("999-0000")), 1);
+    }
+
+    void onlineCommands_openTheirAddress_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QStringList>("messages");
+        const QString noApplication =
+            QStringLiteral("There is no application associated with the given filename extension.");
+        // the handbook's result is ignored; the web site says when nothing opened it
+        QTest::newRow("handbook opened") << "handbook" << true << QStringList();
+        QTest::newRow("handbook not opened") << "handbook" << false << QStringList();
+        QTest::newRow("web site opened") << "website" << true << QStringList();
+        QTest::newRow("web site not opened") << "website" << false << QStringList{noApplication};
+    }
+    void onlineCommands_openTheirAddress()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, opens);
+        QFETCH(QStringList, messages);
+        prepare({}, QString());
+        QList<QUrl> asked;
+        const auto restore = TMainForm::UrlOpener;
+        TMainForm::UrlOpener = [&](const QUrl &url) {
+            asked << url;
+            return opens;
+        };
+        auto form = startForm();
+        world->ui.clear();
+        if (command == QLatin1String("handbook"))
+            form->OnlineHandbook1Click();
+        else
+            form->WebSiteLinkClick();
+        TMainForm::UrlOpener = restore;
+        QCOMPARE(asked.size(), 1);
+        if (command == QLatin1String("handbook"))
+            QCOMPARE(asked.first().toString(), TOptData::ManualURL());
+        QCOMPARE(world->ui.texts(), messages);
     }
 
     void checkForUpdates_data()

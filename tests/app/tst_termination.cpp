@@ -1,13 +1,139 @@
-// A termination signal becomes a request to close, delivered on the event loop.
+// Ending the program from outside: a termination signal becomes a request to
+// close, delivered on the event loop, that also ends any modal loop; a request the
+// process does not follow in time is handed on; and the real program ends, leaving
+// no process and no engine lock behind, when its display goes away or a signal
+// comes while a message box is up.
+#include "DataModule.h"
+#include "IniFile.h"
 #include "TerminationSignals.h"
+#include "TestDatabase.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
+
+namespace {
+// An X server of the test's own on a free display; ended with the object.
+class TXServer
+{
+public:
+    TXServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        // -displayfd: the server picks a free display and writes its number to stdout
+        m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                               QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp")});
+        QByteArray out;
+        while (!out.contains('\n') && m_process.waitForReadyRead(30000))
+            out += m_process.readAllStandardOutput();
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (ok)
+            m_display = QLatin1Char(':') + QString::number(number);
+    }
+    ~TXServer() { Kill(); }
+    QString Display() const { return m_display; }
+    void Kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+
+private:
+    QProcess m_process;
+    QString m_display;
+};
+
+// Whether a visible window with exactly this title is on the display.
+bool windowShown(const QString &display, const QString &title)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+             QLatin1Char('^') + title + QLatin1Char('$')});
+    return p.waitForFinished(30000) && p.exitCode() == 0 && !p.readAllStandardOutput().isEmpty();
+}
+
+// Polls until the condition holds or the deadline is reached (a liveness check,
+// not a measurement).
+template <class F> bool eventually(F &&condition, int seconds = 60)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+} // namespace
 
 class TestTermination : public QObject
 {
     Q_OBJECT
+private:
+    // The real program on a display of its own, over a database whose open
+    // committee's filer id lacks its dash while the corrected one exists, so that
+    // the start-up ends with a message box ("Attempt to correct format ...").
+    static QString binary() { return qEnvironmentVariable("TALLIVO_TEST_BINARY_DIR") + "/Tallivo"; }
+    // Why the real program cannot be run on a display of its own here; empty when it can.
+    static QString cannotRun(const TXServer &x)
+    {
+        if (!QFile::exists(binary()))
+            return QStringLiteral("the Tallivo program is not built");
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+            QStandardPaths::findExecutable("xdotool").isEmpty())
+            return QStringLiteral("Xvfb and xdotool are needed to run the program on a display "
+                                  "of its own");
+        if (x.Display().isEmpty())
+            return QStringLiteral("Xvfb did not start");
+        return QString();
+    }
+    void startProgram(TTestWorld &w, TXServer &x, QProcess &program)
+    {
+        w.startDataModule();
+        w.addCommittee("123-4567");
+        w.addCommittee("1234567");
+        w.stopDataModule();
+        TIniFile ini(w.iniFile());
+        ini.WriteString("General", "LastOrg", "1234567");
+        ini.WriteBool("General", "ShowSplash", false);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", x.Display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(binary(), {});
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(eventually([&] { return windowShown(x.Display(), "Tallivo"); }),
+                 "the start-up message box did not appear");
+    }
+
+    // Nothing of the program is left: the process is gone and the database opens.
+    static void verifyNothingLeft(QProcess &program)
+    {
+        QVERIFY2(program.waitForFinished(60000), "the program is still running");
+        Tdm dm;
+        QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Ok);
+    }
+
 private slots:
     void signalsBecomeCloseRequests_data()
     {
@@ -23,8 +149,78 @@ private slots:
         QSignalSpy spy(&termination, &TTerminationSignals::terminationRequested);
         std::raise(sig); // the process goes on: the handler only queues the request
         QTRY_COMPARE(spy.size(), 1);
+        QVERIFY(termination.Requested());
+    }
+
+    void requestEndsTheModalLoops()
+    {
+        TTerminationSignals termination;
+        QSignalSpy spy(&termination, &TTerminationSignals::terminationRequested);
+        QMessageBox outer(QMessageBox::Question, "Tallivo", "Outer?",
+                          QMessageBox::Yes | QMessageBox::No);
+        QMessageBox inner(QMessageBox::Information, "Tallivo", "Inner", QMessageBox::Ok);
+        bool innerEnded = false;
+        // a box opens over another, the request comes while both are up, and a box
+        // that opens afterwards is ended as well
+        QTimer::singleShot(0, &outer, [&] {
+            QTimer::singleShot(0, &inner, [] { std::raise(SIGTERM); });
+            inner.exec();
+            innerEnded = true;
+            QMessageBox late(QMessageBox::Question, "Tallivo", "Late?",
+                             QMessageBox::Yes | QMessageBox::No);
+            late.exec();
+        });
+        outer.exec();
+        QVERIFY(innerEnded);
+        QCOMPARE(spy.size(), 1);
+    }
+
+    void requestNotFollowedIsHandedOn()
+    {
+        std::atomic<int> overdueSignal{0};
+        TTerminationSignals termination;
+        termination.SetGraceTime(std::chrono::milliseconds(200));
+        termination.overdue = [&](int sig) { overdueSignal = sig; };
+        // no event loop runs here, as in a start-up that hangs
+        std::raise(SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (overdueSignal == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        QCOMPARE(overdueSignal.load(), int(SIGTERM));
+    }
+
+    void programEndsWithItsDisplay()
+    {
+        TXServer x;
+        if (const QString reason = cannotRun(x); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        TTestWorld w;
+        QProcess program;
+        startProgram(w, x, program);
+        if (QTest::currentTestFailed())
+            return;
+        x.Kill();
+        verifyNothingLeft(program);
+    }
+
+    void programEndsOnSigtermUnderAMessageBox()
+    {
+        TXServer x;
+        if (const QString reason = cannotRun(x); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        TTestWorld w;
+        QProcess program;
+        startProgram(w, x, program);
+        if (QTest::currentTestFailed())
+            return;
+        ::kill(pid_t(program.processId()), SIGTERM);
+        verifyNothingLeft(program);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        // it ended through its own close: the close counter was saved
+        QCOMPARE(TIniFile(w.iniFile()).ReadInteger("General", "BackupCount", 0), 1);
     }
 };
 
-QTEST_GUILESS_MAIN(TestTermination)
+QTEST_MAIN(TestTermination)
 #include "tst_termination.moc"

@@ -93,15 +93,24 @@ private slots:
                                       << "1"
                                       << "DisableLimitViolationsCheck"
                                       << "true";
-        // the cycle is taken from the file only between 2010 and 2012
+        // the cycle is taken from the file between 2010 and 2012, and when the
+        // calendar has it (a later cycle the user chose survives a restart)
         QTest::newRow("cycle 2011 kept") << "CurrentCycle"
                                          << "2011"
                                          << "CurrentCycle"
                                          << "2011";
-        QTest::newRow("cycle 2014 replaced") << "CurrentCycle"
-                                             << "2014"
-                                             << "CurrentCycle"
-                                             << "<today>";
+        QTest::newRow("cycle 2014 in the calendar kept") << "CurrentCycle"
+                                                         << "2014"
+                                                         << "CurrentCycle"
+                                                         << "2014";
+        QTest::newRow("cycle 2016 in the calendar kept") << "CurrentCycle"
+                                                         << "2016"
+                                                         << "CurrentCycle"
+                                                         << "2016";
+        QTest::newRow("cycle 2030 not in the calendar replaced") << "CurrentCycle"
+                                                                 << "2030"
+                                                                 << "CurrentCycle"
+                                                                 << "<today>";
         QTest::newRow("cycle 2009 replaced") << "CurrentCycle"
                                              << "2009"
                                              << "CurrentCycle"

@@ -1,9 +1,11 @@
 // The data module's start-up: folders, settings seeding, the database open, the
 // revision upgrade and the office-code refresh.
 #include "DataModule.h"
+#include "DatabaseSetup.h"
 #include "DateUtil.h"
 #include "DbError.h"
 #include "IniFile.h"
+#include "RunningLock.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -13,7 +15,10 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString readAll(const QString &file)
@@ -270,6 +275,136 @@ private slots:
         TTestWorld w;
         expected.replace("<data>", w.dataFolder());
         QCOMPARE(Tdm::DatabaseFileName(setting, exists), expected);
+    }
+
+    void serverNameRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("server");
+        QTest::newRow("server and path") << "office:/srv/books/tlvdb.gdb" << true;
+        QTest::newRow("server and bare name") << "office:tlvdb.gdb" << true;
+        QTest::newRow("local path") << "/srv/books/tlvdb.gdb" << false;
+        QTest::newRow("local path with a colon") << "/srv/books:2014/tlvdb.gdb" << false;
+        QTest::newRow("relative path with a colon") << "./a:b/tlvdb.gdb" << false;
+        QTest::newRow("bare name") << "tlvdb.gdb" << false;
+    }
+    void serverNameRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, server);
+        QCOMPARE(TDatabaseSetup::IsServerDatabaseName(name), server);
+    }
+
+    // A local folder whose name holds a ":" is a local path: its file is looked for
+    // there, and the engine (which would take the name for a server's) is not asked.
+    void localPathWithAColon_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << false << "The database file does not exist.";
+        QTest::newRow("file there")
+            << true
+            << "The database engine cannot open a file whose path contains \":\". Move the "
+               "database to a folder without \":\" and change the path in the settings.";
+    }
+    void localPathWithAColon()
+    {
+        QFETCH(bool, fileThere);
+        QFETCH(QString, reason);
+        TTestWorld w;
+        const QString folder = w.dataFolder() + "books:2014";
+        QVERIFY(QDir().mkpath(folder));
+        if (fileThere) {
+            w.createDatabase();
+            QVERIFY(QFile::rename(w.databaseFile(), folder + "/tlvdb.gdb"));
+        }
+        TIniFile(w.iniFile()).WriteString("db", "path", folder);
+        Tdm dm;
+        QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Fatal);
+        QCOMPARE(w.ui.texts(),
+                 QStringList{"Error opening database " + folder + "/tlvdb.gdb\n" + reason});
+    }
+
+    // The engine's lock folder is checked as the temporary folder is.
+    void engineLockFolder_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("missing: made private") << "missing" << false;
+        QTest::newRow("own but open to others: closed") << "open" << false;
+        QTest::newRow("another user's: refused") << "foreign" << true;
+    }
+    void engineLockFolder()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, refused);
+        TTestWorld w;
+        w.createDatabase();
+        const QString folder = w.dataFolder() + "enginelock";
+        if (state != QLatin1String("missing"))
+            QVERIFY(QDir().mkpath(folder));
+        if (state == QLatin1String("open"))
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        if (state == QLatin1String("foreign") &&
+            ::chown(QFile::encodeName(folder).constData(), ::getuid() + 4242, ::getgid()) != 0)
+            QSKIP("giving a folder to another user needs root");
+        // the engine keeps the folder it started with; only the check reads this one
+        const QByteArray before = qgetenv("FIREBIRD_LOCK");
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+        Tdm dm;
+        const Tdm::TStartResult result = dm.DataModuleCreate();
+        qputenv("FIREBIRD_LOCK", before);
+        if (refused) {
+            QCOMPARE(result, Tdm::TStartResult::Fatal);
+            QCOMPARE(w.ui.texts(),
+                     QStringList{"The folder " + folder + " belongs to another user."});
+            QVERIFY(!dm.Connected());
+            return;
+        }
+        QCOMPARE(result, Tdm::TStartResult::Ok);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+    }
+
+    // A second start on the same database names the cause in plain words: another
+    // program of ours holds the data folder, or another engine holds the file.
+    void secondStartSaysTallivoIsRunning_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("running mark held") << "mark";
+        QTest::newRow("file held by another engine") << "engine";
+    }
+    void secondStartSaysTallivoIsRunning()
+    {
+        QFETCH(QString, holder);
+        TTestWorld w;
+        w.createDatabase();
+        TRunningLock mark;
+        QProcess isql;
+        if (holder == QLatin1String("mark")) {
+            QVERIFY(mark.Acquire(TRunningLock::LockFileName(w.dataFolder())));
+        } else {
+            const QString tool = QStandardPaths::findExecutable("isql-fb");
+            if (tool.isEmpty())
+                QSKIP("isql-fb is not installed: no other process can hold the file");
+            isql.start(tool, {"-q", "-user", "SYSDBA", "-password",
+                              TDatabaseSetup::DefaultDatabasePassword(), w.databaseFile()});
+            QVERIFY(isql.waitForStarted());
+            isql.write("select 'attached' from rdb$database;\n");
+            QByteArray out;
+            while (!out.contains("attached") && isql.waitForReadyRead(30000))
+                out += isql.readAll();
+            QVERIFY2(out.contains("attached"), out.constData());
+        }
+        Tdm dm;
+        QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Fatal);
+        QCOMPARE(w.ui.texts(), QStringList{"Error opening database " + w.databaseFile() +
+                                           "\nTallivo is already running with this database."});
+        if (isql.state() != QProcess::NotRunning) {
+            isql.closeWriteChannel();
+            QVERIFY(isql.waitForFinished(30000));
+        }
     }
 
     void databaseInAnotherFolder()
