@@ -3,7 +3,7 @@
 set -e
 PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev libqt6sql6-ibase libgl-dev \
 firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev libzip-dev libssl-dev \
-fonts-liberation2 xvfb xauth poppler-utils unzip libbenchmark-dev clang-format"
+fonts-liberation2 xvfb xauth xdotool poppler-utils unzip libbenchmark-dev clang-format"
 MISSING=""
 for p in $PKGS; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
