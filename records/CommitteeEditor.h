@@ -50,9 +50,13 @@ public:
     // Writes the row: Done with what was written, a new committee (Inserted), a
     // changed one (Changed) or an unchanged one left alone (Nothing). Failed has been
     // shown to the user after "Error posting data: "; the row keeps its state. A
-    // filer id that another committee has is refused before anything is written.
+    // new committee's filer id that is not well formed or that another committee
+    // has is refused, with its own message, before anything is written.
     TResult Save();
-    static QString DuplicateFilerIDText(const QString &filerId);
+    // What is wrong with a filer id given to a committee (nothing typed, not three
+    // digits, a dash and four digits, or another committee's); empty when it is
+    // fine. Throws TDbError when the committees cannot be read.
+    static QString FilerIDProblem(Tdm &dm, const QString &filerId);
 
     // Drops the changes of the row.
     void Cancel() { m_row.Cancel(); }

@@ -13,11 +13,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TNameEntryForm::TNameEntryForm(Tdm &dm, QWidget *parent) : QDialog(parent), m_dm(dm), m_editor(dm)
@@ -30,6 +31,23 @@ TNameEntryForm::TNameEntryForm(Tdm &dm, QWidget *parent) : QDialog(parent), m_dm
 }
 
 TNameEntryForm::~TNameEntryForm() = default;
+
+namespace {
+// Drop-down lists show this many rows and scroll the rest.
+constexpr int LongListRows = 20;
+// The widest text an edit is sized for; longer fields scroll within it.
+constexpr int WidestEdit = 50;
+
+void fitToField(QLineEdit *edit)
+{
+    // wide enough for the field's characters (a mask's length is its width)
+    // a field without a width of its own (a number) is sized as a short one
+    const int chars = edit->maxLength() >= 32767 ? 10 : std::min(edit->maxLength(), WidestEdit);
+    const QFontMetrics fm(edit->font());
+    const QMargins m = edit->textMargins();
+    edit->setMinimumWidth(fm.averageCharWidth() * (chars + 1) + m.left() + m.right() + 8);
+}
+} // namespace
 
 void TNameEntryForm::build()
 {
@@ -67,12 +85,14 @@ void TNameEntryForm::build()
         g->addWidget(label, row, col);
         g->addWidget(e, row, col + 1);
         m_binder->BindEdit(e, field, upper, mask);
+        fitToField(e);
         return e;
     };
     auto box = [&](QGridLayout *g, int row, int col, const QString &caption, const QString &name) {
         auto *label = new QLabel(caption);
         auto *b = new QComboBox;
         b->setObjectName(name);
+        b->setMaxVisibleItems(LongListRows);
         label->setBuddy(b);
         g->addWidget(label, row, col);
         g->addWidget(b, row, col + 1);
@@ -111,6 +131,7 @@ void TNameEntryForm::build()
         pl->addWidget(new QLabel(QStringLiteral("(Private)")));
         g->addWidget(m_phoneRow, 6, 0, 1, 4);
         m_binder->BindEdit(phone, QStringLiteral("PHONE"), true, TMaskKind::PhoneLiterals);
+        fitToField(phone);
     }
     {
         QGridLayout *g = group(QStringLiteral("CandidateInfo"), QStringLiteral("Candidate Info"));
@@ -118,7 +139,10 @@ void TNameEntryForm::build()
         office->setProperty("tlvField", QStringLiteral("OFFICEID"));
         QLineEdit *year = edit(g, 0, 2, QStringLiteral("Elec Year"), QStringLiteral("CandYear"),
                                QStringLiteral("CANDYEAR"), false);
-        year->setValidator(new QIntValidator(0, 9999, year));
+        year->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,4}")), year));
+        year->setMaxLength(4);
+        fitToField(year);
     }
     {
         QGridLayout *g = group(QStringLiteral("IndividualInfo"), QStringLiteral("Individual Info"));
@@ -162,6 +186,7 @@ void TNameEntryForm::build()
         g->addWidget(new QLabel(QStringLiteral("Committee ID")), 1, 0);
         g->addWidget(pacId, 1, 1);
         m_binder->BindEdit(pacId, QStringLiteral("PACID"), true, TMaskKind::None, 10);
+        fitToField(pacId);
     }
     {
         QGridLayout *g = group(QStringLiteral("CCECInfo"), QStringLiteral("CCEC Info"));
@@ -183,6 +208,7 @@ void TNameEntryForm::build()
         g->addWidget(m_user4Label, 4, 0);
         g->addWidget(m_user4, 4, 1);
         m_binder->BindEdit(m_user4, QStringLiteral("USER4"), false);
+        fitToField(m_user4);
         edit(g, 1, 2, QStringLiteral("Affiliation"), QStringLiteral("Affiliation"),
              QStringLiteral("AFFILIATION"), true);
     }
@@ -279,11 +305,34 @@ void TNameEntryForm::ArrangeForNameType()
     adjustSize();
 }
 
+void TNameEntryForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // the typing starts in the name, the first field of every type
+    if (QWidget *first = FieldControl(QStringLiteral("NAME")))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
 void TNameEntryForm::OKButtonClick()
 {
     OKButton->setFocus();
     if (!m_editor.HasChanges())
         return;
+    QString partial;
+    QWidget *partialField = m_binder->FirstPartialMask(&partial);
+    auto *year = findChild<QLineEdit *>(QStringLiteral("CandYear"));
+    if (!partialField && year && year->isVisibleTo(this) && !year->text().isEmpty() &&
+        year->text().size() != 4) {
+        partial = QStringLiteral("Elec Year must be four digits.");
+        partialField = year;
+    }
+    if (partialField) {
+        ShowMessage(partial);
+        partialField->setFocus();
+        return;
+    }
     TNameEditor::TProblem problem;
     if (m_editor.SaveName(&problem).IsDone()) {
         accept();

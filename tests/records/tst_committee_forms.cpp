@@ -120,8 +120,7 @@ void TestCommitteeForms::createCommittee_data()
                                  << "Error posting data: Field 'CHNAME' must have a value"
                                  << int(TPage::Chairman) << "ChName";
     QTest::newRow("filer id of another committee")
-        << "123-4567" << 4 << "" << false << true
-        << "Error posting data: A committee with the filer id '123-4567' already exists."
+        << "123-4567" << 4 << "" << false << true << "FilerID '123-4567' already exists."
         << int(TPage::Committee) << "FilerID";
     QTest::newRow("ballot measure") << "200-0001" << 3 << "" << false << true << "" << 0 << "";
 }
