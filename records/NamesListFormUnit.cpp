@@ -96,7 +96,13 @@ TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm
     connect(AddButton, &QPushButton::clicked, this, &TNamesListForm::AddClick);
     connect(EditButton, &QPushButton::clicked, this, &TNamesListForm::EditClick);
     connect(DeleteButton, &QPushButton::clicked, this, &TNamesListForm::DeleteName);
-    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    // the frame goes with the list (its close closes the list first)
+    connect(CloseButton, &QPushButton::clicked, this, [this] {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
     // "&Close" is the window's cancel button: Escape presses it
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
