@@ -126,7 +126,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
 
-    // Two panels: the current period (70 % of the width) and an empty one.
+    // Two panels: the current period (70 % of the width, at least its text's) and
+    // an empty one that takes what is left.
     m_panel0 = new QLabel(this);
     m_panel0->setObjectName(QStringLiteral("StatusPanel0"));
     m_panel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -485,8 +486,13 @@ void TMainForm::UpdateCaption()
 void TMainForm::UpdatePeriodStatus()
 {
     const TOptData &opt = m_dm->OptData();
-    m_panel0->setText(
-        TlvCommittee::PeriodStatusText(m_dm->tlvdb(), opt.CurrentCycle, opt.CurrentPeriod));
+    const QString text =
+        TlvCommittee::PeriodStatusText(m_dm->tlvdb(), opt.CurrentCycle, opt.CurrentPeriod);
+    m_panel0->setText(text);
+    // 70 % of the width, and never less than its text needs at the font in use
+    const QMargins m = m_panel0->contentsMargins();
+    m_panel0->setMinimumWidth(m_panel0->fontMetrics().horizontalAdvance(text) + m.left() +
+                              m.right() + 2 * m_panel0->margin() + 4);
 }
 
 QString TMainForm::PeriodStatusText() const

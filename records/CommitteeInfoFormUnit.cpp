@@ -24,8 +24,15 @@
 using TPage = TCommitteeEditor::TPage;
 
 namespace {
-// Drop-down lists show this many rows and scroll the rest.
+// Drop-down lists show this many rows and scroll the rest (a list popup: the
+// style's own one would cover the screen).
 constexpr int LongListRows = 20;
+
+void limitRows(QComboBox *box)
+{
+    box->setMaxVisibleItems(LongListRows);
+    box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+}
 } // namespace
 
 TCommitteeInfoForm::TCommitteeInfoForm(Tdm &dm, TMode mode, QWidget *parent)
@@ -81,7 +88,7 @@ QComboBox *TCommitteeInfoForm::addStateBox(QGridLayout *grid, int row, int col,
     grid->addWidget(label, row, col);
     grid->addWidget(box, row, col + 1);
     m_stateBoxes << box;
-    box->setMaxVisibleItems(LongListRows);
+    limitRows(box);
     box->setProperty("tlvField", field);
     return box;
 }
@@ -281,7 +288,7 @@ void TCommitteeInfoForm::buildPages()
         auto *officeLabel = new QLabel(QStringLiteral("Office"));
         m_officeBox = new QComboBox;
         m_officeBox->setObjectName(QStringLiteral("OfficeCodeEdit"));
-        m_officeBox->setMaxVisibleItems(LongListRows);
+        limitRows(m_officeBox);
         officeLabel->setBuddy(m_officeBox);
         g->addWidget(officeLabel, 5, 0);
         g->addWidget(m_officeBox, 5, 1);
@@ -293,7 +300,7 @@ void TCommitteeInfoForm::buildPages()
         auto *countyLabel = new QLabel(QStringLiteral("County"));
         m_countyBox = new QComboBox;
         m_countyBox->setObjectName(QStringLiteral("CandCounty"));
-        m_countyBox->setMaxVisibleItems(LongListRows);
+        limitRows(m_countyBox);
         countyLabel->setBuddy(m_countyBox);
         g->addWidget(countyLabel, 6, 0);
         g->addWidget(m_countyBox, 6, 1);

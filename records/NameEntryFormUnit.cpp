@@ -33,8 +33,15 @@ TNameEntryForm::TNameEntryForm(Tdm &dm, QWidget *parent) : QDialog(parent), m_dm
 TNameEntryForm::~TNameEntryForm() = default;
 
 namespace {
-// Drop-down lists show this many rows and scroll the rest.
+// Drop-down lists show this many rows and scroll the rest (a list popup: the
+// style's own one would cover the screen).
 constexpr int LongListRows = 20;
+
+void limitRows(QComboBox *box)
+{
+    box->setMaxVisibleItems(LongListRows);
+    box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+}
 // The widest text an edit is sized for; longer fields scroll within it.
 constexpr int WidestEdit = 50;
 
@@ -92,7 +99,7 @@ void TNameEntryForm::build()
         auto *label = new QLabel(caption);
         auto *b = new QComboBox;
         b->setObjectName(name);
-        b->setMaxVisibleItems(LongListRows);
+        limitRows(b);
         label->setBuddy(b);
         g->addWidget(label, row, col);
         g->addWidget(b, row, col + 1);

@@ -14,11 +14,13 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <functional>
 
@@ -216,6 +218,16 @@ private slots:
         auto form = startForm();
         QCOMPARE(form->PeriodStatusText(), text);
         QCOMPARE(TlvCommittee::PeriodStatusText(g_dm->tlvdb(), 0, period), QString());
+        // at the window's default size the panel shows its whole text at the font in use,
+        // and a wide window gives it 70 %
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto *panel = form->findChild<QLabel *>(QStringLiteral("StatusPanel0"));
+        QVERIFY(panel);
+        QTRY_VERIFY2(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(text),
+                     qPrintable(QString::number(panel->width())));
+        form->resize(1600, 600);
+        QTRY_VERIFY(std::abs(panel->width() - form->statusBar()->width() * 70 / 100) < 30);
     }
 
     void setCurrentPeriod_command()

@@ -13,6 +13,7 @@
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -318,8 +319,17 @@ void TestNamesForms::longFieldsAndLists()
              qPrintable(QString::number(name->width())));
     QVERIFY(name->width() > 120);
     // the long lists show twenty rows at a time
-    for (const char *box : {"State", "OfficeID", "CountyID"})
-        QCOMPARE(form.findChild<QComboBox *>(QLatin1String(box))->maxVisibleItems(), 20);
+    for (const char *boxName : {"State", "OfficeID", "CountyID"}) {
+        auto *box = form.findChild<QComboBox *>(QLatin1String(boxName));
+        box->showPopup();
+        const QAbstractItemView *view = box->view();
+        QTRY_VERIFY(view->isVisible());
+        const int rows = view->viewport()->height() / view->sizeHintForRow(0);
+        const int expected = std::min<int>(box->count(), 20);
+        QVERIFY2(rows >= expected - 1 && rows <= expected + 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(rows).arg(box->count())));
+        box->hidePopup();
+    }
 }
 
 void TestNamesForms::escapeClosesTheList()
