@@ -52,7 +52,9 @@ void fitToField(QLineEdit *edit)
     const int chars = edit->maxLength() >= 32767 ? 10 : std::min(edit->maxLength(), WidestEdit);
     const QFontMetrics fm(edit->font());
     const QMargins m = edit->textMargins();
-    edit->setMinimumWidth(fm.averageCharWidth() * (chars + 1) + m.left() + m.right() + 8);
+    // names are typed in capitals: size for a capital of middle width
+    edit->setMinimumWidth(fm.horizontalAdvance(QString(chars + 1, QLatin1Char('N'))) + m.left() +
+                          m.right() + 8);
 }
 } // namespace
 

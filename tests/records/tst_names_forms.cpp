@@ -313,10 +313,13 @@ void TestNamesForms::longFieldsAndLists()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // a vendor name of the column's fifty characters is seen whole
     QLineEdit *name = edit(&form, QStringLiteral("Name"));
-    const QString fifty(50, QLatin1Char('W'));
-    QTest::keyClicks(name, fifty.toLower());
-    QVERIFY2(name->width() >= name->fontMetrics().averageCharWidth() * 50,
-             qPrintable(QString::number(name->width())));
+    QTest::keyClicks(name, QStringLiteral("keystone regional office supply and printing compa"));
+    const QString shown = name->text();
+    QCOMPARE(shown.size(), 50);
+    QVERIFY2(name->width() >= name->fontMetrics().horizontalAdvance(shown),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(name->width())
+                            .arg(name->fontMetrics().horizontalAdvance(shown))));
     QVERIFY(name->width() > 120);
     // the long lists show twenty rows at a time
     for (const char *boxName : {"State", "OfficeID", "CountyID"}) {
