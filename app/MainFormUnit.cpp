@@ -2,6 +2,7 @@
 
 #include "NameEntryFormUnit.h"
 
+#include "BackupOffer.h"
 #include "CommitteeCommands.h"
 #include "CommitteeInfoFormUnit.h"
 #include "DataModule.h"
@@ -126,7 +127,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
 
-    // Two panels: the current period (70 % of the width) and an empty one.
+    // Two panels: the current period (70 % of the width, at least its text's) and
+    // an empty one that takes what is left.
     m_panel0 = new QLabel(this);
     m_panel0->setObjectName(QStringLiteral("StatusPanel0"));
     m_panel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -485,8 +487,13 @@ void TMainForm::UpdateCaption()
 void TMainForm::UpdatePeriodStatus()
 {
     const TOptData &opt = m_dm->OptData();
-    m_panel0->setText(
-        TlvCommittee::PeriodStatusText(m_dm->tlvdb(), opt.CurrentCycle, opt.CurrentPeriod));
+    const QString text =
+        TlvCommittee::PeriodStatusText(m_dm->tlvdb(), opt.CurrentCycle, opt.CurrentPeriod);
+    m_panel0->setText(text);
+    // 70 % of the width, and never less than its text needs at the font in use
+    const QMargins m = m_panel0->contentsMargins();
+    m_panel0->setMinimumWidth(m_panel0->fontMetrics().horizontalAdvance(text) + m.left() +
+                              m.right() + 2 * m_panel0->margin() + 4);
 }
 
 QString TMainForm::PeriodStatusText() const
@@ -706,24 +713,13 @@ void TMainForm::ChangeFilerid1Click()
     form.Label1->setText(QStringLiteral("Enter new Filer ID"));
     form.Edit1->setInputMask(QStringLiteral("999-9999;_"));
     form.Edit1->setMaxLength(8);
-    static const QRegularExpression wellFormed(QStringLiteral("^[0-9]{3}-[0-9]{4}$"));
     for (;;) {
         if (form.exec() != QDialog::Accepted)
             return;
         const QString id = form.Edit1->text().trimmed();
-        QString typed = id;
-        typed.remove(QLatin1Char('-')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
-        if (typed.isEmpty()) {
-            ShowMessage(QStringLiteral("Filerid is required."));
-            continue;
-        }
-        if (!wellFormed.match(id).hasMatch()) {
-            ShowMessage(QStringLiteral("Filerid must be three digits, a dash and four digits."));
-            continue;
-        }
-        if (m_dm->FilerIDExists(id)) {
-            ShowMessage(QStringLiteral("FilerID ") + quotedStr(id) +
-                        QStringLiteral(" already exists."));
+        const QString problem = TCommitteeEditor::FilerIDProblem(*m_dm, id);
+        if (!problem.isEmpty()) {
+            ShowMessage(problem);
             continue;
         }
         if (ChangeFilerid(id))
@@ -805,7 +801,7 @@ void TMainForm::FormClose()
         if (MessageDlg(QStringLiteral("We recommend that you periodically backup your data.  "
                                       "Would you like to backup your data now?"),
                        TMsgKind::Information, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
-            BackupData();
+            BackupData(); // the program closes whatever came of it
         opt.BackupCount = 0;
     }
     opt.Save();
@@ -813,11 +809,13 @@ void TMainForm::FormClose()
     CloseAllChildren();
 }
 
-void TMainForm::BackupData()
+TResult TMainForm::BackupData()
 {
     // The backup file writer is not part of the program yet.
     m_dm->WriteLog(QStringLiteral("Backup requested: not available."));
-    ShowMessage(QStringLiteral("Backup is not available in this version."));
+    const QString reason = QStringLiteral("Backup is not available in this version.");
+    ShowMessage(reason);
+    return TResult::refused(reason);
 }
 
 // ---- committee commands -----------------------------------------------------------------
@@ -860,11 +858,11 @@ void TMainForm::ClearCommitteeData(bool withNames)
                                   "Are you sure?"),
                    TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
         return;
-    if (MessageDlg(
+    if (!TlvBackupOffer::OfferBackup(
             QStringLiteral("We recommend that you backup your data prior to this operation.\r"
                            "Would you like to backup your data now?"),
-            TMsgKind::Information, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
-        BackupData();
+            [this] { return BackupData(); }))
+        return;
     TlvCommittee::RunProcedure(m_dm->tlvdb(),
                                withNames ? TlvCommittee::TProcedure::DeleteFromFilerid
                                          : TlvCommittee::TProcedure::DeleteTransFromFilerid,

@@ -1,4 +1,5 @@
 #pragma once
+#include "Result.h"
 #include "RunningLock.h"
 
 #include <QMainWindow>
@@ -116,7 +117,8 @@ public:
     void OnlineHandbook1Click();
 
     // The backup of the data; the close reminder and the clear commands offer it.
-    void BackupData();
+    // Done when a backup file was written; the routine has told the user otherwise.
+    TResult BackupData();
 
     // ---- hooks for the update engine ------------------------------------------------------
     // Until the update engine is part of the program these are empty: the check

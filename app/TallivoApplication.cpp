@@ -4,11 +4,16 @@
 #include "DbError.h"
 #include "UserInteraction.h"
 
+#include <QIcon>
+
 #include <exception>
 
 TTallivoApplication::TTallivoApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tallivo"));
+    // every window carries the program's icon
+    Q_INIT_RESOURCE(app);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tallivo.png")));
 }
 
 bool TTallivoApplication::notify(QObject *receiver, QEvent *event)

@@ -7,6 +7,7 @@
 #include "UserInteraction.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QVariantMap>
 
 TCommitteeEditor::TCommitteeEditor(Tdm &dm, QObject *parent)
@@ -100,6 +101,20 @@ TResult TCommitteeEditor::Save()
         m_failedField = refusal->field;
         return TResult::refused(refusal->message);
     }
+    if (inserting) {
+        // a new committee's id passes the checks of Correct Filer ID
+        QString problem;
+        try {
+            problem = FilerIDProblem(m_dm, FilerID());
+        } catch (const TDbError &e) {
+            return refuse(e.message(), QString());
+        }
+        if (!problem.isEmpty()) {
+            ShowMessage(problem);
+            m_failedField = QStringLiteral("FILERID");
+            return TResult::refused(problem);
+        }
+    }
     // The stamps come with the write; every other required field must be there.
     const QString missing = m_row.FirstMissingRequired(
         {QStringLiteral("MODIFIED_DATE"), QStringLiteral("MODIFIED_USER")});
@@ -109,12 +124,6 @@ TResult TCommitteeEditor::Save()
     if (inserting) {
         m_row.SetValue(QStringLiteral("FILERID"), FilerID());
         m_row.SetValue(QStringLiteral("DELETED"), QStringLiteral("F"));
-        try {
-            if (m_dm.FilerIDExists(FilerID()))
-                return refuse(DuplicateFilerIDText(FilerID()), QStringLiteral("FILERID"));
-        } catch (const TDbError &e) {
-            return refuse(e.message(), QString());
-        }
         const QVariantMap values = m_row.Values();
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             if (!m_row.IsNull(it.key()))
@@ -135,9 +144,21 @@ TResult TCommitteeEditor::Save()
     return saved;
 }
 
-QString TCommitteeEditor::DuplicateFilerIDText(const QString &filerId)
+QString TCommitteeEditor::FilerIDProblem(Tdm &dm, const QString &filerId)
 {
-    return QStringLiteral("A committee with the filer id '%1' already exists.").arg(filerId);
+    static const QRegularExpression wellFormed(QStringLiteral("^[0-9]{3}-[0-9]{4}$"));
+    QString typed = filerId;
+    typed.remove(QLatin1Char('-')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
+    if (typed.isEmpty())
+        return QStringLiteral("Filerid is required.");
+    if (!wellFormed.match(filerId).hasMatch())
+        return QStringLiteral("Filerid must be three digits, a dash and four digits.");
+    if (dm.FilerIDExists(filerId)) {
+        QString quoted = filerId;
+        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QStringLiteral("FilerID '") + quoted + QStringLiteral("' already exists.");
+    }
+    return QString();
 }
 
 QString TCommitteeEditor::FieldLabel(const QString &field)

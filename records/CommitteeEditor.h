@@ -51,10 +51,14 @@ public:
     // changed one (Changed) or an unchanged one left alone (Nothing). A text the
     // database cannot hold is Refused, its message shown naming the field's label.
     // Failed has been shown to the user after "Error posting data: "; the row keeps
-    // its state. A filer id that another committee has is refused before anything is
-    // written. FailedField() names the field to go to either way.
+    // its state. A new committee's filer id that is not well formed or that another
+    // committee has is refused, with its own message, before anything is written.
+    // FailedField() names the field to go to either way.
     TResult Save();
-    static QString DuplicateFilerIDText(const QString &filerId);
+    // What is wrong with a filer id given to a committee (nothing typed, not three
+    // digits, a dash and four digits, or another committee's); empty when it is
+    // fine. Throws TDbError when the committees cannot be read.
+    static QString FilerIDProblem(Tdm &dm, const QString &filerId);
     // The label a field goes by in the messages of the window (empty when unknown).
     static QString FieldLabel(const QString &field);
 

@@ -17,10 +17,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 using TPage = TCommitteeEditor::TPage;
+
+namespace {
+// Drop-down lists show this many rows and scroll the rest (a list popup: the
+// style's own one would cover the screen).
+constexpr int LongListRows = 20;
+
+void limitRows(QComboBox *box)
+{
+    box->setMaxVisibleItems(LongListRows);
+    box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+}
+} // namespace
 
 TCommitteeInfoForm::TCommitteeInfoForm(Tdm &dm, TMode mode, QWidget *parent)
     : QDialog(parent), m_dm(dm), m_editor(dm)
@@ -32,6 +45,7 @@ TCommitteeInfoForm::TCommitteeInfoForm(Tdm &dm, TMode mode, QWidget *parent)
     else if (!m_editor.StartCurrent())
         throw TDbError(QStringLiteral("No committee is open."));
     m_binder = new TFieldBinder(&m_editor.Row(), this);
+    m_newCommittee = mode == TMode::New;
     buildPages();
     fillLists();
     m_binder->LoadAll();
@@ -74,6 +88,7 @@ QComboBox *TCommitteeInfoForm::addStateBox(QGridLayout *grid, int row, int col,
     grid->addWidget(label, row, col);
     grid->addWidget(box, row, col + 1);
     m_stateBoxes << box;
+    limitRows(box);
     box->setProperty("tlvField", field);
     return box;
 }
@@ -122,8 +137,10 @@ void TCommitteeInfoForm::buildPages()
     {
         QGridLayout *g =
             newPage(TPage::Committee, QStringLiteral("tsCommittee"), QStringLiteral("&Committee"));
+        // a new committee's id is typed into the mask of Correct Filer ID
         QLineEdit *filer = addEdit(g, 0, 0, QStringLiteral("Filer ID"), QStringLiteral("FilerID"),
-                                   QStringLiteral("FILERID"));
+                                   QStringLiteral("FILERID"), false,
+                                   int(m_newCommittee ? TMaskKind::FilerID : TMaskKind::None));
         filer->setToolTip(QStringLiteral("FilerID - include any dashes"));
         auto *typeLabel = new QLabel(QStringLiteral("Type"));
         m_typeBox = new QComboBox;
@@ -271,6 +288,7 @@ void TCommitteeInfoForm::buildPages()
         auto *officeLabel = new QLabel(QStringLiteral("Office"));
         m_officeBox = new QComboBox;
         m_officeBox->setObjectName(QStringLiteral("OfficeCodeEdit"));
+        limitRows(m_officeBox);
         officeLabel->setBuddy(m_officeBox);
         g->addWidget(officeLabel, 5, 0);
         g->addWidget(m_officeBox, 5, 1);
@@ -282,6 +300,7 @@ void TCommitteeInfoForm::buildPages()
         auto *countyLabel = new QLabel(QStringLiteral("County"));
         m_countyBox = new QComboBox;
         m_countyBox->setObjectName(QStringLiteral("CandCounty"));
+        limitRows(m_countyBox);
         countyLabel->setBuddy(m_countyBox);
         g->addWidget(countyLabel, 6, 0);
         g->addWidget(m_countyBox, 6, 1);
@@ -290,6 +309,9 @@ void TCommitteeInfoForm::buildPages()
         year->setObjectName(QStringLiteral("CandYearEdit"));
         year->setEditable(true);
         year->addItems({QStringLiteral("2010"), QStringLiteral("2012"), QStringLiteral("2014")});
+        year->lineEdit()->setMaxLength(4);
+        year->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,4}")), year));
         yearLabel->setBuddy(year);
         g->addWidget(yearLabel, 6, 2);
         g->addWidget(year, 6, 3);
@@ -451,6 +473,8 @@ void TCommitteeInfoForm::goToProblem(TPage page, const QString &field)
 void TCommitteeInfoForm::btnFinishClick()
 {
     btnFinish->setFocus();
+    if (!checkTypedNumbers())
+        return;
     if (const auto problem = m_editor.CheckFinish()) {
         ShowMessage(problem->message);
         goToProblem(problem->page, problem->field);
@@ -473,6 +497,27 @@ void TCommitteeInfoForm::btnFinishClick()
                 goToProblem(it.key(), m_editor.FailedField());
                 break;
             }
+}
+
+bool TCommitteeInfoForm::checkTypedNumbers()
+{
+    QString message;
+    QWidget *field = m_binder->FirstPartialMask(&message);
+    // a year typed but not whole is not a missing one
+    auto *year = findChild<QComboBox *>(QStringLiteral("CandYearEdit"));
+    if (!field && year && PageVisible(TPage::Candidate) && !year->currentText().isEmpty() &&
+        year->currentText().size() != 4) {
+        message = QStringLiteral("Candidate year must be four digits.");
+        field = year;
+    }
+    if (!field)
+        return true;
+    ShowMessage(message);
+    for (auto it = m_pageWidgets.cbegin(); it != m_pageWidgets.cend(); ++it)
+        if (it.value()->isAncestorOf(field))
+            m_pages->setCurrentWidget(it.value());
+    field->setFocus();
+    return false;
 }
 
 void TCommitteeInfoForm::btnCancelClick()

@@ -65,6 +65,8 @@ private:
     void showForAgainst();
     void pageChanged();
     void goToProblem(TCommitteeEditor::TPage page, const QString &field);
+    // A zip, phone or year typed only in part: says so, goes to it and is false.
+    bool checkTypedNumbers();
     QLineEdit *addEdit(QGridLayout *grid, int row, int col, const QString &caption,
                        const QString &name, const QString &field, bool upper = false, int mask = 0,
                        int maxLength = -1);
@@ -83,4 +85,5 @@ private:
     QRadioButton *m_support = nullptr;
     QRadioButton *m_oppose = nullptr;
     bool m_shown = false;
+    bool m_newCommittee = false;
 };

@@ -13,11 +13,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TNameEntryForm::TNameEntryForm(Tdm &dm, QWidget *parent) : QDialog(parent), m_dm(dm), m_editor(dm)
@@ -30,6 +31,32 @@ TNameEntryForm::TNameEntryForm(Tdm &dm, QWidget *parent) : QDialog(parent), m_dm
 }
 
 TNameEntryForm::~TNameEntryForm() = default;
+
+namespace {
+// Drop-down lists show this many rows and scroll the rest (a list popup: the
+// style's own one would cover the screen).
+constexpr int LongListRows = 20;
+
+void limitRows(QComboBox *box)
+{
+    box->setMaxVisibleItems(LongListRows);
+    box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+}
+// The widest text an edit is sized for; longer fields scroll within it.
+constexpr int WidestEdit = 50;
+
+void fitToField(QLineEdit *edit)
+{
+    // wide enough for the field's characters (a mask's length is its width)
+    // a field without a width of its own (a number) is sized as a short one
+    const int chars = edit->maxLength() >= 32767 ? 10 : std::min(edit->maxLength(), WidestEdit);
+    const QFontMetrics fm(edit->font());
+    const QMargins m = edit->textMargins();
+    // names are typed in capitals: size for a capital of middle width
+    edit->setMinimumWidth(fm.horizontalAdvance(QString(chars + 1, QLatin1Char('N'))) + m.left() +
+                          m.right() + 8);
+}
+} // namespace
 
 void TNameEntryForm::build()
 {
@@ -67,12 +94,14 @@ void TNameEntryForm::build()
         g->addWidget(label, row, col);
         g->addWidget(e, row, col + 1);
         m_binder->BindEdit(e, field, upper, mask);
+        fitToField(e);
         return e;
     };
     auto box = [&](QGridLayout *g, int row, int col, const QString &caption, const QString &name) {
         auto *label = new QLabel(caption);
         auto *b = new QComboBox;
         b->setObjectName(name);
+        limitRows(b);
         label->setBuddy(b);
         g->addWidget(label, row, col);
         g->addWidget(b, row, col + 1);
@@ -111,6 +140,7 @@ void TNameEntryForm::build()
         pl->addWidget(new QLabel(QStringLiteral("(Private)")));
         g->addWidget(m_phoneRow, 6, 0, 1, 4);
         m_binder->BindEdit(phone, QStringLiteral("PHONE"), true, TMaskKind::PhoneLiterals);
+        fitToField(phone);
     }
     {
         QGridLayout *g = group(QStringLiteral("CandidateInfo"), QStringLiteral("Candidate Info"));
@@ -118,7 +148,10 @@ void TNameEntryForm::build()
         office->setProperty("tlvField", QStringLiteral("OFFICEID"));
         QLineEdit *year = edit(g, 0, 2, QStringLiteral("Elec Year"), QStringLiteral("CandYear"),
                                QStringLiteral("CANDYEAR"), false);
-        year->setValidator(new QIntValidator(0, 9999, year));
+        year->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,4}")), year));
+        year->setMaxLength(4);
+        fitToField(year);
     }
     {
         QGridLayout *g = group(QStringLiteral("IndividualInfo"), QStringLiteral("Individual Info"));
@@ -162,6 +195,7 @@ void TNameEntryForm::build()
         g->addWidget(new QLabel(QStringLiteral("Committee ID")), 1, 0);
         g->addWidget(pacId, 1, 1);
         m_binder->BindEdit(pacId, QStringLiteral("PACID"), true, TMaskKind::None, 10);
+        fitToField(pacId);
     }
     {
         QGridLayout *g = group(QStringLiteral("CCECInfo"), QStringLiteral("CCEC Info"));
@@ -183,6 +217,7 @@ void TNameEntryForm::build()
         g->addWidget(m_user4Label, 4, 0);
         g->addWidget(m_user4, 4, 1);
         m_binder->BindEdit(m_user4, QStringLiteral("USER4"), false);
+        fitToField(m_user4);
         edit(g, 1, 2, QStringLiteral("Affiliation"), QStringLiteral("Affiliation"),
              QStringLiteral("AFFILIATION"), true);
     }
@@ -279,11 +314,34 @@ void TNameEntryForm::ArrangeForNameType()
     adjustSize();
 }
 
+void TNameEntryForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // the typing starts in the name, the first field of every type
+    if (QWidget *first = FieldControl(QStringLiteral("NAME")))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
 void TNameEntryForm::OKButtonClick()
 {
     OKButton->setFocus();
     if (!m_editor.HasChanges())
         return;
+    QString partial;
+    QWidget *partialField = m_binder->FirstPartialMask(&partial);
+    auto *year = findChild<QLineEdit *>(QStringLiteral("CandYear"));
+    if (!partialField && year && year->isVisibleTo(this) && !year->text().isEmpty() &&
+        year->text().size() != 4) {
+        partial = QStringLiteral("Elec Year must be four digits.");
+        partialField = year;
+    }
+    if (partialField) {
+        ShowMessage(partial);
+        partialField->setFocus();
+        return;
+    }
     TNameEditor::TProblem problem;
     if (m_editor.SaveName(&problem).IsDone()) {
         accept();

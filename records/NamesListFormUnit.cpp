@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -76,6 +77,8 @@ TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm
     DeleteButton = new QPushButton(QStringLiteral("&Delete"));
     CloseButton = new QPushButton(QStringLiteral("&Close"));
     EditButton->setDefault(true);
+    // Alt+E belongs to the "&Edit" menu this window brings to the main menu
+    EditButton->setShortcut(QKeySequence());
     bar->addWidget(AddButton);
     bar->addWidget(EditButton);
     bar->addWidget(DeleteButton);
@@ -93,7 +96,17 @@ TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm
     connect(AddButton, &QPushButton::clicked, this, &TNamesListForm::AddClick);
     connect(EditButton, &QPushButton::clicked, this, &TNamesListForm::EditClick);
     connect(DeleteButton, &QPushButton::clicked, this, &TNamesListForm::DeleteName);
-    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    // the frame goes with the list (its close closes the list first)
+    connect(CloseButton, &QPushButton::clicked, this, [this] {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
+    // "&Close" is the window's cancel button: Escape presses it
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, CloseButton, &QPushButton::click);
     connect(newAction, &QAction::triggered, this, &TNamesListForm::AddClick);
     connect(propAction, &QAction::triggered, this, &TNamesListForm::EditClick);
     connect(delAction, &QAction::triggered, this, &TNamesListForm::DeleteName);

@@ -589,7 +589,7 @@ void TDBLedger::paintEvent(QPaintEvent *event)
         p.setPen(m_color);
     outline(p, 0, 0, cw - 1, ch - 1);
 
-    if (active && m_core.IndicatorWidth() >= 1) {
+    if (active && m_core.CurrentRecord() >= 0 && m_core.IndicatorWidth() >= 1) {
         p.setPen(Qt::black);
         const int y1 = m_core.SlotTop(a);
         const int y2 = m_core.SlotTop(a + 1);

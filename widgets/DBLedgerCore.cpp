@@ -962,7 +962,7 @@ void TDBLedgerCore::CellRemoved(const TDBLedgerCellDefItem *cell)
 
 QColor TDBLedgerCore::CellColor(const TDBLedgerRowDefItem *row, int slot) const
 {
-    if (m_active && slot == ActiveRecord())
+    if (CurrentRecord() >= 0 && slot == ActiveRecord())
         return Editing() ? QColor(0, 0, 255) : m_indicatorColor;
     return row->Color();
 }
@@ -970,7 +970,8 @@ QColor TDBLedgerCore::CellColor(const TDBLedgerRowDefItem *row, int slot) const
 QColor TDBLedgerCore::CellColor(const TDBLedgerRowDefItem *row, const TDBLedgerCellDefItem *cell,
                                 int slot) const
 {
-    if ((m_active && slot == ActiveRecord()) || !cell || !cell->Color().isValid())
+    // an empty list has no current row to mark
+    if ((CurrentRecord() >= 0 && slot == ActiveRecord()) || !cell || !cell->Color().isValid())
         return CellColor(row, slot);
     return cell->Color();
 }

@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+
+#include <algorithm>
 
 namespace {
 QString digitsOf(const QString &text, int max)
@@ -19,27 +21,90 @@ QString digitsOf(const QString &text, int max)
 }
 } // namespace
 
+namespace {
+// A zip as typed into its mask: the five digits and the extension after the dash.
+struct TZipParts
+{
+    QString main, ext;
+};
+TZipParts zipParts(const QString &text)
+{
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    if (dash < 0) {
+        const QString d = digitsOf(text, 9);
+        return {d.left(5), d.mid(5)};
+    }
+    return {digitsOf(text.left(dash), 5), digitsOf(text.mid(dash + 1), 4)};
+}
+
+// A phone number: the area code inside the parentheses and the number after them;
+// a text without parentheses holds the number, its first digits beyond seven the
+// area code.
+struct TPhoneParts
+{
+    QString area, number;
+};
+TPhoneParts phoneParts(const QString &text)
+{
+    const qsizetype close = text.indexOf(QLatin1Char(')'));
+    if (close < 0) {
+        const QString d = digitsOf(text, 10);
+        const qsizetype areaDigits = std::max<qsizetype>(d.size() - 7, 0);
+        return {d.left(areaDigits), d.mid(areaDigits)};
+    }
+    return {digitsOf(text.left(close), 3), digitsOf(text.mid(close + 1), 7)};
+}
+
+bool isZip(TMaskKind kind)
+{
+    return kind == TMaskKind::ZipDigits || kind == TMaskKind::ZipWithDash;
+}
+
+bool isPhone(TMaskKind kind)
+{
+    return kind == TMaskKind::PhoneDigits || kind == TMaskKind::PhoneLiterals;
+}
+} // namespace
+
+QString TEditMask::InputMask(TMaskKind kind)
+{
+    if (isZip(kind))
+        return QStringLiteral("99999-0000;_");
+    if (isPhone(kind))
+        return QStringLiteral("(000)999-9999;_");
+    if (kind == TMaskKind::FilerID)
+        return QStringLiteral("999-9999;_");
+    return QString();
+}
+
 QString TEditMask::ToStored(TMaskKind kind, const QString &text)
 {
     switch (kind) {
     case TMaskKind::None:
         return text;
-    case TMaskKind::ZipDigits:
-        return digitsOf(text, 9);
+    case TMaskKind::ZipDigits: {
+        const TZipParts z = zipParts(text);
+        return z.main + z.ext;
+    }
     case TMaskKind::ZipWithDash: {
-        const QString d = digitsOf(text, 9);
-        return d.size() > 5 ? d.left(5) + QLatin1Char('-') + d.mid(5) : d;
+        const TZipParts z = zipParts(text);
+        return z.ext.isEmpty() ? z.main : z.main + QLatin1Char('-') + z.ext;
     }
-    case TMaskKind::PhoneDigits:
-        return digitsOf(text, 10);
+    case TMaskKind::PhoneDigits: {
+        const TPhoneParts p = phoneParts(text);
+        return p.area + p.number;
+    }
     case TMaskKind::PhoneLiterals: {
-        const QString d = digitsOf(text, 10);
-        if (d.size() == 10)
-            return QStringLiteral("(%1)%2-%3").arg(d.left(3), d.mid(3, 3), d.mid(6));
-        if (d.size() == 7)
-            return d.left(3) + QLatin1Char('-') + d.mid(3);
-        return d;
+        const TPhoneParts p = phoneParts(text);
+        const QString number =
+            p.number.size() > 3 ? p.number.left(3) + QLatin1Char('-') + p.number.mid(3) : p.number;
+        if (p.area.isEmpty())
+            return number;
+        return QLatin1Char('(') + p.area + QLatin1Char(')') + number;
     }
+    case TMaskKind::FilerID:
+        // what was typed, dash included; nothing typed stores nothing
+        return digitsOf(text, 7).isEmpty() ? QString() : QString(text).remove(QLatin1Char(' '));
     }
     return text;
 }
@@ -48,17 +113,47 @@ QString TEditMask::ToDisplay(TMaskKind kind, const QString &stored)
 {
     switch (kind) {
     case TMaskKind::None:
+    case TMaskKind::FilerID:
         return stored;
     case TMaskKind::ZipDigits:
     case TMaskKind::ZipWithDash: {
-        const QString d = digitsOf(stored, 9);
-        return d.size() > 5 ? d.left(5) + QLatin1Char('-') + d.mid(5) : d;
+        const TZipParts z = zipParts(stored);
+        return z.main + QLatin1Char('-') + z.ext;
     }
     case TMaskKind::PhoneDigits:
-    case TMaskKind::PhoneLiterals:
-        return ToStored(TMaskKind::PhoneLiterals, stored);
+    case TMaskKind::PhoneLiterals: {
+        const TPhoneParts p = phoneParts(stored);
+        return QLatin1Char('(') + p.area + QLatin1Char(')') + p.number.left(3) + QLatin1Char('-') +
+               p.number.mid(3);
+    }
     }
     return stored;
+}
+
+bool TEditMask::IsPartial(TMaskKind kind, const QString &text)
+{
+    if (isZip(kind)) {
+        const TZipParts z = zipParts(text);
+        if (z.main.isEmpty() && z.ext.isEmpty())
+            return false;
+        return z.main.size() != 5 || (!z.ext.isEmpty() && z.ext.size() != 4);
+    }
+    if (isPhone(kind)) {
+        const TPhoneParts p = phoneParts(text);
+        if (p.area.isEmpty() && p.number.isEmpty())
+            return false;
+        return p.number.size() != 7 || (!p.area.isEmpty() && p.area.size() != 3);
+    }
+    return false;
+}
+
+QString TEditMask::PartialText(TMaskKind kind, const QString &caption)
+{
+    if (isZip(kind))
+        return caption +
+               QStringLiteral(" must be five digits, or five digits, a dash and four digits.");
+    return caption + QStringLiteral(" must be seven digits, after a three-digit area code when "
+                                    "one is given.");
 }
 
 TFieldBinder::TFieldBinder(TEditRow *row, QObject *parent) : QObject(parent), m_row(row)
@@ -83,22 +178,16 @@ void TFieldBinder::BindEdit(QLineEdit *edit, const QString &field, bool upper, T
     b.kind = TBinding::Edit;
     b.upper = upper;
     b.mask = mask;
-    if (maxLength < 0) {
-        maxLength = fieldSize(m_row, field);
-        if (mask == TMaskKind::ZipDigits || mask == TMaskKind::ZipWithDash)
-            maxLength = 10;
-        if (mask == TMaskKind::PhoneDigits || mask == TMaskKind::PhoneLiterals)
-            maxLength = 13;
+    const QString inputMask = TEditMask::InputMask(mask);
+    if (!inputMask.isEmpty()) {
+        // the mask gives the length
+        edit->setInputMask(inputMask);
+    } else {
+        if (maxLength < 0)
+            maxLength = fieldSize(m_row, field);
+        if (maxLength > 0)
+            edit->setMaxLength(maxLength);
     }
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-    if (mask == TMaskKind::ZipDigits || mask == TMaskKind::ZipWithDash)
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9]{0,5}(-[0-9]{0,4})?")), edit));
-    else if (mask != TMaskKind::None)
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("(\\([0-9 ]{0,3}\\)?)?[0-9]{0,3}-?[0-9]{0,4}")),
-            edit));
     m_bindings << b;
     connect(edit, &QLineEdit::textChanged, this, [this, idx = m_bindings.size() - 1] {
         if (!m_loading)
@@ -173,6 +262,28 @@ QWidget *TFieldBinder::WidgetFor(const QString &field) const
     for (const TBinding &b : m_bindings)
         if (b.field.compare(field, Qt::CaseInsensitive) == 0)
             return b.widget;
+    return nullptr;
+}
+
+QWidget *TFieldBinder::FirstPartialMask(QString *message) const
+{
+    for (const TBinding &b : m_bindings) {
+        if (b.kind != TBinding::Edit || !b.widget || !b.widget->isEnabled())
+            continue;
+        const auto *edit = static_cast<const QLineEdit *>(b.widget.data());
+        if (!TEditMask::IsPartial(b.mask, edit->text()))
+            continue;
+        QString caption = b.field;
+        const QList<QLabel *> labels = edit->window()->findChildren<QLabel *>();
+        for (const QLabel *label : labels)
+            if (label->buddy() == edit && !label->text().isEmpty()) {
+                caption = label->text().remove(QLatin1Char('&'));
+                break;
+            }
+        if (message)
+            *message = TEditMask::PartialText(b.mask, caption);
+        return b.widget;
+    }
     return nullptr;
 }
 

@@ -11,19 +11,29 @@ class QComboBox;
 class QLineEdit;
 class QWidget;
 
-// How a masked edit's text is stored: zip codes and phone numbers are typed with
-// their dash and parentheses; some tables keep them, others keep the digits only.
+// How a masked edit's text is stored: zip codes and phone numbers are typed into
+// a mask holding their dash and parentheses; some tables keep them, others keep
+// the digits only. The digits typed fill the mask from left to right.
 enum class TMaskKind {
     None,
     ZipDigits,     // "12345-6789" shown, "123456789" stored
     ZipWithDash,   // "12345-6789" shown and stored; five digits alone stay "12345"
     PhoneDigits,   // "(502)555-1234" shown, "5025551234" stored
     PhoneLiterals, // "(502)555-1234" shown and stored; seven digits "555-1234"
+    FilerID,       // "123-4567" shown and stored
 };
 
 namespace TEditMask {
+// The edit's input mask: five digits and an optional four; an optional area code
+// and seven digits; three digits, a dash and four.
+QString InputMask(TMaskKind kind);
 QString ToStored(TMaskKind kind, const QString &text);
 QString ToDisplay(TMaskKind kind, const QString &stored);
+// Some digits typed, but not the whole of the mask's required part (or a zip
+// extension of fewer than four digits); an empty text is not partial.
+bool IsPartial(TMaskKind kind, const QString &text);
+// What a partial text is told: "Zip must be ..." with the field's caption.
+QString PartialText(TMaskKind kind, const QString &caption);
 } // namespace TEditMask
 
 // Binds a window's edits, boxes and check boxes to the fields of one TEditRow:
@@ -52,6 +62,9 @@ public:
                     const QString &field);
 
     QWidget *WidgetFor(const QString &field) const;
+    // The first enabled zip or phone edit holding a partly typed number, with the
+    // message that names it (by its label); nullptr when every one is whole or empty.
+    QWidget *FirstPartialMask(QString *message) const;
     // Shows every field's value again.
     void LoadAll();
 

@@ -15,12 +15,14 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QUrl>
 #include <functional>
@@ -219,6 +221,16 @@ private slots:
         auto form = startForm();
         QCOMPARE(form->PeriodStatusText(), text);
         QCOMPARE(TlvCommittee::PeriodStatusText(g_dm->tlvdb(), 0, period), QString());
+        // at the window's default size the panel shows its whole text at the font in use,
+        // and a wide window gives it 70 %
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto *panel = form->findChild<QLabel *>(QStringLiteral("StatusPanel0"));
+        QVERIFY(panel);
+        QTRY_VERIFY2(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(text),
+                     qPrintable(QString::number(panel->width())));
+        form->resize(1600, 600);
+        QTRY_VERIFY(std::abs(panel->width() - form->statusBar()->width() * 70 / 100) < 30);
     }
 
     void setCurrentPeriod_command()
@@ -653,6 +665,8 @@ private slots:
         const QString question = QStringLiteral("We recommend that you periodically backup your "
                                                 "data.  Would you like to backup your data now?");
         QCOMPARE(world->ui.texts().contains(question), asked);
+        // the reminder's backup, made or not, never stops the close
+        QVERIFY(!world->ui.texts().contains(QStringLiteral("Continue without a backup?")));
         QCOMPARE(ini().ReadInteger(General, QStringLiteral("BackupCount"), -1), countAfter);
         QCOMPARE(ini().ReadString(General, QStringLiteral("LastOrg"), QString()),
                  QStringLiteral("123-4567"));
@@ -1016,20 +1030,34 @@ private slots:
     void clearCommitteeData_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<int>("sure");
+        // the answers in order: sure?, backup now?, [the backup's message, continue without?]
+        QTest::addColumn<QStringList>("answers");
         QTest::addColumn<int>("names");
         QTest::addColumn<int>("transactions");
-        QTest::newRow("transactions") << "ClearAllTransactions1" << int(TMsgResult::Yes) << 1 << 0;
+        QTest::addColumn<bool>("continueAsked");
+        const QStringList noBackup{"Yes", "No"};
+        QTest::newRow("transactions") << "ClearAllTransactions1" << noBackup << 1 << 0 << false;
         QTest::newRow("names and transactions")
-            << "ClearAllNamesTransactions1" << int(TMsgResult::Yes) << 0 << 0;
-        QTest::newRow("not sure") << "ClearAllNamesTransactions1" << int(TMsgResult::No) << 1 << 1;
+            << "ClearAllNamesTransactions1" << noBackup << 0 << 0 << false;
+        QTest::newRow("not sure") << "ClearAllNamesTransactions1" << QStringList{"No"} << 1 << 1
+                                  << false;
+        // the backup asked for cannot be made: No to going on without it stops
+        QTest::newRow("no backup made, stop")
+            << "ClearAllTransactions1" << QStringList{"Yes", "Yes", "Ok", "No"} << 1 << 1 << true;
+        QTest::newRow("no backup made, names kept too")
+            << "ClearAllNamesTransactions1" << QStringList{"Yes", "Yes", "Ok", "No"} << 1 << 1
+            << true;
+        QTest::newRow("no backup made, go on")
+            << "ClearAllNamesTransactions1" << QStringList{"Yes", "Yes", "Ok", "Yes"} << 0 << 0
+            << true;
     }
     void clearCommitteeData()
     {
         QFETCH(QString, command);
-        QFETCH(int, sure);
+        QFETCH(QStringList, answers);
         QFETCH(int, names);
         QFETCH(int, transactions);
+        QFETCH(bool, continueAsked);
         prepare({{QStringLiteral("123-4567")}, {QStringLiteral("999-0000")}},
                 QStringLiteral("123-4567"), [](QSqlDatabase &db) {
                     for (const char *id : {"123-4567", "999-0000"}) {
@@ -1040,11 +1068,17 @@ private slots:
         auto form = startForm();
         int refreshed = 0;
         connect(g_dm, &Tdm::openWindowsRefreshRequested, this, [&] { ++refreshed; });
-        world->ui.answers = {TMsgResult(sure), TMsgResult::No};
+        world->ui.answers.clear();
+        for (const QString &a : answers)
+            world->ui.answers << (a == QLatin1String("Yes")  ? TMsgResult::Yes
+                                  : a == QLatin1String("No") ? TMsgResult::No
+                                                             : TMsgResult::Ok);
         form->MenuAction(command)->trigger();
+        QCOMPARE(world->ui.texts().contains(QStringLiteral("Continue without a backup?")),
+                 continueAsked);
         QCOMPARE(count(QStringLiteral("NAMELIST"), QStringLiteral("123-4567")), names);
         QCOMPARE(count(QStringLiteral("TRANSACT"), QStringLiteral("123-4567")), transactions);
-        QCOMPARE(refreshed, sure == int(TMsgResult::Yes) ? 1 : 0);
+        QCOMPARE(refreshed, transactions == 0 ? 1 : 0);
         // other committees are untouched
         QCOMPARE(count(QStringLiteral("NAMELIST"), QStringLiteral("999-0000")), 1);
         QCOMPARE(count(QStringLiteral("TRANSACT"), QStringLiteral("999-0000")), 1);

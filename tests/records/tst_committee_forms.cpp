@@ -80,6 +80,8 @@ class TestCommitteeForms : public QObject
 private slots:
     void createCommittee_data();
     void createCommittee();
+    void typedNumbers_data();
+    void typedNumbers();
     void createCommitteeStoresDefaultsAndStamps();
     void textsTheBooksCannotHold_data();
     void textsTheBooksCannotHold();
@@ -122,8 +124,7 @@ void TestCommitteeForms::createCommittee_data()
                                  << "Error posting data: Field 'CHNAME' must have a value"
                                  << int(TPage::Chairman) << "ChName";
     QTest::newRow("filer id of another committee")
-        << "123-4567" << 4 << "" << false << true
-        << "Error posting data: A committee with the filer id '123-4567' already exists."
+        << "123-4567" << 4 << "" << false << true << "FilerID '123-4567' already exists."
         << int(TPage::Committee) << "FilerID";
     QTest::newRow("ballot measure") << "200-0001" << 3 << "" << false << true << "" << 0 << "";
 }
@@ -181,6 +182,129 @@ void TestCommitteeForms::createCommittee()
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     QVERIFY(form.Editor().Row().Inserting());
     QCOMPARE(world.scalar(QStringLiteral("select count(*) from ORGS")).toInt(), 1);
+}
+
+void TestCommitteeForms::typedNumbers_data()
+{
+    QTest::addColumn<QString>("field");   // the edit or year box typed into
+    QTest::addColumn<QString>("typed");   // keys typed at the start of the empty mask
+    QTest::addColumn<QString>("column");  // where the stored text is read
+    QTest::addColumn<QString>("stored");  // empty: refused
+    QTest::addColumn<QString>("message"); // the refusal
+    QTest::addColumn<int>("page");
+
+    const int committee = int(TPage::Committee), candidate = int(TPage::Candidate);
+    const QString filerForm =
+        QStringLiteral("Filerid must be three digits, a dash and four digits.");
+    QTest::newRow("filer id typed") << "FilerID"
+                                    << "2000001"
+                                    << "FILERID"
+                                    << "200-0001"
+                                    << "" << committee;
+    QTest::newRow("filer id letters and too few digits") << "FilerID"
+                                                         << "abc12"
+                                                         << ""
+                                                         << "" << filerForm << committee;
+    QTest::newRow("filer id nothing typed") << "FilerID"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "Filerid is required." << committee;
+    QTest::newRow("filer id of another committee")
+        << "FilerID"
+        << "1234567"
+        << ""
+        << ""
+        << "FilerID '123-4567' already exists." << committee;
+    QTest::newRow("zip digits only stored") << "Zip"
+                                            << "123456789"
+                                            << "ZIP"
+                                            << "123456789"
+                                            << "" << committee;
+    QTest::newRow("zip short") << "Zip"
+                               << "123"
+                               << ""
+                               << ""
+                               << "Zip must be five digits, or five digits, a dash and four digits."
+                               << committee;
+    QTest::newRow("phone digits only stored") << "Phone"
+                                              << "5025551234"
+                                              << "PHONE"
+                                              << "5025551234"
+                                              << "" << committee;
+    QTest::newRow("chairman fax short")
+        << "ChFaxPhone"
+        << "50255512"
+        << ""
+        << ""
+        << "Fax must be seven digits, after a three-digit area code when one is given."
+        << int(TPage::Chairman);
+    QTest::newRow("year of four digits") << "CandYearEdit"
+                                         << "2016"
+                                         << "CANDYEAR"
+                                         << "2016"
+                                         << "" << candidate;
+    QTest::newRow("year takes digits only") << "CandYearEdit"
+                                            << "2o18"
+                                            << ""
+                                            << ""
+                                            << "Candidate year must be four digits." << candidate;
+    QTest::newRow("year short") << "CandYearEdit"
+                                << "20"
+                                << ""
+                                << ""
+                                << "Candidate year must be four digits." << candidate;
+}
+
+void TestCommitteeForms::typedNumbers()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    QFETCH(int, page);
+
+    TTestWorld world;
+    Tdm &dm = world.startDataModule();
+    world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Existing Committee"));
+    dm.cdsOrg()->Open();
+    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::New);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // an exploratory committee: the candidate page and its year, no office needed
+    fillRequired(form, QStringLiteral("200-0001"), 11);
+    box(&form, QStringLiteral("CandYearEdit"))->setEditText(QStringLiteral("2014"));
+    QWidget *target = form.findChild<QWidget *>(field);
+    QVERIFY(target);
+    if (auto *e = qobject_cast<QLineEdit *>(target)) {
+        e->clear();
+        e->setFocus();
+        e->home(false);
+        QTest::keyClicks(e, typed);
+    } else {
+        auto *year = qobject_cast<QComboBox *>(target);
+        year->setEditText(QString());
+        QTest::keyClicks(year->lineEdit(), typed);
+        target = year;
+    }
+    world.ui.clear();
+    QTest::mouseClick(form.btnFinish, Qt::LeftButton);
+    if (stored.isEmpty()) {
+        QCOMPARE(world.ui.texts(), QStringList{message});
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.PageControl()->currentWidget(), form.Page(TPage(page)));
+        QVERIFY(QApplication::focusWidget() == target ||
+                target->isAncestorOf(QApplication::focusWidget()));
+        return;
+    }
+    QCOMPARE(world.ui.texts(), QStringList());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    const QString filerId = field == QLatin1String("FilerID") ? stored : QStringLiteral("200-0001");
+    QCOMPARE(
+        world.scalar(QStringLiteral("select %1 from ORGS where FILERID = ?").arg(column), {filerId})
+            .toString(),
+        stored);
 }
 
 void TestCommitteeForms::createCommitteeStoresDefaultsAndStamps()

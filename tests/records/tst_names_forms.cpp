@@ -13,7 +13,9 @@
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -122,6 +125,12 @@ class TestNamesForms : public QObject
     Q_OBJECT
 private slots:
     void addName();
+    void maskedNumbers_data();
+    void maskedNumbers();
+    void entryOpensInTheName_data();
+    void entryOpensInTheName();
+    void longFieldsAndLists();
+    void escapeClosesTheList();
     void refusals_data();
     void refusals();
     void textsTheBooksCannotHold_data();
@@ -184,6 +193,167 @@ void TestNamesForms::addName()
     QCOMPARE(w.nameValue(5, QStringLiteral("MODIFIED_USER")).toString(), QStringLiteral("USER"));
     QVERIFY(w.nameValue(5, QStringLiteral("MODIFIED_DATE")).toDateTime() >= before);
     QVERIFY(w.nameValue(5, QStringLiteral("NAMETS")).toDateTime() >= before);
+}
+
+void TestNamesForms::maskedNumbers_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");   // keys typed at the start of the empty mask
+    QTest::addColumn<QString>("skip");    // keys pressed first (to leave the area code)
+    QTest::addColumn<QString>("stored");  // empty: refused
+    QTest::addColumn<QString>("message"); // what the refusal says
+
+    QTest::newRow("zip of five digits") << "Zip"
+                                        << "12345"
+                                        << ""
+                                        << "12345"
+                                        << "";
+    QTest::newRow("zip and extension") << "Zip"
+                                       << "123456789"
+                                       << ""
+                                       << "12345-6789"
+                                       << "";
+    QTest::newRow("zip letters are not taken") << "Zip"
+                                               << "1a2b3c4d5"
+                                               << ""
+                                               << "12345"
+                                               << "";
+    QTest::newRow("zip short")
+        << "Zip"
+        << "1234"
+        << ""
+        << ""
+        << "Zip must be five digits, or five digits, a dash and four digits.";
+    QTest::newRow("zip extension short")
+        << "Zip"
+        << "1234567"
+        << ""
+        << ""
+        << "Zip must be five digits, or five digits, a dash and four digits.";
+    QTest::newRow("phone of ten digits") << "Phone"
+                                         << "5551234567"
+                                         << ""
+                                         << "(555)123-4567"
+                                         << "";
+    QTest::newRow("phone of seven digits after the area code") << "Phone"
+                                                               << "1234567"
+                                                               << "end"
+                                                               << "123-4567"
+                                                               << "";
+    QTest::newRow("phone short")
+        << "Phone"
+        << "555123"
+        << ""
+        << ""
+        << "Phone must be seven digits, after a three-digit area code when one is given.";
+}
+
+void TestNamesForms::maskedNumbers()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, skip);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+
+    TNamesWorld w;
+    TNameEntryForm form(*w.dm);
+    form.OpenName(4, -1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    edit(&form, QStringLiteral("Name"))->setText(QStringLiteral("ACME SUPPLY"));
+    edit(&form, QStringLiteral("Address1"))->setText(QStringLiteral("5 Main St"));
+    edit(&form, QStringLiteral("City"))->setText(QStringLiteral("Springdale"));
+    if (field != QLatin1String("Zip"))
+        edit(&form, QStringLiteral("Zip"))->setText(QStringLiteral("40001"));
+    QLineEdit *e = edit(&form, field);
+    e->setFocus();
+    e->home(false);
+    if (skip == QLatin1String("end")) // past the area code's parentheses
+        e->setCursorPosition(5);
+    QTest::keyClicks(e, typed);
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    if (stored.isEmpty()) {
+        QCOMPARE(w.world.ui.texts(), QStringList{message});
+        QVERIFY(form.isVisible());
+        QCOMPARE(QApplication::focusWidget(), e);
+        return;
+    }
+    QCOMPARE(w.world.ui.texts(), QStringList());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(w.nameValue(1, field.toUpper()).toString(), stored);
+}
+
+void TestNamesForms::entryOpensInTheName_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("editId"); // -1: a new name
+    for (int type : {1, 2, 4, 5, 8})
+        QTest::addRow("new of type %d", type) << type << -1;
+    QTest::newRow("existing individual") << 1 << 1;
+}
+
+void TestNamesForms::entryOpensInTheName()
+{
+    QFETCH(int, type);
+    QFETCH(int, editId);
+    TNamesWorld w;
+    w.addName(1, 1, QStringLiteral("JONES, AMY"));
+    TNameEntryForm form(*w.dm);
+    form.OpenName(type, editId);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(QApplication::focusWidget(), edit(&form, QStringLiteral("Name")));
+}
+
+void TestNamesForms::longFieldsAndLists()
+{
+    TNamesWorld w;
+    TNameEntryForm form(*w.dm);
+    form.OpenName(4, -1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // a vendor name of the column's fifty characters is seen whole
+    QLineEdit *name = edit(&form, QStringLiteral("Name"));
+    QTest::keyClicks(name, QStringLiteral("keystone regional office supply and printing compa"));
+    const QString shown = name->text();
+    QCOMPARE(shown.size(), 50);
+    QVERIFY2(name->width() >= name->fontMetrics().horizontalAdvance(shown),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(name->width())
+                            .arg(name->fontMetrics().horizontalAdvance(shown))));
+    QVERIFY(name->width() > 120);
+    // the long lists show twenty rows at a time
+    for (const char *boxName : {"State", "OfficeID", "CountyID"}) {
+        auto *box = form.findChild<QComboBox *>(QLatin1String(boxName));
+        box->showPopup();
+        const QAbstractItemView *view = box->view();
+        QTRY_VERIFY(view->isVisible());
+        const int rows = view->viewport()->height() / view->sizeHintForRow(0);
+        const int expected = std::min<int>(box->count(), 20);
+        QVERIFY2(rows >= expected - 1 && rows <= expected + 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(rows).arg(box->count())));
+        box->hidePopup();
+    }
+}
+
+void TestNamesForms::escapeClosesTheList()
+{
+    TNamesWorld w;
+    w.addName(1, 1, QStringLiteral("ADAMS"));
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    area.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    TNamesListForm *list = openList(area, *w.dm);
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(list->parentWidget());
+    keyTarget(list->Ledger())->setFocus();
+    QTest::keyClick(keyTarget(list->Ledger()), Qt::Key_Escape);
+    // the list and its frame go
+    QTRY_VERIFY(!sub);
+    QVERIFY(!TNamesListForm::Instance());
+    QVERIFY(area.subWindowList().isEmpty());
 }
 
 void TestNamesForms::refusals_data()

@@ -677,9 +677,10 @@ void TestDBLedgerCore::cellColour()
     TDBLedgerRowDefItem *row = core.RowDefs().Items(0);
     // Inactive: no slot is marked.
     QCOMPARE(core.CellColor(row, 0), QColor(208, 248, 208));
-    // Active but empty: the first slot is the current one.
+    // Active but empty: there is no current row to mark.
     core.Activate(0);
-    QCOMPARE(core.CellColor(row, 0), QColor(255, 255, 255));
+    QCOMPARE(core.CellColor(row, 0), QColor(208, 248, 208));
+    QCOMPARE(core.CurrentRecord(), -1);
     core.DataSetChanged(10);
     core.MoveBy(2);
     core.SetIndicatorColor(Qt::black);

@@ -285,12 +285,12 @@ void TestDBLedgerWidget::withoutModelAndEmpty()
     QVERIFY(!f.ledger.verticalScrollBar()->isEnabled());
     QCOMPARE(f.ledger.CurrentRecord(), -1);
 
-    // An empty model: the first slot is the current one, with no text, and the
-    // drawing handler is not asked.
+    // An empty model: no phantom current row (neither marked nor framed), no
+    // text, and the drawing handler is not asked.
     f.ledger.SetModel(f.model);
     img = f.image();
-    QCOMPARE(img.pixelColor(100, y), QColor(Qt::white));
-    QCOMPARE(img.pixelColor(0, y), QColor(Qt::black));
+    QCOMPARE(img.pixelColor(100, y), kGreen);
+    QVERIFY(img.pixelColor(0, y) != QColor(Qt::black));
     QCOMPARE(countPixels(img, f.core().SlotBand(0).adjusted(2, 2, -2, -2), dark), 0);
     QCOMPARE(calls, 0);
     QCOMPARE(f.ledger.CurrentRecord(), -1);
