@@ -18,8 +18,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TNameEntryForm::TNameEntryForm(Tdm &dm, QWidget *parent) : QDialog(parent), m_dm(dm), m_editor(dm)
 {
@@ -319,6 +321,21 @@ void TNameEntryForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    // Centred on its owner: the names list when that opened it (a window inside the
+    // main window's work area), kept on the owner's screen.
+    if (QWidget *owner = parentWidget()) {
+        const QRect area(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+        QRect box = frameGeometry();
+        box.moveCenter(area.center());
+        if (const QScreen *screen = owner->screen()) {
+            const QRect avail = screen->availableGeometry();
+            box.moveLeft(std::clamp(box.left(), avail.left(),
+                                    std::max(avail.left(), avail.right() - box.width())));
+            box.moveTop(std::clamp(box.top(), avail.top(),
+                                   std::max(avail.top(), avail.bottom() - box.height())));
+        }
+        move(box.topLeft());
+    }
     // the typing starts in the name, the first field of every type
     if (QWidget *first = FieldControl(QStringLiteral("NAME")))
         first->setFocus(Qt::OtherFocusReason);

@@ -20,11 +20,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <functional>
@@ -136,6 +138,7 @@ private slots:
     void textsTheBooksCannotHold_data();
     void textsTheBooksCannotHold();
     void editName();
+    void entryCentredOnTheList();
     void editUnchangedDoesNothing();
     void editQualifyingName();
     void closeQuestion_data();
@@ -578,6 +581,37 @@ void TestNamesForms::editName()
     QCOMPARE(w.nameValue(1, QStringLiteral("CITY")).toString(), QStringLiteral("RIVERTON"));
     QCOMPARE(w.nameValue(1, QStringLiteral("MODIFIED_DATE")).toDate(), QDate::currentDate());
     QCOMPARE(w.nameValue(1, QStringLiteral("NAMETYPEID")).toInt(), 4);
+}
+
+void TestNamesForms::entryCentredOnTheList()
+{
+    TNamesWorld w;
+    w.addName(1, 4, QStringLiteral("ACME PRINTING"));
+    QMainWindow main;
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.setGeometry(0, 0, 760, 560);
+    main.show();
+    auto *list = new TNamesListForm(*w.dm);
+    QMdiSubWindow *sub = area->addSubWindow(list);
+    sub->setGeometry(300, 200, 420, 300); // well away from the main window's centre
+    sub->show();
+    QPoint entryCentre, listCentre;
+    const auto answer = WhenModal<TNameEntryForm>([&](TNameEntryForm *entry) {
+        entryCentre = entry->frameGeometry().center();
+        listCentre = QRect(list->mapToGlobal(QPoint(0, 0)), list->size()).center();
+        QTest::mouseClick(entry->CancelButton, Qt::LeftButton);
+    });
+    TDBLedger *ledger = list->Ledger();
+    QTest::mouseDClick(ledger->viewport(), Qt::LeftButton, {},
+                       ledger->Core().DataCellRect(ledger->FindCellDef("NAME"), 0).center());
+    QVERIFY(answer.answered());
+    // as far as the screen lets it
+    const QRect avail = main.screen()->availableGeometry();
+    QVERIFY2(qAbs(entryCentre.x() - listCentre.x()) <= 4 || entryCentre.x() > avail.width() / 2,
+             qPrintable(
+                 QStringLiteral("entry x %1, list x %2").arg(entryCentre.x()).arg(listCentre.x())));
+    QVERIFY2(entryCentre != main.frameGeometry().center(), "centred on the main window");
 }
 
 void TestNamesForms::editUnchangedDoesNothing()
