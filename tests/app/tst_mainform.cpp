@@ -537,54 +537,54 @@ private slots:
 
     void placement_bringInside_data()
     {
-        QTest::addColumn<QRect>("saved"); // left, top, width, height as stored
+        QTest::addColumn<QList<int>>("saved"); // left, top, width, height as stored
         QTest::addColumn<QMargins>("frame");
         QTest::addColumn<QRect>("expected");
         const QMargins none;
-        QTest::newRow("inside stays") << QRect(40, 50, 700, 520) << none << QRect(40, 50, 700, 520);
+        QTest::newRow("inside stays")
+            << QList<int>{40, 50, 700, 520} << none << QRect(40, 50, 700, 520);
         QTest::newRow("monitor gone at the right")
-            << QRect(2200, 100, 600, 400) << none << QRect(1280 - 600, 100, 600, 400);
+            << QList<int>{2200, 100, 600, 400} << none << QRect(1280 - 600, 100, 600, 400);
         QTest::newRow("monitor gone at the left")
-            << QRect(-1900, -50, 600, 400) << none << QRect(0, 0, 600, 400);
+            << QList<int>{-1900, -50, 600, 400} << none << QRect(0, 0, 600, 400);
         QTest::newRow("larger than the area")
-            << QRect(10, 10, 5000, 3000) << none << QRect(0, 0, 1280, 900);
-        QTest::newRow("absurd numbers") << QRect(2147483000, -2147483000, 2147483000, 2147483000)
-                                        << none << QRect(0, 0, 1280, 900);
+            << QList<int>{10, 10, 5000, 3000} << none << QRect(0, 0, 1280, 900);
+        QTest::newRow("absurd numbers")
+            << QList<int>{2147483000, -2147483000, 2147483000, 2147483000} << none
+            << QRect(0, 0, 1280, 900);
         QTest::newRow("no size keeps the window's own")
-            << QRect(100, 100, 0, -5) << none << QRect(100, 100, 320, 240);
+            << QList<int>{100, 100, 0, -5} << none << QRect(100, 100, 320, 240);
         QTest::newRow("the frame stays on the screen")
-            << QRect(0, 0, 1280, 900) << QMargins(4, 24, 4, 4) << QRect(4, 24, 1272, 872);
+            << QList<int>{0, 0, 1280, 900} << QMargins(4, 24, 4, 4) << QRect(4, 24, 1272, 872);
     }
     void placement_bringInside()
     {
-        QFETCH(QRect, saved);
+        QFETCH(QList<int>, saved);
         QFETCH(QMargins, frame);
         QFETCH(QRect, expected);
-        // the saved numbers travel as four ints; QRect only carries them here
-        const int values[4] = {saved.x(), saved.y(), saved.width(), saved.height()};
-        QCOMPARE(TlvPlacement::BringInside(values[0], values[1], values[2], values[3],
-                                           QSize(320, 240), QRect(0, 0, 1280, 900), frame),
+        // the saved numbers travel as four ints (a QRect cannot hold the absurd ones)
+        QCOMPARE(TlvPlacement::BringInside(saved[0], saved[1], saved[2], saved[3], QSize(320, 240),
+                                           QRect(0, 0, 1280, 900), frame),
                  expected);
     }
 
     void placement_areaFor_data()
     {
-        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QList<int>>("saved");
         QTest::addColumn<QRect>("expected");
         const QRect primary(0, 0, 1280, 900), second(1280, 0, 1920, 1080);
-        QTest::newRow("on the primary") << QRect(10, 10, 300, 200) << primary;
-        QTest::newRow("on the second") << QRect(1500, 10, 300, 200) << second;
-        QTest::newRow("mostly on the second") << QRect(1200, 10, 300, 200) << second;
-        QTest::newRow("on none") << QRect(5000, 5000, 300, 200) << primary;
-        QTest::newRow("absurd") << QRect(2147483000, 2147483000, 2147483000, 5) << primary;
+        QTest::newRow("on the primary") << QList<int>{10, 10, 300, 200} << primary;
+        QTest::newRow("on the second") << QList<int>{1500, 10, 300, 200} << second;
+        QTest::newRow("mostly on the second") << QList<int>{1200, 10, 300, 200} << second;
+        QTest::newRow("on none") << QList<int>{5000, 5000, 300, 200} << primary;
+        QTest::newRow("absurd") << QList<int>{2147483000, 2147483000, 2147483000, 5} << primary;
     }
     void placement_areaFor()
     {
-        QFETCH(QRect, saved);
+        QFETCH(QList<int>, saved);
         QFETCH(QRect, expected);
         const QList<QRect> areas{QRect(0, 0, 1280, 900), QRect(1280, 0, 1920, 1080)};
-        QCOMPARE(TlvPlacement::AreaFor(saved.x(), saved.y(), saved.width(), saved.height(), areas),
-                 expected);
+        QCOMPARE(TlvPlacement::AreaFor(saved[0], saved[1], saved[2], saved[3], areas), expected);
     }
 
     void placement_savedOffScreen_opensVisible()
