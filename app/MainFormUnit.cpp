@@ -15,6 +15,7 @@
 #include "NamesListFormUnit.h"
 #include "OpenOrgFormUnit.h"
 #include "PeriodSelectionFormUnit.h"
+#include "StatusFormUnit.h"
 #include "TallivoApplication.h"
 #include "UserInteraction.h"
 
@@ -29,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QUrl>
@@ -160,6 +162,23 @@ void TMainForm::FormCreate()
     // The data module first; its fatal failures end the program here.
     m_dm = std::make_unique<Tdm>();
     g_dm = m_dm.get();
+    // a start the database engine keeps waiting says so until the engine answers
+    m_dm->SetEngineWaitHook([engineWait = std::shared_ptr<TStatusForm>()](bool waiting) mutable {
+        if (!waiting) {
+            engineWait.reset();
+            return;
+        }
+        engineWait = std::make_shared<TStatusForm>();
+        engineWait->setWindowTitle(QStringLiteral("Tallivo"));
+        engineWait->MessageLabel->setWordWrap(true);
+        engineWait->SetMessage(
+            QStringLiteral("Waiting for the database engine. Another program may have the "
+                           "database open; Tallivo starts as soon as it is free."));
+        engineWait->ProgressBar->setRange(0, 0);
+        engineWait->PercentLabel->hide();
+        engineWait->setFixedSize(engineWait->sizeHint());
+        engineWait->show();
+    });
     try {
         if (m_dm->DataModuleCreate() == Tdm::TStartResult::Fatal) {
             m_startFailed = true;

@@ -11,9 +11,13 @@
 #include "UserInteraction.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <stdexcept>
 #include <utility>
@@ -222,6 +226,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
                                    "\":\". Move the database to a folder without \":\" and "
                                    "change the path in the settings.");
     } else {
+        WaitForEngine(user, password);
         opened = m_db.open();
         if (!opened) {
             openError = DbErrorText(m_db.lastError());
@@ -247,6 +252,54 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     // a fresh start is never a close for an update
     m_closingForUpdate = false;
     return TStartResult::Ok;
+}
+
+void Tdm::WaitForEngine(const QString &user, const QString &password)
+{
+    if (!QCoreApplication::instance())
+        return; // no events to run: the real open simply waits
+    // a connection belongs to the thread that made it: made, opened and removed there
+    const QString probeName = m_connectionName + QStringLiteral("-probe");
+    const QString file = m_databaseFile;
+    QThread *probe = QThread::create([probeName, file, user, password] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), probeName);
+            TDatabaseSetup::ConfigureConnection(db, file, user, password);
+            if (db.open())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(probeName);
+    });
+    QEventLoop loop;
+    connect(probe, &QThread::finished, &loop, &QEventLoop::quit);
+    bool waiting = false;
+    const auto sayWaiting = [this, &waiting] {
+        waiting = true;
+        WriteLog(QStringLiteral("Waiting for the database engine to open ") + m_databaseFile);
+        if (m_engineWaitHook)
+            m_engineWaitHook(true);
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QTimer notice;
+    notice.setSingleShot(true);
+    connect(&notice, &QTimer::timeout, &loop, sayWaiting);
+    probe->start();
+    if (m_engineWaitNotice <= 0)
+        sayWaiting();
+    else
+        notice.start(m_engineWaitNotice);
+    // the finished signal is queued to this thread, so it cannot pass before the loop runs
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    notice.stop();
+    probe->wait();
+    delete probe;
+    if (waiting) {
+        WriteLog(QStringLiteral("The database engine answered after %1 seconds")
+                     .arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
+        if (m_engineWaitHook)
+            m_engineWaitHook(false);
+    }
 }
 
 int Tdm::ReadDatabaseRevision()

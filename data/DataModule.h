@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,14 @@ public:
     // The start-up; Fatal when the program must end (its message has been shown).
     TStartResult DataModuleCreate();
     void DataModuleDestroy();
+
+    // Told when a start has been kept waiting by the database engine for a while
+    // (true) and when that wait is over (false), so a window can say so; without
+    // it only the log does.
+    using TEngineWaitHook = std::function<void(bool waiting)>;
+    void SetEngineWaitHook(TEngineWaitHook hook) { m_engineWaitHook = std::move(hook); }
+    // How long a start waits quietly before it says so (0: at once).
+    void SetEngineWaitNotice(int msecs) { m_engineWaitNotice = msecs; }
 
     // ---- folders and files --------------------------------------------------------
     static QString GetDataFolder();
@@ -290,6 +299,10 @@ signals:
     void openWindowsChanged(const TDataChanges &changes);
 
 private:
+    // Attaches to the database once on a thread of its own and lets the events run
+    // meanwhile, so a start the engine keeps waiting (another process holding its
+    // lock) can say so; the attachment is closed again before the real open.
+    void WaitForEngine(const QString &user, const QString &password);
     // Adds the calculated and lookup fields of cdsOrg (called once by the constructor).
     void InitOrgFields();
 
@@ -304,6 +317,8 @@ private:
 
     QSqlDatabase m_db;
     QString m_connectionName;
+    TEngineWaitHook m_engineWaitHook;
+    int m_engineWaitNotice = 3000;
     std::unique_ptr<TOptData> m_opt;
     std::unique_ptr<TLogFile> m_log;
     std::unique_ptr<TDbTransaction> m_upgradeTrans;

@@ -407,6 +407,41 @@ private slots:
         }
     }
 
+    // A start the database engine keeps waiting says so through the wait hook and
+    // the log, then goes on to the real open; here another process holds the file.
+    void startKeptWaitingByTheEngineSaysSo()
+    {
+        const QString tool = QStandardPaths::findExecutable("isql-fb");
+        if (tool.isEmpty())
+            QSKIP("isql-fb is not installed: no other process can hold the file");
+        TTestWorld w;
+        w.createDatabase();
+        QProcess isql;
+        isql.start(tool, {"-q", "-user", "SYSDBA", "-password",
+                          TDatabaseSetup::DefaultDatabasePassword(), w.databaseFile()});
+        QVERIFY(isql.waitForStarted());
+        isql.write("select 'attached' from rdb$database;\n");
+        QByteArray out;
+        while (!out.contains("attached") && isql.waitForReadyRead(30000))
+            out += isql.readAll();
+        QVERIFY2(out.contains("attached"), out.constData());
+
+        Tdm dm;
+        QList<bool> told;
+        dm.SetEngineWaitHook([&told](bool waiting) { told << waiting; });
+        dm.SetEngineWaitNotice(0); // no waiting for the notice: the hook is what is checked
+        QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Fatal);
+        QCOMPARE(told, (QList<bool>{true, false}));
+        const QString log = todaysLog(w);
+        QVERIFY2(log.contains("Waiting for the database engine to open " + w.databaseFile()),
+                 qPrintable(log));
+        QVERIFY2(log.contains("The database engine answered after "), qPrintable(log));
+        QCOMPARE(w.ui.texts(), QStringList{"Error opening database " + w.databaseFile() +
+                                           "\nTallivo is already running with this database."});
+        isql.closeWriteChannel();
+        QVERIFY(isql.waitForFinished(30000));
+    }
+
     void databaseInAnotherFolder()
     {
         TTestWorld w;
