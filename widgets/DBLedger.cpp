@@ -55,6 +55,10 @@ TDBLedger::TDBLedger(QWidget *parent) : QAbstractScrollArea(parent)
 {
     m_core.SetEvents(this);
     m_core.SetFieldLookup([this](const QString &name) { return FieldColumn(name); });
+    m_core.SetTitleMeasure([this](const TDBLedgerCellDefItem *cell) {
+        const QFontMetrics fm(CellFont(), viewport());
+        return TLedgerTextExtent{fm.horizontalAdvance(TitleText(cell)), fm.height()};
+    });
     m_color = palette().color(QPalette::Base);
     for (int g = 0; g < 3; ++g)
         m_glyphs[g] = transparentGlyph(Glyph(TLedgerGlyph(g)));
@@ -453,12 +457,19 @@ QString TDBLedger::TitleText(const TDBLedgerCellDefItem *cell) const
     return cell->FieldName();
 }
 
+QFont TDBLedger::CellFont() const
+{
+    QFont font = this->font();
+    font.setPixelSize(std::max(m_core.RowHeight() - 2, 1));
+    return font;
+}
+
 void TDBLedger::paintTitle(QPainter &p, const QFontMetrics &fm, TDBLedgerCellDefItem *cell)
 {
     const QRect rect = m_core.TitleRect(cell);
     const int o = cell->TitlePressed() ? 1 : 0;
     const QString text = TitleText(cell);
-    const int rowHeight = m_core.RowHeight();
+    const int rowHeight = m_core.LineHeight();
 
     p.save();
     p.setClipRect(rect, Qt::IntersectClip);
@@ -541,8 +552,7 @@ void TDBLedger::paintEvent(QPaintEvent *event)
     const int ch = viewport()->height();
     const QRect dirty = event->rect();
 
-    QFont font = this->font();
-    font.setPixelSize(std::max(m_core.RowHeight() - 2, 1));
+    const QFont font = CellFont();
     p.setFont(font);
     const QFontMetrics fm(font, viewport());
     p.setPen(kGray);
@@ -603,6 +613,14 @@ void TDBLedger::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     m_core.CalcLayout(viewport()->width(), viewport()->height());
     viewport()->update();
+}
+
+void TDBLedger::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    // Another font measures the titles anew.
+    if (event->type() == QEvent::FontChange)
+        m_core.InvalidateLayout();
 }
 
 // ---------------------------------------------------------------- mouse and keys

@@ -98,6 +98,9 @@ public:
     QString TitleText(const TDBLedgerCellDefItem *cell) const;
     // The column of a field name, -1 when the model has none.
     int FieldColumn(const QString &fieldName) const;
+    // The font titles and cells are painted with: the ledger's font with its
+    // character height set to RowHeight - 2 pixels.
+    QFont CellFont() const;
 
     // The sort glyphs: 7 by 7 on a silver background.
     static QImage Glyph(TLedgerGlyph glyph);
@@ -131,6 +134,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // TDBLedgerCoreEvents

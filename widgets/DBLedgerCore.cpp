@@ -373,7 +373,17 @@ void TDBLedgerCore::EndLoad()
 int TDBLedgerCore::RecordHeight() const
 {
     const int lines = std::max(m_rowDefs.Count(), 1);
-    return lines * (m_rowHeight + 1);
+    return lines * (LineHeight() + 1);
+}
+
+int TDBLedgerCore::TitleMinWidth(const TDBLedgerCellDefItem *cell) const
+{
+    if (!m_measure)
+        return 0;
+    // The text starts 3 pixels in and keeps as much room on its right; the glyph
+    // follows it after 3 pixels and keeps 3 from the edge.
+    const int textWidth = m_measure(cell).Width;
+    return 3 + textWidth + 3 + (cell->ShowSortIcon() ? 7 + 3 : 0);
 }
 
 void TDBLedgerCore::CalcLayout()
@@ -389,21 +399,38 @@ void TDBLedgerCore::CalcLayout(int clientWidth, int clientHeight)
     m_clientWidth = clientWidth;
     m_clientHeight = clientHeight;
 
+    // The font decides how tall a line must be for its text to show whole.
+    m_textHeight = 0;
+    if (m_measure) {
+        for (int r = 0; r < m_rowDefs.Count(); ++r) {
+            const TDBLedgerCellDefs &cells = m_rowDefs.Items(r)->CellDefs();
+            for (int c = 0; c < cells.Count(); ++c)
+                if (cells.Items(c)->Visible())
+                    m_textHeight = std::max(m_textHeight, m_measure(cells.Items(c)).Height);
+        }
+    }
+    const int lineHeight = LineHeight();
     const int recordHeight = RecordHeight();
     const int slotCount = divTrunc(clientHeight - 3, recordHeight);
     m_visibleRecords = m_showHeader ? slotCount - 1 : slotCount;
     normalizeWindow(); // the window holds VisibleRecords records now
 
+    std::vector<int> minWidths;
     for (int r = 0; r < m_rowDefs.Count(); ++r) {
         const TDBLedgerCellDefs &cells = m_rowDefs.Items(r)->CellDefs();
+        // A cell is never narrower than its title needs: a fixed cell grows to
+        // it, a variable one keeps its weight but takes it as its minimum.
+        minWidths.assign(size_t(cells.Count()), 0);
         int visible = 0, fixed = 0, weights = 0, variables = 0;
         for (int c = 0; c < cells.Count(); ++c) {
             const TDBLedgerCellDefItem *cell = cells.Items(c);
             if (!cell->Visible())
                 continue;
             ++visible;
+            const int minWidth = std::max(cell->Width(), TitleMinWidth(cell));
+            minWidths[size_t(c)] = minWidth;
             if (cell->WidthType() == laFixed) {
-                fixed += cell->Width();
+                fixed += minWidth;
             } else {
                 weights += cell->Width();
                 ++variables;
@@ -418,21 +445,21 @@ void TDBLedgerCore::CalcLayout(int clientWidth, int clientHeight)
                 continue; // keeps its previous geometry
             int w;
             if (cell->WidthType() == laFixed) {
-                w = cell->Width();
+                w = minWidths[size_t(c)];
             } else {
                 ++k;
                 // Without any weight the free width is shared out equally.
                 w = weights != 0 ? divTrunc(cell->Width() * freeWidth, weights)
                                  : divTrunc(freeWidth, variables);
                 remaining -= w;
-                w = std::max(w, cell->Width());
+                w = std::max(w, minWidths[size_t(c)]);
                 if (k == variables && remaining > 0)
                     w += remaining;
             }
             cell->m_left = x;
             cell->m_right = x + w;
-            cell->m_top = r * (m_rowHeight + 1);
-            cell->m_bottom = (r + 1) * (m_rowHeight + 1);
+            cell->m_top = r * (lineHeight + 1);
+            cell->m_bottom = (r + 1) * (lineHeight + 1);
             cell->m_calcWidth = w;
             x += w + 1;
         }
@@ -460,7 +487,7 @@ QRect TDBLedgerCore::TitleRect(const TDBLedgerCellDefItem *cell) const
 QRect TDBLedgerCore::TitlePressRect(const TDBLedgerCellDefItem *cell) const
 {
     // Through the title's right bevel at Right + 1, which pressing changes too.
-    return QRect(cell->Left(), cell->Top() + 1, cell->CalcWidth() + 2, m_rowHeight + 1);
+    return QRect(cell->Left(), cell->Top() + 1, cell->CalcWidth() + 2, LineHeight() + 1);
 }
 
 QRect TDBLedgerCore::DataCellRect(const TDBLedgerCellDefItem *cell, int slot) const
@@ -849,7 +876,7 @@ TLedgerHit TDBLedgerCore::HitTest(int x, int y) const
     TLedgerHit hit;
     const int recordHeight = RecordHeight();
     hit.Row = divTrunc(y - 1, recordHeight) + (m_showHeader ? 0 : 1);
-    hit.Line = divTrunc((y - 1) % recordHeight, m_rowHeight + 1);
+    hit.Line = divTrunc((y - 1) % recordHeight, LineHeight() + 1);
     if (hit.Line > m_rowDefs.Count() - 1 || hit.Line < 0 || !m_active || x <= 0 ||
         x >= m_clientWidth - 1)
         return hit;

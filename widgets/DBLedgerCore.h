@@ -3,6 +3,7 @@
 #include <QFlags>
 #include <QRect>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -230,6 +231,14 @@ struct TLedgerClick
     TDBLedgerCellDefItem *Cell = nullptr;
 };
 
+// Room a title's text takes at the ledger's font: its advance width and the
+// height of a line of text.
+struct TLedgerTextExtent
+{
+    int Width = 0;
+    int Height = 0;
+};
+
 // What the core tells its widget.
 class TDBLedgerCoreEvents
 {
@@ -267,6 +276,12 @@ public:
     int FindField(const QString &name) const
     {
         return m_lookup && !name.isEmpty() ? m_lookup(name) : -1;
+    }
+    // Measures a cell's title at the font the widget paints with. Without it the
+    // layout assumes every title fits its cell and every line of text its row.
+    void SetTitleMeasure(std::function<TLedgerTextExtent(const TDBLedgerCellDefItem *)> measure)
+    {
+        m_measure = std::move(measure);
     }
 
     // --- definitions and properties
@@ -306,6 +321,12 @@ public:
     int ClientWidth() const { return m_clientWidth; }
     int ClientHeight() const { return m_clientHeight; }
     int RecordHeight() const;
+    // Height of one line of a record and of the title band: RowHeight, or the
+    // font's line height when that is taller.
+    int LineHeight() const { return std::max(m_rowHeight, m_textHeight); }
+    // The narrowest a cell may be so that its title, and its sort glyph when it
+    // shows one, are seen whole.
+    int TitleMinWidth(const TDBLedgerCellDefItem *cell) const;
     int VisibleRecords() const { return m_visibleRecords; }
     // The slot of the first record: 1 below the title band, 0 without it.
     int FirstRecordSlot() const { return m_showHeader ? 1 : 0; }
@@ -409,8 +430,10 @@ private:
 
     TDBLedgerCoreEvents *m_events = nullptr;
     std::function<int(const QString &)> m_lookup;
+    std::function<TLedgerTextExtent(const TDBLedgerCellDefItem *)> m_measure;
     TDBLedgerRowDefs m_rowDefs;
     int m_rowHeight = 15;
+    int m_textHeight = 0; // measured by the last layout
     bool m_horizontalLines = true;
     bool m_verticalLines = true;
     int m_indicatorWidth = 1;

@@ -76,6 +76,9 @@ private slots:
     void layoutWidths_data();
     void layoutWidths();
     void hiddenCellKeepsGeometryAndWidensOthers();
+    void titlesGetTheirRoom_data();
+    void titlesGetTheirRoom();
+    void tallFontGrowsLines();
     void recordHeight_data();
     void recordHeight();
     void rowHeightRange_data();
@@ -184,6 +187,92 @@ void TestDBLedgerCore::hiddenCellKeepsGeometryAndWidensOthers()
     QCOMPARE(geometry(core.RowDefs().Items(0)->CellDefs()), QStringLiteral("0-70 71-288 71-398"));
     core.RowDefs().Items(0)->CellDefs().Items(1)->SetVisible(true);
     QCOMPARE(geometry(core.RowDefs().Items(0)->CellDefs()), QStringLiteral("0-70 71-288 289-398"));
+}
+
+// Measures a title as 10 pixels a character at a line height of `height`.
+static void measureTitles(TDBLedgerCore &core, int height)
+{
+    core.SetTitleMeasure([height](const TDBLedgerCellDefItem *cell) {
+        return TLedgerTextExtent{10 * int(cell->DispName().size()), height};
+    });
+}
+
+void TestDBLedgerCore::titlesGetTheirRoom_data()
+{
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<QString>("titles"); // one a cell; "*" before a title: sort glyph
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("titles that fit change nothing") << "F70,V100,V50"
+                                                    << "AB,AB,AB"
+                                                    << "0-70 71-288 289-398";
+    // 3 + 100 + 3: the fixed cell grows, the variable cells share what is left.
+    QTest::newRow("fixed cell grows to its title") << "F30,V100,V50"
+                                                   << "ABCDEFGHIJ,AB,AB"
+                                                   << "0-106 107-300 301-398";
+    QTest::newRow("title exactly fits") << "F46,V100"
+                                        << "ABCD,AB"
+                                        << "0-46 47-398";
+    // The glyph takes its 7 pixels and 3 on either side.
+    QTest::newRow("sort glyph needs room too") << "F40,V100"
+                                               << "*ABCDEF,AB"
+                                               << "0-76 77-398";
+    QTest::newRow("variable share below its title") << "F70,V100,V20"
+                                                    << "AB,AB,ABCDEFGHIJKLMNOPQRST"
+                                                    << "0-70 71-342 343-550";
+    QTest::newRow("only fixed cells") << "F40,F40"
+                                      << "Cycle,Period"
+                                      << "0-56 57-123";
+}
+
+void TestDBLedgerCore::titlesGetTheirRoom()
+{
+    QFETCH(QString, cells);
+    QFETCH(QString, titles);
+    TDBLedgerCore core;
+    measureTitles(core, 12);
+    defineRows(core, cells);
+    const QStringList names = titles.split(',');
+    TDBLedgerCellDefs &defs = core.RowDefs().Items(0)->CellDefs();
+    for (int i = 0; i < defs.Count(); ++i) {
+        QString title = names.at(i);
+        defs.Items(i)->SetShowSortIcon(title.startsWith('*'));
+        defs.Items(i)->SetDispName(title.remove('*'));
+    }
+    core.CalcLayout(400, 150);
+    QTEST(geometry(defs), "expected");
+    // A title narrower than the row keeps the line at RowHeight.
+    QCOMPARE(core.RecordHeight(), 16);
+    for (int i = 0; i < defs.Count(); ++i)
+        QVERIFY(defs.Items(i)->CalcWidth() >= core.TitleMinWidth(defs.Items(i)));
+}
+
+void TestDBLedgerCore::tallFontGrowsLines()
+{
+    TDBLedgerCore core;
+    measureTitles(core, 20);
+    core.SetFieldLookup([](const QString &) { return 0; });
+    defineRows(core, QStringLiteral("V100|V100"));
+    core.CalcLayout(400, 150);
+    QCOMPARE(core.RowHeight(), 15);
+    QCOMPARE(core.LineHeight(), 20);
+    QCOMPARE(core.RecordHeight(), 42);
+    QCOMPARE(core.VisibleRecords(), 2); // (150 - 3) div 42 slots, less the titles
+    const TDBLedgerCellDefItem *second = core.RowDefs().Items(1)->CellDefs().Items(0);
+    QCOMPARE(second->Top(), 21);
+    QCOMPARE(second->Bottom(), 42);
+    QCOMPARE(core.TitlePressRect(second).height(), 21);
+
+    core.Activate(5);
+    const TLedgerHit hit = core.HitTest(10, 1 + 42 + 21 + 5); // first record, second line
+    QCOMPARE(hit.Row, 1);
+    QCOMPARE(hit.Line, 1);
+    QCOMPARE(hit.Cell, second);
+
+    // A taller row than the font keeps its own height.
+    core.SetRowHeight(25);
+    QCOMPARE(core.LineHeight(), 25);
+    QCOMPARE(core.RecordHeight(), 52);
 }
 
 void TestDBLedgerCore::recordHeight_data()

@@ -95,6 +95,8 @@ class TestDBLedgerWidget : public QObject
 private slots:
     void readsFieldsByName();
     void paintsTitlesRecordsAndLines();
+    void titlesShowWhole_data();
+    void titlesShowWhole();
     void cellColourOverLineColour();
     void textColourIsTheComplement_data();
     void textColourIsTheComplement();
@@ -187,6 +189,59 @@ void TestDBLedgerWidget::paintsTitlesRecordsAndLines()
     const QImage hidden = f.image();
     QCOMPARE(hidden.pixelColor(390, f.core().SlotTop(1) + 8), kGreen);
     QCOMPARE(countPixels(hidden, QRect(330, f.core().SlotTop(1) + 1, 60, 14), dark), 0);
+}
+
+void TestDBLedgerWidget::titlesShowWhole_data()
+{
+    QTest::addColumn<int>("rowHeight");
+    QTest::newRow("period lists") << 15;
+    QTest::newRow("registers") << 13;
+    QTest::newRow("tall rows") << 24;
+    QTest::newRow("tallest rows") << 30;
+}
+
+void TestDBLedgerWidget::titlesShowWhole()
+{
+    // The period selection's cells at the default font.
+    QFETCH(int, rowHeight);
+    TDBLedger ledger;
+    ledger.SetRowHeight(rowHeight);
+    struct TCell
+    {
+        const char *title;
+        int width;
+        bool fixed;
+        bool sortIcon;
+    };
+    const TCell defs[] = {{"Cycle", 40, true, false},
+                          {"Period", 40, true, true},
+                          {"Period Name", 100, false, false},
+                          {"Begin Date", 80, true, false},
+                          {"End Date", 80, true, false}};
+    TDBLedgerCellDefs &cells = ledger.RowDefs().Items(0)->CellDefs();
+    for (const TCell &d : defs) {
+        TDBLedgerCellDefItem *cell =
+            cells.Items(0)->DispName().isEmpty() ? cells.Items(0) : cells.Add();
+        cell->SetDispName(QString::fromLatin1(d.title));
+        cell->SetWidthType(d.fixed ? laFixed : laVariable);
+        cell->SetWidth(d.width);
+        cell->SetShowSortIcon(d.sortIcon);
+    }
+    ledger.resize(500, 200);
+    ledger.SetModel(makeModel(3, &ledger));
+
+    const QFontMetrics fm(ledger.CellFont(), ledger.viewport());
+    const TDBLedgerCore &core = ledger.Core();
+    QVERIFY(fm.height() <= core.LineHeight());
+    for (int c = 0; c < cells.Count(); ++c) {
+        const TDBLedgerCellDefItem *cell = cells.Items(c);
+        // Painted from Left + 3; the right bevel stands at Right + 1, and the
+        // glyph, 7 wide, follows the text after 3 pixels.
+        int end = cell->Left() + 3 + fm.horizontalAdvance(cell->DispName());
+        if (cell->ShowSortIcon())
+            end += 3 + 7;
+        QVERIFY2(end <= cell->Right(), qPrintable(cell->DispName()));
+    }
 }
 
 void TestDBLedgerWidget::cellColourOverLineColour()
