@@ -18,7 +18,8 @@ int main(int argc, char **argv)
     TIniFile::SetSaveFailureHandler(ReportSettingsSaveFailure);
     TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     // The listings of the list and register windows print nothing yet.
-    TlvPrintHooks::SetPrintListing([](QWidget *, TListingKind, const QString &) {});
+    TlvPrintHooks::SetPrintListing(
+        [](QWidget *, TListingKind, const QString &, TRecordSet *) { return false; });
 
     // A request to end that comes during the start-up waits for the event loop;
     // when the process does not end by itself, the engine is detached and it ends.

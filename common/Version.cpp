@@ -35,3 +35,8 @@ int GetVersionNumber()
 {
     return VersionNumber(ProgramVersion());
 }
+
+QString JurisdictionName()
+{
+    return QStringLiteral(TALLIVO_JURISDICTION_NAME);
+}

@@ -16,3 +16,7 @@ int VersionNumber(const TVersionParts &v);
 
 QString GetVersionText();
 int GetVersionNumber();
+
+// The office the committee's reports are filed with ("Secretary of State"
+// unless the build names another).
+QString JurisdictionName();

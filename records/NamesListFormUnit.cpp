@@ -159,7 +159,7 @@ QList<QAction *> TNamesListForm::EditActions() const
 void TNamesListForm::PrintNamesList()
 {
     if (const TPrintListingHook &print = TlvPrintHooks::PrintListing())
-        print(this, TListingKind::NamesList, windowTitle());
+        print(this, TListingKind::NamesList, windowTitle(), m_list.Names());
 }
 
 void TNamesListForm::showEvent(QShowEvent *event)

@@ -1022,11 +1022,16 @@ void TestNamesForms::printCommandGoesToTheListingPrinter()
     QCOMPARE(print->text(), QStringLiteral("&Print Names List"));
     print->trigger(); // no listing printer: nothing happens
     QStringList calls;
-    TlvPrintHooks::SetPrintListing([&](QWidget *window, TListingKind kind, const QString &title) {
-        QCOMPARE(window, &list);
-        QCOMPARE(kind, TListingKind::NamesList);
-        calls << title;
-    });
+    TlvPrintHooks::SetPrintListing(
+        [&](QWidget *window, TListingKind kind, const QString &title, TRecordSet *rows) {
+            [&] {
+                QCOMPARE(window, &list);
+                QCOMPARE(kind, TListingKind::NamesList);
+                QCOMPARE(rows, list.List().Names());
+            }();
+            calls << title;
+            return true;
+        });
     print->trigger();
     TlvPrintHooks::SetPrintListing({});
     QCOMPARE(calls, QStringList{QStringLiteral("Names List")});
