@@ -178,6 +178,14 @@ public:
                                           transId);
     }
     TWriteResult DeleteDebtPayment(int transId) { return m_posting->DeleteDebtPayment(transId); }
+    TWriteResult SaveInKindContribution(TTransactionEdit &dataSet, bool expend, int &transId)
+    {
+        return m_posting->SaveInKindContribution(dataSet, expend, transId);
+    }
+    Money GetInKindExpended(int contributionTransId) const
+    {
+        return m_posting->GetInKindExpended(contributionTransId);
+    }
     std::optional<TTransactionRow> ReadTransaction(int transId) const
     {
         return m_posting->ReadTransaction(transId);
