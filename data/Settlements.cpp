@@ -513,13 +513,15 @@ QString TSettlementList::statement(QVariantList &params) const
         params << m_cycleFrom << m_cycleTo;
     }
     return QStringLiteral(
-               "SELECT I.TRANSID, CAST(I.TRANSDATE AS DATE), I.NAMEID, N.NAME, I.AMOUNT, I.TRANSMEMO, %1 "
+               "SELECT I.TRANSID, CAST(I.TRANSDATE AS DATE), I.NAMEID, N.NAME, I.AMOUNT, "
+               "I.TRANSMEMO, %1 "
                "FROM TRANSACT I LEFT JOIN NAMELIST N "
                "ON N.FILERID = I.FILERID AND N.NAMEID = I.NAMEID "
                "LEFT JOIN TRANSACT L ON L.FILERID = I.FILERID AND L.MASTERTRANSID = I.TRANSID "
                "AND L.TRANSID <> I.TRANSID "
                "%2 "
-               "GROUP BY I.FILERID, I.TRANSID, I.TRANSDATE, I.NAMEID, N.NAME, I.AMOUNT, I.TRANSMEMO "
+               "GROUP BY I.FILERID, I.TRANSID, I.TRANSDATE, I.NAMEID, N.NAME, I.AMOUNT, "
+               "I.TRANSMEMO "
                "ORDER BY N.NAME, I.TRANSDATE, I.TRANSID")
         .arg(sums.join(QStringLiteral(", ")), where);
 }
