@@ -749,3 +749,34 @@ bool TSettlementList::PostEntry(const TSettlementEntry &entry, TEntryField &focu
         m_dm.PlayConfirmSound();
     return true;
 }
+
+// ---- previous surplus ----------------------------------------------------------------
+
+QDate TPreviousSurplus::DefaultDate()
+{
+    return QDate(2006, 11, 28);
+}
+
+bool TPreviousSurplus::Post(Tdm &dm, Money amount, const QDate &date, TEntryField &focus)
+{
+    focus = TEntryField::None;
+    if (!amount.isPositive()) {
+        MessageDlg(QStringLiteral("Amount must be entered"), TMsgKind::Error, TMsgButton::Ok);
+        focus = TEntryField::Amount;
+        return false;
+    }
+    if (!date.isValid()) {
+        MessageDlg(QStringLiteral("Date must be specified"), TMsgKind::Error, TMsgButton::Ok);
+        focus = TEntryField::Date;
+        return false;
+    }
+    TTransactionEdit edit;
+    edit.Insert();
+    edit.row.FilerID = dm.OptData().GetLastOrg();
+    edit.row.NameID = 0;
+    edit.row.Amount = amount;
+    edit.row.TransDate = QDateTime(date, QTime(0, 0));
+    edit.row.TransMemo = QStringLiteral("Previous surplus");
+    int transId = 0;
+    return dm.SaveTransaction(edit, TAccount::PreviousSurplus, TAccount::Bank, transId).IsDone();
+}

@@ -228,3 +228,14 @@ private:
     TRecordSet *m_items = nullptr;
     int m_lastTransId = 0;
 };
+
+// The surplus a committee brought from a previous campaign: one row 620 -> 100.
+namespace TPreviousSurplus {
+// The date the entry offers.
+QDate DefaultDate();
+// Checks the amount (above 0, else "Amount must be entered") and the date (given,
+// else "Date must be specified"), then saves the row with NAMEID 0 and the memo
+// "Previous surplus". A refusal is shown here and names the box for the focus; a
+// failed save was shown by the data module. True when saved.
+bool Post(Tdm &dm, Money amount, const QDate &date, TEntryField &focus);
+} // namespace TPreviousSurplus

@@ -140,6 +140,8 @@ private slots:
     void textsAreChecked_data();
     void textsAreChecked();
     void tablesAreComplete();
+    void previousSurplus_data();
+    void previousSurplus();
 };
 
 void TestSettlements::lists_data()
@@ -520,6 +522,53 @@ void TestSettlements::tablesAreComplete()
         QCOMPARE(QByteArray(def.columns.last().field), QByteArray("BALANCE"));
     }
     QCOMPARE(i, 9);
+}
+
+void TestSettlements::previousSurplus_data()
+{
+    QTest::addColumn<int>("cents");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<TEntryField>("focus");
+    QTest::newRow("saved, no period test")
+        << 123456 << TPreviousSurplus::DefaultDate() << QString() << TEntryField::None;
+    QTest::newRow("zero") << 0 << QDate(2014, 1, 1) << "Amount must be entered"
+                          << TEntryField::Amount;
+    QTest::newRow("negative") << -100 << QDate(2014, 1, 1) << "Amount must be entered"
+                              << TEntryField::Amount;
+    QTest::newRow("no date") << 100 << QDate() << "Date must be specified" << TEntryField::Date;
+}
+
+void TestSettlements::previousSurplus()
+{
+    QFETCH(int, cents);
+    QFETCH(QDate, date);
+    QFETCH(QString, message);
+    QFETCH(TEntryField, focus);
+    TBooks b;
+    QCOMPARE(TPreviousSurplus::DefaultDate(), QDate(2006, 11, 28));
+    const QString count =
+        QStringLiteral("select count(*) from TRANSACT where DEBITACCOUNTID = 620");
+    TEntryField field;
+    b.world.ui.clear();
+    QCOMPARE(TPreviousSurplus::Post(*b.dm, Money::fromCents(cents), date, field),
+             message.isEmpty());
+    QCOMPARE(field, focus);
+    if (!message.isEmpty()) {
+        QCOMPARE(b.world.ui.texts(), QStringList{message});
+        QCOMPARE(b.world.ui.shown.first().kind, TMsgKind::Error);
+        QCOMPARE(b.world.scalar(count).toInt(), 0);
+        return;
+    }
+    QCOMPARE(b.world.scalar(count).toInt(), 1);
+    const int id =
+        b.world.scalar(QStringLiteral("select TRANSID from TRANSACT where DEBITACCOUNTID = 620"))
+            .toInt();
+    QCOMPARE(b.value(id, "CREDITACCOUNTID").toInt(), 100);
+    QCOMPARE(b.value(id, "NAMEID").toInt(), 0);
+    QCOMPARE(b.value(id, "TRANSMEMO").toString(), QStringLiteral("Previous surplus"));
+    QCOMPARE(b.value(id, "TRANSDATE").toDateTime().date(), date);
+    QCOMPARE(Money::fromDouble(b.value(id, "AMOUNT").toDouble()), Money::fromCents(cents));
 }
 
 QTEST_MAIN(TestSettlements)
