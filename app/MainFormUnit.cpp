@@ -15,6 +15,7 @@
 #include "NamesListFormUnit.h"
 #include "OpenOrgFormUnit.h"
 #include "PeriodSelectionFormUnit.h"
+#include "RegisterFormUnit.h"
 #include "StatusFormUnit.h"
 #include "TallivoApplication.h"
 #include "UserInteraction.h"
@@ -63,6 +64,13 @@ QList<TChildKind> builtInChildKinds()
     names.placesItself = true;
     names.create = [](Tdm &dm, int) -> QWidget * { return new TNamesListForm(dm); };
     kinds << names;
+    TChildKind registers;
+    registers.key = QStringLiteral("TRegisterForm");
+    registers.perValue = true;
+    registers.create = [](Tdm &dm, int accountId) -> QWidget * {
+        return new TRegisterForm(dm, accountId);
+    };
+    kinds << registers;
     return kinds;
 }
 
