@@ -2,6 +2,7 @@
 
 #include "NameEntryFormUnit.h"
 
+#include "AccountsListFormUnit.h"
 #include "BackupOffer.h"
 #include "CommitteeCommands.h"
 #include "CommitteeInfoFormUnit.h"
@@ -16,6 +17,7 @@
 #include "OpenOrgFormUnit.h"
 #include "PeriodSelectionFormUnit.h"
 #include "StatusFormUnit.h"
+#include "TLVReport.h"
 #include "TallivoApplication.h"
 #include "UserInteraction.h"
 
@@ -63,6 +65,18 @@ QList<TChildKind> builtInChildKinds()
     names.placesItself = true;
     names.create = [](Tdm &dm, int) -> QWidget * { return new TNamesListForm(dm); };
     kinds << names;
+    TChildKind accounts;
+    accounts.key = QStringLiteral("TAccountsListForm");
+    accounts.placesItself = true;
+    accounts.create = [](Tdm &dm, int) -> QWidget * {
+        auto *form = new TAccountsListForm(dm);
+        form->OpenRegister = [](int accountId) {
+            if (MainForm)
+                MainForm->OpenRegister(accountId);
+        };
+        return form;
+    };
+    kinds << accounts;
     return kinds;
 }
 
@@ -1020,6 +1034,14 @@ void TMainForm::Exit1Click()
 void TMainForm::Accounts1Click()
 {
     OpenChild(QStringLiteral("TAccountsListForm"));
+}
+
+void TMainForm::StatementofOrganization1Click()
+{
+    guarded([this] {
+        TTLVReport report(*m_dm, this);
+        report.PrintStatementOfOrganization();
+    });
 }
 
 void TMainForm::Names1Click()
