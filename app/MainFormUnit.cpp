@@ -2,6 +2,7 @@
 
 #include "NameEntryFormUnit.h"
 
+#include "AccountsListFormUnit.h"
 #include "BackupOffer.h"
 #include "CommitteeCommands.h"
 #include "CommitteeInfoFormUnit.h"
@@ -17,6 +18,7 @@
 #include "PeriodSelectionFormUnit.h"
 #include "RegisterFormUnit.h"
 #include "StatusFormUnit.h"
+#include "TLVReport.h"
 #include "TallivoApplication.h"
 #include "UserInteraction.h"
 
@@ -71,6 +73,18 @@ QList<TChildKind> builtInChildKinds()
         return new TRegisterForm(dm, accountId);
     };
     kinds << registers;
+    TChildKind accounts;
+    accounts.key = QStringLiteral("TAccountsListForm");
+    accounts.placesItself = true;
+    accounts.create = [](Tdm &dm, int) -> QWidget * {
+        auto *form = new TAccountsListForm(dm);
+        form->OpenRegister = [](int accountId) {
+            if (MainForm)
+                MainForm->OpenRegister(accountId);
+        };
+        return form;
+    };
+    kinds << accounts;
     return kinds;
 }
 
@@ -1028,6 +1042,14 @@ void TMainForm::Exit1Click()
 void TMainForm::Accounts1Click()
 {
     OpenChild(QStringLiteral("TAccountsListForm"));
+}
+
+void TMainForm::StatementofOrganization1Click()
+{
+    guarded([this] {
+        TTLVReport report(*m_dm, this);
+        report.PrintStatementOfOrganization();
+    });
 }
 
 void TMainForm::Names1Click()

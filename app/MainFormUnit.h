@@ -108,6 +108,7 @@ public:
     void Exit1Click();
     void Accounts1Click();
     void Names1Click();
+    void StatementofOrganization1Click();
     void Cascade1Click();
     void Tile1Click();
     void ArrangeIcons1Click();

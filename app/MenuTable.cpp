@@ -120,7 +120,8 @@ const TMenuItemDef Table[] = {
     {1, "IndependentExpenditure1", "In&dependent Expenditure", 3, true, 3090, TYPED(8)},
 
     {0, "Reports1", "&Reports", 1, true, 4000},
-    {1, "StatementofOrganization1", "&Statement of Organization", 0, true, 4000},
+    {1, "StatementofOrganization1", "&Statement of Organization", 0, true, 4000, nullptr, nullptr,
+     &M::StatementofOrganization1Click},
     {1, "NamesReport1", "&Names Report", 0, false, 4000},
     {1, "NamesFind1", "Names &Find", 0, false, 4000},
     {1, "ReportforFiling1", "&Report for Filing", 0, true, 4000},

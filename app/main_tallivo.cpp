@@ -1,8 +1,10 @@
+#include "DataModule.h"
 #include "EngineExit.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "OptData.h"
 #include "PrintHooks.h"
+#include "TLVReport.h"
 #include "TallivoApplication.h"
 #include "TerminationSignals.h"
 #include "WidgetInteraction.h"
@@ -17,9 +19,11 @@ int main(int argc, char **argv)
     SetUserInteraction(&interaction);
     TIniFile::SetSaveFailureHandler(ReportSettingsSaveFailure);
     TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
-    // The listings of the list and register windows print nothing yet.
+    // The list and register windows print their listings through the reports.
     TlvPrintHooks::SetPrintListing(
-        [](QWidget *, TListingKind, const QString &, TRecordSet *) { return false; });
+        [](QWidget *window, TListingKind kind, const QString &title, TRecordSet *rows) {
+            return g_dm && PrintWindowListing(*g_dm, window, kind, title, rows);
+        });
 
     // A request to end that comes during the start-up waits for the event loop;
     // when the process does not end by itself, the engine is detached and it ends.

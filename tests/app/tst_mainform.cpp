@@ -310,9 +310,9 @@ private slots:
         for (const char *name :
              {"IndividualReceive1", "About1", "Preferences1", "Backup1", "CheckforUpdate1"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isEnabled(), name);
-        // the names list is in the program, the accounts list not yet
+        // the names list and the accounts list are in the program
         QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
-        QVERIFY(!form->MenuAction(QStringLiteral("Accounts1"))->isEnabled());
+        QVERIFY(form->MenuAction(QStringLiteral("Accounts1"))->isEnabled());
     }
 
     void menu_tagsFollowCommitteeType_data()
@@ -458,7 +458,7 @@ private slots:
             << QStringList({"TRegisterForm0=abc"}) << true << QStringList({"TRegisterForm=100"});
         QTest::newRow("unknown and missing kinds")
             << QStringList({"TAccountsListForm=0", "TSomethingForm=0", "TRegisterForm3=420"})
-            << true << QStringList({"TRegisterForm=420"});
+            << true << QStringList({"TAccountsListForm=0", "TRegisterForm=420"});
         QTest::newRow("restore switched off")
             << QStringList({"TNamesListForm=0"}) << false << QStringList();
     }
