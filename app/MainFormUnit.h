@@ -116,6 +116,9 @@ public:
     void WebSiteLinkClick();
     void CheckforUpdate1Click();
     void OnlineHandbook1Click();
+    void Backup1Click();
+    void Restore1Click();
+    void TriggerandLimitCheck1Click();
 
     // The backup of the data; the close reminder and the clear commands offer it.
     // Done when a backup file was written; the routine has told the user otherwise.
@@ -150,7 +153,6 @@ private:
     bool IsAvailable(const QAction *item) const;
     void SubWindowActivated(QMdiSubWindow *sub);
     void FillWindowList();
-    void RunQuietCheckup();
     // Opens an http or https address in the user's browser; false when it was not opened.
     bool OpenUrl(const QString &address);
     bool ChildrenOpen() const;
