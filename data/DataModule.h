@@ -264,6 +264,12 @@ public:
         return m_store->SaveOrgRow(fields, inserting);
     }
 
+    // exports and the $5 import (bodies installed from the exchange library, ExchangeHooks.h)
+    void ExportNames();
+    void ExportContributors();
+    void Export5Contributions();
+    void Import5Contributions(const QString &fileName);
+
     // services of the module
     // Asks the open list and register windows to show a change: emits
     // openWindowsRefreshRequested at once, and openWindowsChanged once on the next
