@@ -14,6 +14,7 @@
 #include "GetValueFormUnit.h"
 #include "IniFile.h"
 #include "Limits.h"
+#include "MTypeTransactionFormUnit.h"
 #include "MenuTable.h"
 #include "NamesListFormUnit.h"
 #include "OpenOrgFormUnit.h"
@@ -362,6 +363,7 @@ void TMainForm::RunMenuItem(const TMenuItemDef &def)
 {
     if (!def.handler)
         return;
+    m_menuTransType = def.transType;
     guarded([this, &def] { (this->*def.handler)(); });
 }
 
@@ -1069,6 +1071,14 @@ void TMainForm::StatementofOrganization1Click()
 void TMainForm::Names1Click()
 {
     OpenChild(QStringLiteral("TNamesListForm"));
+}
+
+void TMainForm::TypedTransactionClick()
+{
+    TTransactionRequest request;
+    request.Mode = TransModeNew;
+    request.TransType = quint8(m_menuTransType);
+    TMTypeTransactionForm::Execute(*m_dm, this, request);
 }
 
 void TMainForm::Cascade1Click()

@@ -119,6 +119,8 @@ public:
     void Backup1Click();
     void Restore1Click();
     void TriggerandLimitCheck1Click();
+    // The typed transaction items: the typed window for the item's type, new entries.
+    void TypedTransactionClick();
 
     // The backup of the data; the close reminder and the clear commands offer it.
     // Done when a backup file was written; the routine has told the user otherwise.
@@ -161,6 +163,7 @@ private:
     void ClearCommitteeData(bool withNames);
 
     std::unique_ptr<Tdm> m_dm;
+    int m_menuTransType = -1; // the type of the typed transaction item being run
     TRunningLock m_runningLock;
     QMdiArea *m_mdi = nullptr;
     QLabel *m_panel0 = nullptr;

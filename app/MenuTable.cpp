@@ -7,9 +7,8 @@
 namespace {
 using M = TMainForm;
 
-// Typed transaction entry: the item's transaction type; the command comes with
-// the transaction window.
-#define TYPED(n) nullptr, nullptr, nullptr, nullptr, n
+// Typed transaction entry: one handler opens the typed window for the item's type.
+#define TYPED(n) nullptr, nullptr, &M::TypedTransactionClick, nullptr, n
 
 const TMenuItemDef Table[] = {
     // depth, name, caption, tag, visible, help context, shortcut, hint, handler, child kind

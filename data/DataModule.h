@@ -182,6 +182,10 @@ public:
     {
         return m_posting->SaveInKindContribution(dataSet, expend, transId);
     }
+    TWriteResult WriteGeneralTransaction(const TTransactionRow &row)
+    {
+        return m_posting->WriteGeneralTransaction(row);
+    }
     Money GetInKindExpended(int contributionTransId) const
     {
         return m_posting->GetInKindExpended(contributionTransId);

@@ -310,9 +310,13 @@ private slots:
                                  "CECParticipatingFundingMI", "CECQualifyingContributionsMI"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isVisible(), name);
         // commands whose windows are not in the program yet stay disabled
-        for (const char *name : {"IndividualReceive1", "About1", "Preferences1", "CheckforUpdate1"})
+        for (const char *name :
+             {"IndividualRefund1", "PayBill1", "About1", "Preferences1", "CheckforUpdate1"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isEnabled(), name);
-        for (const char *name : {"Backup1", "Restore1", "TriggerandLimitCheck1"})
+        // the typed transaction items open the typed window; backup, restore and the
+        // check-up have their windows
+        for (const char *name : {"IndividualReceive1", "SmallContributions1", "RecordExpenditure1",
+                                 "Backup1", "Restore1", "TriggerandLimitCheck1"})
             QVERIFY2(form->MenuAction(QLatin1String(name))->isEnabled(), name);
         // the names list and the accounts list are in the program
         QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
