@@ -20,6 +20,7 @@
 #include "OpenOrgFormUnit.h"
 #include "PeriodSelectionFormUnit.h"
 #include "RegisterFormUnit.h"
+#include "SettlementFormUnit.h"
 #include "StatusFormUnit.h"
 #include "TLVReport.h"
 #include "TallivoApplication.h"
@@ -1134,4 +1135,76 @@ void TMainForm::OnlineHandbook1Click()
 {
     // the manual's address is opened as it is; whether that worked is not reported
     OpenUrl(TOptData::ManualURL());
+}
+
+// ---- settlements ------------------------------------------------------------------------
+
+void TMainForm::SetPreviousSurplus1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("SetPreviousSurplus1"));
+}
+
+void TMainForm::PayPreviousDebts1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("PayPreviousDebts1"));
+}
+
+void TMainForm::IndividualRefund1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("IndividualRefund1"));
+}
+
+void TMainForm::CommitteeRefund1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("CommitteeRefund1"));
+}
+
+void TMainForm::ParticipatingRefund1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ParticipatingRefund1"));
+}
+
+void TMainForm::QualifyingRefund1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("QualifyingRefund1"));
+}
+
+void TMainForm::PayBill1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("PayBill1"));
+}
+
+void TMainForm::ReceiveCredit1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ReceiveCredit1"));
+}
+
+void TMainForm::InKindExpenditure1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("InKindExpenditure1"));
+}
+
+void TMainForm::RepayCandidateLoan1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("RepayCandidateLoan1"));
+}
+
+void TMainForm::AccrueCandidateInterest1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("AccrueCandidateInterest1"));
+}
+
+void TMainForm::RepayOtherLoan1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("RepayOtherLoan1"));
+}
+
+void TMainForm::AccrueOtherInterest1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("AccrueOtherInterest1"));
+}
+
+void TMainForm::ReceiveLoanRepayment1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ReceiveLoanRepayment1"));
 }

@@ -116,6 +116,21 @@ public:
     void WebSiteLinkClick();
     void CheckforUpdate1Click();
     void OnlineHandbook1Click();
+    // The settlement commands of the Transactions menu.
+    void SetPreviousSurplus1Click();
+    void PayPreviousDebts1Click();
+    void IndividualRefund1Click();
+    void CommitteeRefund1Click();
+    void ParticipatingRefund1Click();
+    void QualifyingRefund1Click();
+    void PayBill1Click();
+    void ReceiveCredit1Click();
+    void InKindExpenditure1Click();
+    void RepayCandidateLoan1Click();
+    void AccrueCandidateInterest1Click();
+    void RepayOtherLoan1Click();
+    void AccrueOtherInterest1Click();
+    void ReceiveLoanRepayment1Click();
     void Backup1Click();
     void Restore1Click();
     void TriggerandLimitCheck1Click();

@@ -460,7 +460,7 @@ int TSettlementList::account(TAccountRole role) const
     return 0;
 }
 
-QString TSettlementList::statement(QVariantList &params) const
+QString TSettlementList::Statement(QVariantList &params) const
 {
     const QString filer = m_dm.OptData().GetLastOrg();
     QStringList sums;
@@ -535,7 +535,7 @@ void TSettlementList::ReadSelecting(const QVariant &key)
 {
     const int oldRow = m_items->CurrentRow();
     QVariantList params;
-    const QString sql = statement(params);
+    const QString sql = Statement(params);
     QSqlQuery q(m_dm.tlvdb());
     q.setForwardOnly(true);
     DbPrepare(q, sql);

@@ -212,10 +212,11 @@ public:
     bool PostEntry(const TSettlementEntry &entry, TEntryField &focus);
     // The TRANSID of the row the last PostEntry wrote.
     int LastTransID() const { return m_lastTransId; }
+    // The statement that reads the list, with its values.
+    QString Statement(QVariantList &params) const;
 
 private:
     int account(TAccountRole role) const;
-    QString statement(QVariantList &params) const;
     bool check(const TEntryCheck &c, const TSettlementEntry &entry) const;
 
     Tdm &m_dm;
