@@ -10,6 +10,7 @@
 #include "Version.h"
 
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -167,6 +168,136 @@ bool TTLVReport::PrintListing(QWidget *window, TListingKind kind, const QString 
     SetLegends(true);
     const TReportDocument doc = ListingDocument(kind, title, rows);
     return TRvSystem::Execute(doc, PrinterName(), m_owner);
+}
+
+std::shared_ptr<TRowsView> TTLVReport::SummaryView(const TPeriodReport &report)
+{
+    QStringList fields{QStringLiteral("ReportName"), QStringLiteral("ReportingPeriod"),
+                       QStringLiteral("FilingPeriod")};
+    QVariantList values{report.ReportName, report.ReportingPeriod, report.FilingPeriod};
+    const auto add = [&](const QString &name, Money value) {
+        fields << name;
+        values << QVariant::fromValue(value);
+    };
+    // page 1: lines 1 to 7; page 2: receipts R1 to R12 and disbursements D1 to D13
+    for (size_t i = 0; i < report.SummaryLines.size(); ++i) {
+        add(QStringLiteral("SummaryData%1A").arg(i + 1), report.SummaryLines[i].ColumnA);
+        add(QStringLiteral("SummaryData%1B").arg(i + 1), report.SummaryLines[i].ColumnB);
+    }
+    for (size_t i = 0; i < report.ReceiptLines.size(); ++i) {
+        add(QStringLiteral("SummaryP2_R%1A").arg(i + 1), report.ReceiptLines[i].ColumnA);
+        add(QStringLiteral("SummaryP2_R%1B").arg(i + 1), report.ReceiptLines[i].ColumnB);
+    }
+    for (size_t i = 0; i < report.DisbursementLines.size(); ++i) {
+        add(QStringLiteral("SummaryP2_D%1A").arg(i + 1), report.DisbursementLines[i].ColumnA);
+        add(QStringLiteral("SummaryP2_D%1B").arg(i + 1), report.DisbursementLines[i].ColumnB);
+    }
+    auto view = std::make_shared<TRowsView>();
+    view->SetFields(fields);
+    view->AddRow(values);
+    return view;
+}
+
+std::shared_ptr<TRowsView> TTLVReport::ScheduleListView(const TScheduleListRow &schedule)
+{
+    return std::make_shared<TRowsView>(
+        QStringList{QStringLiteral("Name"), QStringLiteral("Description"),
+                    QStringLiteral("ColumnADesc"), QStringLiteral("NumColumns"),
+                    QStringLiteral("Def")},
+        QList<QVariantList>{{schedule.Name, schedule.Description, schedule.ColumnADesc,
+                             schedule.NumColumns, schedule.Def}});
+}
+
+std::shared_ptr<TRowsView> TTLVReport::ScheduleRowsView(const TScheduleRows &rows)
+{
+    auto view = std::make_shared<TRowsView>();
+    view->SetFields({QStringLiteral("AddressML"), QStringLiteral("TRANSDATE"),
+                     QStringLiteral("AMOUNT"), QStringLiteral("BALANCE"),
+                     QStringLiteral("PriorBalance"), QStringLiteral("ThisPeriod"),
+                     QStringLiteral("Payments"), QStringLiteral("Balance")});
+    for (const TScheduleRow &r : rows.Rows)
+        view->AddRow(QVariantList{r.AddressML, r.TRANSDATE, QVariant::fromValue(r.AMOUNT),
+                                  r.BALANCE ? QVariant::fromValue(*r.BALANCE) : QVariant(),
+                                  QVariant::fromValue(r.PriorBalance),
+                                  QVariant::fromValue(r.ThisPeriod),
+                                  QVariant::fromValue(r.Payments), QVariant::fromValue(r.Balance)});
+    return view;
+}
+
+TReportDocument TTLVReport::PeriodReportDocument(const TPeriodReport &report)
+{
+    SetParam(QStringLiteral("ReportTitle"), report.ReportName);
+    SetParam(QStringLiteral("ReportingPeriod"), report.ReportingPeriod);
+    SetParam(QStringLiteral("FilingPeriod"), report.FilingPeriod);
+    const std::shared_ptr<TRowsView> summary = SummaryView(report);
+    TReportDocument doc;
+    const auto scheduleRun = [&](const TScheduleRows &rows) {
+        const bool f3 = rows.Schedule.Name == QLatin1String("F-3");
+        TReportRun run =
+            MakeRun(f3 ? QStringLiteral("ScheduleF3Report") : QStringLiteral("ScheduleReport"));
+        // the total under the schedule: the sum of the rows it prints
+        Money total;
+        for (const TScheduleRow &r : rows.Rows)
+            total += f3 ? r.Balance : r.AMOUNT;
+        run.params.insert(QStringLiteral("SumTotal"), total.format());
+        run.views.insert(QStringLiteral("dvReportData"), summary);
+        run.views.insert(QStringLiteral("dvSchedules"), ScheduleListView(rows.Schedule));
+        run.views.insert(f3 ? QStringLiteral("dvF3Trans") : QStringLiteral("dvTrans"),
+                         ScheduleRowsView(rows));
+        doc.AddReport(run);
+    };
+    const bool indExp =
+        report.Kind == TPeriodReportKind::IndependentExpenditure || report.CommitteeTypeId == 14;
+    if (indExp) {
+        TReportRun cover = MakeRun(QStringLiteral("IndExpReport"));
+        cover.views.insert(QStringLiteral("dvReportData"), summary);
+        doc.AddReport(cover);
+        // the cover stands alone when schedule D-1 has no rows
+        if (const TScheduleRows *d1 = report.Schedule(QStringLiteral("D-1")))
+            if (!d1->Rows.empty())
+                scheduleRun(*d1);
+        return doc;
+    }
+    TReportRun summaryRun = MakeRun(QStringLiteral("PeriodReport"));
+    summaryRun.views.insert(QStringLiteral("dvReportData"), summary);
+    doc.AddReport(summaryRun);
+    // the schedules with rows, in the order of their names
+    std::vector<const TScheduleRows *> schedules;
+    for (const TScheduleRows &s : report.ScheduleRows)
+        if (!s.Rows.empty())
+            schedules.push_back(&s);
+    std::stable_sort(schedules.begin(), schedules.end(),
+                     [](const TScheduleRows *a, const TScheduleRows *b) {
+                         return a->Schedule.Name < b->Schedule.Name;
+                     });
+    for (const TScheduleRows *s : schedules)
+        scheduleRun(*s);
+    return doc;
+}
+
+void TTLVReport::SetPeriodReport(const TPeriodReport &report)
+{
+    OpenOrg();
+    SetLegends(false);
+    m_periodReport = report;
+}
+
+void TTLVReport::PrintPeriodReport(const TPeriodReport &report)
+{
+    SetPeriodReport(report);
+    const TReportDocument doc = PeriodReportDocument(*m_periodReport);
+    TRvSystem::Execute(doc, PrinterName(), m_owner);
+}
+
+bool TTLVReport::RenderToPdf(const QString &fileName)
+{
+    if (!m_periodReport) {
+        ShowMessage(QStringLiteral("Excection generating report. ") +
+                    QStringLiteral("No report has been set up."));
+        return false;
+    }
+    const TReportDocument doc = PeriodReportDocument(*m_periodReport);
+    return TRvSystem::RenderPdf(doc, fileName, m_owner);
 }
 
 bool PrintWindowListing(Tdm &dm, QWidget *window, TListingKind kind, const QString &title,

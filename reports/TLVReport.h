@@ -1,4 +1,5 @@
 #pragma once
+#include "PeriodReport.h"
 #include "PrintHooks.h"
 #include "ReportEngine.h"
 
@@ -6,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
+#include <optional>
 
 class QWidget;
 class Tdm;
@@ -52,7 +55,30 @@ public:
     TReportDocument ListingDocument(TListingKind kind, const QString &title,
                                     const TRecordSet *rows);
 
+    // The period report's pages: the two summary pages, then each schedule with
+    // rows in the order of the schedule names (F-3 in its five-column form); for
+    // an independent-expenditure filer its cover and schedule D-1 when it has
+    // rows. Sets ReportTitle, ReportingPeriod and FilingPeriod from the report
+    // and SumTotal per schedule (the sum of its printed rows).
+    TReportDocument PeriodReportDocument(const TPeriodReport &report);
+    // The data views of the report's summary and of one schedule (for tests and
+    // the filing window's PDF).
+    static std::shared_ptr<TRowsView> SummaryView(const TPeriodReport &report);
+    static std::shared_ptr<TRowsView> ScheduleListView(const TScheduleListRow &schedule);
+    static std::shared_ptr<TRowsView> ScheduleRowsView(const TScheduleRows &rows);
+
     // ---- commands ----------------------------------------------------------------
+    // Prints a computed period report through the setup dialog; the committee
+    // row is read first (a database error stops it before any page).
+    void PrintPeriodReport(const TPeriodReport &report);
+    // Writes the period report last set up (by PrintPeriodReport or
+    // SetPeriodReport) as a PDF without a dialog: through a temporary file
+    // renamed into place. False with "Excection generating report. " + the
+    // reason shown when it could not be written.
+    bool RenderToPdf(const QString &fileName);
+    // Sets up the report RenderToPdf writes (reads the committee row).
+    void SetPeriodReport(const TPeriodReport &report);
+
     // Prints the statement of organisation (registration for type 14) through the
     // setup dialog; the committee row is closed afterwards, also after a failure.
     void PrintStatementOfOrganization();
@@ -71,6 +97,7 @@ private:
     QPointer<QWidget> m_owner;
     QHash<QString, QString> m_params;
     TRecordSet *m_cdsOrg = nullptr;
+    std::optional<TPeriodReport> m_periodReport;
 };
 
 // The listing printer the program installs at start as the windows' print hook.
