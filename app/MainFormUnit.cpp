@@ -17,7 +17,7 @@
 #include "OpenOrgFormUnit.h"
 #include "PeriodSelectionFormUnit.h"
 #include "StatusFormUnit.h"
-#include "TLVReport.h"
+#include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
 #include "UserInteraction.h"
 
@@ -1039,7 +1039,7 @@ void TMainForm::Accounts1Click()
 void TMainForm::StatementofOrganization1Click()
 {
     guarded([this] {
-        TTLVReport report(*m_dm, this);
+        TTLVReportPrinting report(*m_dm, this);
         report.PrintStatementOfOrganization();
     });
 }

@@ -1,11 +1,12 @@
 #include "DataModule.h"
+#include "FilingHooks.h"
 #include "ModalTestUtil.h"
 #include "PdfTestUtil.h"
 #include "PeriodReport.h"
 #include "RecordSet.h"
 #include "ReportEngine.h"
 #include "ReportSystem.h"
-#include "TLVReport.h"
+#include "TLVReportPrinting.h"
 #include "TestDatabase.h"
 #include "Version.h"
 
@@ -132,7 +133,7 @@ struct TReportWorld
 
     QString render(const TPeriodReport &report, const QString &name = QStringLiteral("r.pdf"))
     {
-        TTLVReport module(*dm);
+        TTLVReportPrinting module(*dm);
         module.SetPeriodReport(report);
         const QString file = dir.filePath(name);
         return module.RenderToPdf(file) ? file : QString();
@@ -168,6 +169,9 @@ private slots:
     void independentExpenditure();
     void renderToPdfFailures();
     void printThroughSetup();
+    void updateCheckFirst_data();
+    void updateCheckFirst();
+    void filingGetsThePdf();
 };
 
 void TestPeriodReportPrint::juneReportPages()
@@ -366,7 +370,7 @@ void TestPeriodReportPrint::renderToPdfFailures()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
-    TTLVReport module(*w.dm);
+    TTLVReportPrinting module(*w.dm);
     // nothing set up yet
     QVERIFY(!module.RenderToPdf(old));
     QVERIFY(w.world.ui.lastText().startsWith(QStringLiteral("Excection generating report. ")));
@@ -399,7 +403,7 @@ void TestPeriodReportPrint::printThroughSetup()
     TReportWorld w;
     TOptData::InstalledPrinters = [] { return QStringList(); }; // the file needs no printer
     const QString file = w.dir.filePath(QStringLiteral("setup.pdf"));
-    TTLVReport module(*w.dm);
+    TTLVReportPrinting module(*w.dm);
     {
         auto answer = WhenModal<TReportSetupForm>([&](TReportSetupForm *setup) {
             QVERIFY(setup->PreviewRadio->isChecked());
@@ -412,6 +416,85 @@ void TestPeriodReportPrint::printThroughSetup()
     QCOMPARE(PdfPageCount(file), 8);
     QVERIFY(w.world.ui.shown.isEmpty());
     TOptData::InstalledPrinters = nullptr;
+}
+
+void TestPeriodReportPrint::updateCheckFirst_data()
+{
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("updates, yes") << 1 << int(TMsgResult::Yes) << false << 2;
+    QTest::newRow("updates, no") << 1 << int(TMsgResult::No) << true << 1;
+    QTest::newRow("no updates") << 0 << int(TMsgResult::Yes) << true << 0;
+    QTest::newRow("check failed") << -1 << int(TMsgResult::Yes) << true << 0;
+}
+
+void TestPeriodReportPrint::updateCheckFirst()
+{
+    QFETCH(int, available);
+    QFETCH(int, answer);
+    QFETCH(bool, goesOn);
+    QFETCH(int, messages);
+    TScriptedInteraction ui;
+    SetUserInteraction(&ui);
+    ui.answers << TMsgResult(answer);
+    int updaterRuns = 0;
+    QCOMPARE(CheckUpdatesBeforeReport([available] { return available; },
+                                      [&updaterRuns] { ++updaterRuns; }),
+             goesOn);
+    QCOMPARE(int(ui.shown.size()), messages);
+    QCOMPARE(updaterRuns, goesOn ? 0 : 1);
+    if (messages > 0)
+        QCOMPARE(ui.shown.first().text, QStringLiteral("There are updates available for the "
+                                                       "software.\rWould you like to update the "
+                                                       "software now?"));
+    if (messages > 1)
+        QCOMPARE(ui.shown.at(1).text,
+                 QStringLiteral("After the software has been updated, remember "
+                                "you still need to run the report again "
+                                "after the update!!"));
+    SetUserInteraction(nullptr);
+}
+
+void TestPeriodReportPrint::filingGetsThePdf()
+{
+    TReportWorld w;
+    TTLVReportPrinting printing(*w.dm);
+    const TPeriodReport report = juneReport();
+    // without the filing windows the run stops there
+    TlvFilingHooks::SetCredentials(nullptr);
+    TlvFilingHooks::SetFileReport(nullptr);
+    QVERIFY(!FilePeriodReport(printing, nullptr, report));
+    bool cancel = true;
+    QList<TFilingRequest> requests;
+    QList<int> pages;
+    TlvFilingHooks::SetCredentials([&cancel](QWidget *, QString &user, QString &password) {
+        user = QStringLiteral("filer");
+        password = QStringLiteral("secret");
+        return !cancel;
+    });
+    TlvFilingHooks::SetFileReport(
+        [&](QWidget *, const TFilingRequest &request, const TRenderPdf &renderPdf) {
+            requests << request;
+            const QString file = w.dir.filePath(QStringLiteral("filing.pdf"));
+            pages << (renderPdf(file) ? PdfPageCount(file) : -1);
+        });
+    QVERIFY(!FilePeriodReport(printing, nullptr, report)); // credentials cancelled
+    QVERIFY(requests.isEmpty());
+    cancel = false;
+    QVERIFY(FilePeriodReport(printing, nullptr, report));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().ReportName, QStringLiteral("JUNE 30 REPORT"));
+    QCOMPARE(requests.first().Cycle, 2014);
+    QCOMPARE(requests.first().Period, 2);
+    QCOMPARE(requests.first().StartDate, QDate(2014, 1, 1));
+    QCOMPARE(requests.first().EndDate, QDate(2014, 6, 30));
+    QCOMPARE(requests.first().FilingUser, QStringLiteral("filer"));
+    QVERIFY(!requests.first().CustomReport);
+    QCOMPARE(pages, QList<int>{8});
+    TlvFilingHooks::SetCredentials(nullptr);
+    TlvFilingHooks::SetFileReport(nullptr);
 }
 
 QTEST_MAIN(TestPeriodReportPrint)

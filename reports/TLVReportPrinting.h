@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,16 +15,16 @@ class QWidget;
 class Tdm;
 class TRecordSet;
 
-// The report data module: created by a command for one print and freed when it
-// returns. It holds the report parameters and the committee row, builds the
+// The printing half of the report data module: created by a command for one
+// print and freed when it returns. It holds the report parameters and the committee row, builds the
 // documents of the statement of organisation and the listings, and sends them
 // through the report system (setup dialog, preview, printer, PDF).
-class TTLVReport : public QObject
+class TTLVReportPrinting : public QObject
 {
     Q_OBJECT
 public:
-    explicit TTLVReport(Tdm &dm, QWidget *owner = nullptr);
-    ~TTLVReport() override;
+    explicit TTLVReportPrinting(Tdm &dm, QWidget *owner = nullptr);
+    ~TTLVReportPrinting() override;
 
     // Registers the text kinds of its own with the engine (once per program).
     static void RvReportCreate();
@@ -99,6 +100,20 @@ private:
     TRecordSet *m_cdsOrg = nullptr;
     std::optional<TPeriodReport> m_periodReport;
 };
+
+// The first step of a report for filing: when updates are available (1) the
+// user is asked whether to update now; on Yes the updater runs and the report
+// does not (false). No, no updates or a failed check go on (true).
+bool CheckUpdatesBeforeReport(const std::function<int()> &updatesAvailable,
+                              const std::function<void()> &runUpdater);
+
+// Hands a computed report to the filing window: asks for the filing
+// credentials, then shows the filing window, which writes the report's PDF
+// through RenderToPdf. False when a hook is missing or the user cancels.
+bool FilePeriodReport(TTLVReportPrinting &printing, QWidget *owner, const TPeriodReport &report);
+
+// Prints a computed report (the program installs it as the report output).
+void PrintComputedReport(Tdm &dm, QWidget *owner, const TPeriodReport &report);
 
 // The listing printer the program installs at start as the windows' print hook.
 bool PrintWindowListing(Tdm &dm, QWidget *window, TListingKind kind, const QString &title,
