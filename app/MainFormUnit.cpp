@@ -22,7 +22,7 @@
 #include "RegisterFormUnit.h"
 #include "SettlementFormUnit.h"
 #include "StatusFormUnit.h"
-#include "TLVReport.h"
+#include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
 #include "UserInteraction.h"
 
@@ -1064,7 +1064,7 @@ void TMainForm::Accounts1Click()
 void TMainForm::StatementofOrganization1Click()
 {
     guarded([this] {
-        TTLVReport report(*m_dm, this);
+        TTLVReportPrinting report(*m_dm, this);
         report.PrintStatementOfOrganization();
     });
 }

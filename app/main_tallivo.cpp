@@ -3,8 +3,9 @@
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "OptData.h"
+#include "PeriodReportOutput.h"
 #include "PrintHooks.h"
-#include "TLVReport.h"
+#include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
 #include "TerminationSignals.h"
 #include "WidgetInteraction.h"
@@ -19,6 +20,11 @@ int main(int argc, char **argv)
     SetUserInteraction(&interaction);
     TIniFile::SetSaveFailureHandler(ReportSettingsSaveFailure);
     TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
+    // A computed period report goes to the report setup, preview, printer or PDF.
+    TlvReportHooks::SetPeriodReportOutput([](QWidget *owner, const TPeriodReport &report) {
+        if (g_dm)
+            PrintComputedReport(*g_dm, owner, report);
+    });
     // The list and register windows print their listings through the reports.
     TlvPrintHooks::SetPrintListing(
         [](QWidget *window, TListingKind kind, const QString &title, TRecordSet *rows) {
@@ -46,6 +52,7 @@ int main(int argc, char **argv)
         }
     }
     TlvEngine::EndGuard();
+    TlvReportHooks::SetPeriodReportOutput(nullptr);
     TIniFile::SetSaveFailureHandler(nullptr);
     SetUserInteraction(nullptr);
     return rc;

@@ -1,4 +1,5 @@
 #pragma once
+#include "PeriodReport.h"
 #include "PrintHooks.h"
 #include "ReportEngine.h"
 
@@ -6,21 +7,24 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class QWidget;
 class Tdm;
 class TRecordSet;
 
-// The report data module: created by a command for one print and freed when it
-// returns. It holds the report parameters and the committee row, builds the
+// The printing half of the report data module: created by a command for one
+// print and freed when it returns. It holds the report parameters and the committee row, builds the
 // documents of the statement of organisation and the listings, and sends them
 // through the report system (setup dialog, preview, printer, PDF).
-class TTLVReport : public QObject
+class TTLVReportPrinting : public QObject
 {
     Q_OBJECT
 public:
-    explicit TTLVReport(Tdm &dm, QWidget *owner = nullptr);
-    ~TTLVReport() override;
+    explicit TTLVReportPrinting(Tdm &dm, QWidget *owner = nullptr);
+    ~TTLVReportPrinting() override;
 
     // Registers the text kinds of its own with the engine (once per program).
     static void RvReportCreate();
@@ -52,7 +56,30 @@ public:
     TReportDocument ListingDocument(TListingKind kind, const QString &title,
                                     const TRecordSet *rows);
 
+    // The period report's pages: the two summary pages, then each schedule with
+    // rows in the order of the schedule names (F-3 in its five-column form); for
+    // an independent-expenditure filer its cover and schedule D-1 when it has
+    // rows. Sets ReportTitle, ReportingPeriod and FilingPeriod from the report
+    // and SumTotal per schedule (the sum of its printed rows).
+    TReportDocument PeriodReportDocument(const TPeriodReport &report);
+    // The data views of the report's summary and of one schedule (for tests and
+    // the filing window's PDF).
+    static std::shared_ptr<TRowsView> SummaryView(const TPeriodReport &report);
+    static std::shared_ptr<TRowsView> ScheduleListView(const TScheduleListRow &schedule);
+    static std::shared_ptr<TRowsView> ScheduleRowsView(const TScheduleRows &rows);
+
     // ---- commands ----------------------------------------------------------------
+    // Prints a computed period report through the setup dialog; the committee
+    // row is read first (a database error stops it before any page).
+    void PrintPeriodReport(const TPeriodReport &report);
+    // Writes the period report last set up (by PrintPeriodReport or
+    // SetPeriodReport) as a PDF without a dialog: through a temporary file
+    // renamed into place. False with "Excection generating report. " + the
+    // reason shown when it could not be written.
+    bool RenderToPdf(const QString &fileName);
+    // Sets up the report RenderToPdf writes (reads the committee row).
+    void SetPeriodReport(const TPeriodReport &report);
+
     // Prints the statement of organisation (registration for type 14) through the
     // setup dialog; the committee row is closed afterwards, also after a failure.
     void PrintStatementOfOrganization();
@@ -71,7 +98,22 @@ private:
     QPointer<QWidget> m_owner;
     QHash<QString, QString> m_params;
     TRecordSet *m_cdsOrg = nullptr;
+    std::optional<TPeriodReport> m_periodReport;
 };
+
+// The first step of a report for filing: when updates are available (1) the
+// user is asked whether to update now; on Yes the updater runs and the report
+// does not (false). No, no updates or a failed check go on (true).
+bool CheckUpdatesBeforeReport(const std::function<int()> &updatesAvailable,
+                              const std::function<void()> &runUpdater);
+
+// Hands a computed report to the filing window: asks for the filing
+// credentials, then shows the filing window, which writes the report's PDF
+// through RenderToPdf. False when a hook is missing or the user cancels.
+bool FilePeriodReport(TTLVReportPrinting &printing, QWidget *owner, const TPeriodReport &report);
+
+// Prints a computed report (the program installs it as the report output).
+void PrintComputedReport(Tdm &dm, QWidget *owner, const TPeriodReport &report);
 
 // The listing printer the program installs at start as the windows' print hook.
 bool PrintWindowListing(Tdm &dm, QWidget *window, TListingKind kind, const QString &title,
