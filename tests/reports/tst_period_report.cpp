@@ -2,6 +2,7 @@
 // address blocks and running totals, outstanding bills, and the run state.
 #include "PeriodReportRun.h"
 #include "RecordSet.h"
+#include "ReportBooks.h"
 #include "ReportSelectionFormUnit.h"
 #include "TLVReport.h"
 #include "TestDatabase.h"
@@ -24,26 +25,6 @@ Money dollars(int d)
     return Money::fromDollars(d);
 }
 
-struct TName
-{
-    int id;
-    int type;
-    const char *name;
-    const char *zip;
-    const char *occupation;
-    const char *employer;
-};
-
-struct TRow
-{
-    int id;
-    int m, d, y;
-    int debit, credit;
-    int amount;
-    int master;
-    int name;
-};
-
 } // namespace
 
 class TestPeriodReport : public QObject
@@ -57,60 +38,15 @@ class TestPeriodReport : public QObject
                  const QString &address1 = QStringLiteral("12 ELM ST"),
                  const QVariant &address2 = {})
     {
-        const QVariant null(QMetaType(QMetaType::QString));
-        world->exec(QStringLiteral("insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, "
-                                   "NAME, ADDRESS1, ADDRESS2, CITY, STATE, ZIP, OCCUPATION, "
-                                   "EMPLOYER, MODIFIED_DATE, MODIFIED_USER) values (?, ?, "
-                                   "CURRENT_TIMESTAMP, ?, ?, ?, ?, 'SPRINGDALE', 'KV', ?, ?, ?, "
-                                   "CURRENT_TIMESTAMP, 'USER')"),
-                    {filer, id, type, name, address1, address2.isValid() ? address2 : null, zip,
-                     occupation.isValid() ? occupation : null,
-                     employer.isValid() ? employer : null});
+        AddReportName(dm->tlvdb(), filer, id, type, name, zip, occupation, employer, address1,
+                      address2);
     }
     void addRow(const QString &filer, int id, const QDateTime &date, int debit, int credit,
                 Money amount, int master = 0, QVariant nameId = 4, const QString &memo = {},
                 const QString &benefit = {}, QVariant candidate = {})
     {
-        const QVariant nullInt(QMetaType(QMetaType::Int));
-        world->exec(
-            QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSTS, TRANSDATE, "
-                           "NAMEID, DEBITACCOUNTID, CREDITACCOUNTID, AMOUNT, "
-                           "MASTERTRANSID, TRANSMEMO, BENEFIT, CANDIDATEID, DELETED, "
-                           "MODIFIED_DATE, MODIFIED_USER) values (?, ?, "
-                           "CURRENT_TIMESTAMP, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'F', "
-                           "CURRENT_TIMESTAMP, 'USER')"),
-            {filer, id, date, nameId.isValid() ? nameId : nullInt, debit, credit, amount.toDouble(),
-             master ? master : id,
-             memo.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(memo),
-             benefit.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(benefit),
-             candidate.isValid() ? candidate : nullInt});
-    }
-
-    // The committee of the worked example.
-    void addFixture()
-    {
-        world->addCommittee(kFiler, 4);
-        const TName names[] = {{1, 1, "DOE, JANE", "12345-6789", nullptr, "ACME"},
-                               {2, 2, "CITIZENS FOR GOOD ROADS", "12345", nullptr, nullptr},
-                               {3, 5, "FIRST BANK", "12345", nullptr, nullptr},
-                               {4, 4, "PRINT SHOP", "12345", nullptr, nullptr}};
-        for (const TName &n : names)
-            addName(kFiler, n.id, n.type, QString::fromLatin1(n.name), QString::fromLatin1(n.zip),
-                    n.occupation ? QVariant(QString::fromLatin1(n.occupation)) : QVariant(),
-                    n.employer ? QVariant(QString::fromLatin1(n.employer)) : QVariant());
-        const TRow rows[] = {
-            {1, 6, 1, 2012, 210, 100, 1000, 0, 1},  {2, 7, 1, 2012, 100, 700, 200, 0, 4},
-            {3, 11, 27, 2012, 210, 100, 400, 0, 1}, {4, 12, 1, 2012, 620, 100, 300, 0, 3},
-            {5, 1, 10, 2013, 630, 1, 90, 0, 4},     {6, 6, 1, 2013, 310, 420, 25, 0, 3},
-            {7, 9, 1, 2013, 400, 700, 150, 0, 4},   {8, 10, 1, 2013, 100, 400, 50, 7, 4},
-            {9, 1, 1, 2014, 210, 100, 250, 0, 1},   {10, 2, 1, 2014, 100, 630, 40, 5, 4},
-            {11, 2, 10, 2014, 220, 100, 500, 0, 2}, {12, 3, 1, 2014, 100, 210, 50, 0, 1},
-            {13, 3, 15, 2014, 400, 700, 200, 0, 4}, {14, 4, 1, 2014, 100, 400, 80, 13, 4},
-            {15, 4, 15, 2014, 700, 400, 20, 13, 4}, {16, 5, 1, 2014, 100, 400, 30, 7, 4},
-            {17, 5, 31, 2014, 100, 700, 60, 0, 4},  {18, 6, 1, 2014, 100, 400, 100, 13, 4}};
-        for (const TRow &r : rows)
-            addRow(kFiler, r.id, day(r.m, r.d, r.y), r.debit, r.credit, dollars(r.amount), r.master,
-                   r.name);
+        AddReportRow(dm->tlvdb(), filer, id, date, debit, credit, amount, master, nameId, memo,
+                     benefit, candidate);
     }
 
     // A report over explicit dates for a committee of the given type.
@@ -149,7 +85,8 @@ private slots:
     {
         world = std::make_unique<TTestWorld>();
         dm = &world->startDataModule();
-        addFixture();
+        world->addCommittee(kFiler, 4);
+        AddReportExampleBooks(dm->tlvdb(), kFiler);
         world->exec(QStringLiteral("insert into OFFCODE (CYCLEYEAR, OFFICEID, OFFICENAME, "
                                    "OFFICETERM) values (2014, 9001, 'GOVERNOR', 4)"));
         world->exec(QStringLiteral("insert into OFFCODE (CYCLEYEAR, OFFICEID, OFFICENAME, "
