@@ -136,31 +136,34 @@ TReportStatement TReportRepository::ScheduleRowsStatement(const std::vector<TRep
 
 TReportStatement TReportRepository::OutstandingBillsStatement(const QDate &end) const
 {
+    // What settles each bill is summed once, grouped by the bill it names, and
+    // joined to the bills: one pass, not one sum per bill.
     TReportStatement s;
     const QStringList lines{
         QString::fromLatin1(kRowColumns),
         QStringLiteral("FROM TRANSACT T LEFT JOIN NAMELIST N"),
         QStringLiteral("ON T.FILERID=N.FILERID AND T.NAMEID=N.NAMEID"),
-        QStringLiteral("WHERE T.FILERID = ?"),
-        QStringLiteral("AND T.DEBITACCOUNTID=? AND T.CREDITACCOUNTID=?"),
-        QStringLiteral("AND T.TRANSDATE < ?"),
-        QStringLiteral("AND (T.AMOUNT"),
-        QStringLiteral("- COALESCE((SELECT SUM(T1.AMOUNT)"),
+        QStringLiteral("LEFT JOIN (SELECT T1.MASTERTRANSID, SUM(T1.AMOUNT) AS SETTLED"),
         QStringLiteral("           FROM TRANSACT T1"),
-        QStringLiteral("           WHERE T1.FILERID=T.FILERID"),
+        QStringLiteral("           WHERE T1.FILERID=?"),
         QStringLiteral("           AND T1.TRANSDATE < ?"),
         QStringLiteral("           AND ((T1.DEBITACCOUNTID=? AND T1.CREDITACCOUNTID=?)"),
         QStringLiteral("             OR (T1.DEBITACCOUNTID=? AND T1.CREDITACCOUNTID=?))"),
-        QStringLiteral("           AND T1.MASTERTRANSID=T.TRANSID),0) <> 0.0)"),
+        QStringLiteral("           GROUP BY T1.MASTERTRANSID) S"),
+        QStringLiteral("ON S.MASTERTRANSID=T.TRANSID"),
+        QStringLiteral("WHERE T.FILERID = ?"),
+        QStringLiteral("AND T.DEBITACCOUNTID=? AND T.CREDITACCOUNTID=?"),
+        QStringLiteral("AND T.TRANSDATE < ?"),
+        QStringLiteral("AND (T.AMOUNT - COALESCE(S.SETTLED,0) <> 0.0)"),
         QStringLiteral("ORDER BY N.NAME, T.TRANSDATE, T.TRANSID")};
     s.Sql = lines.join(QLatin1Char('\n'));
-    s.Values << m_filerId << kBills << kAccountsPayable << dayAfter(end) << dayAfter(end)
-             << kAccountsPayable << kBills << kBank << kBills;
+    s.Values << m_filerId << dayAfter(end) << kAccountsPayable << kBills << kBank << kBills
+             << m_filerId << kBills << kAccountsPayable << dayAfter(end);
     return s;
 }
 
-std::vector<TReportPairSums> TReportRepository::PairSums(const QDate &cycleStart,
-                                                         const QDate &begin, const QDate &end) const
+TReportStatement TReportRepository::PairSumsStatement(const QDate &cycleStart, const QDate &begin,
+                                                      const QDate &end) const
 {
     TReportStatement s;
     s.Sql =
@@ -176,6 +179,13 @@ std::vector<TReportPairSums> TReportRepository::PairSums(const QDate &cycleStart
     const QDateTime cs = dayStart(cycleStart), b = dayStart(begin), e = dayAfter(end);
     const QDateTime first = dayStart(QDate(1900, 1, 1));
     s.Values << cs << cs << b << b << e << cs << e << m_filerId << first << qMax(e, cs);
+    return s;
+}
+
+std::vector<TReportPairSums> TReportRepository::PairSums(const QDate &cycleStart,
+                                                         const QDate &begin, const QDate &end) const
+{
+    const TReportStatement s = PairSumsStatement(cycleStart, begin, end);
     QSqlQuery q = run(m_db, s);
     std::vector<TReportPairSums> sums;
     while (q.next()) {
@@ -191,35 +201,45 @@ std::vector<TReportPairSums> TReportRepository::PairSums(const QDate &cycleStart
     return sums;
 }
 
+TReportStatement TReportRepository::BillsSumStatement(const QDate &from, const QDate &end) const
+{
+    return {QStringLiteral("select sum(amount)\n"
+                           "from transact\n"
+                           "where filerid=?\n"
+                           "and debitaccountid=? \n"
+                           "and creditaccountid=?\n"
+                           "and transdate >= ?\n"
+                           "and transdate < ?"),
+            {m_filerId, kBills, kAccountsPayable, dayStart(from), dayAfter(end)}};
+}
+
+TReportStatement TReportRepository::BillsSettledSumStatement(const QDate &from,
+                                                             const QDate &end) const
+{
+    const QDateTime e = dayAfter(end);
+    return {QStringLiteral("/* sum the credits and payments */\n"
+                           "select sum(t.amount)\n"
+                           "from transact t\n"
+                           "left join transact t1\n"
+                           "on t1.filerid=t.filerid and t1.transid=t.mastertransid\n"
+                           "where (t.filerid=?) \n"
+                           "  and ((t.debitaccountid=? and t.creditaccountid=?)\n"
+                           "    or (t.debitaccountid=? and t.creditaccountid=?))\n"
+                           "  and (t.transdate < ?)\n"
+                           "  and (t1.debitaccountid=? and t1.creditaccountid=?)\n"
+                           "  and (t1.transdate < ?) and (t1.transdate >= ?)"),
+            {m_filerId, kBank, kBills, kAccountsPayable, kBills, e, kBills, kAccountsPayable, e,
+             dayStart(from)}};
+}
+
 Money TReportRepository::BillsSum(const QDate &from, const QDate &end) const
 {
-    return singleSum(m_db, {QStringLiteral("select sum(amount)\n"
-                                           "from transact\n"
-                                           "where filerid=?\n"
-                                           "and debitaccountid=? \n"
-                                           "and creditaccountid=?\n"
-                                           "and transdate >= ?\n"
-                                           "and transdate < ?"),
-                            {m_filerId, kBills, kAccountsPayable, dayStart(from), dayAfter(end)}});
+    return singleSum(m_db, BillsSumStatement(from, end));
 }
 
 Money TReportRepository::BillsSettledSum(const QDate &from, const QDate &end) const
 {
-    const QDateTime e = dayAfter(end);
-    return singleSum(m_db,
-                     {QStringLiteral("/* sum the credits and payments */\n"
-                                     "select sum(t.amount)\n"
-                                     "from transact t\n"
-                                     "left join transact t1\n"
-                                     "on t1.filerid=t.filerid and t1.transid=t.mastertransid\n"
-                                     "where (t.filerid=?) \n"
-                                     "  and ((t.debitaccountid=? and t.creditaccountid=?)\n"
-                                     "    or (t.debitaccountid=? and t.creditaccountid=?))\n"
-                                     "  and (t.transdate < ?)\n"
-                                     "  and (t1.debitaccountid=? and t1.creditaccountid=?)\n"
-                                     "  and (t1.transdate < ?) and (t1.transdate >= ?)"),
-                      {m_filerId, kBank, kBills, kAccountsPayable, kBills, e, kBills,
-                       kAccountsPayable, e, dayStart(from)}});
+    return singleSum(m_db, BillsSettledSumStatement(from, end));
 }
 
 std::vector<TReportSourceRow> TReportRepository::ScheduleRows(const std::vector<TReportPair> &pairs,
@@ -233,13 +253,10 @@ std::vector<TReportSourceRow> TReportRepository::ScheduleRows(const std::vector<
     return rows;
 }
 
-std::map<int, Money> TReportRepository::NameTotalsBefore(const std::vector<TReportPair> &pairs,
-                                                         const QDate &cycleStart,
-                                                         const QDate &begin) const
+TReportStatement TReportRepository::NameTotalsStatement(const std::vector<TReportPair> &pairs,
+                                                        const QDate &cycleStart,
+                                                        const QDate &begin) const
 {
-    std::map<int, Money> totals;
-    if (begin <= cycleStart)
-        return totals;
     const TReportStatement pairLines = PairLines(pairs, QStringLiteral("T"));
     TReportStatement s;
     s.Sql = QStringLiteral("SELECT T.NAMEID, SUM(T.AMOUNT)\n"
@@ -252,6 +269,17 @@ std::map<int, Money> TReportRepository::NameTotalsBefore(const std::vector<TRepo
                            "AND T.TRANSDATE >= ? AND T.TRANSDATE < ?\n"
                            "GROUP BY T.NAMEID");
     s.Values << m_filerId << pairLines.Values << dayStart(cycleStart) << dayStart(begin);
+    return s;
+}
+
+std::map<int, Money> TReportRepository::NameTotalsBefore(const std::vector<TReportPair> &pairs,
+                                                         const QDate &cycleStart,
+                                                         const QDate &begin) const
+{
+    std::map<int, Money> totals;
+    if (begin <= cycleStart)
+        return totals;
+    const TReportStatement s = NameTotalsStatement(pairs, cycleStart, begin);
     QSqlQuery q = run(m_db, s);
     while (q.next())
         totals[q.value(0).toInt()] = moneyOf(q.value(1));
@@ -267,8 +295,8 @@ std::vector<TReportSourceRow> TReportRepository::OutstandingBills(const QDate &e
     return rows;
 }
 
-std::map<std::pair<int, int>, TBillSettlements>
-TReportRepository::BillSettlementsByName(const QDate &begin, const QDate &end) const
+TReportStatement TReportRepository::BillSettlementsStatement(const QDate &begin,
+                                                             const QDate &end) const
 {
     TReportStatement s;
     s.Sql =
@@ -283,6 +311,13 @@ TReportRepository::BillSettlementsByName(const QDate &begin, const QDate &end) c
                        "GROUP BY T.MASTERTRANSID, T.NAMEID, T.DEBITACCOUNTID");
     const QDateTime b = dayStart(begin);
     s.Values << b << b << m_filerId << kBills << kAccountsPayable << kBank << dayAfter(end);
+    return s;
+}
+
+std::map<std::pair<int, int>, TBillSettlements>
+TReportRepository::BillSettlementsByName(const QDate &begin, const QDate &end) const
+{
+    const TReportStatement s = BillSettlementsStatement(begin, end);
     QSqlQuery q = run(m_db, s);
     std::map<std::pair<int, int>, TBillSettlements> settled;
     while (q.next()) {

@@ -108,6 +108,14 @@ public:
                                            bool withCandidate) const;
     // The outstanding bills statement (bills up to the end date not yet settled).
     TReportStatement OutstandingBillsStatement(const QDate &end) const;
+    // The statements behind the reads below, for whoever runs them bare.
+    TReportStatement PairSumsStatement(const QDate &cycleStart, const QDate &begin,
+                                       const QDate &end) const;
+    TReportStatement BillsSumStatement(const QDate &from, const QDate &end) const;
+    TReportStatement BillsSettledSumStatement(const QDate &from, const QDate &end) const;
+    TReportStatement NameTotalsStatement(const std::vector<TReportPair> &pairs,
+                                         const QDate &cycleStart, const QDate &begin) const;
+    TReportStatement BillSettlementsStatement(const QDate &begin, const QDate &end) const;
 
     // Sums of every account pair the committee has used up to the end date.
     std::vector<TReportPairSums> PairSums(const QDate &cycleStart, const QDate &begin,
