@@ -192,7 +192,7 @@ TReportSelectionForm::TReportSelectionForm(Tdm &dm, int committeeTypeId, const Q
     buttons->addWidget(FilingBtn);
     buttons->addWidget(CancelBtn);
     lay->addLayout(buttons);
-    resize(600, 400);
+    resize(720, 420);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

@@ -191,6 +191,25 @@ private slots:
         QCOMPARE(int(report.Schedules.size()), 17);
     }
 
+    void nameLookupWithOfficeAndCityLine()
+    {
+        world->exec(QStringLiteral("update NAMELIST set OFFICEID = 9001, CANDYEAR = 2014 where "
+                                   "FILERID = ? and NAMEID = 1"),
+                    {kFiler});
+        TReportRepository repo(dm->tlvdb(), kFiler);
+        const std::optional<TReportName> jane = repo.ReadName(1);
+        QVERIFY(jane);
+        QCOMPARE(jane->NAME, QStringLiteral("DOE, JANE"));
+        QCOMPARE(jane->OFFICENAME, QStringLiteral("GOVERNOR"));
+        QCOMPARE(jane->CANDYEAR, QStringLiteral("2014"));
+        QCOMPARE(jane->ADDRESS3, QStringLiteral("SPRINGDALE, KV  12345-6789"));
+        QVERIFY(!repo.ReadName(99));
+        QVERIFY(!TReportRepository(dm->tlvdb(), QStringLiteral("NONE")).ReadName(1));
+        world->exec(QStringLiteral("update NAMELIST set OFFICEID = NULL, CANDYEAR = NULL where "
+                                   "FILERID = ? and NAMEID = 1"),
+                    {kFiler});
+    }
+
     void scheduleListIsTheSeventeenDefinitions()
     {
         TTLVReport module(dm->tlvdb(), kFiler);
