@@ -277,6 +277,28 @@ private slots:
         QVERIFY(world->ui.shown.isEmpty());
     }
 
+    // A database error while computing: shown, and no report reaches the output.
+    void databaseErrorStopsTheRun()
+    {
+        world->exec(QStringLiteral("DROP TABLE OFFCODE"));
+        bool handed = false;
+        TlvReportHooks::SetPeriodReportOutput(
+            [&handed](QWidget *, const TPeriodReport &) { handed = true; });
+        auto selection = WhenModal<TReportSelectionForm>([](TReportSelectionForm *form) {
+            QVERIFY(form->cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2014, 2}));
+            form->RunBtn->click();
+        });
+        auto yearTerm = WhenModal<TYearTermForm>([](TYearTermForm *form) { form->OKBtn->click(); });
+        world->ui.clear();
+        const TResult r = TlvPeriodReport::RunPeriodReport(*dm, nullptr, QDate(2014, 7, 15));
+        QVERIFY(r.IsFailed());
+        QVERIFY(!handed);
+        QCOMPARE(world->ui.shown.size(), 1);
+        QCOMPARE(world->ui.shown[0].kind, TMsgKind::Error);
+        QVERIFY(world->ui.shown[0].text.contains(QStringLiteral("OFFCODE")));
+        TlvReportHooks::SetPeriodReportOutput(nullptr);
+    }
+
     // An error reading a period list reaches the caller; the window is not made.
     void periodListErrorsReachTheCaller()
     {
