@@ -18,6 +18,7 @@
 #include "MenuTable.h"
 #include "NamesListFormUnit.h"
 #include "OpenOrgFormUnit.h"
+#include "PeriodReportRun.h"
 #include "PeriodSelectionFormUnit.h"
 #include "RegisterFormUnit.h"
 #include "SettlementFormUnit.h"
@@ -957,6 +958,12 @@ void TMainForm::OpenClosedPeriod1Click()
     m_dm->OptData().SetCurrentCycle(form.SelectedCycle());
     m_dm->OptData().SetCurrentPeriod(form.SelectedPeriod());
     UpdatePeriodStatus();
+}
+
+void TMainForm::ReportforFiling1Click()
+{
+    // The computed report goes to the output the printing installs.
+    TlvPeriodReport::RunPeriodReport(*m_dm, this, m_today ? m_today() : QDate::currentDate());
 }
 
 void TMainForm::ConvertExploratoryMenuItemClick()

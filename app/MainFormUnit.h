@@ -2,6 +2,7 @@
 #include "Result.h"
 #include "RunningLock.h"
 
+#include <QDate>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -136,6 +137,10 @@ public:
     void TriggerandLimitCheck1Click();
     // The typed transaction items: the typed window for the item's type, new entries.
     void TypedTransactionClick();
+    void ReportforFiling1Click();
+
+    // The day the report commands take as today; the clock when none is set.
+    void SetToday(std::function<QDate()> today) { m_today = std::move(today); }
 
     // The backup of the data; the close reminder and the clear commands offer it.
     // Done when a backup file was written; the routine has told the user otherwise.
@@ -161,6 +166,7 @@ private slots:
     void StartupMessage();
 
 private:
+    std::function<QDate()> m_today;
     void FormCreate();
     bool FormCloseQuery();
     void FormClose();

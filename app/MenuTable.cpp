@@ -136,7 +136,8 @@ const TMenuItemDef Table[] = {
      &M::StatementofOrganization1Click},
     {1, "NamesReport1", "&Names Report", 0, false, 4000},
     {1, "NamesFind1", "Names &Find", 0, false, 4000},
-    {1, "ReportforFiling1", "&Report for Filing", 0, true, 4000},
+    {1, "ReportforFiling1", "&Report for Filing", 0, true, 4000, nullptr, nullptr,
+     &M::ReportforFiling1Click},
 
     {0, "WindowsMenu", "&Window", 0, true, 7000},
     {1, "Cascade1", "&Cascade", 0, true, 7000, nullptr, nullptr, &M::Cascade1Click},
