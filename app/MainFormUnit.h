@@ -13,6 +13,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QUrl;
+class QTimer;
+class TSplashForm;
 class Tdm;
 struct TMenuItemDef;
 
@@ -118,6 +120,11 @@ public:
     void Backup1Click();
     void Restore1Click();
     void TriggerandLimitCheck1Click();
+    void About1Click();
+    void Preferences1Click();
+    // Frees the splash window; then the filing reminder of the open committee.
+    void SplashTimerTimer();
+    QTimer *SplashTimer = nullptr; // 4 s after a start with the splash window
 
     // The backup of the data; the close reminder and the clear commands offer it.
     // Done when a backup file was written; the routine has told the user otherwise.
@@ -170,6 +177,7 @@ private:
     QList<QAction *> m_topLevel;
     QList<QPointer<QAction>> m_mergedMenus;
     QList<QAction *> m_windowListActions;
+    QPointer<TSplashForm> m_splash;
     bool m_startFailed = false;
     bool m_shown = false;
     bool m_closed = false;

@@ -47,7 +47,8 @@ const TMenuItemDef Table[] = {
     {1, nullptr, nullptr, 0, true, 0},
     {1, "OpenClosedPeriod1", "&Set current period ...", 0, true, 1065, nullptr, nullptr,
      &M::OpenClosedPeriod1Click},
-    {1, "Preferences1", "&Preferences", 0, true, 1070},
+    {1, "Preferences1", "&Preferences", 0, true, 1070, nullptr, nullptr,
+     &TMainForm::Preferences1Click},
     {1, nullptr, nullptr, 0, true, 0},
     {1, "Database1", "Data&base", 0, true, 1060},
     {2, "Backup1", "&Backup ...", 0, true, 1060, nullptr, nullptr, &TMainForm::Backup1Click},
@@ -148,7 +149,8 @@ const TMenuItemDef Table[] = {
     {1, "OnlineHandbook1", "&Online Handbook", 0, true, 0, nullptr, nullptr,
      &M::OnlineHandbook1Click},
     {1, nullptr, nullptr, 0, true, 0},
-    {1, "About1", "&About...", 0, true, 0, nullptr, "Show program information"},
+    {1, "About1", "&About...", 0, true, 0, nullptr, "Show program information",
+     &TMainForm::About1Click},
 };
 } // namespace
 

@@ -312,7 +312,8 @@ private slots:
         // commands whose windows are not in the program yet stay disabled
         for (const char *name : {"IndividualReceive1", "About1", "Preferences1", "CheckforUpdate1"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isEnabled(), name);
-        for (const char *name : {"Backup1", "Restore1", "TriggerandLimitCheck1"})
+        for (const char *name :
+             {"Backup1", "Restore1", "TriggerandLimitCheck1", "About1", "Preferences1"})
             QVERIFY2(form->MenuAction(QLatin1String(name))->isEnabled(), name);
         // the names list is in the program, the accounts list not yet
         QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
