@@ -4,6 +4,7 @@
 
 #include "BackupOffer.h"
 #include "BackupUnit.h"
+#include "CampaignLimitsFormUnit.h"
 #include "CheckupFormUnit.h"
 #include "CommitteeCommands.h"
 #include "CommitteeInfoFormUnit.h"
@@ -182,6 +183,12 @@ void TMainForm::About1Click()
     about.msg->hide();
     about.OkButton->show();
     about.exec();
+}
+
+void TMainForm::CampaignLimits1Click()
+{
+    TCampaignLimitsForm form(*m_dm, this);
+    form.exec();
 }
 
 void TMainForm::Preferences1Click()

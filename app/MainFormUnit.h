@@ -122,6 +122,7 @@ public:
     void TriggerandLimitCheck1Click();
     void About1Click();
     void Preferences1Click();
+    void CampaignLimits1Click();
     // Frees the splash window; then the filing reminder of the open committee.
     void SplashTimerTimer();
     QTimer *SplashTimer = nullptr; // 4 s after a start with the splash window

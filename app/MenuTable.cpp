@@ -60,7 +60,8 @@ const TMenuItemDef Table[] = {
     {1, "Accounts1", "&Accounts", 1, true, 2030, nullptr, nullptr, &M::Accounts1Click,
      "TAccountsListForm"},
     {1, "Names1", "&Names", 1, true, 2020, nullptr, nullptr, &M::Names1Click, "TNamesListForm"},
-    {1, "CampaignLimits1", "&Campaign Limits", 0, true, 2040},
+    {1, "CampaignLimits1", "&Campaign Limits", 0, true, 2040, nullptr, nullptr,
+     &TMainForm::CampaignLimits1Click},
 
     {0, "Transactions1", "&Transactions", 1, true, 3000},
     {1, "PreviousCommittee1", "&Previous Committee", 0, true, 3020},

@@ -1,6 +1,10 @@
 // The about box and Preferences.
+#include "CampaignLimitsFormUnit.h"
+#include "DBLedger.h"
 #include "DataModule.h"
+#include "DbErrorBrowserFormUnit.h"
 #include "OptionsFormUnit.h"
+#include "RecordSet.h"
 #include "SplashFormUnit.h"
 #include "TestDatabase.h"
 #include "Version.h"
@@ -11,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 class TestSmallWindows : public QObject
@@ -122,6 +127,83 @@ private slots:
         QVERIFY(opt.DisablePeriodCheck);
         QCOMPARE(opt.FilingURL, QStringLiteral("filing.example/typed")); // as typed
         QCOMPARE(opt.Printer, printerAfter);
+    }
+    void campaignLimits()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        w.exec(QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = 1000, "
+                              "LEGLIMIT = 500 where CYCLE = 2014 and CONTRIBUTIONTYPE = 1"));
+        const int rows = w.scalar(QStringLiteral("select count(*) from LIMITS")).toInt();
+        TCampaignLimitsForm form(dm);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Campaign Limits"));
+        QCOMPARE(form.cdsLimits->RecordCount(), rows);
+        QVERIFY(rows > 0);
+        // ordered by cycle and contribution type
+        for (int r = 1; r < rows; ++r) {
+            const int c0 = form.cdsLimits->Value(r - 1, QStringLiteral("CYCLE")).toInt();
+            const int c1 = form.cdsLimits->Value(r, QStringLiteral("CYCLE")).toInt();
+            QVERIFY(c0 <= c1);
+        }
+        QVERIFY(form.cdsLimits->Locate(QStringList{"CYCLE", "CONTRIBUTIONTYPE"}, {2014, 1}));
+        const int r = form.cdsLimits->CurrentRow();
+        QCOMPARE(form.Ledger->FieldText(r, QStringLiteral("LOCALLIMIT_TEXT")),
+                 QStringLiteral("$2,500.00"));
+        QCOMPARE(form.Ledger->FieldText(r, QStringLiteral("LEGLIMIT_TEXT")),
+                 QStringLiteral("$500.00"));
+        QCOMPARE(form.Ledger->RowDefs().Count(), 2);
+    }
+
+    void errorBrowser_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("one entry") << "lock conflict" << QStringList{"lock conflict"};
+        QTest::newRow("three entries")
+            << "violation of key - Problematic key value - at line 1"
+            << QStringList{"violation of key", "Problematic key value", "at line 1"};
+    }
+    void errorBrowser()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, messages);
+        TDbErrorBrowserForm browser;
+        browser.SetError(
+            DbErrorEntries(QSqlError(text, QString(), QSqlError::StatementError, "335544345")));
+        const int n = messages.size();
+        QCOMPARE(browser.ErrorNumber->text(), QStringLiteral("Error 1 of %1").arg(n));
+        QCOMPARE(browser.ErrorMessage->text(), messages.first());
+        QCOMPARE(browser.ErrorCode->text(), QStringLiteral("Code( 0; 0; 0; 335544345)"));
+        // at the ends the buttons do nothing
+        browser.PrevError->click();
+        QCOMPARE(browser.ErrorNumber->text(), QStringLiteral("Error 1 of %1").arg(n));
+        for (int i = 1; i < n + 2; ++i)
+            browser.NextError->click();
+        QCOMPARE(browser.ErrorNumber->text(), QStringLiteral("Error %1 of %1").arg(n));
+        QCOMPARE(browser.ErrorMessage->text(), messages.last());
+        if (n > 1)
+            QCOMPARE(browser.ErrorCode->text(), QStringLiteral("Code( 0; 0; 0; 0)"));
+    }
+
+    void errorBrowserOfARealDuplicateKey()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        w.addCommittee(QStringLiteral("123-4567"));
+        QSqlQuery q(dm.tlvdb());
+        QVERIFY(
+            !q.exec(QStringLiteral("insert into ORGS (FILERID, COMMITTEETYPEID, NAME, ADDRESS1, "
+                                   "CITY, STATE, ZIP, CHNAME, TRNAME, MODIFIED_DATE, "
+                                   "MODIFIED_USER) select FILERID, COMMITTEETYPEID, NAME, "
+                                   "ADDRESS1, CITY, STATE, ZIP, CHNAME, TRNAME, MODIFIED_DATE, "
+                                   "MODIFIED_USER from ORGS")));
+        const QList<TDbErrorEntry> entries = DbErrorEntries(q.lastError());
+        QVERIFY2(entries.size() >= 2, qPrintable(q.lastError().databaseText()));
+        QVERIFY(entries.first().message.contains(QStringLiteral("PRIMARY or UNIQUE KEY")));
+        QVERIFY(entries.first().nativeError != 0);
+        TDbErrorBrowserForm browser;
+        browser.SetError(entries);
+        QCOMPARE(browser.ErrorNumber->text(), QStringLiteral("Error 1 of %1").arg(entries.size()));
     }
 };
 
