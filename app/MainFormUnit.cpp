@@ -5,6 +5,7 @@
 #include "AccountsListFormUnit.h"
 #include "BackupOffer.h"
 #include "BackupUnit.h"
+#include "CampaignLimitsFormUnit.h"
 #include "CheckupFormUnit.h"
 #include "CommitteeCommands.h"
 #include "CommitteeInfoFormUnit.h"
@@ -18,10 +19,12 @@
 #include "MenuTable.h"
 #include "NamesListFormUnit.h"
 #include "OpenOrgFormUnit.h"
+#include "OptionsFormUnit.h"
 #include "PeriodReportRun.h"
 #include "PeriodSelectionFormUnit.h"
 #include "RegisterFormUnit.h"
 #include "SettlementFormUnit.h"
+#include "SplashFormUnit.h"
 #include "StatusFormUnit.h"
 #include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
@@ -39,8 +42,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -167,8 +172,54 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     statusBar()->addWidget(m_panel0, 70);
     statusBar()->addWidget(m_panel1, 30);
 
+    SplashTimer = new QTimer(this);
+    SplashTimer->setObjectName(QStringLiteral("SplashTimer"));
+    SplashTimer->setInterval(4000);
+    SplashTimer->setSingleShot(true);
+    connect(SplashTimer, &QTimer::timeout, this,
+            [this] { guarded([this] { SplashTimerTimer(); }); });
+
     BuildMenus();
     FormCreate();
+}
+
+void TMainForm::SplashTimerTimer()
+{
+    SplashTimer->stop();
+    if (m_splash) {
+        delete m_splash;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    // the filing reminder, for the open committee only
+    if (!m_dm || m_dm->OptData().GetLastOrg().isEmpty())
+        return;
+    TRecordSet *org = m_dm->cdsOrg();
+    const QVariant date = org->FieldByName(QStringLiteral("GENREPORTDATE"));
+    if (org->FieldByName(QStringLiteral("GENREPORTFLAG")).toString() == QLatin1String("Y") &&
+        !date.isNull())
+        ShowMessage(QStringLiteral("Remember you're required to file on the next available filing "
+                                   "date: ") +
+                    date.toDateTime().toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+void TMainForm::About1Click()
+{
+    TSplashForm about(m_dm->OptData().UsingProxy, this);
+    about.msg->hide();
+    about.OkButton->show();
+    about.exec();
+}
+
+void TMainForm::CampaignLimits1Click()
+{
+    TCampaignLimitsForm form(*m_dm, this);
+    form.exec();
+}
+
+void TMainForm::Preferences1Click()
+{
+    TOptionForm form(m_dm->OptData(), this);
+    form.exec();
 }
 
 TMainForm::~TMainForm()
@@ -179,6 +230,7 @@ TMainForm::~TMainForm()
         for (QMdiSubWindow *sub : subs)
             delete sub;
     }
+    delete m_splash;
     m_dm.reset();
     if (MainForm == this)
         MainForm = nullptr;
@@ -237,7 +289,14 @@ void TMainForm::FormCreate()
     try {
         opt.Load();
         UpdatePeriodStatus();
-        // The splash window is not part of the program yet: no splash, no reminder.
+        if (opt.ShowSplash) {
+            m_splash = new TSplashForm(opt.UsingProxy);
+            m_splash->setAttribute(Qt::WA_DeleteOnClose);
+            m_splash->OkButton->hide();
+            m_splash->show();
+            m_splash->repaint();
+            SplashTimer->start();
+        }
         TlvPlacement::LoadWindowPlacement(this);
         statusBar()->setVisible(opt.ShowStatusBar);
         // committee type 12 is never offered

@@ -14,6 +14,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QUrl;
+class QTimer;
+class TSplashForm;
 class Tdm;
 struct TMenuItemDef;
 
@@ -141,6 +143,12 @@ public:
 
     // The day the report commands take as today; the clock when none is set.
     void SetToday(std::function<QDate()> today) { m_today = std::move(today); }
+    void About1Click();
+    void Preferences1Click();
+    void CampaignLimits1Click();
+    // Frees the splash window; then the filing reminder of the open committee.
+    void SplashTimerTimer();
+    QTimer *SplashTimer = nullptr; // 4 s after a start with the splash window
 
     // The backup of the data; the close reminder and the clear commands offer it.
     // Done when a backup file was written; the routine has told the user otherwise.
@@ -195,6 +203,7 @@ private:
     QList<QAction *> m_topLevel;
     QList<QPointer<QAction>> m_mergedMenus;
     QList<QAction *> m_windowListActions;
+    QPointer<TSplashForm> m_splash;
     bool m_startFailed = false;
     bool m_shown = false;
     bool m_closed = false;

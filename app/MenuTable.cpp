@@ -46,7 +46,8 @@ const TMenuItemDef Table[] = {
     {1, nullptr, nullptr, 0, true, 0},
     {1, "OpenClosedPeriod1", "&Set current period ...", 0, true, 1065, nullptr, nullptr,
      &M::OpenClosedPeriod1Click},
-    {1, "Preferences1", "&Preferences", 0, true, 1070},
+    {1, "Preferences1", "&Preferences", 0, true, 1070, nullptr, nullptr,
+     &TMainForm::Preferences1Click},
     {1, nullptr, nullptr, 0, true, 0},
     {1, "Database1", "Data&base", 0, true, 1060},
     {2, "Backup1", "&Backup ...", 0, true, 1060, nullptr, nullptr, &TMainForm::Backup1Click},
@@ -58,7 +59,8 @@ const TMenuItemDef Table[] = {
     {1, "Accounts1", "&Accounts", 1, true, 2030, nullptr, nullptr, &M::Accounts1Click,
      "TAccountsListForm"},
     {1, "Names1", "&Names", 1, true, 2020, nullptr, nullptr, &M::Names1Click, "TNamesListForm"},
-    {1, "CampaignLimits1", "&Campaign Limits", 0, true, 2040},
+    {1, "CampaignLimits1", "&Campaign Limits", 0, true, 2040, nullptr, nullptr,
+     &TMainForm::CampaignLimits1Click},
 
     {0, "Transactions1", "&Transactions", 1, true, 3000},
     {1, "PreviousCommittee1", "&Previous Committee", 0, true, 3020},
@@ -161,7 +163,8 @@ const TMenuItemDef Table[] = {
     {1, "OnlineHandbook1", "&Online Handbook", 0, true, 0, nullptr, nullptr,
      &M::OnlineHandbook1Click},
     {1, nullptr, nullptr, 0, true, 0},
-    {1, "About1", "&About...", 0, true, 0, nullptr, "Show program information"},
+    {1, "About1", "&About...", 0, true, 0, nullptr, "Show program information",
+     &TMainForm::About1Click},
 };
 } // namespace
 
