@@ -5,6 +5,8 @@
 #include "PrintHooks.h"
 #include "TallivoApplication.h"
 #include "TerminationSignals.h"
+#include "UpdateSignature.h"
+#include "WebUpdaterUnit.h"
 #include "WidgetInteraction.h"
 
 #include <QPrinterInfo>
@@ -16,6 +18,8 @@ int main(int argc, char **argv)
     TWidgetInteraction interaction;
     SetUserInteraction(&interaction);
     TIniFile::SetSaveFailureHandler(ReportSettingsSaveFailure);
+    // The key update components must be signed with (none: every update is refused).
+    TWebUpdater::DefaultPublicKey = TlvSignature::PublicKeyFromBase64(TALLIVO_UPDATE_PUBLIC_KEY);
     TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     // The listings of the list and register windows print nothing yet.
     TlvPrintHooks::SetPrintListing(

@@ -307,9 +307,9 @@ private slots:
                                  "CECParticipatingFundingMI", "CECQualifyingContributionsMI"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isVisible(), name);
         // commands whose windows are not in the program yet stay disabled
-        for (const char *name :
-             {"IndividualReceive1", "About1", "Preferences1", "Backup1", "CheckforUpdate1"})
+        for (const char *name : {"IndividualReceive1", "About1", "Preferences1", "Backup1"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isEnabled(), name);
+        QVERIFY(form->MenuAction(QStringLiteral("CheckforUpdate1"))->isEnabled());
         // the names list is in the program, the accounts list not yet
         QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
         QVERIFY(!form->MenuAction(QStringLiteral("Accounts1"))->isEnabled());
