@@ -9,6 +9,10 @@
 #include "WebUpdaterUnit.h"
 #include "WidgetInteraction.h"
 
+#ifdef TALLIVO_TEST_DRIVER
+#include "TestDriver.h"
+#endif
+
 #include <QPrinterInfo>
 #include <memory>
 
@@ -17,6 +21,9 @@ int main(int argc, char **argv)
     TTallivoApplication app(argc, argv);
     TWidgetInteraction interaction;
     SetUserInteraction(&interaction);
+#ifdef TALLIVO_TEST_DRIVER
+    TTestDriver driver; // test-only builds: answers and Next from the test
+#endif
     TIniFile::SetSaveFailureHandler(ReportSettingsSaveFailure);
     // The key update components must be signed with (none: every update is refused).
     TWebUpdater::DefaultPublicKey = TlvSignature::PublicKeyFromBase64(TALLIVO_UPDATE_PUBLIC_KEY);

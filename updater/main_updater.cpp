@@ -4,6 +4,10 @@
 #include "WebUpdaterUnit.h"
 #include "WidgetInteraction.h"
 
+#ifdef TALLIVO_TEST_DRIVER
+#include "TestDriver.h"
+#endif
+
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
@@ -16,6 +20,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Tallivo Updater"));
     TWidgetInteraction interaction;
     SetUserInteraction(&interaction);
+#ifdef TALLIVO_TEST_DRIVER
+    TTestDriver driver; // test-only builds: answers and Next from the test
+#endif
     // The key update components must be signed with (none: every update is refused).
     TWebUpdater::DefaultPublicKey = TlvSignature::PublicKeyFromBase64(TALLIVO_UPDATE_PUBLIC_KEY);
     int rc = 0;

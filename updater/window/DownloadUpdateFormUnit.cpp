@@ -326,6 +326,5 @@ void TDownloadUpdateForm::closeEvent(QCloseEvent *event)
         return;
     }
     m_closing = true;
-    QDialog::closeEvent(event);
-    done(QDialog::Rejected);
+    event->accept(); // the window closes; the updater ends with its last window
 }
