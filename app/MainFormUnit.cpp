@@ -180,6 +180,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
             [this] { guarded([this] { SplashTimerTimer(); }); });
 
     BuildMenus();
+    InstallUpdateHooks();
     FormCreate();
 }
 
@@ -842,8 +843,6 @@ void TMainForm::ChangeFilerid1Click()
 
 int TMainForm::CheckForUpdates()
 {
-    // The update engine is not part of the program yet: without it the check
-    // reports a failure (-1) and asks nothing.
     const int r = UpdatesAvailableHook ? UpdatesAvailableHook() : -1;
     if (r == 1 &&
         MessageDlg(QStringLiteral("There are updates available for the software.\r"
@@ -852,6 +851,25 @@ int TMainForm::CheckForUpdates()
         RunUpdaterHook)
         RunUpdaterHook();
     return r;
+}
+
+void TMainForm::InstallUpdateHooks()
+{
+    if (!UpdatesAvailableHook)
+        UpdatesAvailableHook = [] { return g_dm ? g_dm->UpdatesAvailable() : -1; };
+    if (!RunUpdaterHook)
+        RunUpdaterHook = [] {
+            if (MainForm)
+                MainForm->HandOverToUpdater();
+        };
+}
+
+void TMainForm::HandOverToUpdater()
+{
+    if (!m_dm || !m_dm->RunUpdater([this] { return BackupData(); }))
+        return;
+    m_dm->SetClosingForUpdate(true);
+    close();
 }
 
 void TMainForm::CheckforUpdate1Click()

@@ -155,10 +155,12 @@ public:
     TResult BackupData();
 
     // ---- hooks for the update engine ------------------------------------------------------
-    // Until the update engine is part of the program these are empty: the check
-    // then reports -1 (failed) and offers nothing.
+    // The update check and the hand-over; the main window fills the empty ones with
+    // the data module's (tests may put their own in place first).
     static std::function<int()> UpdatesAvailableHook; // 1 updates, 0 none, -1 failed
     static std::function<void()> RunUpdaterHook;      // backup offer and hand-over
+    // Offers a backup and starts the updater; a started updater closes this window.
+    void HandOverToUpdater();
     // Hands an address to the desktop (tests put a recorder in its place).
     static std::function<bool(const QUrl &)> UrlOpener;
 
@@ -176,6 +178,7 @@ private slots:
 private:
     std::function<QDate()> m_today;
     void FormCreate();
+    static void InstallUpdateHooks();
     bool FormCloseQuery();
     void FormClose();
     void BuildMenus();

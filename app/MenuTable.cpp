@@ -149,8 +149,8 @@ const TMenuItemDef Table[] = {
 
     {0, "Online1", "&Online", 0, true, 5000},
     {1, "WebSiteLink", "&Vantreo Web Site", 0, true, 5000, nullptr, nullptr, &M::WebSiteLinkClick},
-    // The update check comes with the update engine.
-    {1, "CheckforUpdate1", "Check for &Update", 0, true, 5000},
+    {1, "CheckforUpdate1", "Check for &Update", 0, true, 5000, nullptr, nullptr,
+     &M::CheckforUpdate1Click},
 
     {0, "Help1", "&Help", 0, true, 8000},
     // There is no help viewer: the help commands open the online manual.

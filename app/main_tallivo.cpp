@@ -8,7 +8,13 @@
 #include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
 #include "TerminationSignals.h"
+#include "UpdateSignature.h"
+#include "WebUpdaterUnit.h"
 #include "WidgetInteraction.h"
+
+#ifdef TALLIVO_TEST_DRIVER
+#include "TestDriver.h"
+#endif
 
 #include <QPrinterInfo>
 #include <memory>
@@ -18,7 +24,12 @@ int main(int argc, char **argv)
     TTallivoApplication app(argc, argv);
     TWidgetInteraction interaction;
     SetUserInteraction(&interaction);
+#ifdef TALLIVO_TEST_DRIVER
+    TTestDriver driver; // test-only builds: answers and Next from the test
+#endif
     TIniFile::SetSaveFailureHandler(ReportSettingsSaveFailure);
+    // The key update components must be signed with (none: every update is refused).
+    TWebUpdater::DefaultPublicKey = TlvSignature::PublicKeyFromBase64(TALLIVO_UPDATE_PUBLIC_KEY);
     TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     // A computed period report goes to the report setup, preview, printer or PDF.
     TlvReportHooks::SetPeriodReportOutput([](QWidget *owner, const TPeriodReport &report) {

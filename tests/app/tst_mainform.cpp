@@ -311,15 +311,13 @@ private slots:
         for (const char *name : {"ClearTriggers1", "Terminate1", "NamesReport1", "Contents1",
                                  "CECParticipatingFundingMI", "CECQualifyingContributionsMI"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isVisible(), name);
-        // commands whose windows are not in the program yet stay disabled
-        for (const char *name : {"CheckforUpdate1"})
-            QVERIFY2(!form->MenuAction(QLatin1String(name))->isEnabled(), name);
         // the typed transaction items open the typed window, the settlement items
-        // their dialogs; backup, restore, the check-up, about and preferences have
-        // their windows
-        for (const char *name : {"IndividualReceive1", "SmallContributions1", "RecordExpenditure1",
-                                 "PayBill1", "IndividualRefund1", "Backup1", "Restore1",
-                                 "TriggerandLimitCheck1", "About1", "Preferences1"})
+        // their dialogs; backup, restore, the check-up, about, preferences and the
+        // update check have their windows
+        for (const char *name :
+             {"IndividualReceive1", "SmallContributions1", "RecordExpenditure1", "PayBill1",
+              "IndividualRefund1", "Backup1", "Restore1", "TriggerandLimitCheck1", "About1",
+              "Preferences1", "CheckforUpdate1"})
             QVERIFY2(form->MenuAction(QLatin1String(name))->isEnabled(), name);
         // the names list and the accounts list are in the program
         QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
