@@ -1,4 +1,5 @@
 #include "EngineExit.h"
+#include "ExchangeInstall.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "OptData.h"
@@ -20,6 +21,9 @@ int main(int argc, char **argv)
     // The listings of the list and register windows print nothing yet.
     TlvPrintHooks::SetPrintListing(
         [](QWidget *, TListingKind, const QString &, TRecordSet *) { return false; });
+
+    // The exports, imports and filing windows of the exchange library.
+    TlvExchange::Install();
 
     // A request to end that comes during the start-up waits for the event loop;
     // when the process does not end by itself, the engine is detached and it ends.
