@@ -2,8 +2,11 @@
 
 #include "NameEntryFormUnit.h"
 
+#include "AccountsListFormUnit.h"
 #include "BackupOffer.h"
+#include "BackupUnit.h"
 #include "CCECImportFormUnit.h"
+#include "CheckupFormUnit.h"
 #include "CommitteeCommands.h"
 #include "CommitteeInfoFormUnit.h"
 #include "DataModule.h"
@@ -18,7 +21,9 @@
 #include "NamesListFormUnit.h"
 #include "OpenOrgFormUnit.h"
 #include "PeriodSelectionFormUnit.h"
+#include "RegisterFormUnit.h"
 #include "StatusFormUnit.h"
+#include "TLVReport.h"
 #include "TallivoApplication.h"
 #include "UserInteraction.h"
 
@@ -66,6 +71,25 @@ QList<TChildKind> builtInChildKinds()
     names.placesItself = true;
     names.create = [](Tdm &dm, int) -> QWidget * { return new TNamesListForm(dm); };
     kinds << names;
+    TChildKind registers;
+    registers.key = QStringLiteral("TRegisterForm");
+    registers.perValue = true;
+    registers.create = [](Tdm &dm, int accountId) -> QWidget * {
+        return new TRegisterForm(dm, accountId);
+    };
+    kinds << registers;
+    TChildKind accounts;
+    accounts.key = QStringLiteral("TAccountsListForm");
+    accounts.placesItself = true;
+    accounts.create = [](Tdm &dm, int) -> QWidget * {
+        auto *form = new TAccountsListForm(dm);
+        form->OpenRegister = [](int accountId) {
+            if (MainForm)
+                MainForm->OpenRegister(accountId);
+        };
+        return form;
+    };
+    kinds << accounts;
     return kinds;
 }
 
@@ -199,6 +223,11 @@ void TMainForm::FormCreate()
     connect(&m_dm->OptData(), &TOptData::showStatusBarChanged, statusBar(), &QWidget::setVisible);
     // the windows the data module opens when an entry names someone not yet listed
     TNameWindows::Install(*m_dm);
+    // the backup file, the restore and the limit check-up
+    TBackupUnit::Install(*m_dm);
+    TCheckupForm::Install(*m_dm);
+    m_dm->SetCommitteeSwitch({[this] { CloseCommittee(); },
+                              [this](const QString &filerId) { return OpenCommittee(filerId); }});
 
     // The mark that the program runs, held as long as the main window lives.
     if (!m_runningLock.Acquire(TRunningLock::LockFileName(Tdm::GetDataFolder())))
@@ -787,28 +816,8 @@ bool TMainForm::FormCloseQuery()
 {
     SaveOpenWindows();
     if (!m_dm->ClosingForUpdate() && m_dm->DataChangedSinceStart())
-        RunQuietCheckup();
+        m_dm->ShowCheckup(true);
     return true;
-}
-
-void TMainForm::RunQuietCheckup()
-{
-    // The limit check-up of the open committee in quiet mode: candidate committees
-    // only, not when switched off, and it speaks only when it finds violations.
-    // Until the check-up window is part of the program, its log is shown as one
-    // message.
-    if (m_dm->OptData().GetLastOrg().isEmpty() ||
-        !Tdm::IsCandidateCommitteeType(CurrentCommitteeType()) ||
-        m_dm->OptData().DisableLimitViolationsCheck)
-        return;
-    QStringList lines;
-    const bool found = m_dm->ScanLimitViolations([&lines](int kind, quint32, const QString &text) {
-        if (kind == LimitScanLine)
-            lines << text;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    if (found)
-        MessageDlg(lines.join(QLatin1Char('\n')), TMsgKind::Warning, TMsgButton::Ok);
 }
 
 void TMainForm::FormClose()
@@ -833,11 +842,38 @@ void TMainForm::FormClose()
 
 TResult TMainForm::BackupData()
 {
-    // The backup file writer is not part of the program yet.
-    m_dm->WriteLog(QStringLiteral("Backup requested: not available."));
-    const QString reason = QStringLiteral("Backup is not available in this version.");
-    ShowMessage(reason);
-    return TResult::refused(reason);
+    return m_dm->BackupData();
+}
+
+void TMainForm::Backup1Click()
+{
+    // the reminder starts counting again, whatever came of the backup
+    const auto zeroCount = [this] {
+        m_dm->OptData().BackupCount = 0;
+        TIniFile(Tdm::GetIniFileName())
+            .WriteInteger(QStringLiteral("General"), QStringLiteral("BackupCount"), 0);
+    };
+    try {
+        m_dm->BackupData();
+    } catch (...) {
+        zeroCount();
+        throw;
+    }
+    zeroCount();
+}
+
+void TMainForm::Restore1Click()
+{
+    if (MessageDlg(QStringLiteral("Restoring data will delete all data from your current database. "
+                                  "Are you sure you want to continue?"),
+                   TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
+        return;
+    m_dm->RestoreData();
+}
+
+void TMainForm::TriggerandLimitCheck1Click()
+{
+    m_dm->ShowCheckup(false);
 }
 
 // ---- committee commands -----------------------------------------------------------------
@@ -1023,6 +1059,14 @@ void TMainForm::Exit1Click()
 void TMainForm::Accounts1Click()
 {
     OpenChild(QStringLiteral("TAccountsListForm"));
+}
+
+void TMainForm::StatementofOrganization1Click()
+{
+    guarded([this] {
+        TTLVReport report(*m_dm, this);
+        report.PrintStatementOfOrganization();
+    });
 }
 
 void TMainForm::Names1Click()

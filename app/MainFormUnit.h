@@ -115,6 +115,7 @@ public:
     void Export5Contributions1Click();
     void ImportNames1Click();
     void Import5Contributions1Click();
+    void StatementofOrganization1Click();
     void Cascade1Click();
     void Tile1Click();
     void ArrangeIcons1Click();
@@ -122,6 +123,9 @@ public:
     void WebSiteLinkClick();
     void CheckforUpdate1Click();
     void OnlineHandbook1Click();
+    void Backup1Click();
+    void Restore1Click();
+    void TriggerandLimitCheck1Click();
 
     // The backup of the data; the close reminder and the clear commands offer it.
     // Done when a backup file was written; the routine has told the user otherwise.
@@ -156,7 +160,6 @@ private:
     bool IsAvailable(const QAction *item) const;
     void SubWindowActivated(QMdiSubWindow *sub);
     void FillWindowList();
-    void RunQuietCheckup();
     // Opens an http or https address in the user's browser; false when it was not opened.
     bool OpenUrl(const QString &address);
     bool ChildrenOpen() const;

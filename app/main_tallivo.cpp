@@ -1,9 +1,11 @@
+#include "DataModule.h"
 #include "EngineExit.h"
 #include "ExchangeInstall.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "OptData.h"
 #include "PrintHooks.h"
+#include "TLVReport.h"
 #include "TallivoApplication.h"
 #include "TerminationSignals.h"
 #include "WidgetInteraction.h"
@@ -18,9 +20,11 @@ int main(int argc, char **argv)
     SetUserInteraction(&interaction);
     TIniFile::SetSaveFailureHandler(ReportSettingsSaveFailure);
     TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
-    // The listings of the list and register windows print nothing yet.
+    // The list and register windows print their listings through the reports.
     TlvPrintHooks::SetPrintListing(
-        [](QWidget *, TListingKind, const QString &, TRecordSet *) { return false; });
+        [](QWidget *window, TListingKind kind, const QString &title, TRecordSet *rows) {
+            return g_dm && PrintWindowListing(*g_dm, window, kind, title, rows);
+        });
 
     // The exports, imports and filing windows of the exchange library.
     TlvExchange::Install();

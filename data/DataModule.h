@@ -178,6 +178,14 @@ public:
                                           transId);
     }
     TWriteResult DeleteDebtPayment(int transId) { return m_posting->DeleteDebtPayment(transId); }
+    TWriteResult SaveInKindContribution(TTransactionEdit &dataSet, bool expend, int &transId)
+    {
+        return m_posting->SaveInKindContribution(dataSet, expend, transId);
+    }
+    Money GetInKindExpended(int contributionTransId) const
+    {
+        return m_posting->GetInKindExpended(contributionTransId);
+    }
     std::optional<TTransactionRow> ReadTransaction(int transId) const
     {
         return m_posting->ReadTransaction(transId);
@@ -278,6 +286,36 @@ public:
     void PlaySaveSound();
     void PlayConfirmSound();
 
+    // ---- backup, restore and the limit check-up ------------------------------------------
+    // Their bodies (the file, the windows) live in the layers above and are installed
+    // at start. Without them the backup is Refused and the others do nothing.
+    using TBackupHook = std::function<TResult()>;
+    using TRestoreHook = std::function<void()>;
+    using TCheckupHook = std::function<void(bool autoClose)>;
+    void SetBackupHooks(TBackupHook backup, TRestoreHook restore)
+    {
+        m_backupHook = std::move(backup);
+        m_restoreHook = std::move(restore);
+    }
+    void SetCheckupHook(TCheckupHook hook) { m_checkupHook = std::move(hook); }
+    // The interactive backup: Done (written), Failed (reported) or Refused (cancelled).
+    TResult BackupData();
+    // The interactive restore (after the caller's question).
+    void RestoreData();
+    // The limit check-up window; autoClose: it closes by itself unless it finds a
+    // violation.
+    void ShowCheckup(bool autoClose);
+    // How the committee is closed and opened (the main window's, which the restore
+    // uses); without them only LastOrg and cdsOrg's row change.
+    struct TCommitteeSwitch
+    {
+        std::function<void()> close;
+        std::function<bool(const QString &filerId)> open;
+    };
+    void SetCommitteeSwitch(TCommitteeSwitch value) { m_committeeSwitch = std::move(value); }
+    void CloseCommittee();
+    bool OpenCommittee(const QString &filerId);
+
     // All committees (select * from ORGS, key FILERID); its current record is the
     // open committee. Opened by the main window.
     TRecordSet *cdsOrg() const { return m_cdsOrg; }
@@ -334,6 +372,10 @@ private:
     std::unique_ptr<TLimits> m_limits;
     std::unique_ptr<TPosting> m_posting;
     std::unique_ptr<TCommitteeStore> m_store;
+    TBackupHook m_backupHook;
+    TRestoreHook m_restoreHook;
+    TCheckupHook m_checkupHook;
+    TCommitteeSwitch m_committeeSwitch;
     TDataChanges m_pendingChanges;
     bool m_refreshQueued = false;
 };

@@ -1,5 +1,6 @@
 // The main window as the user meets it: start-up, the open committee, the menu,
 // the open-window list, placement, the close and the committee commands.
+#include "CheckupFormUnit.h"
 #include "CommitteeCommands.h"
 #include "DataModule.h"
 #include "FormPlacement.h"
@@ -21,9 +22,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QUrl>
 #include <functional>
 
@@ -307,12 +310,13 @@ private slots:
                                  "CECParticipatingFundingMI", "CECQualifyingContributionsMI"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isVisible(), name);
         // commands whose windows are not in the program yet stay disabled
-        for (const char *name :
-             {"IndividualReceive1", "About1", "Preferences1", "Backup1", "CheckforUpdate1"})
+        for (const char *name : {"IndividualReceive1", "About1", "Preferences1", "CheckforUpdate1"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isEnabled(), name);
-        // the names list is in the program, the accounts list not yet
+        for (const char *name : {"Backup1", "Restore1", "TriggerandLimitCheck1"})
+            QVERIFY2(form->MenuAction(QLatin1String(name))->isEnabled(), name);
+        // the names list and the accounts list are in the program
         QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
-        QVERIFY(!form->MenuAction(QStringLiteral("Accounts1"))->isEnabled());
+        QVERIFY(form->MenuAction(QStringLiteral("Accounts1"))->isEnabled());
     }
 
     void menu_tagsFollowCommitteeType_data()
@@ -458,7 +462,7 @@ private slots:
             << QStringList({"TRegisterForm0=abc"}) << true << QStringList({"TRegisterForm=100"});
         QTest::newRow("unknown and missing kinds")
             << QStringList({"TAccountsListForm=0", "TSomethingForm=0", "TRegisterForm3=420"})
-            << true << QStringList({"TRegisterForm=420"});
+            << true << QStringList({"TAccountsListForm=0", "TRegisterForm=420"});
         QTest::newRow("restore switched off")
             << QStringList({"TNamesListForm=0"}) << false << QStringList();
     }
@@ -719,13 +723,25 @@ private slots:
             if (changedSinceStart)
                 addGift(g_dm->tlvdb(), QDateTime::currentDateTime().addSecs(2));
             g_dm->SetClosingForUpdate(forUpdate);
+            // the check-up window comes when the data changed and the close is not
+            // for an update; it stays open only for what it reports
+            QString log;
+            bool stayed = false;
+            auto checkup = WhenModal<TCheckupForm>([&](TCheckupForm *c) {
+                QVERIFY(QTest::qWaitFor([c] { return c->CloseButton->isEnabled(); }, 10000));
+                stayed = c->isVisible();
+                log = c->Memo1->toPlainText();
+                if (stayed)
+                    c->CloseButton->click();
+            });
+            if (forUpdate || !changedSinceStart)
+                checkup.disarm();
             form->close();
+            QCOMPARE(log.contains(
+                         QStringLiteral("Individual Contribution Limit Violation: GIVER $500.00")),
+                     reported);
+            QCOMPARE(stayed, reported);
         }
-        bool violation = false;
-        for (const QString &text : world->ui.texts())
-            violation = violation || text.contains(QStringLiteral(
-                                         "Individual Contribution Limit Violation: GIVER $500.00"));
-        QCOMPARE(violation, reported);
     }
 
     void close_startupNotComplete_savesNothing()
@@ -1073,6 +1089,8 @@ private slots:
             world->ui.answers << (a == QLatin1String("Yes")  ? TMsgResult::Yes
                                   : a == QLatin1String("No") ? TMsgResult::No
                                                              : TMsgResult::Ok);
+        // a backup asked for goes to a folder that does not exist: it cannot be made
+        world->ui.fileNames << QStringLiteral("/nonexistent-folder/books.tqb");
         form->MenuAction(command)->trigger();
         QCOMPARE(world->ui.texts().contains(QStringLiteral("Continue without a backup?")),
                  continueAsked);

@@ -1,0 +1,237 @@
+#include "AccountsListFormUnit.h"
+
+#include "DBLedger.h"
+#include "DataModule.h"
+#include "DbError.h"
+#include "FormPlacement.h"
+#include "PrintHooks.h"
+#include "RecordSet.h"
+#include "UserInteraction.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+QPointer<TAccountsListForm> TAccountsListForm::s_instance;
+
+namespace {
+
+struct TWaitCursor
+{
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The ledger's cells: field, title, fixed width, width, sortable, right-aligned.
+struct TCellDef
+{
+    const char *field, *title;
+    bool fixed;
+    int width;
+    bool sortable, right;
+};
+const TCellDef Cells[] = {
+    {"AccountId", "#", true, 30, true, false},
+    {"AccountName", "Account", false, 55, true, false},
+    {"AccountType", "Type", false, 45, true, false},
+    {"Balance", "Balance", true, 70, false, true},
+};
+
+} // namespace
+
+TAccountsListForm::TAccountsListForm(Tdm &dm, QWidget *parent)
+    : QWidget(parent), m_dm(dm), m_list(dm)
+{
+    setObjectName(QStringLiteral("AccountsListForm"));
+    setWindowTitle(QStringLiteral("Accounts List"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(420, 300);
+
+    auto *lay = new QVBoxLayout(this);
+    m_ledger = new TDBLedger;
+    m_ledger->setObjectName(QStringLiteral("Ledger"));
+    m_ledger->SetRowHeight(13);
+    m_ledger->SetHorizontalLines(false);
+    m_ledger->SetIndicatorWidth(0);
+    m_ledger->SetIndicatorColor(Qt::black);
+    // the widths were set for a font of six pixels a character: scale to this one
+    const double scale =
+        std::max(1.0, QFontMetricsF(m_ledger->CellFont()).averageCharWidth() / 6.0);
+    TDBLedgerCellDefs &cells = m_ledger->RowDefs().Items(0)->CellDefs();
+    for (const TCellDef &c : Cells) {
+        TDBLedgerCellDefItem *cell = (&c == &Cells[0]) ? cells.Items(0) : cells.Add();
+        cell->SetFieldName(QLatin1String(c.field));
+        cell->SetDispName(QLatin1String(c.title));
+        cell->SetWidthType(c.fixed ? laFixed : laVariable);
+        cell->SetWidth(c.fixed ? int(c.width * scale + 0.5) : c.width);
+        cell->SetAllowClickTitle(c.sortable);
+        cell->SetShowSortIcon(c.sortable);
+        cell->SetColor(Qt::white);
+        if (c.right)
+            cell->SetAlignment(TLedgerAlignment::Right);
+    }
+    // account numbers show at least three digits ("0##")
+    m_ledger->OnDrawCell = [](TDBLedger *ledger, QPainter &canvas, int, int cellDefNum, int slot,
+                              const QRect &rect, TLedgerDrawState, bool &handled) {
+        if (cellDefNum != 0)
+            return;
+        const int record = ledger->RecordOfSlot(slot);
+        if (record < 0)
+            return;
+        const QVariant id = ledger->FieldValue(record, QStringLiteral("ACCOUNTID"));
+        const QString text = QString::number(id.toInt()).rightJustified(3, QLatin1Char('0'));
+        const QFontMetrics fm(canvas.font());
+        canvas.setClipRect(rect, Qt::IntersectClip);
+        canvas.drawText(rect.left() + 2,
+                        rect.top() + (rect.height() - fm.height()) / 2 + fm.ascent(), text);
+        handled = true;
+    };
+    m_ledger->SetModel(m_list.Accounts());
+    lay->addWidget(m_ledger, 1);
+
+    auto *bar = new QHBoxLayout;
+    OpenButton = new QPushButton(QStringLiteral("&Open"));
+    PrintButton = new QPushButton(QStringLiteral("&Print"));
+    CloseButton = new QPushButton(QStringLiteral("&Close"));
+    OpenButton->setDefault(true);
+    bar->addWidget(OpenButton);
+    bar->addWidget(PrintButton);
+    bar->addStretch();
+    bar->addWidget(CloseButton);
+    lay->addLayout(bar);
+
+    connect(OpenButton, &QPushButton::clicked, this, &TAccountsListForm::btnOpenClick);
+    connect(PrintButton, &QPushButton::clicked, this, &TAccountsListForm::btnPrintClick);
+    connect(m_ledger, &TDBLedger::doubleClicked, this, &TAccountsListForm::btnOpenClick);
+    connect(m_ledger, &TDBLedger::clickTitle, this, &TAccountsListForm::LedgerClickTitle);
+    connect(m_ledger, &TDBLedger::keyDown, this, [this](int key, Qt::KeyboardModifiers mods) {
+        if ((mods == Qt::NoModifier || mods == Qt::KeypadModifier) &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter))
+            btnOpenClick();
+    });
+    connect(CloseButton, &QPushButton::clicked, this, [this] {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, CloseButton, &QPushButton::click);
+    connect(&dm, &Tdm::openWindowsRefreshRequested, this, &TAccountsListForm::RefreshAccounts);
+    connect(&dm.OptData(), &TOptData::showBalancesInAccountsChanged, this,
+            &TAccountsListForm::SetShowBalance);
+
+    // FormCreate
+    SetShowBalance(dm.OptData().ShowBalancesInAccounts);
+    {
+        TWaitCursor wait;
+        m_list.SetIndexName(QStringLiteral("AccountID_ASC"));
+        m_list.Open();
+    }
+    m_ledger->FindCellDef(QStringLiteral("AccountId"))->SetSortState(2);
+    s_instance = this;
+}
+
+TAccountsListForm::~TAccountsListForm()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+TAccountsListForm *TAccountsListForm::Instance()
+{
+    return s_instance;
+}
+
+void TAccountsListForm::SetShowBalance(bool show)
+{
+    if (show == m_list.ShowBalance() &&
+        m_ledger->FindCellDef(QStringLiteral("Balance"))->Visible() == show)
+        return;
+    m_ledger->FindCellDef(QStringLiteral("Balance"))->SetVisible(show);
+    try {
+        TWaitCursor wait;
+        m_list.SetShowBalance(show);
+    } catch (const TDbError &e) {
+        ShowMessage(e.message());
+    }
+}
+
+void TAccountsListForm::RefreshAccounts()
+{
+    setEnabled(false);
+    try {
+        TWaitCursor wait;
+        m_list.RefreshAccounts();
+    } catch (const TDbError &e) {
+        ShowMessage(e.message());
+    }
+    setEnabled(true);
+}
+
+void TAccountsListForm::LedgerClickTitle(TDBLedgerCellDefItem *cell)
+{
+    const QString index = TAccountsList::IndexForTitle(cell->FieldName(), cell->SortState());
+    if (!index.isEmpty())
+        m_list.SetIndexName(index);
+}
+
+void TAccountsListForm::btnOpenClick()
+{
+    const int accountId = m_list.CurrentAccountID();
+    if (accountId < 0)
+        return;
+    const QString name = m_list.CurrentAccountName();
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (QMdiArea *area = sub ? sub->mdiArea() : nullptr) {
+        const QList<QMdiSubWindow *> subs = area->subWindowList();
+        for (QMdiSubWindow *child : subs) {
+            const QString caption =
+                child->widget() ? child->widget()->windowTitle() : child->windowTitle();
+            if (!child->isHidden() && caption == name) {
+                if (child->isMinimized())
+                    child->showNormal();
+                area->setActiveSubWindow(child);
+                child->raise();
+                return;
+            }
+        }
+    }
+    if (!OpenRegister)
+        return;
+    TWaitCursor wait; // also restored when the register fails to open
+    OpenRegister(accountId);
+}
+
+void TAccountsListForm::btnPrintClick()
+{
+    if (const TPrintListingHook &print = TlvPrintHooks::PrintListing())
+        print(this, TListingKind::AccountsList, windowTitle(), m_list.Accounts());
+}
+
+void TAccountsListForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    if (!TlvPlacement::RestoreFormPlacement(this, QStringLiteral("TAccountsListForm"), 0)) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+        if (QMdiArea *area = sub ? sub->mdiArea() : nullptr)
+            TlvPlacement::FitInto(this, area->viewport()->width(), area->viewport()->height());
+    }
+}
+
+void TAccountsListForm::closeEvent(QCloseEvent *event)
+{
+    TlvPlacement::SaveFormPlacement(this, QStringLiteral("TAccountsListForm"), 0);
+    if (s_instance == this)
+        s_instance = nullptr;
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,149 @@
+#include "TestHttpServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+QByteArray TTestHttpServer::TRequest::header(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return QByteArray();
+}
+
+TTestHttpServer::TTestHttpServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &TTestHttpServer::onConnection);
+}
+
+TTestHttpServer::~TTestHttpServer() = default;
+
+bool TTestHttpServer::start()
+{
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 TTestHttpServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QUrl TTestHttpServer::url(const QString &path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+}
+
+void TTestHttpServer::setRoute(const QString &path, const TRoute &route)
+{
+    m_routes.insert(path, route);
+}
+
+void TTestHttpServer::setFile(const QString &path, const QByteArray &body)
+{
+    TRoute route;
+    route.body = body;
+    setRoute(path, route);
+}
+
+void TTestHttpServer::setStatus(const QString &path, int code, const QByteArray &reason)
+{
+    TRoute route;
+    route.code = code;
+    route.reason = reason;
+    route.body = reason;
+    setRoute(path, route);
+}
+
+void TTestHttpServer::removeRoute(const QString &path)
+{
+    m_routes.remove(path);
+}
+
+QList<QByteArray> TTestHttpServer::requestedPaths() const
+{
+    QList<QByteArray> paths;
+    for (const auto &r : m_requests)
+        paths << r.path;
+    return paths;
+}
+
+void TTestHttpServer::onConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void TTestHttpServer::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    TRequest request;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    request.method = first.value(0);
+    request.path = first.value(1);
+    qint64 length = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        request.headers.append({name, value});
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            length = value.toLongLong();
+    }
+    if (buffer.size() - (headerEnd + 4) < length)
+        return; // the body is still coming
+    request.body = buffer.mid(headerEnd + 4, length);
+    buffer.clear();
+    m_requests.append(request);
+    answer(socket, request);
+}
+
+void TTestHttpServer::answer(QTcpSocket *socket, const TRequest &request)
+{
+    const QString path = QString::fromLatin1(request.path);
+    TRoute route;
+    if (m_routes.contains(path)) {
+        route = m_routes.value(path);
+    } else {
+        route.code = 404;
+        route.reason = "Not Found";
+        route.body = "Not Found";
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(route.code) + ' ' + route.reason + "\r\n";
+    if (route.mode != TMode::NoLength)
+        head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+    head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
+    for (const auto &h : route.headers)
+        head += h.first + ": " + h.second + "\r\n";
+    head += "\r\n";
+    socket->write(head);
+    switch (route.mode) {
+    case TMode::Normal:
+    case TMode::NoLength:
+        socket->write(route.body);
+        socket->disconnectFromHost();
+        break;
+    case TMode::Stall:
+        socket->write(route.body.left(route.cutAt));
+        socket->flush();
+        break;
+    case TMode::Drop:
+        socket->write(route.body.left(route.cutAt));
+        socket->disconnectFromHost();
+        break;
+    }
+}

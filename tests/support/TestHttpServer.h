@@ -1,0 +1,77 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests: it answers each path with
+// what the test put there (a file, an error code, a body without a length, a
+// transfer that stalls or a connection that drops), and records every request.
+// It runs in the test's thread, so it answers while a blocking client waits in
+// its local event loop, and while the test waits for another process.
+class TTestHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class TMode {
+        Normal,   // status line, Content-Length, body
+        NoLength, // no Content-Length: the body ends when the connection closes
+        Stall,    // headers and the first `cutAt` bytes, then silence
+        Drop,     // headers and the first `cutAt` bytes, then the connection closes
+    };
+
+    struct TRoute
+    {
+        int code = 200;
+        QByteArray reason = "OK";
+        QByteArray body;
+        TMode mode = TMode::Normal;
+        qint64 cutAt = 0; // for Stall and Drop
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+
+    struct TRequest
+    {
+        QByteArray method;
+        QByteArray path; // with its query
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QByteArray header(const QByteArray &name) const;
+    };
+
+    explicit TTestHttpServer(QObject *parent = nullptr);
+    ~TTestHttpServer() override;
+
+    // Listens on 127.0.0.1 at a free port; false when it cannot.
+    bool start();
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" + path.
+    QUrl url(const QString &path) const;
+
+    // What a path answers (the path as requested, without host). A path that
+    // has no route answers 404 "Not Found".
+    void setRoute(const QString &path, const TRoute &route);
+    void setFile(const QString &path, const QByteArray &body);
+    void setStatus(const QString &path, int code, const QByteArray &reason);
+    void removeRoute(const QString &path);
+
+    const QList<TRequest> &requests() const { return m_requests; }
+    QList<QByteArray> requestedPaths() const;
+    void clearRequests() { m_requests.clear(); }
+
+private:
+    void onConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const TRequest &request);
+
+    QTcpServer *m_server;
+    QHash<QString, TRoute> m_routes;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<TRequest> m_requests;
+};
