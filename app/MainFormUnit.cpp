@@ -5,14 +5,17 @@
 #include "AccountsListFormUnit.h"
 #include "BackupOffer.h"
 #include "BackupUnit.h"
+#include "CCECImportFormUnit.h"
 #include "CampaignLimitsFormUnit.h"
 #include "CheckupFormUnit.h"
 #include "CommitteeCommands.h"
 #include "CommitteeInfoFormUnit.h"
 #include "DataModule.h"
 #include "DbError.h"
+#include "FilterSortFormUnit.h"
 #include "FormPlacement.h"
 #include "GetValueFormUnit.h"
+#include "ImportDelimitedFormUnit.h"
 #include "IniFile.h"
 #include "Limits.h"
 #include "MTypeTransactionFormUnit.h"
@@ -1164,6 +1167,44 @@ void TMainForm::TypedTransactionClick()
     request.Mode = TransModeNew;
     request.TransType = quint8(m_menuTransType);
     TMTypeTransactionForm::Execute(*m_dm, this, request);
+}
+
+// ---- exports and imports ------------------------------------------------------------------
+
+void TMainForm::ExportNames1Click()
+{
+    m_dm->ExportNames();
+}
+
+void TMainForm::ExportContributors1Click()
+{
+    m_dm->ExportContributors();
+}
+
+void TMainForm::ExportFiltered1Click()
+{
+    TFilterSortForm form(*m_dm, this);
+    form.exec();
+}
+
+void TMainForm::Export5Contributions1Click()
+{
+    m_dm->Export5Contributions();
+}
+
+void TMainForm::ImportNames1Click()
+{
+    TImportDelimitedForm form(
+        *m_dm, [this] { return BackupData(); }, this);
+    form.ImportKind = 0;
+    form.exec();
+}
+
+void TMainForm::Import5Contributions1Click()
+{
+    TCCECImportForm form(this);
+    if (form.exec() == QDialog::Accepted)
+        m_dm->Import5Contributions(form.GetImportFileName());
 }
 
 void TMainForm::Cascade1Click()

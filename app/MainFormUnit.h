@@ -111,6 +111,13 @@ public:
     void Exit1Click();
     void Accounts1Click();
     void Names1Click();
+    // exports and imports
+    void ExportNames1Click();
+    void ExportContributors1Click();
+    void ExportFiltered1Click();
+    void Export5Contributions1Click();
+    void ImportNames1Click();
+    void Import5Contributions1Click();
     void StatementofOrganization1Click();
     void Cascade1Click();
     void Tile1Click();

@@ -1,5 +1,6 @@
 #include "DataModule.h"
 #include "EngineExit.h"
+#include "ExchangeInstall.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "OptData.h"
@@ -41,6 +42,9 @@ int main(int argc, char **argv)
         [](QWidget *window, TListingKind kind, const QString &title, TRecordSet *rows) {
             return g_dm && PrintWindowListing(*g_dm, window, kind, title, rows);
         });
+
+    // The exports, imports and filing windows of the exchange library.
+    TlvExchange::Install();
 
     // A request to end that comes during the start-up waits for the event loop;
     // when the process does not end by itself, the engine is detached and it ends.
