@@ -177,8 +177,8 @@ private slots:
 
     void handOver_data()
     {
-        // answers after "update now?" Yes: the backup question, then (after the
-        // backup, which is not available) "Continue without a backup?"
+        // answers after "update now?" Yes: the backup question, then (after a
+        // backup that cannot be written) "Continue without a backup?"
         QTest::addColumn<QList<TMsgResult>>("answers");
         QTest::addColumn<bool>("handedOver");
         QTest::newRow("no backup") << QList<TMsgResult>{TMsgResult::No} << true;
@@ -196,6 +196,8 @@ private slots:
         ini().WriteInteger(QStringLiteral("General"), QStringLiteral("BackupCount"), 11);
         Tdm::UpdaterPath = fakeUpdater();
         world->ui.answers = QList<TMsgResult>{TMsgResult::Yes} + answers;
+        // a backup file in a folder that is not there cannot be written
+        world->ui.fileNames = {folder.path() + QStringLiteral("/missing/backup.tqb")};
         auto form = startForm();
         QTRY_VERIFY(world->ui.texts().contains(BackupQuestion));
         if (!handedOver) {
