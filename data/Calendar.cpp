@@ -98,3 +98,17 @@ Money TCalendar::SumTransactions(const QString &filerId, int debitAccountId, int
         return Money::fromDouble(q.value(0).toDouble());
     return Money();
 }
+
+int TCalendar::EarliestCycle() const
+{
+    QSqlQuery q(m_db);
+    DbPrepare(q, QStringLiteral("SELECT MIN(CYCLE) FROM PERIODS"));
+    DbExec(q);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QString TCalendar::PeriodListSql(bool ordered)
+{
+    return ordered ? QStringLiteral("SELECT * FROM PERIODS\nORDER BY CYCLE, PERIODID")
+                   : QStringLiteral("SELECT * FROM PERIODS");
+}

@@ -30,6 +30,11 @@ public:
     // The election cycle of the open committee (candidate committees look back a term).
     QDateTime GetElectionCycleBegin(int cycle) const;
     QDateTime GetElectionCycleEnd(int cycle) const;
+    // The earliest cycle the calendar holds; 0 when it is empty.
+    int EarliestCycle() const;
+    // The statement of the period list the selection windows show: every
+    // column of PERIODS, by cycle and period when ordered.
+    static QString PeriodListSql(bool ordered);
     // Sum of the committee's transactions of a pair (0 = any account) over
     // [fromDate, toDate + 1 day); the time of day of both dates is dropped.
     Money SumTransactions(const QString &filerId, int debitAccountId, int creditAccountId,

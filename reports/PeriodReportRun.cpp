@@ -15,7 +15,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <cmath>
 
 namespace TlvPeriodReport {
@@ -48,10 +47,7 @@ TResult cycleBegin(Tdm &dm, int cycle, QDate &begin)
 
 int earliestCycle(Tdm &dm)
 {
-    QSqlQuery q(dm.tlvdb());
-    DbPrepare(q, QStringLiteral("SELECT MIN(CYCLE) FROM PERIODS"));
-    DbExec(q);
-    return q.next() ? q.value(0).toInt() : 0;
+    return dm.Calendar().EarliestCycle();
 }
 
 } // namespace

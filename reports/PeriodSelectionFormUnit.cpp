@@ -1,4 +1,5 @@
 #include "PeriodSelectionFormUnit.h"
+#include "Calendar.h"
 
 #include "DBLedger.h"
 #include "DataModule.h"
@@ -29,7 +30,7 @@ TPeriodSelectionForm::TPeriodSelectionForm(Tdm &dm, QWidget *parent) : QDialog(p
 
     cdsPeriod = new TRecordSet(this);
     cdsPeriod->SetConnection(dm.tlvdb());
-    cdsPeriod->SetSQL(QStringLiteral("SELECT * FROM PERIODS\nORDER BY CYCLE, PERIODID"));
+    cdsPeriod->SetSQL(TCalendar::PeriodListSql(true));
     addDateText(cdsPeriod, QStringLiteral("BEGINDATETEXT"), QStringLiteral("BEGINDATE"));
     addDateText(cdsPeriod, QStringLiteral("ENDDATETEXT"), QStringLiteral("ENDDATE"));
 

@@ -1,4 +1,5 @@
 #include "ReportSelectionFormUnit.h"
+#include "Calendar.h"
 
 #include "DBLedger.h"
 #include "DataModule.h"
@@ -57,7 +58,7 @@ TReportSelectionForm::TReportSelectionForm(Tdm &dm, int committeeTypeId, const Q
 
     cdsPeriod = new TRecordSet(this);
     cdsPeriod->SetConnection(dm.tlvdb());
-    cdsPeriod->SetSQL(QStringLiteral("SELECT * FROM PERIODS"));
+    cdsPeriod->SetSQL(TCalendar::PeriodListSql(false));
     addDateText(cdsPeriod, QStringLiteral("BEGINFILINGDATETEXT"),
                 QStringLiteral("BEGINFILINGDATE"));
     // cdsPeriodENDFILINGDATEGetText: the last day of the filing window.
