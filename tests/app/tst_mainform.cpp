@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 
@@ -731,11 +732,16 @@ private slots:
             QString log;
             bool stayed = false;
             auto checkup = WhenModal<TCheckupForm>([&](TCheckupForm *c) {
-                QVERIFY(QTest::qWaitFor([c] { return c->CloseButton->isEnabled(); }, 10000));
-                stayed = c->isVisible();
-                log = c->Memo1->toPlainText();
-                if (stayed)
+                connect(c, &QDialog::finished, c, [&log, c] { log = c->Memo1->toPlainText(); });
+                auto *poll = new QTimer(c);
+                connect(poll, &QTimer::timeout, c, [&stayed, c, poll] {
+                    if (!c->CloseButton->isEnabled() || !c->isVisible())
+                        return;
+                    poll->stop();
+                    stayed = true;
                     c->CloseButton->click();
+                });
+                poll->start(20);
             });
             if (forUpdate || !changedSinceStart)
                 checkup.disarm();
