@@ -2,6 +2,8 @@
 // each beside its floor in the same run:
 //   backup    within 2x a bare forward-only select * of the three tables written
 //             TAB-joined (BM_BareSelectFloor)
+//   check-up  from the window's timer firing to "Close" enabled within 1.5x the
+//             bare scan (BM_BareScanFloor)
 //   restore   within 2x emptying the books and inserting the same rows, held in
 //             memory, with bound statements in one transaction (BM_ReloadFloor)
 // The growth of the peak memory during a backup and a restore is printed beside
@@ -9,6 +11,7 @@
 #include "BackupStore.h"
 #include "BackupUnit.h"
 #include "BenchData.h"
+#include "CheckupFormUnit.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "TestDatabase.h"
@@ -142,8 +145,50 @@ void BM_ReloadFloor(benchmark::State &state)
     }
 }
 
+// The check-up on books moved into the 2014 election cycle (the generator writes
+// later years), beside the bare scan with an output that does nothing.
+Tdm &checkupBooks()
+{
+    static bool moved = [] {
+        TBooks &b = books();
+        b.world->exec(
+            QStringLiteral("update TRANSACT set TRANSDATE = dateadd(-6 year to TRANSDATE)"));
+        b.dm->OptData().CurrentCycle = 2014;
+        b.dm->OptData().SetLastOrg(Filer);
+        b.dm->cdsOrg()->Refresh();
+        b.dm->cdsOrg()->Locate(QStringLiteral("FILERID"), Filer);
+        b.dm->ScanLimitViolations([](int, quint32, const QString &) {}); // a warm cache
+        return true;
+    }();
+    Q_UNUSED(moved);
+    return *books().dm;
+}
+
+void BM_CheckupWindow(benchmark::State &state)
+{
+    Tdm &dm = checkupBooks();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TCheckupForm form(dm);
+        form.Quiet = false;
+        state.ResumeTiming();
+        form.Timer1Timer(); // from the timer firing to "Close" enabled
+        benchmark::DoNotOptimize(form.Quiet);
+    }
+}
+
+void BM_BareScanFloor(benchmark::State &state)
+{
+    Tdm &dm = checkupBooks();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dm.ScanLimitViolations([](int, quint32, const QString &) {}));
+}
+
 } // namespace
 
+// the floor first: the window runs on the same warm cache
+BENCHMARK(BM_BareScanFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CheckupWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareSelectFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(2);
