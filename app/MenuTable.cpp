@@ -47,16 +47,15 @@ const TMenuItemDef Table[] = {
     {2, "ConvertExploratoryMenuItem", "Convert Exploratory to Candidate Committee", 2, true, 1050,
      nullptr, nullptr, &M::ConvertExploratoryMenuItemClick},
     {2, "TriggerandLimitCheck1", "Trigger and Limit Check", 0, true, 1050, nullptr, nullptr,
-     &TMainForm::TriggerandLimitCheck1Click},
+     &M::TriggerandLimitCheck1Click},
     {1, nullptr, nullptr, 0, true, 0},
     {1, "OpenClosedPeriod1", "&Set current period ...", 0, true, 1065, nullptr, nullptr,
      &M::OpenClosedPeriod1Click},
-    {1, "Preferences1", "&Preferences", 0, true, 1070, nullptr, nullptr,
-     &TMainForm::Preferences1Click},
+    {1, "Preferences1", "&Preferences", 0, true, 1070, nullptr, nullptr, &M::Preferences1Click},
     {1, nullptr, nullptr, 0, true, 0},
     {1, "Database1", "Data&base", 0, true, 1060},
-    {2, "Backup1", "&Backup ...", 0, true, 1060, nullptr, nullptr, &TMainForm::Backup1Click},
-    {2, "Restore1", "&Restore ...", 0, true, 1060, nullptr, nullptr, &TMainForm::Restore1Click},
+    {2, "Backup1", "&Backup ...", 0, true, 1060, nullptr, nullptr, &M::Backup1Click},
+    {2, "Restore1", "&Restore ...", 0, true, 1060, nullptr, nullptr, &M::Restore1Click},
     {1, nullptr, nullptr, 0, true, 0},
     {1, "Exit1", "E&xit", 0, true, 0, "Alt+F4", nullptr, &M::Exit1Click},
 
@@ -65,7 +64,7 @@ const TMenuItemDef Table[] = {
      "TAccountsListForm"},
     {1, "Names1", "&Names", 1, true, 2020, nullptr, nullptr, &M::Names1Click, "TNamesListForm"},
     {1, "CampaignLimits1", "&Campaign Limits", 0, true, 2040, nullptr, nullptr,
-     &TMainForm::CampaignLimits1Click},
+     &M::CampaignLimits1Click},
 
     {0, "Transactions1", "&Transactions", 1, true, 3000},
     {1, "PreviousCommittee1", "&Previous Committee", 0, true, 3020},
@@ -168,8 +167,7 @@ const TMenuItemDef Table[] = {
     {1, "OnlineHandbook1", "&Online Handbook", 0, true, 0, nullptr, nullptr,
      &M::OnlineHandbook1Click},
     {1, nullptr, nullptr, 0, true, 0},
-    {1, "About1", "&About...", 0, true, 0, nullptr, "Show program information",
-     &TMainForm::About1Click},
+    {1, "About1", "&About...", 0, true, 0, nullptr, "Show program information", &M::About1Click},
 };
 } // namespace
 

@@ -492,14 +492,17 @@ void TBackupUnit::WriteBackupFile(const QString &fileName)
     status.setWindowTitle(QStringLiteral("Backing up Tallivo Data"));
     status.show();
 
+    // Unbuffered: the rows go out in chunks of their own, and a buffered save file
+    // may report a commit as done on a full disk after its last flush failed
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw std::runtime_error(file.errorString().toStdString());
     TBackupStore::TSnapshot snapshot(m_dm.tlvdb());
     QByteArray header("!HDR\tPROD\tVER\tNAME\tDATE\r\nHDR\tTALLIVO\t");
     header += QByteArray::number(GetVersionNumber()) + "\tDATA BACKUP\t" +
               Clock().toString(QStringLiteral("yyyyMMddHH:mm:ss")).toLatin1() + "\r\n";
-    file.write(header);
+    if (file.write(header) != header.size())
+        throw std::runtime_error(file.errorString().toStdString());
     for (const TSectionText &section : SectionTexts) {
         status.SetMessage(QLatin1String(section.writing));
         WriteBackupTable(file, QLatin1String(section.table), status, snapshot);

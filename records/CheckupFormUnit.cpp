@@ -87,9 +87,18 @@ void TCheckupForm::AddResult(int kind, quint32 color, const QString &text)
         Memo1->setTextCursor(cursor);
         Memo1->ensureCursorVisible();
     } else if (kind == 2) {
-        StatusLabel->setText(text);
+        m_status = text;
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // the scan calls this once a contributor: the status line and the window are
+    // brought up to date every few hundredths of a second, and for every log line
+    // and the cleared status
+    if (kind == 1 || (kind == 2 && text.isEmpty()) || !m_sincePaint.isValid() ||
+        m_sincePaint.elapsed() >= 30) {
+        if (StatusLabel->text() != m_status)
+            StatusLabel->setText(m_status);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_sincePaint.start();
+    }
 }
 
 void TCheckupForm::Timer1Timer()

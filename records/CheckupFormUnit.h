@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,7 +23,7 @@ public:
     bool Quiet = true;
 
     // The scan's output: kind 1 a log line in color (red in the low byte), kind 2
-    // the status line; every call lets the window repaint.
+    // the status line; the window repaints meanwhile.
     void AddResult(int kind, quint32 color, const QString &text);
     // The check itself (the timer runs it once).
     void Timer1Timer();
@@ -48,4 +49,6 @@ private:
     void Finish();
 
     Tdm &m_dm;
+    QElapsedTimer m_sincePaint;
+    QString m_status;
 };

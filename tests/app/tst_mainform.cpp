@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 
@@ -733,11 +734,16 @@ private slots:
             QString log;
             bool stayed = false;
             auto checkup = WhenModal<TCheckupForm>([&](TCheckupForm *c) {
-                QVERIFY(QTest::qWaitFor([c] { return c->CloseButton->isEnabled(); }, 10000));
-                stayed = c->isVisible();
-                log = c->Memo1->toPlainText();
-                if (stayed)
+                connect(c, &QDialog::finished, c, [&log, c] { log = c->Memo1->toPlainText(); });
+                auto *poll = new QTimer(c);
+                connect(poll, &QTimer::timeout, c, [&stayed, c, poll] {
+                    if (!c->CloseButton->isEnabled() || !c->isVisible())
+                        return;
+                    poll->stop();
+                    stayed = true;
                     c->CloseButton->click();
+                });
+                poll->start(20);
             });
             if (forUpdate || !changedSinceStart)
                 checkup.disarm();
@@ -747,6 +753,46 @@ private slots:
                      reported);
             QCOMPARE(stayed, reported);
         }
+    }
+
+    void splash_thenTheFilingReminder_data()
+    {
+        QTest::addColumn<QString>("lastOrg");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("reminded");
+        QTest::newRow("to file") << "123-4567"
+                                 << "Y" << true;
+        QTest::newRow("nothing to file") << "123-4567"
+                                         << "N" << false;
+        QTest::newRow("no committee open") << ""
+                                           << "Y" << false;
+    }
+    void splash_thenTheFilingReminder()
+    {
+        QFETCH(QString, lastOrg);
+        QFETCH(QString, flag);
+        QFETCH(bool, reminded);
+        const QString filer = QStringLiteral("123-4567");
+        prepare({{filer}}, lastOrg, [&](QSqlDatabase &db) {
+            TestExec(db,
+                     QStringLiteral("update ORGS set GENREPORTFLAG = ?, GENREPORTDATE = "
+                                    "'2014-11-04'"),
+                     {flag});
+        });
+        ini().WriteBool(General, QStringLiteral("ShowSplash"), true);
+        auto form = startForm();
+        bool shown = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("SplashForm") && w->isVisible())
+                shown = true;
+        QVERIFY(shown);
+        QVERIFY(form->SplashTimer->isActive());
+        form->SplashTimerTimer();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(w->objectName() != QLatin1String("SplashForm"));
+        const QString reminder = QStringLiteral(
+            "Remember you're required to file on the next available filing date: 11/04/2014");
+        QCOMPARE(world->ui.texts().contains(reminder), reminded);
     }
 
     void backupMenu_startsTheReminderAgain_data()

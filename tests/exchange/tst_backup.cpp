@@ -4,6 +4,7 @@
 #include "BackupUnit.h"
 #include "DataModule.h"
 #include "TestDatabase.h"
+#include "TmpfsMount.h"
 #include "Version.h"
 
 #include <QApplication>
@@ -280,6 +281,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::newRow("directory") << QStringLiteral("dir.tqb");
         QTest::newRow("unwritable folder") << QStringLiteral("locked/books.tqb");
+        QTest::newRow("full disk") << QStringLiteral("full/books.tqb");
     }
     void failedWriteKeepsTheOldFile()
     {
@@ -290,6 +292,16 @@ private slots:
         QDir(m_files.path()).mkpath(QStringLiteral("dir.tqb"));
         QDir(m_files.path()).mkpath(QStringLiteral("locked"));
         const QString name = m_files.path() + QLatin1Char('/') + target;
+        std::unique_ptr<TTmpfsMount> disk;
+        if (target.startsWith(QLatin1String("full"))) {
+            QDir(m_files.path()).mkpath(QStringLiteral("full"));
+            disk = std::make_unique<TTmpfsMount>(m_files.path() + QStringLiteral("/full"), 64);
+            if (!disk->mounted())
+                QSKIP(qPrintable(disk->reason()));
+            writeFile(name, "old backup\r\n");
+            if (!disk->fill())
+                QSKIP("the small disk could not be filled");
+        }
         if (target.startsWith(QLatin1String("locked"))) {
             writeFile(name, "old backup\r\n");
             QFile::setPermissions(m_files.path() + QStringLiteral("/locked"),
@@ -304,6 +316,8 @@ private slots:
         QVERIFY(w.ui.lastText().startsWith(
             QStringLiteral("Error writing backup file. Disk may be full.\r")));
         QVERIFY(w.ui.lastText().size() > 45);
+        if (disk)
+            QCOMPARE(fileLines(name), QList<QByteArray>{"old backup"});
         if (target.startsWith(QLatin1String("locked"))) {
             QCOMPARE(fileLines(name), QList<QByteArray>{"old backup"});
             QFile::setPermissions(m_files.path() + QStringLiteral("/locked"),

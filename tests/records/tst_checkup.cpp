@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 const QString Filer = QStringLiteral("123-4567");
@@ -61,15 +62,23 @@ class TestCheckup : public QObject
     TSeen run(Tdm &dm, bool quiet, const std::function<void()> &beforeScan = {})
     {
         TSeen seen;
+        // the check runs inside the window's own loop: a poll there closes it once
+        // "Close" is enabled; what the log holds is read as the window ends
         auto watch = WhenModal<TCheckupForm>([&](TCheckupForm *form) {
             seen.opened = true;
             if (beforeScan)
                 beforeScan();
-            QVERIFY(QTest::qWaitFor([form] { return form->CloseButton->isEnabled(); }, 10000));
-            seen.stayed = form->isVisible();
-            seen.log = form->Memo1->toPlainText();
-            if (seen.stayed)
+            connect(form, &QDialog::finished, form,
+                    [&seen, form] { seen.log = form->Memo1->toPlainText(); });
+            auto *poll = new QTimer(form);
+            connect(poll, &QTimer::timeout, form, [&seen, form, poll] {
+                if (!form->CloseButton->isEnabled() || !form->isVisible())
+                    return;
+                poll->stop();
+                seen.stayed = true;
                 form->CloseButton->click();
+            });
+            poll->start(20);
         });
         dm.ShowCheckup(quiet);
         return seen;
