@@ -2,12 +2,14 @@
 #include "IniFile.h"
 #include "ProxySupport.h"
 #include "TestDatabase.h"
+#include "UpdateSignature.h"
 #include "UpdateSite.h"
 #include "UpdateTestKey.h"
 #include "WebUpdaterUnit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -96,6 +98,8 @@ private slots:
     void lastUpdateFallbacks();
     void proxySettings_data();
     void proxySettings();
+    void signingScript_data();
+    void signingScript();
 };
 
 void TestWebUpdater::urlForms_data()
@@ -651,6 +655,62 @@ void TestWebUpdater::proxySettings()
     QCOMPARE(TlvProxy::ParseProxySetting(setting, "HTTP", 80, s, p), found);
     QCOMPARE(s, server);
     QCOMPARE(p, port);
+}
+
+void TestWebUpdater::signingScript_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("name"); // the name given to the script; empty: none
+    QTest::addColumn<QString>("signedName");
+    QTest::newRow("public key") << "public"
+                                << ""
+                                << "";
+    QTest::newRow("description") << "description"
+                                 << ""
+                                 << "";
+    QTest::newRow("component, its file name") << "component"
+                                              << ""
+                                              << "payload.bin";
+    QTest::newRow("component, named") << "component"
+                                      << "Tallivo"
+                                      << "Tallivo";
+}
+
+void TestWebUpdater::signingScript()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, name);
+    QFETCH(QString, signedName);
+    QTemporaryDir dir;
+    const QString key = dir.path() + "/key.pem";
+    const QString file = dir.path() + "/payload.bin";
+    QFile k(key), f(file);
+    QVERIFY(k.open(QIODevice::WriteOnly) && f.open(QIODevice::WriteOnly));
+    k.write(TlvTestKey::PrivateKeyPem());
+    const QByteArray content("release bytes\0with a NUL", 24);
+    f.write(content);
+    k.close();
+    f.close();
+    QStringList args{key, what};
+    if (what != "public")
+        args << file;
+    if (!name.isEmpty())
+        args << name;
+    QProcess script;
+    script.start(qEnvironmentVariable("TALLIVO_SOURCE_DIR") + "/tools/sign-update.sh", args);
+    QVERIFY(script.waitForFinished());
+    QCOMPARE(script.exitCode(), 0);
+    if (what == "public") {
+        QCOMPARE(script.readAllStandardOutput().trimmed(), TlvTestKey::PublicKeyBase64());
+        return;
+    }
+    QFile sig(file + ".sig");
+    QVERIFY(sig.open(QIODevice::ReadOnly));
+    const QByteArray signature = sig.readAll();
+    const QByteArray message =
+        what == "description" ? content : TlvSignature::ComponentMessage(signedName, content);
+    QVERIFY(TlvSignature::Verify(TlvTestKey::PublicKey(), message, signature));
+    QVERIFY(!TlvSignature::Verify(TlvTestKey::PublicKey(), message + "x", signature));
 }
 
 QTEST_GUILESS_MAIN(TestWebUpdater)
