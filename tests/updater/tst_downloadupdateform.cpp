@@ -222,6 +222,30 @@ private slots:
         QTRY_COMPARE(read(markFile()), QByteArray("Runner\n"));
     }
 
+    void stepErrorIsShownAndRepeated()
+    {
+        site->publishComponent("Runner", script("Runner"));
+        site->publishDescription(
+            {"a=" + site->line("Runner", "01/15/2014", "09:00", "<INSTALLDIR>", 1)});
+        auto form = openForm();
+        form->NextButtonClick();
+        QCOMPARE(form->Step, quint8(1));
+        // the download file cannot be made: the step ends with the reason shown
+        const QString temp = form->WebUpdater()->TempFolder;
+        form->WebUpdater()->TempFolder = install->path() + "/no-such-folder/";
+        form->NextButtonClick();
+        QCOMPARE(world->ui.shown.size(), 1);
+        QVERIFY2(world->ui.shown.first().text.contains("no-such-folder"),
+                 qPrintable(world->ui.shown.first().text));
+        QCOMPARE(form->Step, quint8(1));
+        QVERIFY(form->NextButton->isEnabled());
+        // Next repeats the step
+        form->WebUpdater()->TempFolder = temp;
+        form->NextButtonClick();
+        QCOMPARE(form->Step, quint8(3));
+        QCOMPARE(read(installDir() + "Runner"), script("Runner"));
+    }
+
     void unknownSizeShowsABusyBar()
     {
         TTestHttpServer::TRoute route;
