@@ -2,6 +2,7 @@
 #include "IniFile.h"
 #include "ProxySupport.h"
 #include "TestDatabase.h"
+#include "TmpfsMount.h"
 #include "UpdateSignature.h"
 #include "UpdateSite.h"
 #include "UpdateTestKey.h"
@@ -92,6 +93,8 @@ private slots:
     void skippedDownload_data();
     void skippedDownload();
     void cutShortDownloadLeavesNothing();
+    void unwritableInstallation_data();
+    void unwritableInstallation();
     void newFileModes();
     void runFirstFlaggedOnly();
     void runMissingFileSaysWhy();
@@ -541,6 +544,44 @@ void TestWebUpdater::cutShortDownloadLeavesNothing()
     QCOMPARE(QDir(e->TempFolder).entryList({"Tallivo*"}, QDir::Files), QStringList());
     QVERIFY(!e->ApplyUpdates());
     QCOMPARE(fx.read(fx.installDir() + "Tallivo"), QByteArray("old program"));
+}
+
+void TestWebUpdater::unwritableInstallation_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("disk full") << false;
+    QTest::newRow("read-only") << true;
+}
+
+void TestWebUpdater::unwritableInstallation()
+{
+    QFETCH(bool, readOnly);
+    TUpdateFixture fx;
+    TTmpfsMount disk(fx.install.path(), 256);
+    if (!disk.mounted())
+        QSKIP(qPrintable("no file system of the test's own: " + disk.reason()));
+    fx.writeInstalled("Tallivo", "old program", 0755);
+    auto e = fx.engine();
+    fx.site.publishComponent("Tallivo", QByteArray(64 * 1024, 'n'));
+    fx.site.publishDescription({"a=" + fx.site.line("Tallivo", "01/15/2014", "09:00")});
+    QCOMPARE(e->CheckForUpdates(), 1);
+    QVERIFY(e->DownloadUpdates());
+    const QString source = e->Mods.front()->Download;
+    // the download waits in a private file of the temporary folder
+    QVERIFY(source.startsWith(e->TempFolder));
+    QCOMPARE(modeOf(source), mode_t(0600));
+    QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
+    QVERIFY(!e->ApplyUpdates());
+    QCOMPARE(fx.world.ui.shown.size(), 1);
+    QCOMPARE(fx.world.ui.shown.first().caption, QStringLiteral("Filesave Error"));
+    QCOMPARE(fx.world.ui.shown.first().text,
+             "Failed : Error replacing " + fx.installDir() + "Tallivo with " + source);
+    QCOMPARE(fx.read(fx.installDir() + "Tallivo"), QByteArray("old program"));
+    QVERIFY(!QFile::exists(fx.installDir() + "Tallivo.bak"));
+    // no staged copy is left behind
+    QCOMPARE(QDir(fx.installDir()).entryList({".Tallivo.*"}, QDir::Files | QDir::Hidden),
+             QStringList());
+    QCOMPARE(fx.lastSFUpdate(), QStringLiteral("01/01/2013 00:00:00"));
 }
 
 void TestWebUpdater::newFileModes()
