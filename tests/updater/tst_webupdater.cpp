@@ -101,6 +101,8 @@ private slots:
     void lastUpdateFallbacks();
     void proxySettings_data();
     void proxySettings();
+    void proxyFromEnvironment_data();
+    void proxyFromEnvironment();
     void signingScript_data();
     void signingScript();
 };
@@ -696,6 +698,45 @@ void TestWebUpdater::proxySettings()
     QCOMPARE(TlvProxy::ParseProxySetting(setting, "HTTP", 80, s, p), found);
     QCOMPARE(s, server);
     QCOMPARE(p, port);
+}
+
+void TestWebUpdater::proxyFromEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("httpProxy");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("address with user")
+        << QByteArray("http://user:secret@proxy.example:3128/") << "proxy.example"
+        << "3128";
+    QTest::newRow("host only") << QByteArray("proxy.example") << "proxy.example"
+                               << "80";
+    QTest::newRow("loopback") << QByteArray("http://127.0.0.1:3128") << "def"
+                              << "def";
+    QTest::newRow("none") << QByteArray() << "def"
+                          << "def";
+}
+
+void TestWebUpdater::proxyFromEnvironment()
+{
+    QFETCH(QByteArray, httpProxy);
+    QFETCH(QString, server);
+    QFETCH(QString, port);
+    TTestWorld world;
+    const QByteArray oldLower = qgetenv("http_proxy"), oldUpper = qgetenv("HTTP_PROXY");
+    qunsetenv("HTTP_PROXY");
+    if (httpProxy.isEmpty())
+        qunsetenv("http_proxy");
+    else
+        qputenv("http_proxy", httpProxy);
+    TWebUpdater e;
+    QCOMPARE(e.ProxyServer, server);
+    QCOMPARE(e.ProxyPort, port);
+    qputenv("http_proxy", oldLower);
+    qputenv("HTTP_PROXY", oldUpper);
+    if (oldLower.isEmpty())
+        qunsetenv("http_proxy");
+    if (oldUpper.isEmpty())
+        qunsetenv("HTTP_PROXY");
 }
 
 void TestWebUpdater::signingScript_data()
