@@ -14,6 +14,7 @@ private slots:
     void transfers_data();
     void transfers();
     void sendsTheRequestSettings();
+    void postSendsItsBodyAndHeaders();
     void redirectIsNotFollowed();
     void refusedConnectionHasNoStatus();
     void stallEndsAtTheIdleTimeout();
@@ -117,6 +118,28 @@ void TestHttpClient::sendsTheRequestSettings()
     QCOMPARE(r.method, QByteArray("GET"));
     QCOMPARE(r.header("Accept"), QByteArray("text/html, */*"));
     QCOMPARE(r.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+}
+
+void TestHttpClient::postSendsItsBodyAndHeaders()
+{
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    server.setFile("/receive", "received");
+    THttpClient client;
+    THttpRequest request;
+    request.method = "POST";
+    request.url = server.url("/receive");
+    request.headers.append(
+        qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
+    request.body = QByteArray(5000, 'p');
+    QBuffer reply;
+    reply.open(QIODevice::WriteOnly);
+    QVERIFY(client.Execute(request, &reply).ok);
+    QCOMPARE(reply.data(), QByteArray("received"));
+    const auto &r = server.requests().first();
+    QCOMPARE(r.method, QByteArray("POST"));
+    QCOMPARE(r.body, request.body);
+    QCOMPARE(r.header("Content-Type"), QByteArray("application/octet-stream"));
 }
 
 void TestHttpClient::redirectIsNotFollowed()

@@ -83,6 +83,36 @@ private slots:
         QCOMPARE(form->TargetExe, installDir() + "Tallivo");
     }
 
+    void cancelOrEscapeCloses_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("listed"); // on the list page rather than the welcome page
+        QTest::newRow("Cancel, welcome") << false << false;
+        QTest::newRow("Escape, welcome") << true << false;
+        QTest::newRow("Cancel, list") << false << true;
+        QTest::newRow("Escape, list") << true << true;
+    }
+    void cancelOrEscapeCloses()
+    {
+        QFETCH(bool, escape);
+        QFETCH(bool, listed);
+        site->publishComponent("Runner", script("Runner"));
+        site->publishDescription(
+            {"a=" + site->line("Runner", "01/15/2014", "09:00", "<INSTALLDIR>", 1)});
+        auto form = openForm();
+        if (listed) {
+            form->NextButtonClick();
+            QCOMPARE(form->Step, quint8(1));
+        }
+        if (escape)
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(site->server.requestedPaths().count("/files/Runner"), 0);
+        QVERIFY(!QFile::exists(installDir() + "Runner"));
+    }
+
     void refusesWhileTallivoRuns()
     {
         site->publishDescription({});
@@ -190,6 +220,30 @@ private slots:
         form->NextButtonClick();
         QVERIFY(!form->isVisible());
         QTRY_COMPARE(read(markFile()), QByteArray("Runner\n"));
+    }
+
+    void stepErrorIsShownAndRepeated()
+    {
+        site->publishComponent("Runner", script("Runner"));
+        site->publishDescription(
+            {"a=" + site->line("Runner", "01/15/2014", "09:00", "<INSTALLDIR>", 1)});
+        auto form = openForm();
+        form->NextButtonClick();
+        QCOMPARE(form->Step, quint8(1));
+        // the download file cannot be made: the step ends with the reason shown
+        const QString temp = form->WebUpdater()->TempFolder;
+        form->WebUpdater()->TempFolder = install->path() + "/no-such-folder/";
+        form->NextButtonClick();
+        QCOMPARE(world->ui.shown.size(), 1);
+        QVERIFY2(world->ui.shown.first().text.contains("no-such-folder"),
+                 qPrintable(world->ui.shown.first().text));
+        QCOMPARE(form->Step, quint8(1));
+        QVERIFY(form->NextButton->isEnabled());
+        // Next repeats the step
+        form->WebUpdater()->TempFolder = temp;
+        form->NextButtonClick();
+        QCOMPARE(form->Step, quint8(3));
+        QCOMPARE(read(installDir() + "Runner"), script("Runner"));
     }
 
     void unknownSizeShowsABusyBar()

@@ -2,12 +2,15 @@
 #include "IniFile.h"
 #include "ProxySupport.h"
 #include "TestDatabase.h"
+#include "TmpfsMount.h"
+#include "UpdateSignature.h"
 #include "UpdateSite.h"
 #include "UpdateTestKey.h"
 #include "WebUpdaterUnit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -90,12 +93,18 @@ private slots:
     void skippedDownload_data();
     void skippedDownload();
     void cutShortDownloadLeavesNothing();
+    void unwritableInstallation_data();
+    void unwritableInstallation();
     void newFileModes();
     void runFirstFlaggedOnly();
     void runMissingFileSaysWhy();
     void lastUpdateFallbacks();
     void proxySettings_data();
     void proxySettings();
+    void proxyFromEnvironment_data();
+    void proxyFromEnvironment();
+    void signingScript_data();
+    void signingScript();
 };
 
 void TestWebUpdater::urlForms_data()
@@ -539,6 +548,44 @@ void TestWebUpdater::cutShortDownloadLeavesNothing()
     QCOMPARE(fx.read(fx.installDir() + "Tallivo"), QByteArray("old program"));
 }
 
+void TestWebUpdater::unwritableInstallation_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("disk full") << false;
+    QTest::newRow("read-only") << true;
+}
+
+void TestWebUpdater::unwritableInstallation()
+{
+    QFETCH(bool, readOnly);
+    TUpdateFixture fx;
+    TTmpfsMount disk(fx.install.path(), 256);
+    if (!disk.mounted())
+        QSKIP(qPrintable("no file system of the test's own: " + disk.reason()));
+    fx.writeInstalled("Tallivo", "old program", 0755);
+    auto e = fx.engine();
+    fx.site.publishComponent("Tallivo", QByteArray(64 * 1024, 'n'));
+    fx.site.publishDescription({"a=" + fx.site.line("Tallivo", "01/15/2014", "09:00")});
+    QCOMPARE(e->CheckForUpdates(), 1);
+    QVERIFY(e->DownloadUpdates());
+    const QString source = e->Mods.front()->Download;
+    // the download waits in a private file of the temporary folder
+    QVERIFY(source.startsWith(e->TempFolder));
+    QCOMPARE(modeOf(source), mode_t(0600));
+    QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
+    QVERIFY(!e->ApplyUpdates());
+    QCOMPARE(fx.world.ui.shown.size(), 1);
+    QCOMPARE(fx.world.ui.shown.first().caption, QStringLiteral("Filesave Error"));
+    QCOMPARE(fx.world.ui.shown.first().text,
+             "Failed : Error replacing " + fx.installDir() + "Tallivo with " + source);
+    QCOMPARE(fx.read(fx.installDir() + "Tallivo"), QByteArray("old program"));
+    QVERIFY(!QFile::exists(fx.installDir() + "Tallivo.bak"));
+    // no staged copy is left behind
+    QCOMPARE(QDir(fx.installDir()).entryList({".Tallivo.*"}, QDir::Files | QDir::Hidden),
+             QStringList());
+    QCOMPARE(fx.lastSFUpdate(), QStringLiteral("01/01/2013 00:00:00"));
+}
+
 void TestWebUpdater::newFileModes()
 {
     TUpdateFixture fx;
@@ -651,6 +698,101 @@ void TestWebUpdater::proxySettings()
     QCOMPARE(TlvProxy::ParseProxySetting(setting, "HTTP", 80, s, p), found);
     QCOMPARE(s, server);
     QCOMPARE(p, port);
+}
+
+void TestWebUpdater::proxyFromEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("httpProxy");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("address with user")
+        << QByteArray("http://user:secret@proxy.example:3128/") << "proxy.example"
+        << "3128";
+    QTest::newRow("host only") << QByteArray("proxy.example") << "proxy.example"
+                               << "80";
+    QTest::newRow("loopback") << QByteArray("http://127.0.0.1:3128") << "def"
+                              << "def";
+    QTest::newRow("none") << QByteArray() << "def"
+                          << "def";
+}
+
+void TestWebUpdater::proxyFromEnvironment()
+{
+    QFETCH(QByteArray, httpProxy);
+    QFETCH(QString, server);
+    QFETCH(QString, port);
+    TTestWorld world;
+    const QByteArray oldLower = qgetenv("http_proxy"), oldUpper = qgetenv("HTTP_PROXY");
+    qunsetenv("HTTP_PROXY");
+    if (httpProxy.isEmpty())
+        qunsetenv("http_proxy");
+    else
+        qputenv("http_proxy", httpProxy);
+    TWebUpdater e;
+    QCOMPARE(e.ProxyServer, server);
+    QCOMPARE(e.ProxyPort, port);
+    qputenv("http_proxy", oldLower);
+    qputenv("HTTP_PROXY", oldUpper);
+    if (oldLower.isEmpty())
+        qunsetenv("http_proxy");
+    if (oldUpper.isEmpty())
+        qunsetenv("HTTP_PROXY");
+}
+
+void TestWebUpdater::signingScript_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("name"); // the name given to the script; empty: none
+    QTest::addColumn<QString>("signedName");
+    QTest::newRow("public key") << "public"
+                                << ""
+                                << "";
+    QTest::newRow("description") << "description"
+                                 << ""
+                                 << "";
+    QTest::newRow("component, its file name") << "component"
+                                              << ""
+                                              << "payload.bin";
+    QTest::newRow("component, named") << "component"
+                                      << "Tallivo"
+                                      << "Tallivo";
+}
+
+void TestWebUpdater::signingScript()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, name);
+    QFETCH(QString, signedName);
+    QTemporaryDir dir;
+    const QString key = dir.path() + "/key.pem";
+    const QString file = dir.path() + "/payload.bin";
+    QFile k(key), f(file);
+    QVERIFY(k.open(QIODevice::WriteOnly) && f.open(QIODevice::WriteOnly));
+    k.write(TlvTestKey::PrivateKeyPem());
+    const QByteArray content("release bytes\0with a NUL", 24);
+    f.write(content);
+    k.close();
+    f.close();
+    QStringList args{key, what};
+    if (what != "public")
+        args << file;
+    if (!name.isEmpty())
+        args << name;
+    QProcess script;
+    script.start(qEnvironmentVariable("TALLIVO_SOURCE_DIR") + "/tools/sign-update.sh", args);
+    QVERIFY(script.waitForFinished());
+    QCOMPARE(script.exitCode(), 0);
+    if (what == "public") {
+        QCOMPARE(script.readAllStandardOutput().trimmed(), TlvTestKey::PublicKeyBase64());
+        return;
+    }
+    QFile sig(file + ".sig");
+    QVERIFY(sig.open(QIODevice::ReadOnly));
+    const QByteArray signature = sig.readAll();
+    const QByteArray message =
+        what == "description" ? content : TlvSignature::ComponentMessage(signedName, content);
+    QVERIFY(TlvSignature::Verify(TlvTestKey::PublicKey(), message, signature));
+    QVERIFY(!TlvSignature::Verify(TlvTestKey::PublicKey(), message + "x", signature));
 }
 
 QTEST_GUILESS_MAIN(TestWebUpdater)

@@ -194,6 +194,17 @@ void TDownloadUpdateForm::AddRow(const QString &row)
     item->setData(0, Qt::UserRole, row);
 }
 
+void TDownloadUpdateForm::FitColumns()
+{
+    // a date with its time needs more than the date column's 120 in this font:
+    // the date column grows and the component column gives up what it needs
+    StatusListBox->resizeColumnToContents(2);
+    StatusListBox->setColumnWidth(2, qMax(120, StatusListBox->columnWidth(2)));
+    const int rest = StatusListBox->viewport()->width() - StatusListBox->columnWidth(1) -
+                     StatusListBox->columnWidth(2) - StatusListBox->columnWidth(3);
+    StatusListBox->setColumnWidth(0, qBound(80, rest, 141));
+}
+
 void TDownloadUpdateForm::ProcessMessages()
 {
     QCoreApplication::processEvents();
@@ -271,6 +282,7 @@ void TDownloadUpdateForm::RunStep()
                 AddRow(mod->Name + QLatin1Char(';') + TWebUpdater::VersionToString(mod->Version) +
                        QLatin1Char(';') + TWebUpdater::DateTimeText(mod->Date) +
                        (mod->Run ? QStringLiteral(";YES") : QStringLiteral(";NO")));
+            FitColumns();
             StatusMemo->clear();
             StatusMemo->appendPlainText(QStringLiteral("Updates are available."));
             StatusMemo->appendPlainText(QString());

@@ -68,6 +68,7 @@ private:
     void UpdaterProgress(qint64 count);
     void UpdaterDownloadEnd();
     void AddRow(const QString &row);
+    void FitColumns();
     void ProcessMessages();
 
     std::unique_ptr<TWebUpdater> m_updater;
