@@ -16,6 +16,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
@@ -272,7 +273,11 @@ private slots:
         for (QString &l : lines)
             if (l.contains(QLatin1String("%1")))
                 l = l.arg(base);
-        QCOMPARE(fileReport(pdf, readMs), lines);
+        TElectronicFilingForm *form = nullptr;
+        QCOMPARE(fileReport(pdf, readMs, "treasurer", "secret", &form), lines);
+        std::unique_ptr<TElectronicFilingForm> owned(form);
+        QVERIFY(form->DoneBtn->isVisibleTo(form)); // "Done" on every path
+        QCOMPARE(form->Pages->currentIndex(), 1);
         QCOMPARE(int(server->requests().size()), requests);
         QCOMPARE(flag(), QStringLiteral("Y"));
     }
