@@ -227,6 +227,9 @@ private slots:
                                << 1;
         QTest::newRow("no server")
             << "noserver" << start + QStringList{"Connection refused", verifyFail, net} << 0;
+        // https is taken as given: a plain server does not complete its handshake
+        QTest::newRow("https to a plain server")
+            << "https" << start + QStringList{"*", verifyFail, net} << 0;
         QTest::newRow("bad e-mail")
             << "email"
             << QStringList{"You must specify a valid email address in the Committee Properties "
@@ -265,6 +268,8 @@ private slots:
             TTestHttpServer closed;
             QVERIFY(closed.start());
             base = closed.url(QString()).toString();
+        } else if (setup == "https") {
+            base.replace(QStringLiteral("http://"), QStringLiteral("https://"));
         } else if (setup == "email")
             setEmail(QStringLiteral("not an address"));
         else if (setup == "pdf")
@@ -274,7 +279,11 @@ private slots:
             if (l.contains(QLatin1String("%1")))
                 l = l.arg(base);
         TElectronicFilingForm *form = nullptr;
-        QCOMPARE(fileReport(pdf, readMs, "treasurer", "secret", &form), lines);
+        QStringList got = fileReport(pdf, readMs, "treasurer", "secret", &form);
+        for (int i = 0; i < lines.size() && i < got.size(); ++i)
+            if (lines.at(i) == QLatin1String("*")) // the transport's own words
+                got[i] = lines.at(i);
+        QCOMPARE(got, lines);
         std::unique_ptr<TElectronicFilingForm> owned(form);
         QVERIFY(form->DoneBtn->isVisibleTo(form)); // "Done" on every path
         QCOMPARE(form->Pages->currentIndex(), 1);
