@@ -1,4 +1,5 @@
 #include "DataModule.h"
+#include "ElectronicFilingFormUnit.h"
 #include "EngineExit.h"
 #include "ExchangeInstall.h"
 #include "IniFile.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
 
     // The exports, imports and filing windows of the exchange library.
     TlvExchange::Install();
+    TlvFilingWindows::Install([]() -> Tdm * { return g_dm; });
 
     // A request to end that comes during the start-up waits for the event loop;
     // when the process does not end by itself, the engine is detached and it ends.

@@ -194,7 +194,9 @@ void TFilterSortForm::cbSortField2Change()
 TlvExportData::TFilterCriteria TFilterSortForm::ApplyFilterSort() const
 {
     TlvExportData::TFilterCriteria c;
-    const auto text = [](const QLineEdit *e) { return TextCheck::UpperWin1252(e->text()); };
+    const auto text = [](const QLineEdit *e) {
+        return TextCheck::UpperWin1252(e->text().normalized(QString::NormalizationForm_C));
+    };
     c.city = text(CityEdit);
     c.state = text(StateEdit);
     c.zip = text(ZipEdit);

@@ -114,6 +114,9 @@ TResult TImportDelimitedForm::ImportFile(const QString &fileName)
             CancelRequested = false;
     };
     view.cancelRequested = [this] { return CancelRequested; };
+    // the window is modal and refuses to close meanwhile: the Cancel button is
+    // the one control the user can reach
+    view.processEvents = [] { QCoreApplication::processEvents(); };
     TNamesImporter importer(m_dm, view);
     return importer.ImportFile(fileName);
 }

@@ -210,7 +210,10 @@ void TNamesImporter::processRecords(int &n, int &added, int &updated, int &error
             m_view.setMessage(messageText(n, added, updated, errors));
         if (m_view.setProgress)
             m_view.setProgress(n * 100 / count);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (m_view.processEvents)
+            m_view.processEvents();
+        else
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
         if (r[cName].isEmpty() && !r[cLastName].isEmpty()) {
             QString name = r[cLastName];

@@ -34,6 +34,9 @@ public:
         std::function<void(int)> setProgress;
         std::function<void(bool running)> setRunning; // Import and Close off, Cancel on
         std::function<bool()> cancelRequested;
+        // Lets the window's events run between records (its Cancel button among
+        // them); by default only what needs no user input runs.
+        std::function<void()> processEvents;
         std::function<QuestionAnswer(const QString &)> ask; // AskQuestion by default
     };
 

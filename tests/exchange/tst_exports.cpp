@@ -4,11 +4,17 @@
 #include "ExchangeInstall.h"
 #include "ExportStatements.h"
 #include "Exports.h"
+#include "FilterSortFormUnit.h"
 #include "StatusFormUnit.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -449,6 +455,57 @@ private slots:
         QVERIFY(QFile::exists(file));
         QCOMPARE(dm->OptData().ExportFile, file);
         QVERIFY(world->ui.texts().contains(QStringLiteral("Data exported successfully.")));
+    }
+
+    // The filter window: the sort lists enable in turn, inputs become upper case,
+    // the criteria reach the export, Word Merge stays hidden, the merge document
+    // path is kept in the settings.
+    void filterWindow()
+    {
+        addName({1, 1, "ALPHA, AL", "PHOENIX"});
+        addName({2, 1, "BRAVO, BO", "MESA"});
+        addTrans(1, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
+        addTrans(2, 210, 100, 60, QDateTime(QDate(2013, 3, 1), QTime(0, 0)));
+        TFilterSortForm form(*dm);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Filter/Sort"));
+        QVERIFY(!form.WordMergeBtn->isVisibleTo(&form));
+        QCOMPARE(form.cbSortField1->itemText(0), QStringLiteral("<select field1>"));
+        QCOMPARE(form.cbSortField1->count(), 6);
+        QVERIFY(!form.cbSortField2->isEnabled() && !form.cbSortField3->isEnabled());
+        form.cbSortField1->setCurrentText("CITY");
+        QVERIFY(form.cbSortField2->isEnabled() && !form.cbSortField3->isEnabled());
+        form.cbSortField2->setCurrentText("NAME");
+        QVERIFY(form.cbSortField3->isEnabled());
+        QCOMPARE(form.ApplyFilterSort().sortFields, (QStringList{"CITY", "NAME"}));
+        form.cbSortField1->setCurrentIndex(0);
+        QCOMPARE(form.cbSortField2->currentIndex(), 0);
+        QVERIFY(!form.cbSortField2->isEnabled() && !form.cbSortField3->isEnabled());
+        QVERIFY(form.ApplyFilterSort().sortFields.isEmpty());
+
+        QTest::keyClicks(form.CityEdit, "pho%");
+        QCOMPARE(form.CityEdit->text(), QStringLiteral("PHO%"));
+        QVERIFY(!form.dtStart->isVisibleTo(&form));
+        form.cbStart->setChecked(true);
+        QVERIFY(form.dtStart->isVisibleTo(&form));
+        form.dtStart->setDate(QDate(2013, 1, 1));
+
+        const QString file = out(QStringLiteral("window"));
+        world->ui.fileNames = {file};
+        world->ui.answers = {TMsgResult::Yes}; // create the new file
+        form.ExportFiltered();
+        const QList<QByteArray> lines = fileLines(file + ".txt");
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(1).startsWith("I\tALPHA, AL\t"));
+        QVERIFY(world->ui.texts().contains(QStringLiteral("Data exported successfully.")));
+
+        {
+            TfrmMerge merge;
+            QCOMPARE(merge.DocPath->text(), QString());
+            merge.DocPath->setText(QStringLiteral("/home/letters/thanks.doc"));
+            merge.reject();
+        }
+        TfrmMerge again;
+        QCOMPARE(again.DocPath->text(), QStringLiteral("/home/letters/thanks.doc"));
     }
 
 private:

@@ -326,6 +326,39 @@ private slots:
                  (QStringList{QString::fromUtf8("1|JOS\xC3\x89|1 ST|X|1"), "1|B|2 ST|X|2"}));
     }
 
+    // The window's Cancel button, pressed while the import asks about a name:
+    // Cancel is the one button enabled then, the import stops before the next
+    // record and what was done stays.
+    void windowCancelButton()
+    {
+        addExisting(1, 1, "B", "OLD");
+        TImportDelimitedForm form(*dm, {});
+        form.show();
+        const QString file =
+            writeFile(crlf({"TYPE\tNAME\tADDRESS1\tCITY\tSTATE\tZIP", "I\tA\t1 ST\tX\tKV\t1",
+                            "I\tB\t2 ST\tX\tKV\t1", "I\tC\t3 ST\tX\tKV\t1"}));
+        bool enabledAsExpected = false;
+        world->ui.onMessage = [&form, &enabledAsExpected](const TScriptedInteraction::Shown &m) {
+            if (!m.text.contains(QStringLiteral("already exists")))
+                return;
+            enabledAsExpected = form.btnCancel->isEnabled() && !form.btnAction->isEnabled() &&
+                                !form.btnClose->isEnabled();
+            form.btnCancel->click();
+            form.btnClose->click(); // disabled, and closing is refused while running
+            form.close();
+        };
+        world->ui.answers = {TMsgResult::No};
+        QVERIFY(form.ImportFile(file).IsDone());
+        world->ui.onMessage = nullptr;
+        QVERIFY(enabledAsExpected);
+        QCOMPARE(form.Message->text(), QStringLiteral("Import Cancelled."));
+        QCOMPARE(world->scalar("select count(*) from NAMELIST").toInt(), 2); // B and A
+        QVERIFY(form.LogBox->findItems(QStringLiteral("Records processed: 2"), Qt::MatchExactly)
+                    .size() == 1);
+        QVERIFY(form.btnClose->isEnabled());
+        QVERIFY(form.isVisible()); // the close asked for while running was refused
+    }
+
     // The window: a missing file is refused; the backup offer's No to "Continue
     // without a backup?" stops before the import, declining the backup goes on.
     void windowChecks()

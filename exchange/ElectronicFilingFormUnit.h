@@ -1,0 +1,65 @@
+#pragma once
+#include "FilingHooks.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class Tdm;
+
+// "Electronic Filing": renders the report to a PDF, packs it with its
+// description into a password-protected archive in the temporary folder,
+// verifies the committee's filer id with the filing server and uploads the
+// archive. An accepted filing clears the committee's pending-filing flag.
+class TElectronicFilingForm : public QDialog
+{
+    Q_OBJECT
+public:
+    TElectronicFilingForm(Tdm &dm, TRenderPdf renderPdf, QWidget *owner = nullptr);
+
+    void SetFilingParams(bool customReport, const QString &reportName, int cycle, int period,
+                         const QDate &startDate, const QDate &endDate, const QString &userName,
+                         const QString &password);
+    void SetFilingParams(const TFilingRequest &request);
+    // The connect and read time-outs of the exchange (5 s and 60 s unless set).
+    void SetTimeouts(int connectMs, int readMs);
+
+    void SendFilingBtnClick(); // BuildAndSendFiling
+    void BuildAndSendFiling();
+    bool TransmitFiling(const QString &zipFileName);
+    void AddStatusLine(const QString &text);
+
+    QStringList StatusLines() const;
+
+    bool StepOK = false;
+    qint64 WorkMax = 0;
+    QString Receipt;
+    // The package files of the last run (all three are left in the temporary folder).
+    QString PdfFileName, IniFileName, ZipFileName;
+
+    QStackedWidget *Pages = nullptr;
+    QPushButton *SendFilingBtn = nullptr;
+    QListWidget *StatusListBox = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    QPushButton *DoneBtn = nullptr;
+
+private:
+    void showProgress(qint64 count);
+    void showDone();
+
+    Tdm &m_dm;
+    TRenderPdf m_renderPdf;
+    TFilingRequest m_request;
+    int m_connectMs = 5000;
+    int m_readMs = 60000;
+};
+
+// Installs the credentials dialog and the filing window as the report run's
+// filing hooks.
+namespace TlvFilingWindows {
+void Install(Tdm *(*module)());
+}

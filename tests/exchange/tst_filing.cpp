@@ -1,0 +1,439 @@
+// Electronic filing against a real HTTP server on 127.0.0.1: the accepted filing
+// (requests as sent, the archive opened with unzip and the MD5 password, the
+// description's values, the package left in the temporary folder, the flag
+// cleared), a table of failures with their exact lines, and the package routines.
+#include "DataModule.h"
+#include "ElectronicFilingFormUnit.h"
+#include "FilingCredentialsFormUnit.h"
+#include "FilingPackage.h"
+#include "TestDatabase.h"
+#include "TestHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString Filer = QStringLiteral("123-4567");
+
+bool writePdf(const QString &fileName)
+{
+    QPdfWriter writer(fileName);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("Report"));
+    return painter.end();
+}
+
+QByteArray run(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return p.readAllStandardOutput();
+}
+} // namespace
+
+class TestFiling : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TTestWorld> world;
+    Tdm *dm = nullptr;
+    std::unique_ptr<TTestHttpServer> server;
+    QString temp;
+
+    const QString verifyPath = QStringLiteral("/filing/VerifyFilerid?Filerid=123-4567");
+    const QString putPath = QStringLiteral("/filing/PutFile?Filerid=123-4567");
+
+    QString flag()
+    {
+        return world->scalar("select GENREPORTFLAG from ORGS where FILERID = ?", {Filer})
+            .toString();
+    }
+
+    void setEmail(const QString &email)
+    {
+        world->exec("update ORGS set EMAIL = ?, GENREPORTFLAG = 'Y' where FILERID = ?",
+                    {email, Filer});
+        dm->cdsOrg()->Refresh();
+        dm->cdsOrg()->Locate(QStringLiteral("FILERID"), Filer);
+    }
+
+    // One filing through the window; its status lines.
+    QStringList fileReport(bool pdfOk = true, int readMs = 60000,
+                           const QString &user = QStringLiteral("treasurer"),
+                           const QString &password = QStringLiteral("secret"),
+                           TElectronicFilingForm **keep = nullptr)
+    {
+        auto *form = new TElectronicFilingForm(
+            *dm, [pdfOk](const QString &name) { return pdfOk && writePdf(name); });
+        form->SetFilingParams(false, QStringLiteral("2013 Annual"), 2014, 3, QDate(2013, 1, 1),
+                              QDate(2013, 12, 31), user, password);
+        form->SetTimeouts(5000, readMs);
+        form->SendFilingBtnClick();
+        const QStringList lines = form->StatusLines();
+        if (keep)
+            *keep = form;
+        else
+            delete form;
+        return lines;
+    }
+
+    QStringList tempFiles() const { return QDir(temp).entryList(QDir::Files, QDir::Name); }
+
+    void clearTemp()
+    {
+        for (const QString &f : tempFiles())
+            QFile::remove(temp + f);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+            QSKIP("unzip is not installed");
+        world = std::make_unique<TTestWorld>();
+        dm = &world->startDataModule();
+        world->openCommittee(Filer, 3);
+        SetUserInteraction(&world->ui);
+        server = std::make_unique<TTestHttpServer>();
+        QVERIFY(server->start());
+        temp = world->dataFolder() + QStringLiteral("tmp/");
+        QDir().mkpath(temp);
+        dm->SetTempFolder(temp);
+    }
+
+    void init()
+    {
+        setEmail(QStringLiteral("treasurer@example.org"));
+        dm->OptData().FilingURL = server->url(QStringLiteral("/filing")).toString();
+        dm->SetDebugMode(false);
+        server->clearRequests();
+        server->setFile(verifyPath, "status=ok\r\n");
+        server->setFile(putPath, "status=ok\r\nReceipt=R-42\r\n");
+        clearTemp();
+    }
+
+    // Accepted: the requests as sent, the archive, the description, the flag.
+    void accepted()
+    {
+        TElectronicFilingForm *form = nullptr;
+        const QStringList lines = fileReport(true, 60000, "treasurer", "secret", &form);
+        std::unique_ptr<TElectronicFilingForm> owned(form);
+        QCOMPARE(lines, (QStringList{"Generating electronic filing.", "Compressing filing.",
+                                     "Validating Organization Filerid", "FilerID validated",
+                                     "Transmitting Filing",
+                                     "Your filing was accepted with receipt: R-42"}));
+        QCOMPARE(form->Receipt, QStringLiteral("R-42"));
+        QVERIFY(form->DoneBtn->isVisibleTo(form));
+        QCOMPARE(flag(), QStringLiteral("N"));
+
+        const auto &requests = server->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(0).method, QByteArray("GET"));
+        QCOMPARE(requests.at(0).path, verifyPath.toLatin1());
+        QCOMPARE(requests.at(1).method, QByteArray("POST"));
+        QCOMPARE(requests.at(1).path, putPath.toLatin1());
+        QCOMPARE(requests.at(1).header("Content-Type"), QByteArray("application/octet-stream"));
+        for (const auto &r : requests) {
+            QCOMPARE(r.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+            QCOMPARE(r.header("Accept"), QByteArray("text/html, */*"));
+            QCOMPARE(r.header("Authorization"), QByteArray()); // never sent unasked
+        }
+
+        // the package: all three files left in the temporary folder
+        const QStringList files = tempFiles();
+        QCOMPARE(files.size(), 3);
+        const QRegularExpression name(QStringLiteral("^123-4567_\\d{14}\\.(PDF|INI|ZIP)$"));
+        for (const QString &f : files)
+            QVERIFY2(name.match(f).hasMatch(), qPrintable(f));
+        QCOMPARE(QFileInfo(form->ZipFileName).fileName(),
+                 files.filter(QStringLiteral(".ZIP")).value(0));
+        QFile zip(form->ZipFileName);
+        QVERIFY(zip.open(QIODevice::ReadOnly));
+        QCOMPARE(requests.at(1).body, zip.readAll());
+
+        // opened with the MD5 of user name and password: PDF then INI, deflated, encrypted
+        const QString password = TlvFiling::MD5HexDigest(QStringLiteral("treasurersecret"));
+        QCOMPARE(password, QString::fromLatin1(
+                               QCryptographicHash::hash("treasurersecret", QCryptographicHash::Md5)
+                                   .toHex()
+                                   .toUpper()));
+        const QList<QByteArray> entries = run("unzip", {"-Z1", form->ZipFileName}).split('\n');
+        QCOMPARE(entries.value(0), QFileInfo(form->PdfFileName).fileName().toLatin1());
+        QCOMPARE(entries.value(1), QFileInfo(form->IniFileName).fileName().toLatin1());
+        const QByteArray details = run("unzip", {"-Zv", form->ZipFileName});
+        QCOMPARE(details.count("compression method:                             deflated"), 2);
+        QCOMPARE(details.count("file security status:                           encrypted"), 2);
+        int code = 0;
+        const QByteArray ini =
+            run("unzip",
+                {"-p", "-P", password, form->ZipFileName, QFileInfo(form->IniFileName).fileName()},
+                &code);
+        QCOMPARE(code, 0);
+        QCOMPARE(ini, QByteArray("[Committee]\r\nName=Friends of Test\r\nFilerID=123-4567\r\n"
+                                 "EmailAddress=treasurer@example.org\r\n\r\n[Report]\r\n"
+                                 "CustomReport=0\r\nName=2013 Annual\r\nCycle=2014\r\n"
+                                 "Period=3\r\nStartDate=01/01/2013\r\nEndDate=12/31/2013\r\n"));
+        const QByteArray pdf = run("unzip", {"-p", "-P", password, form->ZipFileName,
+                                             QFileInfo(form->PdfFileName).fileName()});
+        QVERIFY(pdf.startsWith("%PDF"));
+        run("unzip", {"-p", "-P", "wrong", form->ZipFileName}, &code);
+        QVERIFY(code != 0);
+    }
+
+    // Failures: the exact lines, the requests that arrived, the flag kept.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("requests");
+        const QStringList start{"Generating electronic filing.", "Compressing filing.",
+                                "Validating Organization Filerid"};
+        const QString verifyFail = "Error contacting filing web site: %1/filing/VerifyFilerid"
+                                   "?Filerid=123-4567";
+        const QString putFail =
+            "Error during filing transmission: %1/filing/PutFile?Filerid=123-4567";
+        const QString net = "Please verify your connection to the internet.";
+        QTest::newRow("verify refused")
+            << "verify:status=denied"
+            << start + QStringList{"Error during account validation: denied"} << 1;
+        QTest::newRow("ok=1") << "verify:status=ok=1"
+                              << start + QStringList{"Error during account validation: ok=1"} << 1;
+        QTest::newRow("no status")
+            << "verify:hello=1" << start + QStringList{"Error during account validation: "} << 1;
+        QTest::newRow("upload refused")
+            << "put:status=error\r\nReceipt=none"
+            << start + QStringList{"FilerID validated", "Transmitting Filing"} << 2;
+        QTest::newRow("verify 500")
+            << "verify500"
+            << start + QStringList{"HTTP/1.1 500 Internal Server Error", verifyFail, net} << 1;
+        QTest::newRow("upload 302")
+            << "put302"
+            << start + QStringList{"FilerID validated", "Transmitting Filing", "HTTP/1.1 302 Found",
+                                   putFail, net}
+            << 2;
+        QTest::newRow("stall") << "stall" << start + QStringList{"Read timed out.", verifyFail, net}
+                               << 1;
+        QTest::newRow("no server")
+            << "noserver" << start + QStringList{"Connection refused", verifyFail, net} << 0;
+        // https is taken as given: a plain server does not complete its handshake
+        QTest::newRow("https to a plain server")
+            << "https" << start + QStringList{"*", verifyFail, net} << 0;
+        QTest::newRow("bad e-mail")
+            << "email"
+            << QStringList{"You must specify a valid email address in the Committee Properties "
+                           "before proceeding with electronic filing."}
+            << 0;
+        QTest::newRow("PDF failing")
+            << "pdf" << QStringList{"The report could not be written to a PDF file."} << 0;
+    }
+    void failures()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, lines);
+        QFETCH(int, requests);
+        QString base = server->url(QString()).toString();
+        int readMs = 60000;
+        bool pdf = true;
+        if (setup.startsWith("verify:"))
+            server->setFile(verifyPath, setup.mid(7).toLatin1());
+        else if (setup.startsWith("put:"))
+            server->setFile(putPath, setup.mid(4).toLatin1());
+        else if (setup == "verify500")
+            server->setStatus(verifyPath, 500, "Internal Server Error");
+        else if (setup == "put302") {
+            TTestHttpServer::TRoute r;
+            r.code = 302;
+            r.reason = "Found";
+            r.headers = {{"Location", "http://127.0.0.1:1/elsewhere"}};
+            server->setRoute(putPath, r);
+        } else if (setup == "stall") {
+            TTestHttpServer::TRoute r;
+            r.body = "status=ok\r\n";
+            r.mode = TTestHttpServer::TMode::Stall;
+            server->setRoute(verifyPath, r);
+            readMs = 300;
+        } else if (setup == "noserver") {
+            TTestHttpServer closed;
+            QVERIFY(closed.start());
+            base = closed.url(QString()).toString();
+        } else if (setup == "https") {
+            base.replace(QStringLiteral("http://"), QStringLiteral("https://"));
+        } else if (setup == "email")
+            setEmail(QStringLiteral("not an address"));
+        else if (setup == "pdf")
+            pdf = false;
+        dm->OptData().FilingURL = base + QStringLiteral("/filing");
+        for (QString &l : lines)
+            if (l.contains(QLatin1String("%1")))
+                l = l.arg(base);
+        TElectronicFilingForm *form = nullptr;
+        QStringList got = fileReport(pdf, readMs, "treasurer", "secret", &form);
+        for (int i = 0; i < lines.size() && i < got.size(); ++i)
+            if (lines.at(i) == QLatin1String("*")) // the transport's own words
+                got[i] = lines.at(i);
+        QCOMPARE(got, lines);
+        std::unique_ptr<TElectronicFilingForm> owned(form);
+        QVERIFY(form->DoneBtn->isVisibleTo(form)); // "Done" on every path
+        QCOMPARE(form->Pages->currentIndex(), 1);
+        QCOMPARE(int(server->requests().size()), requests);
+        QCOMPARE(flag(), QStringLiteral("Y"));
+    }
+
+    // "STATUS=OK", trailing "/", DebugMode: reply and connection lines, the flag
+    // on the upload address only.
+    void statusCaseSlashesDebug()
+    {
+        server->setFile(verifyPath, "STATUS=OK\r\n");
+        server->setFile(putPath + "&DebugMode=T", "Status=Ok\r\nreceipt=R-7\r\n");
+        dm->OptData().FilingURL = server->url("/filing///").toString();
+        dm->SetDebugMode(true);
+        const QStringList lines = fileReport();
+        QCOMPARE(server->requestedPaths(),
+                 (QList<QByteArray>{verifyPath.toLatin1(), (putPath + "&DebugMode=T").toLatin1()}));
+        QVERIFY(lines.contains("STATUS=OK"));
+        QVERIFY(lines.contains("receipt=R-7"));
+        QVERIFY(lines.contains("Connection: HTTP 200 OK"));
+        QVERIFY(lines.contains("Connection: Disconnected"));
+        QVERIFY(!lines.filter(QStringLiteral("Connection: Connecting to 127.0.0.1")).isEmpty());
+        QCOMPARE(lines.last(), QStringLiteral("Your filing was accepted with receipt: R-7"));
+        QCOMPARE(flag(), QStringLiteral("N"));
+    }
+
+    // A server that asks for credentials gets them once; wrong ones are refused.
+    void credentials_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("right") << "secret"
+                               << "N";
+        QTest::newRow("wrong") << "guess"
+                               << "Y";
+    }
+    void credentials()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, flag);
+        TTestHttpServer::TRoute verify;
+        verify.body = "status=ok\r\n";
+        verify.basicAuth = "treasurer:secret";
+        server->setRoute(verifyPath, verify);
+        TTestHttpServer::TRoute put = verify;
+        put.body = "status=ok\r\nReceipt=R-9\r\n";
+        server->setRoute(putPath, put);
+        const QStringList lines = fileReport(true, 60000, "treasurer", password);
+        QCOMPARE(this->flag(), flag);
+        if (flag == "Y")
+            QCOMPARE(lines.value(3), QStringLiteral("HTTP/1.1 401 Unauthorized"));
+        // the credentials are never written to the log
+        for (const QFileInfo &log : QDir(world->dataFolder() + "log").entryInfoList(QDir::Files)) {
+            QFile f(log.filePath());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(!f.readAll().contains(password.toLatin1()));
+        }
+    }
+
+    // The filer id is percent-encoded in both addresses.
+    void encodedFilerId()
+    {
+        const QString odd = QStringLiteral("A&B 1");
+        world->addCommittee(odd, 3);
+        world->exec("update ORGS set EMAIL = 'filer@example.org' where FILERID = ?", {odd});
+        dm->cdsOrg()->Refresh();
+        QVERIFY(dm->cdsOrg()->Locate(QStringLiteral("FILERID"), odd));
+        QCOMPARE(dm->cdsOrg()->AsString("EMAIL"), QStringLiteral("filer@example.org"));
+        server->setFile("/filing/VerifyFilerid?Filerid=A%26B%201", "status=ok\r\n");
+        server->setFile("/filing/PutFile?Filerid=A%26B%201", "status=ok\r\nReceipt=1\r\n");
+        const QStringList lines = fileReport();
+        QCOMPARE(lines.last(), QStringLiteral("Your filing was accepted with receipt: 1"));
+        QCOMPARE(server->requestedPaths(),
+                 (QList<QByteArray>{"/filing/VerifyFilerid?Filerid=A%26B%201",
+                                    "/filing/PutFile?Filerid=A%26B%201"}));
+        dm->OptData().SetLastOrg(Filer);
+        dm->cdsOrg()->Locate(QStringLiteral("FILERID"), Filer);
+    }
+
+    void package_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("empty password")
+            << "treasurer"
+            << QString::fromLatin1(QCryptographicHash::hash("treasurer", QCryptographicHash::Md5)
+                                       .toHex()
+                                       .toUpper());
+        QTest::newRow("Windows-1252 bytes")
+            << QString::fromUtf8("caf\xC3\xA9")
+            << QString::fromLatin1(
+                   QCryptographicHash::hash("caf\xE9", QCryptographicHash::Md5).toHex().toUpper());
+    }
+    void package()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, digest);
+        QCOMPARE(TlvFiling::MD5HexDigest(text), digest);
+        QCOMPARE(digest.size(), 32);
+    }
+
+    void replyLookup_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("receipt");
+        QTest::newRow("ok") << QByteArray("status=ok\r\nReceipt=A=B\r\n") << true << "A=B";
+        QTest::newRow("first wins") << QByteArray("Status=no\nstatus=ok\n") << false << "";
+        QTest::newRow("ok=1") << QByteArray("status=ok=1") << false << "";
+        QTest::newRow("missing") << QByteArray("receipt=9") << false << "9";
+    }
+    void replyLookup()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, accepted);
+        QFETCH(QString, receipt);
+        const QStringList lines = TlvFiling::SplitReply(reply);
+        QCOMPARE(TlvFiling::ReplyAccepted(lines), accepted);
+        QCOMPARE(TlvFiling::ReplyValue(lines, "RECEIPT"), receipt);
+    }
+
+    void description()
+    {
+        TlvFiling::TDescription d;
+        d.customReport = true;
+        d.reportName = "Independent Expenditure Report";
+        d.startDate = QDate(2012, 3, 1);
+        d.endDate = QDate(2012, 3, 15);
+        QVERIFY(TlvFiling::DescriptionText(d).contains(
+            "CustomReport=1\r\nName=Independent Expenditure Report\r\nCycle=0\r\nPeriod=0\r\n"));
+        QCOMPARE(TlvFiling::PackageFileName(
+                     "123-4567", QDateTime(QDate(2012, 3, 15), QTime(14, 30, 59)), ".PDF"),
+                 QStringLiteral("123-4567_20120315143059.PDF"));
+    }
+
+    void credentialsForm()
+    {
+        TFilingCredentialsForm form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Filing Credentials"));
+        QVERIFY(!form.OkBtn->isEnabled());
+        QTest::keyClicks(form.UserNameEdit, "averyveryverylongusername");
+        QCOMPARE(form.UserNameEdit->text().size(), 20);
+        QVERIFY(form.OkBtn->isEnabled());
+        form.UserNameEdit->clear();
+        QVERIFY(!form.OkBtn->isEnabled());
+        QCOMPARE(form.PasswordEdit->maxLength(), 10);
+        QCOMPARE(form.PasswordEdit->echoMode(), QLineEdit::Password);
+    }
+};
+
+QTEST_MAIN(TestFiling)
+#include "tst_filing.moc"
