@@ -50,10 +50,8 @@ QComboBox *nameBox(QWidget *parent, const char *name, TRecordSet &names)
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(15);
     box->setModel(&names);
-    box->setModelColumn(names.FieldIndex(QStringLiteral("NAME")));
     box->lineEdit()->setMaxLength(90);
     auto *completer = new QCompleter(&names, box);
-    completer->setCompletionColumn(names.FieldIndex(QStringLiteral("NAME")));
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setCompletionMode(QCompleter::InlineCompletion);
     box->setCompleter(completer);
@@ -275,6 +273,13 @@ void TMTypeTransactionForm::ApplyConfiguration()
     if (info.instructions)
         InstructionsLabel->setText(QString::fromUtf8(info.instructions));
     MemoEdit->setEnabled(!(info.boxes & BoxMemoDisabled));
+    // The lists are open now: the boxes show and complete their NAME column.
+    for (QComboBox *box : {NameBox, CandidateBox}) {
+        auto *set = qobject_cast<TRecordSet *>(box->model());
+        const int nameColumn = set->FieldIndex(QStringLiteral("NAME"));
+        box->setModelColumn(nameColumn);
+        box->completer()->setCompletionColumn(nameColumn);
+    }
     auto *view = qobject_cast<QTableView *>(NameBox->view());
     TRecordSet &names = m_entry->cdsNames();
     if (view) {

@@ -1,0 +1,455 @@
+// The typed entry window and the general transaction window as a user meets them,
+// on a real database.
+#include "DataModule.h"
+#include "DateEdit.h"
+#include "GeneralTransactionFormUnit.h"
+#include "MTypeTransactionFormUnit.h"
+#include "ModalTestUtil.h"
+#include "MoneyEdit.h"
+#include "RecordSet.h"
+#include "TestDatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+const QString Filer = QStringLiteral("123-4567");
+const QDate InPeriod(2014, 4, 15);
+
+struct TFormsWorld
+{
+    TTestWorld world;
+    Tdm *dm = nullptr;
+
+    TFormsWorld()
+    {
+        dm = &world.startDataModule();
+        world.openCommittee(Filer, 1);
+        dm->OptData().SetLastOrg(Filer);
+        dm->OptData().SetCurrentCycle(2014);
+        dm->OptData().SetCurrentPeriod(2);
+        dm->OptData().DisableOverlimitWarning = true;
+        world.addName({.filerId = Filer, .nameId = 1, .type = 1, .name = "DOE, JANE"});
+        world.addName({.filerId = Filer, .nameId = 2, .type = 4, .name = "ACME PRINTING"});
+        world.addName({.filerId = Filer, .nameId = 3, .type = 8, .name = "SOLICITOR, SAM"});
+        world.addName({.filerId = Filer, .nameId = 4, .type = 1, .name = "ROE, RICHARD"});
+        world.ui.clear();
+    }
+    int count(const QString &where = QStringLiteral("1 = 1"))
+    {
+        return world.scalar(QStringLiteral("select count(*) from TRANSACT where ") + where).toInt();
+    }
+    QVariant value(int transId, const QString &column)
+    {
+        return world.scalar(QStringLiteral("select %1 from TRANSACT where TRANSID = ?").arg(column),
+                            {transId});
+    }
+    int execute(quint8 type, quint8 mode = TransModeNew, int transId = 0)
+    {
+        TTransactionRequest request;
+        request.Mode = mode;
+        request.TransType = type;
+        request.TransID = transId;
+        return TMTypeTransactionForm::Execute(*dm, nullptr, request);
+    }
+};
+
+// A window a failed check left open is closed, so that the test ends.
+void closeIfOpen(QDialog *form)
+{
+    if (form->isVisible())
+        form->done(QDialog::Rejected);
+}
+
+void typeInto(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QTest::keyClicks(box, text);
+}
+
+} // namespace
+
+class TestTransactionForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typedWindowConfiguration_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("nameLabel"); // empty: hidden
+        QTest::addColumn<QString>("dateLabel");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("individual")
+            << 0 << "Receive Individual/Personal/Family Contribution"
+            << "&From"
+            << "&Date of Contribution" << QStringList{"check", "AdditionalInfo", "EventInfo"};
+        QTest::newRow("small") << 2 << "Receive Contribution of $25 or less"
+                               << ""
+                               << "&Date of Contribution" << QStringList{"instructions"};
+        QTest::newRow("in-kind") << 5 << "Receive In-Kind Contribution"
+                                 << "&From"
+                                 << "&Date of Contribution" << QStringList{"InKindInfo"};
+        QTest::newRow("independent") << 8 << "Independent Expenditures"
+                                     << "Vendor"
+                                     << "&Date" << QStringList{"IndependentInfo"};
+        QTest::newRow("expenditure")
+            << 32 << "Record an Expenditure"
+            << "Payee"
+            << "&Date of Expenditure" << QStringList{"check", "instructions"};
+        QTest::newRow("disbursement") << 23 << "Other Disbursements"
+                                      << "To"
+                                      << "&Date" << QStringList{};
+    }
+    void typedWindowConfiguration()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, caption);
+        QFETCH(QString, nameLabel);
+        QFETCH(QString, dateLabel);
+        QFETCH(QStringList, shown);
+        TFormsWorld w;
+        int heightWithout = 0;
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QCOMPARE(TMTypeTransactionForm::OpenWindow(quint8(type)), form);
+                QCOMPARE(form->windowTitle(), caption);
+                QCOMPARE(form->NameBox->isVisible(), !nameLabel.isEmpty());
+                if (!nameLabel.isEmpty())
+                    QCOMPARE(form->NameLabel->text(), nameLabel);
+                QCOMPARE(form->DateLabel->text(), dateLabel);
+                QCOMPARE(form->CheckNoEdit->isVisible(), shown.contains("check"));
+                QCOMPARE(form->InstructionsLabel->isVisible(), shown.contains("instructions"));
+                for (QGroupBox *box : {form->AdditionalInfo, form->EventInfo, form->IndependentInfo,
+                                       form->InKindInfo})
+                    QCOMPARE(box->isVisible(), shown.contains(box->objectName()));
+                // new mode: Next is there and is the default button
+                QVERIFY(form->NextButton->isVisible());
+                QVERIFY(form->NextButton->isDefault());
+                QVERIFY(!form->OkButton->isDefault());
+                QCOMPARE(form->OkButton->toolTip(),
+                         QStringLiteral("Add this transaction and close window"));
+                QCOMPARE(form->NextButton->toolTip(),
+                         QStringLiteral("Add this transaction and prepare to enter next one"));
+                QCOMPARE(form->CancelButton->toolTip(),
+                         QStringLiteral("Cancel transaction and close window"));
+                // the focus starts in the name box, or the date box without one
+                QWidget *focus = form->focusWidget();
+                QWidget *first = nameLabel.isEmpty() ? static_cast<QWidget *>(form->DateEdit)
+                                                     : static_cast<QWidget *>(form->NameBox);
+                QVERIFY(focus == first || first->isAncestorOf(focus));
+                heightWithout = form->height();
+                QTest::keyClick(form, Qt::Key_Escape); // untouched: closes without a question
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(quint8(type)), int(QDialog::Rejected));
+        QVERIFY(answer.answered());
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QVERIFY(!TMTypeTransactionForm::OpenWindow(quint8(type)));
+        QVERIFY(heightWithout > 0);
+    }
+
+    void twoEntriesWithNextThenOk()
+    {
+        TFormsWorld w;
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                typeInto(form->NameBox, QStringLiteral("doe, jane"));
+                typeInto(form->DateEdit, QStringLiteral("04/15/2014"));
+                typeInto(form->AmountEdit, QStringLiteral("125"));
+                typeInto(form->MemoEdit, QStringLiteral("Dinner"));
+                QTest::mouseClick(form->NextButton, Qt::LeftButton);
+                QCOMPARE(w.world.ui.texts(), QStringList());
+                QVERIFY(form->isVisible());
+                // the next entry carries the date and a zero amount
+                QCOMPARE(form->DateEdit->Date(), InPeriod);
+                QCOMPARE(form->AmountEdit->text(), QStringLiteral("0.00"));
+                QCOMPARE(form->NameBox->currentText(), QString());
+                QVERIFY(form->MemoEdit->text().isEmpty());
+                typeInto(form->NameBox, QStringLiteral("ROE, RICHARD"));
+                form->AmountEdit->selectAll();
+                typeInto(form->AmountEdit, QStringLiteral("50"));
+                QTest::mouseClick(form->OkButton, Qt::LeftButton);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(TransTypeIndividualContribution), int(QDialog::Accepted));
+        QVERIFY(answer.answered());
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QCOMPARE(w.count(), 2);
+        QCOMPARE(w.count(QStringLiteral("NAMEID = 1 and AMOUNT = 125 and TRANSMEMO = 'Dinner' "
+                                        "and DEBITACCOUNTID = 210 and CREDITACCOUNTID = 100")),
+                 1);
+        QCOMPARE(w.count(QStringLiteral("NAMEID = 4 and AMOUNT = 50 and TRANSDATE = "
+                                        "'2014-04-15'")),
+                 1);
+        QVERIFY(!TMTypeTransactionForm::OpenWindow(TransTypeIndividualContribution));
+    }
+
+    void refusedSaveKeepsTheWindowOpen()
+    {
+        TFormsWorld w;
+        w.world.exec(QStringLiteral("create exception E_REFUSED 'refused by the books'"));
+        w.world.exec(QStringLiteral("create trigger T_REFUSE for TRANSACT before insert as "
+                                    "begin exception E_REFUSED; end"));
+        bool stayed = false;
+        QString amountShown;
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                typeInto(form->NameBox, QStringLiteral("DOE, JANE"));
+                typeInto(form->DateEdit, QStringLiteral("04/15/2014"));
+                typeInto(form->AmountEdit, QStringLiteral("40"));
+                QTest::mouseClick(form->OkButton, Qt::LeftButton);
+                stayed = form->isVisible();
+                amountShown = form->AmountEdit->Value().toPlainString();
+                // closing now asks, and Yes gives the entry up
+                w.world.ui.answers = {TMsgResult::Yes};
+                QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(TransTypeIndividualContribution), int(QDialog::Rejected));
+        QVERIFY(answer.answered());
+        QVERIFY(stayed);
+        QCOMPARE(amountShown, QStringLiteral("40.00"));
+        QCOMPARE(w.count(), 0);
+        const QStringList texts = w.world.ui.texts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY(texts.first().startsWith(QStringLiteral("Error posting transaction !")));
+        QCOMPARE(texts.last(), QStringLiteral("Data has been modified.  Do you want to quit "
+                                              "without saving your changes?"));
+    }
+
+    void closeQuestionNoKeepsTheWindow()
+    {
+        TFormsWorld w;
+        bool keptOpen = false;
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                typeInto(form->MemoEdit, QStringLiteral("half typed"));
+                w.world.ui.answers = {TMsgResult::No};
+                QTest::keyClick(form, Qt::Key_Escape);
+                keptOpen = form->isVisible();
+                w.world.ui.answers = {TMsgResult::Yes};
+                form->close();
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(TransTypeExpenditure), int(QDialog::Rejected));
+        QVERIFY(answer.answered());
+        QVERIFY(keptOpen);
+        QCOMPARE(w.world.ui.texts().size(), 2);
+        QCOMPARE(w.count(), 0);
+    }
+
+    void editModeOkDefaultNoNext()
+    {
+        TFormsWorld w;
+        w.world.addTransaction({.filerId = Filer,
+                                .transId = 9,
+                                .nameId = 2,
+                                .debit = 100,
+                                .credit = 700,
+                                .amount = Money::fromDollars(80),
+                                .date = QDateTime(InPeriod, QTime(0, 0))});
+        const QVariant stamp = w.value(9, QStringLiteral("MODIFIED_DATE"));
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(!form->NextButton->isVisible());
+                QVERIFY(form->OkButton->isDefault());
+                QCOMPARE(form->NameBox->currentText(), QStringLiteral("ACME PRINTING"));
+                QCOMPARE(form->AmountEdit->Value(), Money::fromDollars(80));
+                QCOMPARE(form->DateEdit->Date(), InPeriod);
+                // OK on an unchanged row closes silently and writes nothing
+                QTest::mouseClick(form->OkButton, Qt::LeftButton);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(TransTypeExpenditure, TransModeEdit, 9), int(QDialog::Accepted));
+        QVERIFY(answer.answered());
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QCOMPARE(w.value(9, QStringLiteral("MODIFIED_DATE")), stamp);
+    }
+
+    void refusedTypeOpensNoWindow()
+    {
+        TFormsWorld w;
+        QCOMPARE(w.execute(TransTypeQualifyingContribution), int(QDialog::Rejected));
+        QCOMPARE(w.world.ui.texts(),
+                 QStringList{QStringLiteral("This transaction type cannot be entered.")});
+        QVERIFY(!TMTypeTransactionForm::OpenWindow(TransTypeQualifyingContribution));
+        QCOMPARE(w.count(), 0);
+    }
+
+    // ---- the general transaction window --------------------------------------------------
+
+    void generalWindowShowsTheRow()
+    {
+        TFormsWorld w;
+        w.world.addTransaction({.filerId = Filer,
+                                .transId = 5,
+                                .nameId = 2,
+                                .debit = 320,
+                                .credit = 100,
+                                .amount = Money::fromDollars(300),
+                                .date = QDateTime(InPeriod, QTime(0, 0))});
+        TGeneralTransactionForm form(*w.dm);
+        QVERIFY(form.OpenRow(5));
+        QCOMPARE(form.windowTitle(), QStringLiteral("General Transaction"));
+        QVERIFY(!form.edtFrom->isEnabled());
+        QVERIFY(!form.edtTo->isEnabled());
+        QCOMPARE(form.edtFrom->currentText(),
+                 w.world
+                     .scalar(QStringLiteral("select ACCOUNTNAME from ACCOUNTS where "
+                                            "ACCOUNTID = 320"))
+                     .toString());
+        QCOMPARE(form.edtTo->currentText(),
+                 w.world
+                     .scalar(QStringLiteral("select ACCOUNTNAME from ACCOUNTS where "
+                                            "ACCOUNTID = 100"))
+                     .toString());
+        QCOMPARE(form.edtName->currentText(), QStringLiteral("ACME PRINTING"));
+        // names of every type; solicitors of type 8 only
+        QCOMPARE(form.edtName->count(), 4);
+        QCOMPARE(form.edtSolicitorName->count(), 1);
+        QCOMPARE(form.edtSolicitorName->itemText(0), QStringLiteral("SOLICITOR, SAM"));
+        QVERIFY(form.OkButton->isDefault());
+        QCOMPARE(form.OkButton->focusPolicy(), Qt::NoFocus);
+    }
+
+    void generalWindowOkAndCancel_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("change");
+        QTest::newRow("OK unchanged still stamps") << true << false;
+        QTest::newRow("OK with changes") << true << true;
+        QTest::newRow("Cancel after changes") << false << true;
+    }
+    void generalWindowOkAndCancel()
+    {
+        QFETCH(bool, ok);
+        QFETCH(bool, change);
+        TFormsWorld w;
+        const QDateTime old(QDate(2013, 1, 2), QTime(3, 4));
+        w.world.addTransaction({.filerId = Filer,
+                                .transId = 5,
+                                .nameId = 2,
+                                .debit = 320,
+                                .credit = 100,
+                                .amount = Money::fromDollars(300),
+                                .date = QDateTime(InPeriod, QTime(0, 0)),
+                                .masterTransId = 4,
+                                .modified = old});
+        w.world.exec(QStringLiteral("update TRANSACT set DELETED = 'F', MODIFIED_USER = 'OLD'"));
+        const QVariant transTs = w.value(5, QStringLiteral("TRANSTS"));
+        int refreshes = 0;
+        QObject::connect(w.dm, &Tdm::openWindowsRefreshRequested, w.dm, [&] { ++refreshes; });
+        const auto answer = WhenModal<TGeneralTransactionForm>([&](TGeneralTransactionForm *form) {
+            [&] {
+                if (change) {
+                    form->edtMemo->setText(QStringLiteral("Repaid"));
+                    form->edtAmount->SetValue(Money::fromDollars(275));
+                    form->rbOpposed->setChecked(true);
+                    form->edtSolicitorName->setCurrentIndex(0);
+                }
+                QTest::mouseClick(ok ? form->OkButton : form->CancelButton, Qt::LeftButton);
+            }();
+            closeIfOpen(form);
+        });
+        const int result = EditGeneralTransaction(*w.dm, nullptr, 5, 40, 40);
+        QVERIFY(answer.answered());
+        QCOMPARE(result, int(ok ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        const bool written = ok;
+        QCOMPARE(w.value(5, QStringLiteral("MODIFIED_DATE")).toDateTime() != old, written);
+        QCOMPARE(w.value(5, QStringLiteral("MODIFIED_USER")).toString(),
+                 written ? QStringLiteral("USER") : QStringLiteral("OLD"));
+        QCOMPARE(w.value(5, QStringLiteral("AMOUNT")).toDouble(), ok && change ? 275.0 : 300.0);
+        QCOMPARE(w.value(5, QStringLiteral("TRANSMEMO")).toString(),
+                 ok && change ? QStringLiteral("Repaid") : QString());
+        QCOMPARE(w.value(5, QStringLiteral("BENEFIT")).toString(),
+                 ok && change ? QStringLiteral("O") : QString());
+        QCOMPARE(w.value(5, QStringLiteral("CECSOLICITORNAMEID")).toInt(), ok && change ? 3 : 0);
+        // never touched
+        QCOMPARE(w.value(5, QStringLiteral("TRANSTS")), transTs);
+        QCOMPARE(w.value(5, QStringLiteral("MASTERTRANSID")).toInt(), 4);
+        QCOMPARE(w.value(5, QStringLiteral("DELETED")).toString(), QStringLiteral("F"));
+        QCOMPARE(w.value(5, QStringLiteral("DEBITACCOUNTID")).toInt(), 320);
+        QCOMPARE(w.value(5, QStringLiteral("CREDITACCOUNTID")).toInt(), 100);
+        QCOMPARE(refreshes > 0, written);
+    }
+
+    void generalWindowRefusals_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("trigger");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zero amount")
+            << "0" << false << "Amount must be entered and must be positive";
+        QTest::newRow("negative amount")
+            << "-4" << false << "Amount must be entered and must be positive";
+        QTest::newRow("the database refuses") << "10" << true << "Error posting transaction !";
+    }
+    void generalWindowRefusals()
+    {
+        QFETCH(QString, amount);
+        QFETCH(bool, trigger);
+        QFETCH(QString, message);
+        TFormsWorld w;
+        w.world.addTransaction({.filerId = Filer,
+                                .transId = 5,
+                                .nameId = 2,
+                                .debit = 320,
+                                .credit = 100,
+                                .amount = Money::fromDollars(300)});
+        if (trigger) {
+            w.world.exec(QStringLiteral("create exception E_REFUSED 'refused by the books'"));
+            w.world.exec(QStringLiteral("create trigger T_REFUSE for TRANSACT before update as "
+                                        "begin exception E_REFUSED; end"));
+        }
+        const QVariant stamp = w.value(5, QStringLiteral("MODIFIED_DATE"));
+        bool stayed = false;
+        const auto answer = WhenModal<TGeneralTransactionForm>([&](TGeneralTransactionForm *form) {
+            [&] {
+                form->edtAmount->setText(amount);
+                QTest::mouseClick(form->OkButton, Qt::LeftButton);
+                stayed = form->isVisible();
+                QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(EditGeneralTransaction(*w.dm, nullptr, 5, 40, 40), int(QDialog::Rejected));
+        QVERIFY(answer.answered());
+        QVERIFY(stayed);
+        QCOMPARE(w.world.ui.texts().size(), 1);
+        QVERIFY2(w.world.ui.lastText().startsWith(message), qPrintable(w.world.ui.lastText()));
+        if (trigger)
+            QVERIFY(w.world.ui.lastText().contains(QStringLiteral("refused by the books")));
+        QCOMPARE(w.value(5, QStringLiteral("AMOUNT")).toDouble(), 300.0);
+        QCOMPARE(w.value(5, QStringLiteral("MODIFIED_DATE")), stamp);
+    }
+
+    void generalWindowOtherCommitteesRow()
+    {
+        TFormsWorld w;
+        w.world.addCommittee(QStringLiteral("999-0000"), 1, QStringLiteral("Other Friends"));
+        w.dm->OptData().SetLastOrg(Filer);
+        w.world.addTransaction({.filerId = QStringLiteral("999-0000"), .transId = 77});
+        QCOMPARE(EditGeneralTransaction(*w.dm, nullptr, 77, 0, 0), int(QDialog::Rejected));
+        QCOMPARE(w.world.ui.texts(),
+                 QStringList{
+                     QStringLiteral("Transaction 77 is not a transaction of the open committee.")});
+    }
+};
+
+QTEST_MAIN(TestTransactionForms)
+#include "tst_transaction_forms.moc"
