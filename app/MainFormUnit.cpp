@@ -5,23 +5,31 @@
 #include "AccountsListFormUnit.h"
 #include "BackupOffer.h"
 #include "BackupUnit.h"
+#include "CCECImportFormUnit.h"
+#include "CampaignLimitsFormUnit.h"
 #include "CheckupFormUnit.h"
 #include "CommitteeCommands.h"
 #include "CommitteeInfoFormUnit.h"
 #include "DataModule.h"
 #include "DbError.h"
+#include "FilterSortFormUnit.h"
 #include "FormPlacement.h"
 #include "GetValueFormUnit.h"
+#include "ImportDelimitedFormUnit.h"
 #include "IniFile.h"
 #include "Limits.h"
+#include "MTypeTransactionFormUnit.h"
 #include "MenuTable.h"
 #include "NamesListFormUnit.h"
 #include "OpenOrgFormUnit.h"
+#include "OptionsFormUnit.h"
+#include "PeriodReportRun.h"
 #include "PeriodSelectionFormUnit.h"
 #include "RegisterFormUnit.h"
 #include "SettlementFormUnit.h"
+#include "SplashFormUnit.h"
 #include "StatusFormUnit.h"
-#include "TLVReport.h"
+#include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
 #include "UserInteraction.h"
 
@@ -37,8 +45,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -165,8 +175,55 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     statusBar()->addWidget(m_panel0, 70);
     statusBar()->addWidget(m_panel1, 30);
 
+    SplashTimer = new QTimer(this);
+    SplashTimer->setObjectName(QStringLiteral("SplashTimer"));
+    SplashTimer->setInterval(4000);
+    SplashTimer->setSingleShot(true);
+    connect(SplashTimer, &QTimer::timeout, this,
+            [this] { guarded([this] { SplashTimerTimer(); }); });
+
     BuildMenus();
+    InstallUpdateHooks();
     FormCreate();
+}
+
+void TMainForm::SplashTimerTimer()
+{
+    SplashTimer->stop();
+    if (m_splash) {
+        delete m_splash;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    // the filing reminder, for the open committee only
+    if (!m_dm || m_dm->OptData().GetLastOrg().isEmpty())
+        return;
+    TRecordSet *org = m_dm->cdsOrg();
+    const QVariant date = org->FieldByName(QStringLiteral("GENREPORTDATE"));
+    if (org->FieldByName(QStringLiteral("GENREPORTFLAG")).toString() == QLatin1String("Y") &&
+        !date.isNull())
+        ShowMessage(QStringLiteral("Remember you're required to file on the next available filing "
+                                   "date: ") +
+                    date.toDateTime().toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+void TMainForm::About1Click()
+{
+    TSplashForm about(m_dm->OptData().UsingProxy, this);
+    about.msg->hide();
+    about.OkButton->show();
+    about.exec();
+}
+
+void TMainForm::CampaignLimits1Click()
+{
+    TCampaignLimitsForm form(*m_dm, this);
+    form.exec();
+}
+
+void TMainForm::Preferences1Click()
+{
+    TOptionForm form(m_dm->OptData(), this);
+    form.exec();
 }
 
 TMainForm::~TMainForm()
@@ -177,6 +234,7 @@ TMainForm::~TMainForm()
         for (QMdiSubWindow *sub : subs)
             delete sub;
     }
+    delete m_splash;
     m_dm.reset();
     if (MainForm == this)
         MainForm = nullptr;
@@ -235,7 +293,14 @@ void TMainForm::FormCreate()
     try {
         opt.Load();
         UpdatePeriodStatus();
-        // The splash window is not part of the program yet: no splash, no reminder.
+        if (opt.ShowSplash) {
+            m_splash = new TSplashForm(opt.UsingProxy);
+            m_splash->setAttribute(Qt::WA_DeleteOnClose);
+            m_splash->OkButton->hide();
+            m_splash->show();
+            m_splash->repaint();
+            SplashTimer->start();
+        }
         TlvPlacement::LoadWindowPlacement(this);
         statusBar()->setVisible(opt.ShowStatusBar);
         // committee type 12 is never offered
@@ -363,6 +428,7 @@ void TMainForm::RunMenuItem(const TMenuItemDef &def)
 {
     if (!def.handler)
         return;
+    m_menuTransType = def.transType;
     guarded([this, &def] { (this->*def.handler)(); });
 }
 
@@ -780,8 +846,6 @@ void TMainForm::ChangeFilerid1Click()
 
 int TMainForm::CheckForUpdates()
 {
-    // The update engine is not part of the program yet: without it the check
-    // reports a failure (-1) and asks nothing.
     const int r = UpdatesAvailableHook ? UpdatesAvailableHook() : -1;
     if (r == 1 &&
         MessageDlg(QStringLiteral("There are updates available for the software.\r"
@@ -790,6 +854,25 @@ int TMainForm::CheckForUpdates()
         RunUpdaterHook)
         RunUpdaterHook();
     return r;
+}
+
+void TMainForm::InstallUpdateHooks()
+{
+    if (!UpdatesAvailableHook)
+        UpdatesAvailableHook = [] { return g_dm ? g_dm->UpdatesAvailable() : -1; };
+    if (!RunUpdaterHook)
+        RunUpdaterHook = [] {
+            if (MainForm)
+                MainForm->HandOverToUpdater();
+        };
+}
+
+void TMainForm::HandOverToUpdater()
+{
+    if (!m_dm || !m_dm->RunUpdater([this] { return BackupData(); }))
+        return;
+    m_dm->SetClosingForUpdate(true);
+    close();
 }
 
 void TMainForm::CheckforUpdate1Click()
@@ -957,6 +1040,12 @@ void TMainForm::OpenClosedPeriod1Click()
     UpdatePeriodStatus();
 }
 
+void TMainForm::ReportforFiling1Click()
+{
+    // The computed report goes to the output the printing installs.
+    TlvPeriodReport::RunPeriodReport(*m_dm, this, m_today ? m_today() : QDate::currentDate());
+}
+
 void TMainForm::ConvertExploratoryMenuItemClick()
 {
     if (MessageDlg(QStringLiteral("Are you sure?"), TMsgKind::Confirmation,
@@ -1062,7 +1151,7 @@ void TMainForm::Accounts1Click()
 void TMainForm::StatementofOrganization1Click()
 {
     guarded([this] {
-        TTLVReport report(*m_dm, this);
+        TTLVReportPrinting report(*m_dm, this);
         report.PrintStatementOfOrganization();
     });
 }
@@ -1070,6 +1159,52 @@ void TMainForm::StatementofOrganization1Click()
 void TMainForm::Names1Click()
 {
     OpenChild(QStringLiteral("TNamesListForm"));
+}
+
+void TMainForm::TypedTransactionClick()
+{
+    TTransactionRequest request;
+    request.Mode = TransModeNew;
+    request.TransType = quint8(m_menuTransType);
+    TMTypeTransactionForm::Execute(*m_dm, this, request);
+}
+
+// ---- exports and imports ------------------------------------------------------------------
+
+void TMainForm::ExportNames1Click()
+{
+    m_dm->ExportNames();
+}
+
+void TMainForm::ExportContributors1Click()
+{
+    m_dm->ExportContributors();
+}
+
+void TMainForm::ExportFiltered1Click()
+{
+    TFilterSortForm form(*m_dm, this);
+    form.exec();
+}
+
+void TMainForm::Export5Contributions1Click()
+{
+    m_dm->Export5Contributions();
+}
+
+void TMainForm::ImportNames1Click()
+{
+    TImportDelimitedForm form(
+        *m_dm, [this] { return BackupData(); }, this);
+    form.ImportKind = 0;
+    form.exec();
+}
+
+void TMainForm::Import5Contributions1Click()
+{
+    TCCECImportForm form(this);
+    if (form.exec() == QDialog::Accepted)
+        m_dm->Import5Contributions(form.GetImportFileName());
 }
 
 void TMainForm::Cascade1Click()

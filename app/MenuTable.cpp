@@ -7,9 +7,8 @@
 namespace {
 using M = TMainForm;
 
-// Typed transaction entry: the item's transaction type; the command comes with
-// the transaction window.
-#define TYPED(n) nullptr, nullptr, nullptr, nullptr, n
+// Typed transaction entry: one handler opens the typed window for the item's type.
+#define TYPED(n) nullptr, nullptr, &M::TypedTransactionClick, nullptr, n
 
 const TMenuItemDef Table[] = {
     // depth, name, caption, tag, visible, help context, shortcut, hint, handler, child kind
@@ -24,13 +23,18 @@ const TMenuItemDef Table[] = {
      &M::CommitteeProperties1Click},
     {1, "CommitteeActions1", "Committee &Actions", 1, true, 1050},
     {2, "Export1", "E&xport", 0, true, 1052},
-    {3, "ExportNames1", "Names", 1, true, 1052, nullptr, "Export All Data from Database"},
-    {3, "ExportContributors1", "Contributors with Totals", 0, true, 1052},
-    {3, "ExportFiltered1", "Filtered", 0, true, 1052},
-    {3, "Export5Contributions1", "$5 Contributions", 0, false, 0},
+    {3, "ExportNames1", "Names", 1, true, 1052, nullptr, "Export All Data from Database",
+     &M::ExportNames1Click},
+    {3, "ExportContributors1", "Contributors with Totals", 0, true, 1052, nullptr, nullptr,
+     &M::ExportContributors1Click},
+    {3, "ExportFiltered1", "Filtered", 0, true, 1052, nullptr, nullptr, &M::ExportFiltered1Click},
+    {3, "Export5Contributions1", "$5 Contributions", 0, false, 0, nullptr, nullptr,
+     &M::Export5Contributions1Click},
     {2, "Import1", "I&mport", 0, true, 1052},
-    {3, "ImportNames1", "&Import Names", 1, true, 1052, nullptr, "Import Data Into Database"},
-    {3, "Import5Contributions1", "Import $5 &Contributions", 0, false, 0},
+    {3, "ImportNames1", "&Import Names", 1, true, 1052, nullptr, "Import Data Into Database",
+     &M::ImportNames1Click},
+    {3, "Import5Contributions1", "Import $5 &Contributions", 0, false, 0, nullptr, nullptr,
+     &M::Import5Contributions1Click},
     {2, "ChangeFilerid1", "Correct &Filer ID", 0, true, 1050, nullptr, nullptr,
      &M::ChangeFilerid1Click},
     {2, "ClearAllTransactions1", "Clear All &Transactions", 0, true, 1050, nullptr, nullptr,
@@ -47,7 +51,8 @@ const TMenuItemDef Table[] = {
     {1, nullptr, nullptr, 0, true, 0},
     {1, "OpenClosedPeriod1", "&Set current period ...", 0, true, 1065, nullptr, nullptr,
      &M::OpenClosedPeriod1Click},
-    {1, "Preferences1", "&Preferences", 0, true, 1070},
+    {1, "Preferences1", "&Preferences", 0, true, 1070, nullptr, nullptr,
+     &TMainForm::Preferences1Click},
     {1, nullptr, nullptr, 0, true, 0},
     {1, "Database1", "Data&base", 0, true, 1060},
     {2, "Backup1", "&Backup ...", 0, true, 1060, nullptr, nullptr, &TMainForm::Backup1Click},
@@ -59,7 +64,8 @@ const TMenuItemDef Table[] = {
     {1, "Accounts1", "&Accounts", 1, true, 2030, nullptr, nullptr, &M::Accounts1Click,
      "TAccountsListForm"},
     {1, "Names1", "&Names", 1, true, 2020, nullptr, nullptr, &M::Names1Click, "TNamesListForm"},
-    {1, "CampaignLimits1", "&Campaign Limits", 0, true, 2040},
+    {1, "CampaignLimits1", "&Campaign Limits", 0, true, 2040, nullptr, nullptr,
+     &TMainForm::CampaignLimits1Click},
 
     {0, "Transactions1", "&Transactions", 1, true, 3000},
     {1, "PreviousCommittee1", "&Previous Committee", 0, true, 3020},
@@ -137,7 +143,8 @@ const TMenuItemDef Table[] = {
      &M::StatementofOrganization1Click},
     {1, "NamesReport1", "&Names Report", 0, false, 4000},
     {1, "NamesFind1", "Names &Find", 0, false, 4000},
-    {1, "ReportforFiling1", "&Report for Filing", 0, true, 4000},
+    {1, "ReportforFiling1", "&Report for Filing", 0, true, 4000, nullptr, nullptr,
+     &M::ReportforFiling1Click},
 
     {0, "WindowsMenu", "&Window", 0, true, 7000},
     {1, "Cascade1", "&Cascade", 0, true, 7000, nullptr, nullptr, &M::Cascade1Click},
@@ -147,8 +154,8 @@ const TMenuItemDef Table[] = {
 
     {0, "Online1", "&Online", 0, true, 5000},
     {1, "WebSiteLink", "&Vantreo Web Site", 0, true, 5000, nullptr, nullptr, &M::WebSiteLinkClick},
-    // The update check comes with the update engine.
-    {1, "CheckforUpdate1", "Check for &Update", 0, true, 5000},
+    {1, "CheckforUpdate1", "Check for &Update", 0, true, 5000, nullptr, nullptr,
+     &M::CheckforUpdate1Click},
 
     {0, "Help1", "&Help", 0, true, 8000},
     // There is no help viewer: the help commands open the online manual.
@@ -161,7 +168,8 @@ const TMenuItemDef Table[] = {
     {1, "OnlineHandbook1", "&Online Handbook", 0, true, 0, nullptr, nullptr,
      &M::OnlineHandbook1Click},
     {1, nullptr, nullptr, 0, true, 0},
-    {1, "About1", "&About...", 0, true, 0, nullptr, "Show program information"},
+    {1, "About1", "&About...", 0, true, 0, nullptr, "Show program information",
+     &TMainForm::About1Click},
 };
 } // namespace
 

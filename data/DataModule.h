@@ -182,6 +182,10 @@ public:
     {
         return m_posting->SaveInKindContribution(dataSet, expend, transId);
     }
+    TWriteResult WriteGeneralTransaction(const TTransactionRow &row)
+    {
+        return m_posting->WriteGeneralTransaction(row);
+    }
     Money GetInKindExpended(int contributionTransId) const
     {
         return m_posting->GetInKindExpended(contributionTransId);
@@ -335,6 +339,16 @@ public:
     bool ClosingForUpdate() const { return m_closingForUpdate; }
     void SetClosingForUpdate(bool value) { m_closingForUpdate = value; }
 
+    // ---- updates --------------------------------------------------------------------
+    // The update check: 1 newer components wait on the server, 0 none, -1 the check
+    // failed (its status lines are in the log).
+    int UpdatesAvailable();
+    // Offers a backup (the backup command given), records the time of the check and
+    // starts the updater; true when it started (the caller then closes the program).
+    bool RunUpdater(const std::function<TResult()> &backup);
+    // The updater program: "TallivoUpdate" beside the running program unless set.
+    static QString UpdaterPath;
+
 signals:
     // Every routine that writes a transaction or a name ends with this, at once.
     void openWindowsRefreshRequested();
@@ -383,3 +397,7 @@ private:
 // The one data module of the program, set by the program's start (null before it
 // exists and after it is freed). Windows are given the module instead of reading this.
 extern Tdm *g_dm;
+
+// Starts a program detached from this one (no shell); true when it started. A
+// failure shows "Could not run " + path + the system's reason, titled "Error".
+bool RunProgram(const QString &path);

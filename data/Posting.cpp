@@ -805,3 +805,53 @@ TWriteResult TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool ex
     RefreshOpenWindows(TDataChanges::NotedOnly());
     return TResult::done(inserting ? TResult::TWritten::Inserted : TResult::TWritten::Changed);
 }
+
+// ---- the general transaction window ----------------------------------------------------
+
+TWriteResult TPosting::WriteGeneralTransaction(const TTransactionRow &row)
+{
+    const QString filer = m_opt->GetLastOrg();
+    if (filer.isEmpty() || !row.Amount.isPositive())
+        return TWriteResult::Refused;
+    try {
+        TDbTransaction scope(m_db);
+        const QList<QPair<QString, QVariant>> all = row.ColumnValues();
+        static const QStringList editable = {QStringLiteral("TRANSDATE"),
+                                             QStringLiteral("NAMEID"),
+                                             QStringLiteral("AMOUNT"),
+                                             QStringLiteral("REFNO"),
+                                             QStringLiteral("TRANSMEMO"),
+                                             QStringLiteral("BENEFIT"),
+                                             QStringLiteral("RECEIPTNO"),
+                                             QStringLiteral("EVENTCODE"),
+                                             QStringLiteral("CECSOLICITORNAMEID")};
+        QStringList sets;
+        QVariantList binds;
+        for (const auto &cv : all) {
+            if (!editable.contains(cv.first))
+                continue;
+            sets << cv.first + QStringLiteral(" = ?");
+            binds << checkedValue(cv.first, cv.second);
+        }
+        sets << QStringLiteral("MODIFIED_DATE = ?") << QStringLiteral("MODIFIED_USER = ?");
+        binds << QDateTime::currentDateTime() << UserStamp;
+        QSqlQuery q(m_db);
+        DbPrepare(q, QStringLiteral("UPDATE TRANSACT\nSET %1\nWHERE FILERID = ?\nAND TRANSID = ?")
+                         .arg(sets.join(QStringLiteral(", "))));
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        q.addBindValue(filer);
+        q.addBindValue(row.TransID);
+        DbExec(q);
+        if (q.numRowsAffected() == 0)
+            return TWriteResult::Refused;
+        NoteTransactionWritten(row.TransID);
+        scope.Commit();
+    } catch (const TDbError &e) {
+        showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
+        return TWriteResult::Failed;
+    }
+    PlayConfirmSound();
+    RefreshOpenWindows(TDataChanges::NotedOnly());
+    return TWriteResult::Done;
+}

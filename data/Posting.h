@@ -206,6 +206,14 @@ public:
     // as TDbError.
     Money GetInKindExpended(int contributionTransId) const;
 
+    // Writes the columns the general transaction window edits (date, name, amount,
+    // reference, memo, advocacy, receipt, event, solicitor) with fresh stamps, even
+    // when none changed; TRANSTS, MASTERTRANSID, DELETED and the accounts stay as
+    // stored. Refused when the amount is 0 or negative or the row is not the open
+    // committee's; a database error shows "Error posting transaction !" with its
+    // message and is Failed (nothing written).
+    TWriteResult WriteGeneralTransaction(const TTransactionRow &row);
+
     // The committee's row with this number, if there is one. Errors pass on as TDbError.
     std::optional<TTransactionRow> ReadTransaction(int transId) const;
 };

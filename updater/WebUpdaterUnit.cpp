@@ -155,17 +155,20 @@ TWebUpdater::TWebUpdater() : InstallDir(ProgramFolder()), PublicKey(DefaultPubli
         ProxyPort = QString::number(port);
     }
     TempFolder = TlvPaths::ForceTempFolder();
+    // the signatures' small reads are not shown
     IdHTTP.OnWorkBegin = [this](qint64 max) {
+        if (m_quiet)
+            return;
         WorkMax = max;
         if (OnDownloadBegin)
             OnDownloadBegin(max);
     };
     IdHTTP.OnWork = [this](qint64 count) {
-        if (OnDownloadProgress)
+        if (!m_quiet && OnDownloadProgress)
             OnDownloadProgress(count);
     };
     IdHTTP.OnWorkEnd = [this] {
-        if (OnDownloadEnd)
+        if (!m_quiet && OnDownloadEnd)
             OnDownloadEnd();
     };
 }
@@ -325,7 +328,9 @@ int TWebUpdater::CheckForUpdates()
     }
     QBuffer signature;
     signature.open(QIODevice::WriteOnly);
+    m_quiet = true;
     const THttpReply sigReply = IdHTTP.Get(QUrl(UpdateURL + QStringLiteral(".sig")), &signature);
+    m_quiet = false;
     if (!sigReply.ok || !TlvSignature::Verify(PublicKey, description.data(), signature.data())) {
         DoStatus(QStringLiteral("Failed : Bad signature for update description"));
         return -1;
@@ -451,8 +456,10 @@ bool TWebUpdater::DownloadUpdates()
         }
         QBuffer signature;
         signature.open(QIODevice::WriteOnly);
+        m_quiet = true;
         if (IdHTTP.Get(QUrl(address + QStringLiteral(".sig")), &signature).ok)
             mod->Signature = signature.data();
+        m_quiet = false;
         if (m_aborted)
             return false;
         file.setAutoRemove(false);

@@ -122,4 +122,5 @@ private:
     void DeleteDownloads();
 
     bool m_aborted = false;
+    bool m_quiet = false;
 };

@@ -15,6 +15,7 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QUrl>
@@ -309,10 +311,13 @@ private slots:
         for (const char *name : {"ClearTriggers1", "Terminate1", "NamesReport1", "Contents1",
                                  "CECParticipatingFundingMI", "CECQualifyingContributionsMI"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isVisible(), name);
-        // commands whose windows are not in the program yet stay disabled
-        for (const char *name : {"IndividualReceive1", "About1", "Preferences1", "CheckforUpdate1"})
-            QVERIFY2(!form->MenuAction(QLatin1String(name))->isEnabled(), name);
-        for (const char *name : {"Backup1", "Restore1", "TriggerandLimitCheck1"})
+        // the typed transaction items open the typed window, the settlement items
+        // their dialogs; backup, restore, the check-up, about, preferences and the
+        // update check have their windows
+        for (const char *name :
+             {"IndividualReceive1", "SmallContributions1", "RecordExpenditure1", "PayBill1",
+              "IndividualRefund1", "Backup1", "Restore1", "TriggerandLimitCheck1", "About1",
+              "Preferences1", "CheckforUpdate1"})
             QVERIFY2(form->MenuAction(QLatin1String(name))->isEnabled(), name);
         // the names list and the accounts list are in the program
         QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
@@ -742,6 +747,61 @@ private slots:
                      reported);
             QCOMPARE(stayed, reported);
         }
+    }
+
+    void backupMenu_startsTheReminderAgain_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("written") << true;
+    }
+    void backupMenu_startsTheReminderAgain()
+    {
+        QFETCH(bool, written);
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        ini().WriteInteger(General, QStringLiteral("BackupCount"), 7);
+        QTemporaryDir dir;
+        auto form = startForm();
+        world->ui.fileNames << (written ? dir.path() + QStringLiteral("/books.tqb") : QString());
+        form->MenuAction(QStringLiteral("Backup1"))->trigger();
+        QCOMPARE(QFile::exists(dir.path() + QStringLiteral("/books.tqb")), written);
+        QCOMPARE(g_dm->OptData().BackupCount, 0);
+        QCOMPARE(ini().ReadInteger(General, QStringLiteral("BackupCount"), -1), 0);
+    }
+
+    void backupClearRestore_reopensTheCommittee()
+    {
+        const QString filer = QStringLiteral("123-4567");
+        prepare({{filer}}, filer, [filer](QSqlDatabase &db) {
+            AddTestName(db, {.filerId = filer});
+            AddTestTransaction(db, {.filerId = filer, .transId = 1});
+            AddTestTransaction(db, {.filerId = filer, .transId = 2});
+        });
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/books.tqb");
+        auto form = startForm();
+        world->ui.fileNames << file;
+        form->MenuAction(QStringLiteral("Backup1"))->trigger();
+        // clear the books: sure, no backup
+        world->ui.answers = {TMsgResult::Yes, TMsgResult::No};
+        form->MenuAction(QStringLiteral("ClearAllNamesTransactions1"))->trigger();
+        QCOMPARE(count(QStringLiteral("TRANSACT"), filer), 0);
+        // No to the question restores nothing
+        world->ui.answers = {TMsgResult::No};
+        form->MenuAction(QStringLiteral("Restore1"))->trigger();
+        QCOMPARE(count(QStringLiteral("TRANSACT"), filer), 0);
+        world->ui.clear();
+        world->ui.answers = {TMsgResult::Yes};
+        world->ui.fileNames << file;
+        form->MenuAction(QStringLiteral("Restore1"))->trigger();
+        QCOMPARE(world->ui.texts(),
+                 QStringList{QStringLiteral("Restoring data will delete all data from your current "
+                                            "database. Are you sure you want to continue?")});
+        QCOMPARE(count(QStringLiteral("NAMELIST"), filer), 1);
+        QCOMPARE(count(QStringLiteral("TRANSACT"), filer), 2);
+        QCOMPARE(g_dm->OptData().GetLastOrg(), filer);
+        QVERIFY(form->windowTitle().contains(filer));
+        QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
     }
 
     void close_startupNotComplete_savesNothing()

@@ -8,7 +8,7 @@
 #include "RecordSet.h"
 #include "ReportEngine.h"
 #include "ReportSystem.h"
-#include "TLVReport.h"
+#include "TLVReportPrinting.h"
 #include "TestDatabase.h"
 
 #include <QLineEdit>
@@ -292,7 +292,7 @@ void TestAccountsList::printsTheListing()
     QVERIFY(text.contains(QStringLiteral("$570.00")));
     QVERIFY(text.contains(QStringLiteral("Liability")));
     QVERIFY(!text.contains(QStringLiteral("Qualifying Contribution Fund")));
-    QCOMPARE(PdfRawText(file, 1).count(TTLVReport::LicenseeText()), 2);
+    QCOMPARE(PdfRawText(file, 1).count(TTLVReportPrinting::LicenseeText()), 2);
     const QList<TPdfWord> words = PdfWords(file, 1);
     const TPdfWord first = FindPdfWord(words, QStringLiteral("001"));
     QVERIFY(qAbs(first.left - 0.43) < 0.05);

@@ -6,7 +6,7 @@
 #include "ReportEngine.h"
 #include "ReportFormat.h"
 #include "ReportSystem.h"
-#include "TLVReport.h"
+#include "TLVReportPrinting.h"
 #include "TestDatabase.h"
 #include "Version.h"
 
@@ -49,8 +49,8 @@ TReportRun listingRun(const TRecordSet *rows, const QString &title)
     TReportRun run;
     run.report = QStringLiteral("RegisterReport");
     run.params.insert(QStringLiteral("ReportTitle"), title);
-    run.params.insert(QStringLiteral("TLVVer"), TTLVReport::VersionLine(true));
-    run.params.insert(QStringLiteral("LicenseeName"), TTLVReport::LicenseeText());
+    run.params.insert(QStringLiteral("TLVVer"), TTLVReportPrinting::VersionLine(true));
+    run.params.insert(QStringLiteral("LicenseeName"), TTLVReportPrinting::LicenseeText());
     run.views.insert(QStringLiteral("dvRegister"), std::make_shared<TRecordSetView>(rows));
     return run;
 }
@@ -255,7 +255,7 @@ void TestReportEngine::replaceText()
     t.IgnoreCase = ignoreCase;
     QCOMPARE(ReplaceWhole(value, t), expected);
     // and through the engine, as a registered text kind of a layout
-    TTLVReport::RvReportCreate();
+    TTLVReportPrinting::RvReportCreate();
     QVERIFY(TReportItemKinds::IsRegistered(QStringLiteral("TRaveReplaceText")));
     TReportRun run;
     run.views.insert(

@@ -4,7 +4,7 @@
 #include "RecordSet.h"
 #include "ReportEngine.h"
 #include "ReportSystem.h"
-#include "TLVReport.h"
+#include "TLVReportPrinting.h"
 #include "TestDatabase.h"
 #include "Version.h"
 
@@ -37,7 +37,7 @@ void fillCommittee(TTestWorld &world, const QString &name, bool withAddress)
 
 QString writeStatement(Tdm &dm, const QString &file)
 {
-    TTLVReport report(dm);
+    TTLVReportPrinting report(dm);
     report.OpenOrg();
     report.SetLegends(false);
     QString reason;
@@ -102,7 +102,7 @@ void TestStatement::committeeRow()
     Tdm &dm = world.startDataModule();
     world.addCommittee(Filer, 1);
     fillCommittee(world, QStringLiteral("Friends of Jane"), withAddress);
-    TTLVReport report(dm);
+    TTLVReportPrinting report(dm);
     report.OpenOrg();
     QCOMPARE(report.cdsOrg()->RecordCount(), 1);
     QCOMPARE(report.cdsOrg()->AsString(field), expected);
@@ -189,7 +189,7 @@ void TestStatement::printThroughSetup()
     world.addCommittee(Filer, 1);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("soo.pdf"));
-    TTLVReport report(dm);
+    TTLVReportPrinting report(dm);
     {
         auto answer = WhenModal<TReportSetupForm>([&](TReportSetupForm *setup) {
             setup->FileRadio->setChecked(true);
@@ -211,7 +211,7 @@ void TestStatement::databaseErrorStopsBeforeAnyPage()
     Tdm &dm = world.startDataModule();
     world.addCommittee(Filer, 1);
     dm.tlvdb().close(); // the connection is gone
-    TTLVReport report(dm);
+    TTLVReportPrinting report(dm);
     auto answer = WhenModal<TReportSetupForm>([](TReportSetupForm *setup) { setup->reject(); });
     QVERIFY_THROWS_EXCEPTION(std::exception, report.PrintStatementOfOrganization());
     answer.disarm();
