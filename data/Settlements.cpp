@@ -12,9 +12,9 @@ using R = TAccountRole;
 using C = TEntryCheckKind;
 
 constexpr TEntryCheck PeriodInfo{C::InPeriod, TMsgKind::Information, "Date not in period",
-                                 TEntryField::Date};
+                                 TSettlementField::Date};
 constexpr TEntryCheck AmountMissing{C::AmountEntered, TMsgKind::Error, "Amount must be entered",
-                                    TEntryField::Amount};
+                                    TSettlementField::Amount};
 constexpr const char *NoMoreExpenses = "There are no more outstanding expenses. Closing.";
 constexpr const char *CalculatingDebts = "Calculating outstanding debts ...";
 
@@ -49,9 +49,9 @@ const TSettlementDef Defs[] = {
      TPostText::ItemMemo,
      TPostText::CheckNo,
      {{C::DateNotBeforeItem, TMsgKind::Plain, "Payment cannot come before original bill date",
-       TEntryField::Date},
+       TSettlementField::Date},
       {C::AmountNotAboveBalance, TMsgKind::Plain, "Cannot pay more than outstanding balance.",
-       TEntryField::None},
+       TSettlementField::None},
       PeriodInfo,
       AmountMissing},
      true,
@@ -90,7 +90,7 @@ const TSettlementDef Defs[] = {
      TPostText::MemoBox,
      TPostText::Empty,
      {{C::DateNotBeforeItem, TMsgKind::Plain, "Refund cannot come before original date",
-       TEntryField::Date},
+       TSettlementField::Date},
       PeriodInfo,
       AmountMissing},
      false,
@@ -127,9 +127,9 @@ const TSettlementDef Defs[] = {
      TPostText::ItemMemo,
      TPostText::CheckNo,
      {{C::DateNotBeforeItem, TMsgKind::Plain, "Payment cannot come before original date",
-       TEntryField::Date},
+       TSettlementField::Date},
       {C::AmountNotAboveBalance, TMsgKind::Plain, "Cannot pay more than outstanding balance.",
-       TEntryField::None},
+       TSettlementField::None},
       PeriodInfo,
       AmountMissing},
      true,
@@ -165,11 +165,11 @@ const TSettlementDef Defs[] = {
      TPostAmount::Entered,
      TPostText::MemoBox,
      TPostText::Empty,
-     {{C::InPeriod, TMsgKind::Plain, "Date not in period", TEntryField::Date},
+     {{C::InPeriod, TMsgKind::Plain, "Date not in period", TSettlementField::Date},
       {C::DateNotBeforeItem, TMsgKind::Plain, "Repayment cannot come before original loan date",
-       TEntryField::Date},
+       TSettlementField::Date},
       {C::AmountNotAboveBalance, TMsgKind::Plain, "Repayment cannot exceed balance",
-       TEntryField::Amount},
+       TSettlementField::Amount},
       AmountMissing},
      false,
      false,
@@ -207,7 +207,7 @@ const TSettlementDef Defs[] = {
      TPostText::MemoBox,
      TPostText::Empty,
      {{C::DateNotBeforeItem, TMsgKind::Plain, "Interest cannot come before original date",
-       TEntryField::Date},
+       TSettlementField::Date},
       PeriodInfo,
       AmountMissing},
      false,
@@ -240,7 +240,7 @@ const TSettlementDef Defs[] = {
      TPostAmount::Entered,
      TPostText::MemoBox,
      TPostText::Empty,
-     {{C::DateEntered, TMsgKind::Plain, "Date must be entered", TEntryField::Date},
+     {{C::DateEntered, TMsgKind::Plain, "Date must be entered", TSettlementField::Date},
       PeriodInfo,
       AmountMissing},
      false,
@@ -273,7 +273,7 @@ const TSettlementDef Defs[] = {
      TPostText::MemoBox,
      TPostText::Empty,
      {{C::DateNotBeforeItem, TMsgKind::Plain,
-       "Refund cannot come before original contribution date", TEntryField::Date},
+       "Refund cannot come before original contribution date", TSettlementField::Date},
       PeriodInfo},
      false,
      true,
@@ -305,7 +305,7 @@ const TSettlementDef Defs[] = {
      TPostAmount::Entered,
      TPostText::MemoBox,
      TPostText::Empty,
-     {{C::DateEntered, TMsgKind::Plain, "Date must be entered", TEntryField::Date},
+     {{C::DateEntered, TMsgKind::Plain, "Date must be entered", TSettlementField::Date},
       PeriodInfo,
       AmountMissing},
      false,
@@ -337,10 +337,10 @@ const TSettlementDef Defs[] = {
      TPostAmount::ItemBalance,
      TPostText::MemoBox,
      TPostText::Empty,
-     {{C::DateEntered, TMsgKind::Information, "Date must be entered", TEntryField::None},
-      {C::StillListed, TMsgKind::Error, "Internal Error 1601", TEntryField::None},
+     {{C::DateEntered, TMsgKind::Information, "Date must be entered", TSettlementField::None},
+      {C::StillListed, TMsgKind::Error, "Internal Error 1601", TSettlementField::None},
       {C::DateNotBeforeItem, TMsgKind::Plain,
-       "Expenditure cannot come before original contribution date", TEntryField::Date},
+       "Expenditure cannot come before original contribution date", TSettlementField::Date},
       PeriodInfo},
      false,
      false,
@@ -669,9 +669,9 @@ bool TSettlementList::check(const TEntryCheck &c, const TSettlementEntry &entry)
     return true;
 }
 
-bool TSettlementList::PostEntry(const TSettlementEntry &entry, TEntryField &focus)
+bool TSettlementList::PostEntry(const TSettlementEntry &entry, TSettlementField &focus)
 {
-    focus = TEntryField::None;
+    focus = TSettlementField::None;
     for (const TEntryCheck &c : m_def.checks) {
         if (check(c, entry))
             continue;
@@ -686,14 +686,14 @@ bool TSettlementList::PostEntry(const TSettlementEntry &entry, TEntryField &focu
     const TextCheck::TChecked memo = TextCheck::Check(entry.memo, QStringLiteral("Memo"), 255);
     if (!memo.Ok()) {
         MessageDlg(memo.refusal, TMsgKind::Error, TMsgButton::Ok);
-        focus = TEntryField::Memo;
+        focus = TSettlementField::Memo;
         return false;
     }
     const TextCheck::TChecked checkNo =
         TextCheck::Check(entry.checkNo, QStringLiteral("Check No"), 10);
     if (!checkNo.Ok()) {
         MessageDlg(checkNo.refusal, TMsgKind::Error, TMsgButton::Ok);
-        focus = TEntryField::CheckNo;
+        focus = TSettlementField::CheckNo;
         return false;
     }
 
@@ -738,7 +738,7 @@ bool TSettlementList::PostEntry(const TSettlementEntry &entry, TEntryField &focu
         // the routines refuse an amount of 0 or less without a word
         if (!amount.isPositive()) {
             MessageDlg(QString::fromLatin1(AmountMissing.text), TMsgKind::Error, TMsgButton::Ok);
-            focus = TEntryField::Amount;
+            focus = TSettlementField::Amount;
         }
         return false;
     }
@@ -757,17 +757,17 @@ QDate TPreviousSurplus::DefaultDate()
     return QDate(2006, 11, 28);
 }
 
-bool TPreviousSurplus::Post(Tdm &dm, Money amount, const QDate &date, TEntryField &focus)
+bool TPreviousSurplus::Post(Tdm &dm, Money amount, const QDate &date, TSettlementField &focus)
 {
-    focus = TEntryField::None;
+    focus = TSettlementField::None;
     if (!amount.isPositive()) {
         MessageDlg(QStringLiteral("Amount must be entered"), TMsgKind::Error, TMsgButton::Ok);
-        focus = TEntryField::Amount;
+        focus = TSettlementField::Amount;
         return false;
     }
     if (!date.isValid()) {
         MessageDlg(QStringLiteral("Date must be specified"), TMsgKind::Error, TMsgButton::Ok);
-        focus = TEntryField::Date;
+        focus = TSettlementField::Date;
         return false;
     }
     TTransactionEdit edit;

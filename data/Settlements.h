@@ -58,7 +58,7 @@ struct TLinkedSum
 };
 
 // The boxes of the entry; where a refusal puts the focus.
-enum class TEntryField { None, Date, Amount, Memo, CheckNo };
+enum class TSettlementField { None, Date, Amount, Memo, CheckNo };
 
 // The checks an entry passes, in the order the dialog makes them.
 enum class TEntryCheckKind {
@@ -74,7 +74,7 @@ struct TEntryCheck
     TEntryCheckKind check;
     TMsgKind kind;
     const char *text;
-    TEntryField focus;
+    TSettlementField focus;
 };
 
 enum class TItemShape {
@@ -209,7 +209,7 @@ public:
     // Checks the entry against the selected item and records one settlement. A
     // refusal is shown here and names the box for the focus; a failed write was
     // shown by the posting routine. True when recorded.
-    bool PostEntry(const TSettlementEntry &entry, TEntryField &focus);
+    bool PostEntry(const TSettlementEntry &entry, TSettlementField &focus);
     // The TRANSID of the row the last PostEntry wrote.
     int LastTransID() const { return m_lastTransId; }
     // The statement that reads the list, with its values.
@@ -238,5 +238,5 @@ QDate DefaultDate();
 // else "Date must be specified"), then saves the row with NAMEID 0 and the memo
 // "Previous surplus". A refusal is shown here and names the box for the focus; a
 // failed save was shown by the data module. True when saved.
-bool Post(Tdm &dm, Money amount, const QDate &date, TEntryField &focus);
+bool Post(Tdm &dm, Money amount, const QDate &date, TSettlementField &focus);
 } // namespace TPreviousSurplus

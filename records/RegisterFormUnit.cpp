@@ -3,6 +3,8 @@
 #include "DBLedger.h"
 #include "DataModule.h"
 #include "DbError.h"
+#include "GeneralTransactionFormUnit.h"
+#include "MTypeTransactionFormUnit.h"
 #include "PrintHooks.h"
 #include "RecordSet.h"
 #include "SelectNameFormUnit.h"
@@ -23,12 +25,6 @@ struct TWaitCursor
     TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-TRegisterForm::TEditHook &editHook()
-{
-    static TRegisterForm::TEditHook hook;
-    return hook;
-}
 
 // One cell of the ledger's lines.
 struct TCellRow
@@ -57,11 +53,6 @@ const TCellRow Cells[] = {
     {1, "", "", laFixed, 80, TLedgerAlignment::Left, "-$123,456.78"},
 };
 } // namespace
-
-void TRegisterForm::SetEditHook(TEditHook hook)
-{
-    editHook() = std::move(hook);
-}
 
 TRegisterForm::TRegisterForm(Tdm &dm, int accountId, QWidget *parent)
     : QWidget(parent), m_dm(dm), m_register(dm.tlvdb(), dm.OptData())
@@ -208,20 +199,31 @@ void TRegisterForm::showEnding()
 void TRegisterForm::updateCommands()
 {
     PrintButton->setEnabled(bool(TlvPrintHooks::PrintListing()));
-    EditButton->setEnabled(bool(editHook()));
-    m_editMenu->actions().at(0)->setEnabled(bool(editHook()));
 }
 
 void TRegisterForm::btnEditClick()
 {
-    if (cdsTrans()->IsEmpty() || !editHook())
+    if (cdsTrans()->IsEmpty())
         return;
     const int transId = cdsTrans()->AsInteger(QStringLiteral("TRANSID"));
-    const int debit = cdsTrans()->AsInteger(QStringLiteral("DEBITACCOUNTID"));
-    const int credit = cdsTrans()->AsInteger(QStringLiteral("CREDITACCOUNTID"));
-    editHook()(this, transId, debit, credit);
+    const quint8 type = TypeOfAccountPair(cdsTrans()->AsInteger(QStringLiteral("DEBITACCOUNTID")),
+                                          cdsTrans()->AsInteger(QStringLiteral("CREDITACCOUNTID")));
+    if (type == TransTypeOther) {
+        // a pair no type has: the general window, a little below and right of this one
+        const QWidget *frame = parentWidget() ? parentWidget() : this;
+        const QWidget *main = window();
+        const int left = (main != this ? main->x() : 0) + frame->x() + 20;
+        const int top = (main != this ? main->y() : 0) + frame->y() + 20;
+        EditGeneralTransaction(m_dm, this, transId, left, top);
+    } else {
+        TTransactionRequest request;
+        request.Mode = TransModeEdit;
+        request.TransID = transId;
+        request.TransType = type;
+        TMTypeTransactionForm::Execute(m_dm, this, request);
+    }
     try {
-        // an edited payment or credit may have settled its bill, or no longer
+        // an edited payment or credit may have settled its bill or debt, or no longer
         m_dm.UpdateBillPaid(transId);
     } catch (const TDbError &e) {
         ShowMessage(e.message());

@@ -169,23 +169,23 @@ void TSettlementForm::prepareEntry(TDateStart date, TAmountStart amount, bool ke
         edCheckNo->clear();
 }
 
-void TSettlementForm::focusOn(TEntryField field)
+void TSettlementForm::focusOn(TSettlementField field)
 {
     QWidget *w = nullptr;
     switch (field) {
-    case TEntryField::Date:
+    case TSettlementField::Date:
         w = TransDate;
         break;
-    case TEntryField::Amount:
+    case TSettlementField::Amount:
         w = TransAmount;
         break;
-    case TEntryField::Memo:
+    case TSettlementField::Memo:
         w = Memo;
         break;
-    case TEntryField::CheckNo:
+    case TSettlementField::CheckNo:
         w = edCheckNo;
         break;
-    case TEntryField::None:
+    case TSettlementField::None:
         break;
     }
     if (w)
@@ -200,7 +200,7 @@ bool TSettlementForm::PostEntry()
     entry.amount = TransAmount ? TransAmount->Value() : Money();
     entry.memo = Memo ? Memo->text() : QString();
     entry.checkNo = edCheckNo ? edCheckNo->text() : QString();
-    TEntryField field = TEntryField::None;
+    TSettlementField field = TSettlementField::None;
     bool recorded = false;
     try {
         recorded = m_list.PostEntry(entry, field);
@@ -367,7 +367,7 @@ TTranPreviousSurplusForm::TTranPreviousSurplusForm(Tdm &dm, QWidget *parent)
 
 void TTranPreviousSurplusForm::OkClick()
 {
-    TEntryField field = TEntryField::None;
+    TSettlementField field = TSettlementField::None;
     bool saved = false;
     try {
         saved = TPreviousSurplus::Post(m_dm, Amount->Value(), TransDate->Date(), field);
@@ -378,9 +378,9 @@ void TTranPreviousSurplusForm::OkClick()
         accept();
         return;
     }
-    if (field == TEntryField::Amount)
+    if (field == TSettlementField::Amount)
         Amount->setFocus();
-    else if (field == TEntryField::Date)
+    else if (field == TSettlementField::Date)
         TransDate->setFocus();
 }
 

@@ -48,7 +48,7 @@ protected:
 
 private:
     void prepareEntry(TDateStart date, TAmountStart amount, bool keepMemo);
-    void focusOn(TEntryField field);
+    void focusOn(TSettlementField field);
     void followSelection();
 
     Tdm &m_dm;

@@ -121,7 +121,7 @@ bool select(TSettlementList &list, const QString &name)
 } // namespace
 
 Q_DECLARE_METATYPE(TSettlementKind)
-Q_DECLARE_METATYPE(TEntryField)
+Q_DECLARE_METATYPE(TSettlementField)
 Q_DECLARE_METATYPE(TMsgKind)
 
 class TestSettlements : public QObject
@@ -205,9 +205,9 @@ void TestSettlements::checks_data()
     QTest::addColumn<int>("cents");
     QTest::addColumn<QString>("message"); // empty: recorded
     QTest::addColumn<TMsgKind>("msgKind");
-    QTest::addColumn<TEntryField>("focus");
+    QTest::addColumn<TSettlementField>("focus");
     using K = TSettlementKind;
-    using F = TEntryField;
+    using F = TSettlementField;
     const QDateTime ok = day(15, 4);
     const QDateTime outside = day(15, 6);
     const QString period = QStringLiteral("Date not in period");
@@ -300,12 +300,12 @@ void TestSettlements::checks()
     QFETCH(int, cents);
     QFETCH(QString, message);
     QFETCH(TMsgKind, msgKind);
-    QFETCH(TEntryField, focus);
+    QFETCH(TSettlementField, focus);
     TBooks b;
     const auto list = openList(b, kind, setup);
     QVERIFY(select(*list, item));
     const int before = b.world.scalar(QStringLiteral("select count(*) from TRANSACT")).toInt();
-    TEntryField field = TEntryField::Memo;
+    TSettlementField field = TSettlementField::Memo;
     b.world.ui.clear();
     const bool recorded =
         list->PostEntry({date, Money::fromCents(cents), QString(), QString()}, field);
@@ -396,7 +396,7 @@ void TestSettlements::recordedRows()
     TBooks b;
     const auto list = openList(b, kind, setup);
     QVERIFY(select(*list, item));
-    TEntryField field;
+    TSettlementField field;
     QVERIFY(list->PostEntry(
         {day(15, 4), Money::fromCents(1234), QStringLiteral("typed memo"), QStringLiteral("1001")},
         field));
@@ -418,7 +418,7 @@ void TestSettlements::billEdgeCases()
     auto list = openList(b, TSettlementKind::PayBill, -1);
     QVERIFY(select(*list, QStringLiteral("ACME PRINTING")));
     QCOMPARE(list->SelectedBalance(), Money::fromDollars(50));
-    TEntryField field;
+    TSettlementField field;
     QVERIFY(!list->PostEntry({day(15, 4), Money::fromDollars(60), {}, {}}, field));
     QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(50), {}, {}}, field));
     QCOMPARE(b.value(10, "PAID").toString(), QStringLiteral("T"));
@@ -434,7 +434,7 @@ void TestSettlements::refundTwiceStandsAlone()
     TBooks b;
     auto list = openList(b, TSettlementKind::RefundContributions, 0);
     QVERIFY(select(*list, QStringLiteral("DOE, JANE")));
-    TEntryField field;
+    TSettlementField field;
     QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(20), {}, {}}, field));
     const int first = list->LastTransID();
     list->Read();
@@ -455,7 +455,7 @@ void TestSettlements::selectionAfterReading()
     auto list = openList(b, TSettlementKind::PayBill, -1);
     // ACME, BAKER, CANDIDATE, DOE
     QCOMPARE(list->Items()->RecordCount(), 4);
-    TEntryField field;
+    TSettlementField field;
     // a part payment: the bill stays listed and selected
     QVERIFY(select(*list, QStringLiteral("BAKER, AL")));
     QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(5), {}, {}}, field));
@@ -478,18 +478,19 @@ void TestSettlements::textsAreChecked_data()
     QTest::addColumn<TSettlementKind>("kind");
     QTest::addColumn<QString>("memo");
     QTest::addColumn<QString>("checkNo");
-    QTest::addColumn<TEntryField>("focus");
+    QTest::addColumn<TSettlementField>("focus");
     QTest::newRow("memo with a control character")
         << TSettlementKind::ReceiveCredit << QStringLiteral("a\x01b") << QString()
-        << TEntryField::Memo;
+        << TSettlementField::Memo;
     QTest::newRow("memo outside Windows-1252")
         << TSettlementKind::CommitteeLoanRepayments << QStringLiteral("caf\u0107") << QString()
-        << TEntryField::Memo;
+        << TSettlementField::Memo;
     QTest::newRow("memo too long")
         << TSettlementKind::ReceiveCredit << QString(256, QLatin1Char('m')) << QString()
-        << TEntryField::Memo;
-    QTest::newRow("check number too long") << TSettlementKind::PayBill << QString()
-                                           << QStringLiteral("12345678901") << TEntryField::CheckNo;
+        << TSettlementField::Memo;
+    QTest::newRow("check number too long")
+        << TSettlementKind::PayBill << QString() << QStringLiteral("12345678901")
+        << TSettlementField::CheckNo;
 }
 
 void TestSettlements::textsAreChecked()
@@ -497,16 +498,16 @@ void TestSettlements::textsAreChecked()
     QFETCH(TSettlementKind, kind);
     QFETCH(QString, memo);
     QFETCH(QString, checkNo);
-    QFETCH(TEntryField, focus);
+    QFETCH(TSettlementField, focus);
     TBooks b;
     auto list = openList(b, kind, -1);
     const int before = b.world.scalar(QStringLiteral("select count(*) from TRANSACT")).toInt();
-    TEntryField field;
+    TSettlementField field;
     b.world.ui.clear();
     QVERIFY(!list->PostEntry({day(15, 4), Money::fromDollars(1), memo, checkNo}, field));
     QCOMPARE(field, focus);
     QCOMPARE(b.world.ui.shown.size(), 1);
-    QVERIFY2(b.world.ui.lastText().contains(focus == TEntryField::Memo ? "Memo" : "Check No"),
+    QVERIFY2(b.world.ui.lastText().contains(focus == TSettlementField::Memo ? "Memo" : "Check No"),
              qPrintable(b.world.ui.lastText()));
     QCOMPARE(b.world.scalar(QStringLiteral("select count(*) from TRANSACT")).toInt(), before);
 }
@@ -529,14 +530,15 @@ void TestSettlements::previousSurplus_data()
     QTest::addColumn<int>("cents");
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("message"); // empty: saved
-    QTest::addColumn<TEntryField>("focus");
+    QTest::addColumn<TSettlementField>("focus");
     QTest::newRow("saved, no period test")
-        << 123456 << TPreviousSurplus::DefaultDate() << QString() << TEntryField::None;
+        << 123456 << TPreviousSurplus::DefaultDate() << QString() << TSettlementField::None;
     QTest::newRow("zero") << 0 << QDate(2014, 1, 1) << "Amount must be entered"
-                          << TEntryField::Amount;
+                          << TSettlementField::Amount;
     QTest::newRow("negative") << -100 << QDate(2014, 1, 1) << "Amount must be entered"
-                              << TEntryField::Amount;
-    QTest::newRow("no date") << 100 << QDate() << "Date must be specified" << TEntryField::Date;
+                              << TSettlementField::Amount;
+    QTest::newRow("no date") << 100 << QDate() << "Date must be specified"
+                             << TSettlementField::Date;
 }
 
 void TestSettlements::previousSurplus()
@@ -544,12 +546,12 @@ void TestSettlements::previousSurplus()
     QFETCH(int, cents);
     QFETCH(QDate, date);
     QFETCH(QString, message);
-    QFETCH(TEntryField, focus);
+    QFETCH(TSettlementField, focus);
     TBooks b;
     QCOMPARE(TPreviousSurplus::DefaultDate(), QDate(2006, 11, 28));
     const QString count =
         QStringLiteral("select count(*) from TRANSACT where DEBITACCOUNTID = 620");
-    TEntryField field;
+    TSettlementField field;
     b.world.ui.clear();
     QCOMPARE(TPreviousSurplus::Post(*b.dm, Money::fromCents(cents), date, field),
              message.isEmpty());
