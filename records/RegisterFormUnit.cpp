@@ -46,7 +46,7 @@ const TCellRow Cells[] = {
     {0, "DebitAmount", "", laFixed, 70, TLedgerAlignment::Right, "$123,456.78"},
     {0, "BALANCE", "Balance", laFixed, 80, TLedgerAlignment::Right, "-$123,456.78"},
     {1, "REFNO", "Ref/Chk", laFixed, 70, TLedgerAlignment::Left, ""},
-    {1, "AccountName", "", laVariable, 50, TLedgerAlignment::Left, ""},
+    {1, "AccountName", "Account", laVariable, 50, TLedgerAlignment::Left, ""},
     {1, "TransMemo", "Memo", laVariable, 50, TLedgerAlignment::Left, ""},
     {1, "", "", laFixed, 70, TLedgerAlignment::Left, "$123,456.78"},
     {1, "", "", laFixed, 70, TLedgerAlignment::Left, "$123,456.78"},
@@ -100,10 +100,14 @@ TRegisterForm::TRegisterForm(Tdm &dm, int accountId, QWidget *parent)
     EndingBalanceLabel = new QLabel;
     EndingBalanceLabel->setObjectName(QStringLiteral("EndingBalance"));
     EndingBalanceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    EndingBalanceLabel->setMinimumWidth(QFontMetrics(EndingBalanceLabel->font())
-                                            .horizontalAdvance(QStringLiteral("-$123,456,789.00")));
+    EndingBalanceLabel->setMinimumWidth(
+        QFontMetrics(EndingBalanceLabel->font()).horizontalAdvance(QStringLiteral("-$123,456.78")) +
+        4);
     for (QPushButton *b : {EditButton, DeleteButton, PrintButton, FilterButton, ClearButton}) {
         b->setAutoDefault(false);
+        // as narrow as their captions, so the ending balance keeps its room
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         bar->addWidget(b);
     }
     bar->addWidget(FilterLabel);
