@@ -7,6 +7,7 @@
 #include "MTypeTransactionFormUnit.h"
 #include "ModalTestUtil.h"
 #include "MoneyEdit.h"
+#include "PrintHooks.h"
 #include "RecordSet.h"
 #include "RegisterFormUnit.h"
 #include "SelectNameFormUnit.h"
@@ -137,6 +138,7 @@ private slots:
     void writesReachTheOpenRegister();
     void editMenuAndKeys();
     void editRouting();
+    void printHandsOverTheShownRows();
     void editRecomputesThePaidFlag_data();
     void editRecomputesThePaidFlag();
 };
@@ -540,6 +542,38 @@ void TestRegister::editRouting()
             [](TGeneralTransactionForm *f) { f->CancelButton->click(); });
         form.EditMenu()->actions().at(0)->trigger();
     }
+}
+
+void TestRegister::printHandsOverTheShownRows()
+{
+    TRegisterWorld w;
+    addBooks(w);
+    TlvPrintHooks::SetPrintListing(nullptr);
+    {
+        TRegisterForm form(*w.dm, 100);
+        QVERIFY(!form.PrintButton->isEnabled()); // nothing prints the register yet
+        form.btnPrintClick();
+    }
+    TListingKind kind = TListingKind::NamesList;
+    QString title;
+    QStringList ids;
+    TlvPrintHooks::SetPrintListing(
+        [&](QWidget *, TListingKind k, const QString &t, TRecordSet *rows) {
+            kind = k;
+            title = t;
+            ids = column(rows, "TRANSID");
+            return true;
+        });
+    TRegisterForm form(*w.dm, 100);
+    QVERIFY(form.PrintButton->isEnabled());
+    form.Register().SetNameFilter(TNameFilter(QStringLiteral("SMITH*")));
+    form.cdsTrans()->SetCurrentRow(2);
+    form.PrintButton->click();
+    TlvPrintHooks::SetPrintListing(nullptr);
+    QCOMPARE(kind, TListingKind::AccountRegister);
+    QCOMPARE(title, QStringLiteral("Bank Account"));
+    QCOMPARE(ids, QStringList({"1", "7", "4", "8"})); // the filtered rows, in order
+    QCOMPARE(form.cdsTrans()->CurrentRow(), 2);
 }
 
 void TestRegister::editRecomputesThePaidFlag_data()
