@@ -33,13 +33,12 @@ struct TBooks
         books = GenerateBooks(*dm, Filer, 20000, 100000);
         std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n", books.names,
                      books.transactions, static_cast<long long>(timer.elapsed()));
-        // a filing calendar over the generated years, so the per-contributor lists
-        // have a cycle to sum
-        for (int cycle = 2018; cycle <= 2030; cycle += 2)
-            world.exec(QStringLiteral("insert into PERIODS (CYCLE, PERIODID, PERIODNAME, "
-                                      "BEGINDATE, ENDDATE) values (?, 1, 'BENCH', ?, ?)"),
-                       {cycle, QDateTime(QDate(cycle - 2, 11, 27), QTime(0, 0)),
-                        QDateTime(QDate(cycle, 12, 31), QTime(0, 0))});
+        // one cycle over all the generated years, so the per-contributor lists
+        // sum every contribution
+        world.exec(QStringLiteral("insert into PERIODS (CYCLE, PERIODID, PERIODNAME, BEGINDATE, "
+                                  "ENDDATE) values (2030, 1, 'BENCH', ?, ?)"),
+                   {QDateTime(QDate(2018, 1, 1), QTime(0, 0)),
+                    QDateTime(QDate(2030, 12, 31), QTime(0, 0))});
         dm->OptData().SetCurrentCycle(2030);
         dm->OptData().SetDisablePeriodCheck(true);
     }

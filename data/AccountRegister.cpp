@@ -97,6 +97,11 @@ const QString TransColumns = QStringLiteral(
     "FROM TRANSACT T LEFT JOIN NAMELIST N ON T.FILERID = N.FILERID AND T.NAMEID = N.NAMEID "
     "WHERE T.FILERID = ? AND (T.CREDITACCOUNTID = ? OR T.DEBITACCOUNTID = ?)");
 
+// The places of the statement's columns, and of the running balance after them
+// (the calculated columns follow the stored ones in the order they were added).
+enum TField { FDate = 2, FAmount = 4, FCredit = 5, FDebit = 6, StoredFields = 11 };
+constexpr int FRunning = StoredFields + 3;
+
 Money amountOf(const QVariant &v)
 {
     return v.isNull() ? Money() : Money::fromDouble(v.toDouble());
@@ -111,55 +116,61 @@ TAccountRegister::TAccountRegister(QSqlDatabase &db, TOptData &opt, QObject *par
     m_trans->SetKeyFields({QStringLiteral("TRANSID")});
     // the order of the list; rows read again by key keep their place in it
     m_trans->SetSort({QStringLiteral("TRANSDATE"), QStringLiteral("TRANSID")});
+    m_fDate = FDate;
+    m_fAmount = FAmount;
+    m_fCredit = FCredit;
+    m_fDebit = FDebit;
+    m_fRunning = FRunning;
 
-    const auto other = [this](const TRecordSet &set, int source) {
-        const int debit = set.SourceValue(source, QStringLiteral("DEBITACCOUNTID")).toInt();
-        const int credit = set.SourceValue(source, QStringLiteral("CREDITACCOUNTID")).toInt();
-        return debit == m_accountId ? credit : debit;
-    };
-    const auto increase = [this](const TRecordSet &set, int source) {
-        return TRegisterRules::IsIncrease(
-            m_accountId, m_accountTypeId,
-            set.SourceValue(source, QStringLiteral("DEBITACCOUNTID")).toInt(),
-            set.SourceValue(source, QStringLiteral("CREDITACCOUNTID")).toInt());
-    };
-    m_trans->AddCalculatedField(QStringLiteral("AccountName"),
-                                [this, other](const TRecordSet &set, int source) -> QVariant {
-                                    return m_accountNames.value(other(set, source));
+    m_trans->AddCalculatedField(
+        QStringLiteral("AccountName"), [this](const TRecordSet &set, int source) -> QVariant {
+            const int debit = set.SourceValue(source, m_fDebit).toInt();
+            const int credit = set.SourceValue(source, m_fCredit).toInt();
+            return m_accountNames.value(debit == m_accountId ? credit : debit);
+        });
+    m_trans->AddCalculatedField(QStringLiteral("CreditAmount"),
+                                [this](const TRecordSet &set, int source) -> QVariant {
+                                    if (!increaseOf(set, source))
+                                        return QString();
+                                    return amountOf(set.SourceValue(source, m_fAmount)).format();
                                 });
-    m_trans->AddCalculatedField(
-        QStringLiteral("CreditAmount"), [increase](const TRecordSet &set, int source) -> QVariant {
-            if (!increase(set, source))
-                return QString();
-            return amountOf(set.SourceValue(source, QStringLiteral("AMOUNT"))).format();
-        });
-    m_trans->AddCalculatedField(
-        QStringLiteral("DebitAmount"), [increase](const TRecordSet &set, int source) -> QVariant {
-            if (increase(set, source))
-                return QString();
-            return amountOf(set.SourceValue(source, QStringLiteral("AMOUNT"))).format();
-        });
+    m_trans->AddCalculatedField(QStringLiteral("DebitAmount"),
+                                [this](const TRecordSet &set, int source) -> QVariant {
+                                    if (increaseOf(set, source))
+                                        return QString();
+                                    return amountOf(set.SourceValue(source, m_fAmount)).format();
+                                });
     // One pass over the rows in order: each row's balance is the one before it
     // plus its step; a row without a date adds nothing.
     m_trans->AddRunningField(
         QStringLiteral("RunningBalance"),
         [this](const TRecordSet &set, int source, const QVariant &previous) -> QVariant {
             Money balance = previous.isNull() ? Money() : previous.value<Money>();
-            if (!set.SourceValue(source, QStringLiteral("TRANSDATE")).isNull())
-                balance += TRegisterRules::Step(
-                    m_accountId, m_accountTypeId,
-                    set.SourceValue(source, QStringLiteral("DEBITACCOUNTID")).toInt(),
-                    set.SourceValue(source, QStringLiteral("CREDITACCOUNTID")).toInt(),
-                    amountOf(set.SourceValue(source, QStringLiteral("AMOUNT"))));
+            if (!set.SourceValue(source, m_fDate).isNull())
+                balance += stepOf(set, source);
             return QVariant::fromValue(balance);
         },
         TRecordSet::TRunningScope::AllRecords);
-    m_trans->AddCalculatedField(
-        QStringLiteral("Balance"), [](const TRecordSet &set, int source) -> QVariant {
-            if (set.SourceValue(source, QStringLiteral("TRANSDATE")).isNull())
-                return QVariant::fromValue(Money());
-            return set.SourceValue(source, QStringLiteral("RunningBalance"));
-        });
+    m_trans->AddCalculatedField(QStringLiteral("Balance"),
+                                [this](const TRecordSet &set, int source) -> QVariant {
+                                    if (set.SourceValue(source, m_fDate).isNull())
+                                        return QVariant::fromValue(Money());
+                                    return set.SourceValue(source, m_fRunning);
+                                });
+}
+
+Money TAccountRegister::stepOf(const TRecordSet &set, int source) const
+{
+    return TRegisterRules::Step(
+        m_accountId, m_accountTypeId, set.SourceValue(source, m_fDebit).toInt(),
+        set.SourceValue(source, m_fCredit).toInt(), amountOf(set.SourceValue(source, m_fAmount)));
+}
+
+bool TAccountRegister::increaseOf(const TRecordSet &set, int source) const
+{
+    return TRegisterRules::IsIncrease(m_accountId, m_accountTypeId,
+                                      set.SourceValue(source, m_fDebit).toInt(),
+                                      set.SourceValue(source, m_fCredit).toInt());
 }
 
 void TAccountRegister::Open(int accountId)
@@ -199,7 +210,8 @@ void TAccountRegister::keepCurrent(const std::function<void()> &read)
 {
     const QVariant current = m_trans->FieldByName(QStringLiteral("TRANSID"));
     read();
-    if (current.isNull() || !m_trans->Locate(QStringLiteral("TRANSID"), current))
+    // the set keeps its current record by key when it can (no search needed here)
+    if (current.isNull() || m_trans->FieldByName(QStringLiteral("TRANSID")) != current)
         m_trans->Last();
     computeEnding();
     emit refreshed();
@@ -253,10 +265,6 @@ void TAccountRegister::computeEnding()
     Money ending;
     const int n = m_trans->SourceCount();
     for (int source = 0; source < n; ++source)
-        ending += TRegisterRules::Step(
-            m_accountId, m_accountTypeId,
-            m_trans->SourceValue(source, QStringLiteral("DEBITACCOUNTID")).toInt(),
-            m_trans->SourceValue(source, QStringLiteral("CREDITACCOUNTID")).toInt(),
-            amountOf(m_trans->SourceValue(source, QStringLiteral("AMOUNT"))));
+        ending += stepOf(*m_trans, source);
     m_ending = ending;
 }

@@ -103,6 +103,9 @@ signals:
 private:
     void keepCurrent(const std::function<void()> &read);
     void computeEnding();
+    // What one record adds to the balance, read by field index.
+    Money stepOf(const TRecordSet &set, int source) const;
+    bool increaseOf(const TRecordSet &set, int source) const;
 
     QSqlDatabase &m_db;
     TOptData &m_opt;
@@ -113,4 +116,6 @@ private:
     QString m_accountName;
     bool m_accountFound = false;
     Money m_ending;
+    // the indexes of the fields the calculated columns read (known once opened)
+    int m_fDate = -1, m_fDebit = -1, m_fCredit = -1, m_fAmount = -1, m_fRunning = -1;
 };

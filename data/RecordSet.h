@@ -78,6 +78,8 @@ public:
     QVariant FieldByName(const QString &field) const;
     // A value by source position (the order the records were read in).
     QVariant SourceValue(int source, const QString &field) const;
+    // The same by field index (FieldIndex), for calculated columns run over many records.
+    QVariant SourceValue(int source, int fieldIndex) const { return stored(source, fieldIndex); }
     int SourceCount() const { return int(m_rows.size()); }
     int SourceOf(int record) const
     {

@@ -3,6 +3,8 @@
 #include "DBLedger.h"
 #include "DataModule.h"
 #include "DbError.h"
+#include "GeneralTransactionFormUnit.h"
+#include "MTypeTransactionFormUnit.h"
 #include "PrintHooks.h"
 #include "RecordSet.h"
 #include "SelectNameFormUnit.h"
@@ -24,12 +26,6 @@ struct TWaitCursor
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-TRegisterForm::TEditHook &editHook()
-{
-    static TRegisterForm::TEditHook hook;
-    return hook;
-}
-
 // One cell of the ledger's lines.
 struct TCellRow
 {
@@ -50,18 +46,13 @@ const TCellRow Cells[] = {
     {0, "DebitAmount", "", laFixed, 70, TLedgerAlignment::Right, "$123,456.78"},
     {0, "BALANCE", "Balance", laFixed, 80, TLedgerAlignment::Right, "-$123,456.78"},
     {1, "REFNO", "Ref/Chk", laFixed, 70, TLedgerAlignment::Left, ""},
-    {1, "AccountName", "", laVariable, 50, TLedgerAlignment::Left, ""},
+    {1, "AccountName", "Account", laVariable, 50, TLedgerAlignment::Left, ""},
     {1, "TransMemo", "Memo", laVariable, 50, TLedgerAlignment::Left, ""},
     {1, "", "", laFixed, 70, TLedgerAlignment::Left, "$123,456.78"},
     {1, "", "", laFixed, 70, TLedgerAlignment::Left, "$123,456.78"},
     {1, "", "", laFixed, 80, TLedgerAlignment::Left, "-$123,456.78"},
 };
 } // namespace
-
-void TRegisterForm::SetEditHook(TEditHook hook)
-{
-    editHook() = std::move(hook);
-}
 
 TRegisterForm::TRegisterForm(Tdm &dm, int accountId, QWidget *parent)
     : QWidget(parent), m_dm(dm), m_register(dm.tlvdb(), dm.OptData())
@@ -109,10 +100,14 @@ TRegisterForm::TRegisterForm(Tdm &dm, int accountId, QWidget *parent)
     EndingBalanceLabel = new QLabel;
     EndingBalanceLabel->setObjectName(QStringLiteral("EndingBalance"));
     EndingBalanceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    EndingBalanceLabel->setMinimumWidth(QFontMetrics(EndingBalanceLabel->font())
-                                            .horizontalAdvance(QStringLiteral("-$123,456,789.00")));
+    EndingBalanceLabel->setMinimumWidth(
+        QFontMetrics(EndingBalanceLabel->font()).horizontalAdvance(QStringLiteral("-$123,456.78")) +
+        4);
     for (QPushButton *b : {EditButton, DeleteButton, PrintButton, FilterButton, ClearButton}) {
         b->setAutoDefault(false);
+        // as narrow as their captions, so the ending balance keeps its room
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         bar->addWidget(b);
     }
     bar->addWidget(FilterLabel);
@@ -208,20 +203,31 @@ void TRegisterForm::showEnding()
 void TRegisterForm::updateCommands()
 {
     PrintButton->setEnabled(bool(TlvPrintHooks::PrintListing()));
-    EditButton->setEnabled(bool(editHook()));
-    m_editMenu->actions().at(0)->setEnabled(bool(editHook()));
 }
 
 void TRegisterForm::btnEditClick()
 {
-    if (cdsTrans()->IsEmpty() || !editHook())
+    if (cdsTrans()->IsEmpty())
         return;
     const int transId = cdsTrans()->AsInteger(QStringLiteral("TRANSID"));
-    const int debit = cdsTrans()->AsInteger(QStringLiteral("DEBITACCOUNTID"));
-    const int credit = cdsTrans()->AsInteger(QStringLiteral("CREDITACCOUNTID"));
-    editHook()(this, transId, debit, credit);
+    const quint8 type = TypeOfAccountPair(cdsTrans()->AsInteger(QStringLiteral("DEBITACCOUNTID")),
+                                          cdsTrans()->AsInteger(QStringLiteral("CREDITACCOUNTID")));
+    if (type == TransTypeOther) {
+        // a pair no type has: the general window, a little below and right of this one
+        const QWidget *frame = parentWidget() ? parentWidget() : this;
+        const QWidget *main = window();
+        const int left = (main != this ? main->x() : 0) + frame->x() + 20;
+        const int top = (main != this ? main->y() : 0) + frame->y() + 20;
+        EditGeneralTransaction(m_dm, this, transId, left, top);
+    } else {
+        TTransactionRequest request;
+        request.Mode = TransModeEdit;
+        request.TransID = transId;
+        request.TransType = type;
+        TMTypeTransactionForm::Execute(m_dm, this, request);
+    }
     try {
-        // an edited payment or credit may have settled its bill, or no longer
+        // an edited payment or credit may have settled its bill or debt, or no longer
         m_dm.UpdateBillPaid(transId);
     } catch (const TDbError &e) {
         ShowMessage(e.message());

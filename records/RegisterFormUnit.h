@@ -2,7 +2,6 @@
 #include "AccountRegister.h"
 
 #include <QWidget>
-#include <functional>
 
 class QLabel;
 class QMenu;
@@ -37,13 +36,6 @@ public:
     void btnPrintClick();
     void btnFilterClick();
     void btnClearClick();
-
-    // Opens the editor of a row: the typed transaction window for its type, or the
-    // general transaction window. Installed by the program when the transaction
-    // windows are part of it; without it Edit does nothing.
-    using TEditHook = std::function<void(TRegisterForm *register_, int transId, int debitAccountId,
-                                         int creditAccountId)>;
-    static void SetEditHook(TEditHook hook);
 
     TAccountRegister &Register() { return m_register; }
     TRecordSet *cdsTrans() const { return m_register.cdsTrans(); }

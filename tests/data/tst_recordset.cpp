@@ -202,6 +202,35 @@ private slots:
         QCOMPARE(totals(), (QList<double>{2.0, 3.5}));
     }
 
+    // A running column over every record counts the records the filter hides, in
+    // the sort order, and shows its value on the visible ones.
+    void runningColumnOverAllRecords()
+    {
+        QObject owner;
+        TRecordSet *set = sample(&owner);
+        set->AddRunningField(
+            "TOTAL",
+            [](const TRecordSet &s, int source, const QVariant &prev) {
+                return prev.toDouble() + s.SourceValue(source, "AMOUNT").toDouble();
+            },
+            TRecordSet::TRunningScope::AllRecords);
+        const auto totals = [set] {
+            QList<double> out;
+            for (int r = 0; r < set->RecordCount(); ++r)
+                out << set->Value(r, "total").toDouble();
+            return out;
+        };
+        QCOMPARE(totals(), (QList<double>{10, 40, 60, 65}));
+        set->SetFilter([](const TRecordSet &s, int source) {
+            return s.SourceValue(source, "AMOUNT").toDouble() < 25;
+        });
+        QCOMPARE(totals(), (QList<double>{10, 60, 65}));
+        set->SetSort({"NAMEID"});
+        QCOMPARE(totals(), (QList<double>{50, 60, 65}));
+        set->ClearFilter();
+        QCOMPARE(totals(), (QList<double>{30, 50, 60, 65}));
+    }
+
     // Locate finds the first visible record equal to the values as a sort
     // compares them, and follows changes of the records and their order.
     void locateByValue()

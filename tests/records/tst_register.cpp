@@ -3,7 +3,11 @@
 #include "AccountRegister.h"
 #include "DBLedger.h"
 #include "DataModule.h"
+#include "GeneralTransactionFormUnit.h"
+#include "MTypeTransactionFormUnit.h"
 #include "ModalTestUtil.h"
+#include "MoneyEdit.h"
+#include "PrintHooks.h"
 #include "RecordSet.h"
 #include "RegisterFormUnit.h"
 #include "SelectNameFormUnit.h"
@@ -133,6 +137,10 @@ private slots:
     void showHideKeepsRow();
     void writesReachTheOpenRegister();
     void editMenuAndKeys();
+    void editRouting();
+    void printHandsOverTheShownRows();
+    void editRecomputesThePaidFlag_data();
+    void editRecomputesThePaidFlag();
 };
 
 void TestRegister::titlesByAccount_data()
@@ -497,6 +505,119 @@ void TestRegister::editMenuAndKeys()
     QTest::keyClick(form.Ledger(), Qt::Key_Delete);
     QCOMPARE(w.world.ui.shown.size(), 1);
     QCOMPARE(w.count(7), 1);
+}
+
+void TestRegister::editRouting()
+{
+    TRegisterWorld w;
+    addBooks(w);
+    TRegisterForm form(*w.dm, 100);
+    form.move(40, 30);
+    // a pair no type has: the general window, 20 to the right and below
+    QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 8)); // 320 -> 100
+    {
+        QPoint at;
+        auto answer = WhenModal<TGeneralTransactionForm>([&](TGeneralTransactionForm *f) {
+            at = f->pos();
+            f->CancelButton->click();
+        });
+        form.btnEditClick();
+        QCOMPARE(at, QPoint(40 + 20, 30 + 20));
+    }
+    // a bill payment: the typed window of its type, editing that row
+    QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 3)); // 100 -> 400
+    {
+        QString caption;
+        auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *f) {
+            caption = f->windowTitle();
+            f->CancelButton->click();
+        });
+        form.btnEditClick();
+        QCOMPARE(caption, QString::fromLatin1(TransTypeTable()[TransTypeBillPayment].caption));
+    }
+    // the double click and the menu do the same
+    QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 8));
+    {
+        auto answer = WhenModal<TGeneralTransactionForm>(
+            [](TGeneralTransactionForm *f) { f->CancelButton->click(); });
+        form.EditMenu()->actions().at(0)->trigger();
+    }
+}
+
+void TestRegister::printHandsOverTheShownRows()
+{
+    TRegisterWorld w;
+    addBooks(w);
+    TlvPrintHooks::SetPrintListing(nullptr);
+    {
+        TRegisterForm form(*w.dm, 100);
+        QVERIFY(!form.PrintButton->isEnabled()); // nothing prints the register yet
+        form.btnPrintClick();
+    }
+    TListingKind kind = TListingKind::NamesList;
+    QString title;
+    QStringList ids;
+    TlvPrintHooks::SetPrintListing(
+        [&](QWidget *, TListingKind k, const QString &t, TRecordSet *rows) {
+            kind = k;
+            title = t;
+            ids = column(rows, "TRANSID");
+            return true;
+        });
+    TRegisterForm form(*w.dm, 100);
+    QVERIFY(form.PrintButton->isEnabled());
+    form.Register().SetNameFilter(TNameFilter(QStringLiteral("SMITH*")));
+    form.cdsTrans()->SetCurrentRow(2);
+    form.PrintButton->click();
+    TlvPrintHooks::SetPrintListing(nullptr);
+    QCOMPARE(kind, TListingKind::AccountRegister);
+    QCOMPARE(title, QStringLiteral("Bank Account"));
+    QCOMPARE(ids, QStringList({"1", "7", "4", "8"})); // the filtered rows, in order
+    QCOMPARE(form.cdsTrans()->CurrentRow(), 2);
+}
+
+void TestRegister::editRecomputesThePaidFlag_data()
+{
+    QTest::addColumn<int>("account");
+    QTest::addColumn<int>("edited");
+    QTest::addColumn<int>("settled");
+    QTest::addColumn<int>("cents");
+    QTest::addColumn<QString>("paidAfter");
+    QTest::newRow("debt payment lowered") << 100 << 11 << 10 << 2000 << "F";
+    QTest::newRow("bill payment lowered") << 100 << 3 << 2 << 5000 << "F";
+}
+
+void TestRegister::editRecomputesThePaidFlag()
+{
+    QFETCH(int, account);
+    QFETCH(int, edited);
+    QFETCH(int, settled);
+    QFETCH(int, cents);
+    QFETCH(QString, paidAfter);
+    TRegisterWorld w;
+    addBooks(w);
+    w.dm->OptData().SetDisablePeriodCheck(true);
+    w.row(9, 100, 400, Money::fromDollars(40), day(7), 3, 2);
+    w.world.exec(QStringLiteral("update TRANSACT set PAID = 'T' where TRANSID = 2"));
+    w.row(10, 630, 1, Money::fromDollars(30), day(1), 3);
+    w.row(11, 100, 630, Money::fromDollars(30), day(8), 3, 10);
+    w.world.exec(QStringLiteral("update TRANSACT set PAID = 'T' where TRANSID = 10"));
+    TRegisterForm form(*w.dm, account);
+    QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), edited));
+    auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *f) {
+        f->AmountEdit->SetValue(Money::fromCents(cents));
+        f->OkButton->click();
+    });
+    form.btnEditClick();
+    QCOMPARE(Money::fromDouble(w.world
+                                   .scalar(QStringLiteral("select AMOUNT from TRANSACT where "
+                                                          "TRANSID = ?"),
+                                           {edited})
+                                   .toDouble()),
+             Money::fromCents(cents));
+    QCOMPARE(w.paid(settled).toString(), paidAfter);
+    w.dm->FlushOpenWindowsRefresh();
+    QCOMPARE(form.cdsTrans()->AsInteger(QStringLiteral("TRANSID")), edited);
 }
 
 QTEST_MAIN(TestRegister)

@@ -1,0 +1,383 @@
+// The settlement dialogs and their commands over a real database: captions and
+// buttons, the entry boxes at opening and after Next, refusals that keep the entry,
+// a failed write, and each command's text when nothing is open.
+#include "DBLedger.h"
+#include "DataModule.h"
+#include "DateEdit.h"
+#include "ModalTestUtil.h"
+#include "MoneyEdit.h"
+#include "RecordSet.h"
+#include "SettlementFormUnit.h"
+#include "TestDatabase.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+const QString Filer = QStringLiteral("123-4567");
+
+QDateTime day(int d, int m = 3, int y = 2014)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+struct TFormsWorld
+{
+    TTestWorld world;
+    Tdm *dm = nullptr;
+    explicit TFormsWorld(bool books = true)
+    {
+        dm = &world.startDataModule();
+        world.addCommittee(Filer, 1);
+        dm->OptData().SetCurrentCycle(2014);
+        dm->OptData().SetCurrentPeriod(2);
+        if (!books)
+            return;
+        world.addName({.filerId = Filer, .nameId = 1, .name = QStringLiteral("ACME PRINTING")});
+        world.addName({.filerId = Filer, .nameId = 2, .name = QStringLiteral("BAKER, AL")});
+        row(10, 400, 700, 100, day(2), 1);
+        row(11, 100, 400, 30, day(3), 1, 10);
+        row(12, 700, 400, 20, day(4), 1, 10);
+        row(15, 400, 700, 25, day(5), 2);
+        row(20, 630, 1, 80, day(1), 2);
+        row(30, 100, 320, 200, day(1), 2);
+        row(40, 300, 100, 1000, day(1), 1);
+        row(45, 310, 100, 500, day(2), 2);
+        row(50, 210, 100, 100, day(3), 2);
+        row(55, 220, 100, 300, day(7), 1);
+        row(60, 250, 100, 1000, day(8), 1);
+        row(70, 500, 100, 250, day(9), 2);
+    }
+    void row(int transId, int debit, int credit, int dollars, const QDateTime &date, int nameId,
+             int master = 0)
+    {
+        world.addTransaction({.filerId = Filer,
+                              .transId = transId,
+                              .nameId = nameId,
+                              .debit = debit,
+                              .credit = credit,
+                              .amount = Money::fromDollars(dollars),
+                              .date = date,
+                              .masterTransId = master});
+    }
+    int count() { return world.scalar(QStringLiteral("select count(*) from TRANSACT")).toInt(); }
+};
+} // namespace
+
+class TestSettlementForms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commands_data();
+    void commands();
+    void emptyListTexts_data();
+    void emptyListTexts();
+    void payBillAmountFollowsSelection();
+    void nextOnTheLastBillCloses();
+    void refusalKeepsTheEntry();
+    void failedWriteKeepsTheDialogOpen();
+    void inKindStaysOpenWhenEmpty();
+    void refundNextKeepsToday();
+    void previousSurplusDialog();
+};
+
+void TestSettlementForms::commands_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("amountBox");
+    QTest::addColumn<bool>("checkNo");
+    const auto row = [](const char *name) -> QTestData & {
+        return QTest::newRow(name) << QString::fromLatin1(name);
+    };
+    row("PayBill1") << "TTranPayBillsForm"
+                    << "Pay Bill"
+                    << "Outstanding Debts"
+                    << "&Pay" << true << true;
+    row("ReceiveCredit1") << "TTranReceiveCreditForm"
+                          << "Receive Credit"
+                          << "Receive Credit"
+                          << "&Process" << true << false;
+    row("PayPreviousDebts1") << "TTranPayTransferredDebtForm"
+                             << "Pay Transferred Debt"
+                             << "Outstanding Transferred Debts"
+                             << "&Pay" << true << true;
+    row("ReceiveLoanRepayment1") << "TTranCommitteeLoanRepaymentsForm"
+                                 << "Receive Committee Loan Repayment"
+                                 << "Loans made by Committee"
+                                 << "&Process" << true << false;
+    row("RepayCandidateLoan1") << "TTranLoanCreditForm"
+                               << "Repay Candidate Loan"
+                               << "Candidate Loans (Include Family Members)"
+                               << "&Process" << true << false;
+    row("AccrueCandidateInterest1") << "TTranLoanCreditForm"
+                                    << "Accrued Interest Candidate Loan"
+                                    << "Candidate Loans (Include Family Members)"
+                                    << "&Process" << true << false;
+    row("RepayOtherLoan1") << "TTranLoanCreditForm"
+                           << "Repay Other Loan"
+                           << "Other Loans (Excluding Candidate Loans)"
+                           << "&Process" << true << false;
+    row("AccrueOtherInterest1") << "TTranLoanCreditForm"
+                                << "Accrued Interest Other Loan"
+                                << "Other Loans (Excluding Candidate Loans)"
+                                << "&Process" << true << false;
+    row("IndividualRefund1") << "TTranRefundContributionsForm"
+                             << "Refund Contribution from an Individual"
+                             << "Individual Contribution Totals"
+                             << "&Process" << true << false;
+    row("CommitteeRefund1") << "TTranRefundContributionsForm"
+                            << "Refund Contributions from a Committee"
+                            << "Committee Contributions Totals"
+                            << "&Process" << true << false;
+    row("ParticipatingRefund1") << "TTranRefundParticipatingCandidateFundingForm"
+                                << "Refund CCEC Clean Candidate Participating Candidate Funding"
+                                << "Participating Candidate Funding"
+                                << "&Process" << true << false;
+    row("InKindExpenditure1") << "TTranInKindExpenditureForm"
+                              << "In-Kind Expenditure"
+                              << "In-Kind Contributions Not Expended Yet"
+                              << "Expend" << false << false;
+}
+
+void TestSettlementForms::commands()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, className);
+    QFETCH(QString, caption);
+    QFETCH(QString, title);
+    QFETCH(QString, button);
+    QFETCH(bool, amountBox);
+    QFETCH(bool, checkNo);
+    TFormsWorld w;
+    QWidget main;
+    bool seen = false;
+    auto answer = WhenModal<TSettlementForm>([&](TSettlementForm *f) {
+        seen = true;
+        QCOMPARE(QString::fromLatin1(f->metaObject()->className()), className);
+        QCOMPARE(f->windowTitle(), caption);
+        QCOMPARE(f->TitleLabel->text(), title);
+        QCOMPARE(f->PostButton->text(), button);
+        QVERIFY(f->NextButton->isDefault());
+        QCOMPARE(f->TransAmount != nullptr, amountBox);
+        QCOMPARE(f->edCheckNo != nullptr, checkNo);
+        QCOMPARE(f->Memo == nullptr, checkNo);
+        QVERIFY(f->HasOutstandingItems());
+        // the bill and debt dialogs are centred on the main window
+        QCOMPARE(f->parentWidget() == &main,
+                 className == QLatin1String("TTranPayBillsForm") ||
+                     className == QLatin1String("TTranPayTransferredDebtForm"));
+        f->CloseButton->click();
+    });
+    QVERIFY(TlvSettlementCommands::Run(*w.dm, &main, menuItem));
+    QVERIFY(seen);
+    QVERIFY(w.world.ui.shown.isEmpty());
+}
+
+void TestSettlementForms::emptyListTexts_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("text");
+    const auto row = [](const char *name) -> QTestData & {
+        return QTest::newRow(name) << QString::fromLatin1(name);
+    };
+    row("PayPreviousDebts1") << "There are no outstanding expenses.";
+    row("IndividualRefund1") << "There are no outstanding individual contributions.";
+    row("CommitteeRefund1") << "There are no outstanding committee Contributionss.";
+    row("ParticipatingRefund1") << "There are no participating candidate funding contributions.";
+    row("QualifyingRefund1") << "There are no outstanding qualifying contributions.";
+    row("PayBill1") << "There are no outstanding expenses.";
+    row("ReceiveCredit1") << "There are no expenses.";
+    row("InKindExpenditure1") << "There are no outstanding In-Kind contributions.";
+    row("RepayCandidateLoan1") << "There are no outstanding Candidate Loans.";
+    row("AccrueCandidateInterest1") << "There are no Candidate Loans.";
+    row("RepayOtherLoan1") << "There are no outstanding Loans from Other Sources.";
+    row("AccrueOtherInterest1") << "There are no non-Candidate Loans.";
+    row("ReceiveLoanRepayment1") << "There are no outstanding committee loans made.";
+}
+
+void TestSettlementForms::emptyListTexts()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, text);
+    TFormsWorld w(false);
+    QVERIFY(TlvSettlementCommands::Run(*w.dm, nullptr, menuItem));
+    QCOMPARE(w.world.ui.texts(), QStringList{text});
+    QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Information);
+    QVERIFY(!TlvSettlementCommands::Run(*w.dm, nullptr, QStringLiteral("Names1")));
+    QCOMPARE(TlvSettlementCommands::MenuItems().size(), 14);
+}
+
+void TestSettlementForms::payBillAmountFollowsSelection()
+{
+    TFormsWorld w;
+    TTranPayBillsForm form(*w.dm);
+    QVERIFY(form.TransDate->IsEmpty());
+    QCOMPARE(form.TransAmount->Value(), Money::fromDollars(50)); // ACME: 100 - 30 - 20
+    QCOMPARE(form.focusWidget(), form.TransDate);
+    form.DBLedger1->MoveNext();
+    QCOMPARE(form.TransAmount->Value(), Money::fromDollars(25));
+}
+
+void TestSettlementForms::nextOnTheLastBillCloses()
+{
+    TFormsWorld w;
+    TTranPayBillsForm form(*w.dm);
+    // ACME paid with Next: the list is read again and BAKER is selected
+    form.TransDate->SetDate(QDate(2014, 4, 15));
+    form.edCheckNo->setText(QStringLiteral("1001"));
+    form.NextClick();
+    QVERIFY(form.result() != QDialog::Accepted);
+    QCOMPARE(form.List().Items()->RecordCount(), 1);
+    QCOMPARE(form.TransDate->Date(), QDate(2014, 4, 15)); // remembered
+    QCOMPARE(form.TransAmount->Value(), Money::fromDollars(25));
+    QVERIFY(form.edCheckNo->text().isEmpty());
+    QCOMPARE(
+        w.world.scalar(QStringLiteral("select PAID from TRANSACT where TRANSID = 10")).toString(),
+        QStringLiteral("T"));
+    // the last bill with its whole balance: told and closed
+    form.NextClick();
+    QCOMPARE(w.world.ui.texts(), QStringList{"There are no more outstanding expenses. Closing."});
+    QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Information);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+}
+
+void TestSettlementForms::refusalKeepsTheEntry()
+{
+    TFormsWorld w;
+    TTranPayBillsForm form(*w.dm);
+    const int before = w.count();
+    form.TransDate->SetDate(QDate(2014, 3, 1)); // the day before the bill
+    form.TransAmount->SetValue(Money::fromDollars(10));
+    form.edCheckNo->setText(QStringLiteral("77"));
+    form.TransAmount->setFocus();
+    form.PostClick();
+    QCOMPARE(w.world.ui.lastText(),
+             QStringLiteral("Payment cannot come before original bill date"));
+    QCOMPARE(form.focusWidget(), form.TransDate);
+    QVERIFY(form.result() != QDialog::Accepted);
+    QCOMPARE(form.TransDate->Date(), QDate(2014, 3, 1));
+    QCOMPARE(form.TransAmount->Value(), Money::fromDollars(10));
+    QCOMPARE(form.edCheckNo->text(), QStringLiteral("77"));
+    // a zero amount: the amount box
+    form.TransDate->SetDate(QDate(2014, 4, 15));
+    form.TransAmount->SetValue(Money());
+    form.PostClick();
+    QCOMPARE(w.world.ui.lastText(), QStringLiteral("Amount must be entered"));
+    QCOMPARE(form.focusWidget(), form.TransAmount);
+    QCOMPARE(w.count(), before);
+}
+
+void TestSettlementForms::failedWriteKeepsTheDialogOpen()
+{
+    TFormsWorld w;
+    // the database refuses every new row
+    w.world.exec(QStringLiteral("CREATE EXCEPTION E_NO_WRITES 'no writes today'"));
+    w.world.exec(QStringLiteral("CREATE TRIGGER T_NO_WRITES FOR TRANSACT BEFORE INSERT AS "
+                                "BEGIN EXCEPTION E_NO_WRITES; END"));
+    const int before = w.count();
+    for (const char *item : {"ReceiveCredit1", "PayBill1"}) {
+        w.world.ui.clear();
+        bool checked = false;
+        auto answer = WhenModal<TSettlementForm>([&](TSettlementForm *f) {
+            f->TransDate->SetDate(QDate(2014, 4, 15));
+            f->TransAmount->SetValue(Money::fromDollars(5));
+            if (f->Memo)
+                f->Memo->setText(QStringLiteral("kept"));
+            f->PostButton->click();
+            QVERIFY(f->isVisible()); // still open
+            QCOMPARE(f->TransDate->Date(), QDate(2014, 4, 15));
+            QCOMPARE(f->TransAmount->Value(), Money::fromDollars(5));
+            if (f->Memo)
+                QCOMPARE(f->Memo->text(), QStringLiteral("kept"));
+            f->NextButton->click();
+            QVERIFY(f->isVisible());
+            checked = true;
+            f->CloseButton->click();
+        });
+        TlvSettlementCommands::Run(*w.dm, nullptr, QLatin1String(item));
+        QVERIFY(checked);
+        QCOMPARE(w.world.ui.shown.size(), 2); // the routine's own words, once a try
+        QVERIFY(w.world.ui.lastText().contains(QLatin1String("no writes today")));
+    }
+    QCOMPARE(w.count(), before);
+}
+
+void TestSettlementForms::inKindStaysOpenWhenEmpty()
+{
+    TFormsWorld w;
+    TTranInKindExpenditureForm form(*w.dm);
+    QCOMPARE(form.TransDate->Date(), QDate::currentDate());
+    QVERIFY(form.IsStillListed(70));
+    form.TransDate->SetDate(QDate(2014, 4, 15));
+    form.Memo->setText(QStringLiteral("used at the event"));
+    form.NextClick();
+    QVERIFY(form.result() != QDialog::Accepted);
+    QVERIFY(!form.HasOutstandingItems());
+    QVERIFY(!form.IsStillListed(70));
+    QCOMPARE(form.Memo->text(), QStringLiteral("used at the event")); // kept
+    QCOMPARE(form.TransDate->Date(), QDate::currentDate());
+    QVERIFY(w.world.ui.shown.isEmpty());
+    // the buttons of an empty list
+    form.TransDate->SetDate(QDate(2014, 4, 16));
+    form.PostClick();
+    QCOMPARE(w.world.ui.texts(), QStringList{"Internal Error 1601"});
+    QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Error);
+    QVERIFY(form.result() != QDialog::Accepted);
+}
+
+void TestSettlementForms::refundNextKeepsToday()
+{
+    TFormsWorld w;
+    TTranRefundContributionsForm form(*w.dm);
+    form.Setup(RefundSetups()[0]);
+    QCOMPARE(form.TransDate->Date(), QDate::currentDate());
+    QCOMPARE(form.TransAmount->Value(), Money());
+    form.TransDate->SetDate(QDate(2014, 4, 15)); // in the cycle and the period
+    form.TransAmount->SetValue(Money::fromDollars(10));
+    form.Memo->setText(QStringLiteral("returned"));
+    form.NextClick();
+    QVERIFY(w.world.ui.shown.isEmpty());
+    QCOMPARE(form.List().Items()->RecordCount(), 1); // contributors stay listed
+    QCOMPARE(form.List().SelectedBalance(), Money::fromDollars(90));
+    QCOMPARE(form.TransDate->Date(), QDate::currentDate());
+    QCOMPARE(form.TransAmount->Value(), Money());
+    QVERIFY(form.Memo->text().isEmpty());
+}
+
+void TestSettlementForms::previousSurplusDialog()
+{
+    TFormsWorld w(false);
+    bool done = false;
+    auto answer = WhenModal<TTranPreviousSurplusForm>([&](TTranPreviousSurplusForm *f) {
+        QCOMPARE(f->windowTitle(), QStringLiteral("Enter Surplus From Previous Campaign"));
+        QCOMPARE(f->TransDate->Date(), QDate(2006, 11, 28));
+        QCOMPARE(f->Amount->Value(), Money());
+        f->OkButton->click(); // no amount
+        QCOMPARE(f->focusWidget(), f->Amount);
+        QVERIFY(f->isVisible());
+        f->Amount->SetValue(Money::fromDollars(1500));
+        f->TransDate->Clear();
+        f->OkButton->click();
+        QCOMPARE(f->focusWidget(), f->TransDate);
+        f->TransDate->SetDate(QDate(2006, 11, 28));
+        f->OkButton->click();
+        done = true;
+    });
+    QVERIFY(TlvSettlementCommands::Run(*w.dm, nullptr, QStringLiteral("SetPreviousSurplus1")));
+    QVERIFY(done);
+    QCOMPARE(w.world.ui.texts(), QStringList({"Amount must be entered", "Date must be specified"}));
+    QCOMPARE(w.world
+                 .scalar(QStringLiteral("select count(*) from TRANSACT where DEBITACCOUNTID = 620 "
+                                        "and CREDITACCOUNTID = 100 and NAMEID = 0"))
+                 .toInt(),
+             1);
+}
+
+QTEST_MAIN(TestSettlementForms)
+#include "tst_settlement_forms.moc"
