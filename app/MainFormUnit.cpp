@@ -4,18 +4,30 @@
 
 #include "AccountsListFormUnit.h"
 #include "BackupOffer.h"
+#include "BackupUnit.h"
+#include "CCECImportFormUnit.h"
+#include "CampaignLimitsFormUnit.h"
+#include "CheckupFormUnit.h"
 #include "CommitteeCommands.h"
 #include "CommitteeInfoFormUnit.h"
 #include "DataModule.h"
 #include "DbError.h"
+#include "FilterSortFormUnit.h"
 #include "FormPlacement.h"
 #include "GetValueFormUnit.h"
+#include "ImportDelimitedFormUnit.h"
 #include "IniFile.h"
 #include "Limits.h"
+#include "MTypeTransactionFormUnit.h"
 #include "MenuTable.h"
 #include "NamesListFormUnit.h"
 #include "OpenOrgFormUnit.h"
+#include "OptionsFormUnit.h"
+#include "PeriodReportRun.h"
 #include "PeriodSelectionFormUnit.h"
+#include "RegisterFormUnit.h"
+#include "SettlementFormUnit.h"
+#include "SplashFormUnit.h"
 #include "StatusFormUnit.h"
 #include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
@@ -33,8 +45,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -65,6 +79,13 @@ QList<TChildKind> builtInChildKinds()
     names.placesItself = true;
     names.create = [](Tdm &dm, int) -> QWidget * { return new TNamesListForm(dm); };
     kinds << names;
+    TChildKind registers;
+    registers.key = QStringLiteral("TRegisterForm");
+    registers.perValue = true;
+    registers.create = [](Tdm &dm, int accountId) -> QWidget * {
+        return new TRegisterForm(dm, accountId);
+    };
+    kinds << registers;
     TChildKind accounts;
     accounts.key = QStringLiteral("TAccountsListForm");
     accounts.placesItself = true;
@@ -154,8 +175,55 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     statusBar()->addWidget(m_panel0, 70);
     statusBar()->addWidget(m_panel1, 30);
 
+    SplashTimer = new QTimer(this);
+    SplashTimer->setObjectName(QStringLiteral("SplashTimer"));
+    SplashTimer->setInterval(4000);
+    SplashTimer->setSingleShot(true);
+    connect(SplashTimer, &QTimer::timeout, this,
+            [this] { guarded([this] { SplashTimerTimer(); }); });
+
     BuildMenus();
+    InstallUpdateHooks();
     FormCreate();
+}
+
+void TMainForm::SplashTimerTimer()
+{
+    SplashTimer->stop();
+    if (m_splash) {
+        delete m_splash;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    // the filing reminder, for the open committee only
+    if (!m_dm || m_dm->OptData().GetLastOrg().isEmpty())
+        return;
+    TRecordSet *org = m_dm->cdsOrg();
+    const QVariant date = org->FieldByName(QStringLiteral("GENREPORTDATE"));
+    if (org->FieldByName(QStringLiteral("GENREPORTFLAG")).toString() == QLatin1String("Y") &&
+        !date.isNull())
+        ShowMessage(QStringLiteral("Remember you're required to file on the next available filing "
+                                   "date: ") +
+                    date.toDateTime().toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+void TMainForm::About1Click()
+{
+    TSplashForm about(m_dm->OptData().UsingProxy, this);
+    about.msg->hide();
+    about.OkButton->show();
+    about.exec();
+}
+
+void TMainForm::CampaignLimits1Click()
+{
+    TCampaignLimitsForm form(*m_dm, this);
+    form.exec();
+}
+
+void TMainForm::Preferences1Click()
+{
+    TOptionForm form(m_dm->OptData(), this);
+    form.exec();
 }
 
 TMainForm::~TMainForm()
@@ -166,6 +234,7 @@ TMainForm::~TMainForm()
         for (QMdiSubWindow *sub : subs)
             delete sub;
     }
+    delete m_splash;
     m_dm.reset();
     if (MainForm == this)
         MainForm = nullptr;
@@ -210,6 +279,11 @@ void TMainForm::FormCreate()
     connect(&m_dm->OptData(), &TOptData::showStatusBarChanged, statusBar(), &QWidget::setVisible);
     // the windows the data module opens when an entry names someone not yet listed
     TNameWindows::Install(*m_dm);
+    // the backup file, the restore and the limit check-up
+    TBackupUnit::Install(*m_dm);
+    TCheckupForm::Install(*m_dm);
+    m_dm->SetCommitteeSwitch({[this] { CloseCommittee(); },
+                              [this](const QString &filerId) { return OpenCommittee(filerId); }});
 
     // The mark that the program runs, held as long as the main window lives.
     if (!m_runningLock.Acquire(TRunningLock::LockFileName(Tdm::GetDataFolder())))
@@ -219,7 +293,14 @@ void TMainForm::FormCreate()
     try {
         opt.Load();
         UpdatePeriodStatus();
-        // The splash window is not part of the program yet: no splash, no reminder.
+        if (opt.ShowSplash) {
+            m_splash = new TSplashForm(opt.UsingProxy);
+            m_splash->setAttribute(Qt::WA_DeleteOnClose);
+            m_splash->OkButton->hide();
+            m_splash->show();
+            m_splash->repaint();
+            SplashTimer->start();
+        }
         TlvPlacement::LoadWindowPlacement(this);
         statusBar()->setVisible(opt.ShowStatusBar);
         // committee type 12 is never offered
@@ -347,6 +428,7 @@ void TMainForm::RunMenuItem(const TMenuItemDef &def)
 {
     if (!def.handler)
         return;
+    m_menuTransType = def.transType;
     guarded([this, &def] { (this->*def.handler)(); });
 }
 
@@ -764,8 +846,6 @@ void TMainForm::ChangeFilerid1Click()
 
 int TMainForm::CheckForUpdates()
 {
-    // The update engine is not part of the program yet: without it the check
-    // reports a failure (-1) and asks nothing.
     const int r = UpdatesAvailableHook ? UpdatesAvailableHook() : -1;
     if (r == 1 &&
         MessageDlg(QStringLiteral("There are updates available for the software.\r"
@@ -774,6 +854,25 @@ int TMainForm::CheckForUpdates()
         RunUpdaterHook)
         RunUpdaterHook();
     return r;
+}
+
+void TMainForm::InstallUpdateHooks()
+{
+    if (!UpdatesAvailableHook)
+        UpdatesAvailableHook = [] { return g_dm ? g_dm->UpdatesAvailable() : -1; };
+    if (!RunUpdaterHook)
+        RunUpdaterHook = [] {
+            if (MainForm)
+                MainForm->HandOverToUpdater();
+        };
+}
+
+void TMainForm::HandOverToUpdater()
+{
+    if (!m_dm || !m_dm->RunUpdater([this] { return BackupData(); }))
+        return;
+    m_dm->SetClosingForUpdate(true);
+    close();
 }
 
 void TMainForm::CheckforUpdate1Click()
@@ -798,28 +897,8 @@ bool TMainForm::FormCloseQuery()
 {
     SaveOpenWindows();
     if (!m_dm->ClosingForUpdate() && m_dm->DataChangedSinceStart())
-        RunQuietCheckup();
+        m_dm->ShowCheckup(true);
     return true;
-}
-
-void TMainForm::RunQuietCheckup()
-{
-    // The limit check-up of the open committee in quiet mode: candidate committees
-    // only, not when switched off, and it speaks only when it finds violations.
-    // Until the check-up window is part of the program, its log is shown as one
-    // message.
-    if (m_dm->OptData().GetLastOrg().isEmpty() ||
-        !Tdm::IsCandidateCommitteeType(CurrentCommitteeType()) ||
-        m_dm->OptData().DisableLimitViolationsCheck)
-        return;
-    QStringList lines;
-    const bool found = m_dm->ScanLimitViolations([&lines](int kind, quint32, const QString &text) {
-        if (kind == LimitScanLine)
-            lines << text;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    if (found)
-        MessageDlg(lines.join(QLatin1Char('\n')), TMsgKind::Warning, TMsgButton::Ok);
 }
 
 void TMainForm::FormClose()
@@ -844,11 +923,38 @@ void TMainForm::FormClose()
 
 TResult TMainForm::BackupData()
 {
-    // The backup file writer is not part of the program yet.
-    m_dm->WriteLog(QStringLiteral("Backup requested: not available."));
-    const QString reason = QStringLiteral("Backup is not available in this version.");
-    ShowMessage(reason);
-    return TResult::refused(reason);
+    return m_dm->BackupData();
+}
+
+void TMainForm::Backup1Click()
+{
+    // the reminder starts counting again, whatever came of the backup
+    const auto zeroCount = [this] {
+        m_dm->OptData().BackupCount = 0;
+        TIniFile(Tdm::GetIniFileName())
+            .WriteInteger(QStringLiteral("General"), QStringLiteral("BackupCount"), 0);
+    };
+    try {
+        m_dm->BackupData();
+    } catch (...) {
+        zeroCount();
+        throw;
+    }
+    zeroCount();
+}
+
+void TMainForm::Restore1Click()
+{
+    if (MessageDlg(QStringLiteral("Restoring data will delete all data from your current database. "
+                                  "Are you sure you want to continue?"),
+                   TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
+        return;
+    m_dm->RestoreData();
+}
+
+void TMainForm::TriggerandLimitCheck1Click()
+{
+    m_dm->ShowCheckup(false);
 }
 
 // ---- committee commands -----------------------------------------------------------------
@@ -932,6 +1038,12 @@ void TMainForm::OpenClosedPeriod1Click()
     m_dm->OptData().SetCurrentCycle(form.SelectedCycle());
     m_dm->OptData().SetCurrentPeriod(form.SelectedPeriod());
     UpdatePeriodStatus();
+}
+
+void TMainForm::ReportforFiling1Click()
+{
+    // The computed report goes to the output the printing installs.
+    TlvPeriodReport::RunPeriodReport(*m_dm, this, m_today ? m_today() : QDate::currentDate());
 }
 
 void TMainForm::ConvertExploratoryMenuItemClick()
@@ -1049,6 +1161,52 @@ void TMainForm::Names1Click()
     OpenChild(QStringLiteral("TNamesListForm"));
 }
 
+void TMainForm::TypedTransactionClick()
+{
+    TTransactionRequest request;
+    request.Mode = TransModeNew;
+    request.TransType = quint8(m_menuTransType);
+    TMTypeTransactionForm::Execute(*m_dm, this, request);
+}
+
+// ---- exports and imports ------------------------------------------------------------------
+
+void TMainForm::ExportNames1Click()
+{
+    m_dm->ExportNames();
+}
+
+void TMainForm::ExportContributors1Click()
+{
+    m_dm->ExportContributors();
+}
+
+void TMainForm::ExportFiltered1Click()
+{
+    TFilterSortForm form(*m_dm, this);
+    form.exec();
+}
+
+void TMainForm::Export5Contributions1Click()
+{
+    m_dm->Export5Contributions();
+}
+
+void TMainForm::ImportNames1Click()
+{
+    TImportDelimitedForm form(
+        *m_dm, [this] { return BackupData(); }, this);
+    form.ImportKind = 0;
+    form.exec();
+}
+
+void TMainForm::Import5Contributions1Click()
+{
+    TCCECImportForm form(this);
+    if (form.exec() == QDialog::Accepted)
+        m_dm->Import5Contributions(form.GetImportFileName());
+}
+
 void TMainForm::Cascade1Click()
 {
     m_mdi->cascadeSubWindows();
@@ -1102,4 +1260,76 @@ void TMainForm::OnlineHandbook1Click()
 {
     // the manual's address is opened as it is; whether that worked is not reported
     OpenUrl(TOptData::ManualURL());
+}
+
+// ---- settlements ------------------------------------------------------------------------
+
+void TMainForm::SetPreviousSurplus1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("SetPreviousSurplus1"));
+}
+
+void TMainForm::PayPreviousDebts1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("PayPreviousDebts1"));
+}
+
+void TMainForm::IndividualRefund1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("IndividualRefund1"));
+}
+
+void TMainForm::CommitteeRefund1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("CommitteeRefund1"));
+}
+
+void TMainForm::ParticipatingRefund1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ParticipatingRefund1"));
+}
+
+void TMainForm::QualifyingRefund1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("QualifyingRefund1"));
+}
+
+void TMainForm::PayBill1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("PayBill1"));
+}
+
+void TMainForm::ReceiveCredit1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ReceiveCredit1"));
+}
+
+void TMainForm::InKindExpenditure1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("InKindExpenditure1"));
+}
+
+void TMainForm::RepayCandidateLoan1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("RepayCandidateLoan1"));
+}
+
+void TMainForm::AccrueCandidateInterest1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("AccrueCandidateInterest1"));
+}
+
+void TMainForm::RepayOtherLoan1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("RepayOtherLoan1"));
+}
+
+void TMainForm::AccrueOtherInterest1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("AccrueOtherInterest1"));
+}
+
+void TMainForm::ReceiveLoanRepayment1Click()
+{
+    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ReceiveLoanRepayment1"));
 }

@@ -2,6 +2,7 @@
 #include "Result.h"
 #include "RunningLock.h"
 
+#include <QDate>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -13,6 +14,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QUrl;
+class QTimer;
+class TSplashForm;
 class Tdm;
 struct TMenuItemDef;
 
@@ -108,6 +111,13 @@ public:
     void Exit1Click();
     void Accounts1Click();
     void Names1Click();
+    // exports and imports
+    void ExportNames1Click();
+    void ExportContributors1Click();
+    void ExportFiltered1Click();
+    void Export5Contributions1Click();
+    void ImportNames1Click();
+    void Import5Contributions1Click();
     void StatementofOrganization1Click();
     void Cascade1Click();
     void Tile1Click();
@@ -116,16 +126,48 @@ public:
     void WebSiteLinkClick();
     void CheckforUpdate1Click();
     void OnlineHandbook1Click();
+    // The settlement commands of the Transactions menu.
+    void SetPreviousSurplus1Click();
+    void PayPreviousDebts1Click();
+    void IndividualRefund1Click();
+    void CommitteeRefund1Click();
+    void ParticipatingRefund1Click();
+    void QualifyingRefund1Click();
+    void PayBill1Click();
+    void ReceiveCredit1Click();
+    void InKindExpenditure1Click();
+    void RepayCandidateLoan1Click();
+    void AccrueCandidateInterest1Click();
+    void RepayOtherLoan1Click();
+    void AccrueOtherInterest1Click();
+    void ReceiveLoanRepayment1Click();
+    void Backup1Click();
+    void Restore1Click();
+    void TriggerandLimitCheck1Click();
+    // The typed transaction items: the typed window for the item's type, new entries.
+    void TypedTransactionClick();
+    void ReportforFiling1Click();
+
+    // The day the report commands take as today; the clock when none is set.
+    void SetToday(std::function<QDate()> today) { m_today = std::move(today); }
+    void About1Click();
+    void Preferences1Click();
+    void CampaignLimits1Click();
+    // Frees the splash window; then the filing reminder of the open committee.
+    void SplashTimerTimer();
+    QTimer *SplashTimer = nullptr; // 4 s after a start with the splash window
 
     // The backup of the data; the close reminder and the clear commands offer it.
     // Done when a backup file was written; the routine has told the user otherwise.
     TResult BackupData();
 
     // ---- hooks for the update engine ------------------------------------------------------
-    // Until the update engine is part of the program these are empty: the check
-    // then reports -1 (failed) and offers nothing.
+    // The update check and the hand-over; the main window fills the empty ones with
+    // the data module's (tests may put their own in place first).
     static std::function<int()> UpdatesAvailableHook; // 1 updates, 0 none, -1 failed
     static std::function<void()> RunUpdaterHook;      // backup offer and hand-over
+    // Offers a backup and starts the updater; a started updater closes this window.
+    void HandOverToUpdater();
     // Hands an address to the desktop (tests put a recorder in its place).
     static std::function<bool(const QUrl &)> UrlOpener;
 
@@ -141,7 +183,9 @@ private slots:
     void StartupMessage();
 
 private:
+    std::function<QDate()> m_today;
     void FormCreate();
+    static void InstallUpdateHooks();
     bool FormCloseQuery();
     void FormClose();
     void BuildMenus();
@@ -150,7 +194,6 @@ private:
     bool IsAvailable(const QAction *item) const;
     void SubWindowActivated(QMdiSubWindow *sub);
     void FillWindowList();
-    void RunQuietCheckup();
     // Opens an http or https address in the user's browser; false when it was not opened.
     bool OpenUrl(const QString &address);
     bool ChildrenOpen() const;
@@ -159,6 +202,7 @@ private:
     void ClearCommitteeData(bool withNames);
 
     std::unique_ptr<Tdm> m_dm;
+    int m_menuTransType = -1; // the type of the typed transaction item being run
     TRunningLock m_runningLock;
     QMdiArea *m_mdi = nullptr;
     QLabel *m_panel0 = nullptr;
@@ -169,6 +213,7 @@ private:
     QList<QAction *> m_topLevel;
     QList<QPointer<QAction>> m_mergedMenus;
     QList<QAction *> m_windowListActions;
+    QPointer<TSplashForm> m_splash;
     bool m_startFailed = false;
     bool m_shown = false;
     bool m_closed = false;

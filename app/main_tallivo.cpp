@@ -1,5 +1,6 @@
 #include "DataModule.h"
 #include "EngineExit.h"
+#include "ExchangeInstall.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "OptData.h"
@@ -8,7 +9,13 @@
 #include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
 #include "TerminationSignals.h"
+#include "UpdateSignature.h"
+#include "WebUpdaterUnit.h"
 #include "WidgetInteraction.h"
+
+#ifdef TALLIVO_TEST_DRIVER
+#include "TestDriver.h"
+#endif
 
 #include <QPrinterInfo>
 #include <memory>
@@ -18,7 +25,12 @@ int main(int argc, char **argv)
     TTallivoApplication app(argc, argv);
     TWidgetInteraction interaction;
     SetUserInteraction(&interaction);
+#ifdef TALLIVO_TEST_DRIVER
+    TTestDriver driver; // test-only builds: answers and Next from the test
+#endif
     TIniFile::SetSaveFailureHandler(ReportSettingsSaveFailure);
+    // The key update components must be signed with (none: every update is refused).
+    TWebUpdater::DefaultPublicKey = TlvSignature::PublicKeyFromBase64(TALLIVO_UPDATE_PUBLIC_KEY);
     TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     // A computed period report goes to the report setup, preview, printer or PDF.
     TlvReportHooks::SetPeriodReportOutput([](QWidget *owner, const TPeriodReport &report) {
@@ -30,6 +42,9 @@ int main(int argc, char **argv)
         [](QWidget *window, TListingKind kind, const QString &title, TRecordSet *rows) {
             return g_dm && PrintWindowListing(*g_dm, window, kind, title, rows);
         });
+
+    // The exports, imports and filing windows of the exchange library.
+    TlvExchange::Install();
 
     // A request to end that comes during the start-up waits for the event loop;
     // when the process does not end by itself, the engine is detached and it ends.

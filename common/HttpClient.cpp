@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include <QAuthenticator>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -45,8 +46,26 @@ THttpReply THttpClient::Execute(const THttpRequest &request, QIODevice *target)
         req.setRawHeader(h.first, h.second);
     m_manager->setProxy(options.proxy);
 
+    const auto status = [this](const QString &text) {
+        if (OnStatus)
+            OnStatus(text);
+    };
+    status(QStringLiteral("Connecting to ") + request.url.host() +
+           (request.url.port() > 0 ? QLatin1Char(':') + QString::number(request.url.port())
+                                   : QString()));
     QNetworkReply *reply = m_manager->sendCustomRequest(req, request.method, request.body);
     m_reply = reply;
+    bool authAnswered = false;
+    const QMetaObject::Connection authConnection =
+        QObject::connect(m_manager, &QNetworkAccessManager::authenticationRequired, m_manager,
+                         [&](QNetworkReply *asking, QAuthenticator *authenticator) {
+                             // one answer: a second question means the credentials were refused
+                             if (asking != reply || authAnswered || options.userName.isEmpty())
+                                 return;
+                             authAnswered = true;
+                             authenticator->setUser(options.userName);
+                             authenticator->setPassword(options.password);
+                         });
 
     QEventLoop loop;
     QTimer timer;
@@ -67,9 +86,19 @@ THttpReply THttpClient::Execute(const THttpRequest &request, QIODevice *target)
     };
 
     QObject::connect(reply, &QNetworkReply::requestSent, &loop, restartIdle);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64 total) {
+        restartIdle();
+        if (OnUpload && total > 0)
+            OnUpload(sent, total);
+    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         restartIdle();
         const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        status(QStringLiteral("HTTP %1 %2")
+                   .arg(code)
+                   .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
+                            .toString()
+                            .trimmed()));
         if (code >= 200 && code < 300)
             begin();
     });
@@ -126,6 +155,8 @@ THttpReply THttpClient::Execute(const THttpRequest &request, QIODevice *target)
                 result.statusCode < 300;
     if (begun && OnWorkEnd)
         OnWorkEnd();
+    QObject::disconnect(authConnection);
+    status(QStringLiteral("Disconnected"));
 
     m_reply = nullptr;
     delete reply;

@@ -25,6 +25,10 @@ struct THttpOptions
     // A blocking call excludes user input while it waits; a window that offers a
     // Cancel button during the transfer lets it through.
     bool allowUserInput = false;
+    // The answer to a server that asks for HTTP authentication: given once per
+    // request, and only when asked (never sent unasked). Empty user: no answer.
+    QString userName;
+    QString password;
 };
 
 // One request: the method, the address, extra header lines and a body.
@@ -71,6 +75,13 @@ public:
     TBeginEvent OnWorkBegin;
     TProgressEvent OnWork;
     TEndEvent OnWorkEnd;
+    // The request body going out: bytes sent of the whole.
+    using TUploadEvent = std::function<void(qint64 sent, qint64 total)>;
+    TUploadEvent OnUpload;
+    // The state of the connection in words ("Connecting to 127.0.0.1:8080",
+    // "HTTP 200 OK", "Disconnected"), for a debug log; never holds credentials.
+    using TStatusEvent = std::function<void(const QString &status)>;
+    TStatusEvent OnStatus;
 
     // GET url, writing the body into target (left open; the caller closes it).
     THttpReply Get(const QUrl &url, QIODevice *target);

@@ -32,6 +32,13 @@ public:
                                  const QString &filter) = 0;
     virtual QString SaveFileName(const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
+    // A save choice whose caller asks its own question about an existing file (the
+    // dialog asks none).
+    virtual QString SaveFileNameQuiet(const QString &caption, const QString &dir,
+                                      const QString &filter)
+    {
+        return SaveFileName(caption, dir, filter);
+    }
     virtual void Beep() {}
 };
 

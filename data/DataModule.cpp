@@ -617,3 +617,45 @@ void Tdm::FlushOpenWindowsRefresh()
     const TDataChanges changes = std::exchange(m_pendingChanges, TDataChanges());
     emit openWindowsChanged(changes);
 }
+
+// ---- backup, restore and the limit check-up ---------------------------------------------
+
+TResult Tdm::BackupData()
+{
+    if (!m_backupHook) {
+        WriteLog(QStringLiteral("Backup requested: not available."));
+        return TResult::refused(QStringLiteral("Backup is not available."));
+    }
+    return m_backupHook();
+}
+
+void Tdm::RestoreData()
+{
+    if (m_restoreHook)
+        m_restoreHook();
+}
+
+void Tdm::ShowCheckup(bool autoClose)
+{
+    if (m_checkupHook)
+        m_checkupHook(autoClose);
+}
+
+void Tdm::CloseCommittee()
+{
+    if (m_committeeSwitch.close) {
+        m_committeeSwitch.close();
+        return;
+    }
+    m_opt->SetLastOrg(QString());
+}
+
+bool Tdm::OpenCommittee(const QString &filerId)
+{
+    if (m_committeeSwitch.open)
+        return m_committeeSwitch.open(filerId);
+    if (filerId.isEmpty() || !m_cdsOrg->Locate(QStringLiteral("FILERID"), filerId))
+        return false;
+    m_opt->SetLastOrg(filerId);
+    return true;
+}

@@ -178,6 +178,18 @@ public:
                                           transId);
     }
     TWriteResult DeleteDebtPayment(int transId) { return m_posting->DeleteDebtPayment(transId); }
+    TWriteResult SaveInKindContribution(TTransactionEdit &dataSet, bool expend, int &transId)
+    {
+        return m_posting->SaveInKindContribution(dataSet, expend, transId);
+    }
+    TWriteResult WriteGeneralTransaction(const TTransactionRow &row)
+    {
+        return m_posting->WriteGeneralTransaction(row);
+    }
+    Money GetInKindExpended(int contributionTransId) const
+    {
+        return m_posting->GetInKindExpended(contributionTransId);
+    }
     std::optional<TTransactionRow> ReadTransaction(int transId) const
     {
         return m_posting->ReadTransaction(transId);
@@ -256,6 +268,12 @@ public:
         return m_store->SaveOrgRow(fields, inserting);
     }
 
+    // exports and the $5 import (bodies installed from the exchange library, ExchangeHooks.h)
+    void ExportNames();
+    void ExportContributors();
+    void Export5Contributions();
+    void Import5Contributions(const QString &fileName);
+
     // services of the module
     // Asks the open list and register windows to show a change: emits
     // openWindowsRefreshRequested at once, and openWindowsChanged once on the next
@@ -271,6 +289,36 @@ public:
     // Sounds of a saved edit and of a confirmation (only with the option Sounds).
     void PlaySaveSound();
     void PlayConfirmSound();
+
+    // ---- backup, restore and the limit check-up ------------------------------------------
+    // Their bodies (the file, the windows) live in the layers above and are installed
+    // at start. Without them the backup is Refused and the others do nothing.
+    using TBackupHook = std::function<TResult()>;
+    using TRestoreHook = std::function<void()>;
+    using TCheckupHook = std::function<void(bool autoClose)>;
+    void SetBackupHooks(TBackupHook backup, TRestoreHook restore)
+    {
+        m_backupHook = std::move(backup);
+        m_restoreHook = std::move(restore);
+    }
+    void SetCheckupHook(TCheckupHook hook) { m_checkupHook = std::move(hook); }
+    // The interactive backup: Done (written), Failed (reported) or Refused (cancelled).
+    TResult BackupData();
+    // The interactive restore (after the caller's question).
+    void RestoreData();
+    // The limit check-up window; autoClose: it closes by itself unless it finds a
+    // violation.
+    void ShowCheckup(bool autoClose);
+    // How the committee is closed and opened (the main window's, which the restore
+    // uses); without them only LastOrg and cdsOrg's row change.
+    struct TCommitteeSwitch
+    {
+        std::function<void()> close;
+        std::function<bool(const QString &filerId)> open;
+    };
+    void SetCommitteeSwitch(TCommitteeSwitch value) { m_committeeSwitch = std::move(value); }
+    void CloseCommittee();
+    bool OpenCommittee(const QString &filerId);
 
     // All committees (select * from ORGS, key FILERID); its current record is the
     // open committee. Opened by the main window.
@@ -290,6 +338,16 @@ public:
     // The program closes to let the updater run: no exit questions.
     bool ClosingForUpdate() const { return m_closingForUpdate; }
     void SetClosingForUpdate(bool value) { m_closingForUpdate = value; }
+
+    // ---- updates --------------------------------------------------------------------
+    // The update check: 1 newer components wait on the server, 0 none, -1 the check
+    // failed (its status lines are in the log).
+    int UpdatesAvailable();
+    // Offers a backup (the backup command given), records the time of the check and
+    // starts the updater; true when it started (the caller then closes the program).
+    bool RunUpdater(const std::function<TResult()> &backup);
+    // The updater program: "TallivoUpdate" beside the running program unless set.
+    static QString UpdaterPath;
 
 signals:
     // Every routine that writes a transaction or a name ends with this, at once.
@@ -328,6 +386,10 @@ private:
     std::unique_ptr<TLimits> m_limits;
     std::unique_ptr<TPosting> m_posting;
     std::unique_ptr<TCommitteeStore> m_store;
+    TBackupHook m_backupHook;
+    TRestoreHook m_restoreHook;
+    TCheckupHook m_checkupHook;
+    TCommitteeSwitch m_committeeSwitch;
     TDataChanges m_pendingChanges;
     bool m_refreshQueued = false;
 };
@@ -335,3 +397,7 @@ private:
 // The one data module of the program, set by the program's start (null before it
 // exists and after it is freed). Windows are given the module instead of reading this.
 extern Tdm *g_dm;
+
+// Starts a program detached from this one (no shell); true when it started. A
+// failure shows "Could not run " + path + the system's reason, titled "Error".
+bool RunProgram(const QString &path);

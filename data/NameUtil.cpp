@@ -194,13 +194,18 @@ QString NameTypeCaption(int nameTypeId)
     return validNameType(nameTypeId) ? QString::fromLatin1(captions[nameTypeId]) : QString();
 }
 
+QString FormatZip(const QString &zip)
+{
+    QString extension = zip.mid(5);
+    if (extension.startsWith(QLatin1Char('-')))
+        extension.remove(0, 1);
+    extension.truncate(4);
+    return extension.isEmpty() ? zip.left(5) : zip.left(5) + QLatin1Char('-') + extension;
+}
+
 QString FormatCityStateZip(const QString &city, const QString &state, const QString &zip)
 {
-    QString line = city + QLatin1String(", ") + state + QLatin1String("  ") + zip.left(5);
-    const QString extension = zip.mid(5, 4);
-    if (!extension.isEmpty())
-        line += QLatin1Char('-') + extension;
-    return line;
+    return city + QLatin1String(", ") + state + QLatin1String("  ") + FormatZip(zip);
 }
 
 QString JoinAddress(const QString &line1, const QString &line2, const QString &cityLine)

@@ -49,8 +49,11 @@ int NameTypeCodeToID(const QString &code);
 QString NameTypeCaption(int nameTypeId);
 
 // ---- committee addresses ----------------------------------------------------------------
-// City + ", " + state + two blanks + the zip's first five digits, then "-" and the
-// next four when the zip has more than five characters.
+// A ZIP as printed: the first five digits, then "-" and the next four when there
+// are more; a ZIP stored with its dash reads the same ("12345-6789" and
+// "123456789" give "12345-6789", "12345-" gives "12345").
+QString FormatZip(const QString &zip);
+// City + ", " + state + two blanks + FormatZip(zip).
 QString FormatCityStateZip(const QString &city, const QString &state, const QString &zip);
 // Line one, then ", " + line two when it is not empty, then ", " + the city line.
 QString JoinAddress(const QString &line1, const QString &line2, const QString &cityLine);

@@ -723,3 +723,135 @@ TWriteResult TPosting::DeleteDebtPayment(int transId)
 {
     return deletePayment(*this, transId, TPair::DebtPayment);
 }
+
+// ---- in-kind contributions ---------------------------------------------------------
+
+Money TPosting::GetInKindExpended(int contributionTransId) const
+{
+    QSqlQuery q(m_db);
+    DbPrepare(q, QStringLiteral("SELECT SUM(AMOUNT)\nFROM TRANSACT\nWHERE FILERID=?\n"
+                                "AND MASTERTRANSID=?\nAND TRANSID<>MASTERTRANSID\n"
+                                "AND (DEBITACCOUNTID+0=100 AND CREDITACCOUNTID+0=510)"));
+    q.addBindValue(m_opt->GetLastOrg());
+    q.addBindValue(contributionTransId);
+    DbExec(q);
+    if (q.next() && !q.value(0).isNull())
+        return Money::fromDouble(q.value(0).toDouble());
+    return Money();
+}
+
+TWriteResult TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool expend, int &transId)
+{
+    const QString filer = m_opt->GetLastOrg();
+    const TTransactionEdit::TState state = dataSet.State();
+    TTransactionRow &row = dataSet.row;
+    if (state == TTransactionEdit::TState::Browse || filer.isEmpty() || !row.Amount.isPositive())
+        return TWriteResult::Refused;
+    const bool inserting = state == TTransactionEdit::TState::Insert;
+    const bool write = dataSet.Modified();
+    const TTransactionRow typed = row;
+    bool wrote = false;
+    try {
+        TDbTransaction scope(m_db);
+        const QDateTime now = QDateTime::currentDateTime();
+        if (inserting) {
+            row.FilerID = filer;
+            row.DebitAccountID = TAccount::InKindReceived;
+            row.CreditAccountID = TAccount::Bank;
+            row.TransID = GetNextID(TIdKind::TransId);
+            row.TransTS = now;
+            row.MasterTransID = row.TransID;
+        }
+        if (write) {
+            row.ModifiedDate = now;
+            row.ModifiedUser = UserStamp;
+            row.Deleted = QStringLiteral("F");
+            if (inserting)
+                insertRow(*this, row);
+            else
+                updateRow(*this, dataSet.Stored(), row);
+            wrote = true;
+        }
+        const Money use = inserting ? row.Amount : row.Amount - GetInKindExpended(row.TransID);
+        if (expend && use.isPositive()) {
+            TTransactionRow spent;
+            spent.FilerID = filer;
+            spent.TransID = GetNextID(TIdKind::TransId);
+            spent.TransTS = now;
+            spent.TransDate = row.TransDate;
+            spent.NameID = row.NameID;
+            spent.DebitAccountID = TAccount::Bank;
+            spent.CreditAccountID = TAccount::InKindExpended;
+            spent.Amount = use;
+            spent.TransMemo = row.TransMemo;
+            spent.MasterTransID = row.TransID;
+            spent.Deleted = QStringLiteral("F");
+            spent.ModifiedDate = now;
+            spent.ModifiedUser = UserStamp;
+            insertRow(*this, spent);
+            wrote = true;
+        }
+        scope.Commit();
+    } catch (const TDbError &e) {
+        row = typed;
+        showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
+        return TWriteResult::Failed;
+    }
+    transId = row.TransID;
+    dataSet.Posted();
+    if (!wrote)
+        return TResult::done(TResult::TWritten::Nothing);
+    PlaySaveSound();
+    RefreshOpenWindows(TDataChanges::NotedOnly());
+    return TResult::done(inserting ? TResult::TWritten::Inserted : TResult::TWritten::Changed);
+}
+
+// ---- the general transaction window ----------------------------------------------------
+
+TWriteResult TPosting::WriteGeneralTransaction(const TTransactionRow &row)
+{
+    const QString filer = m_opt->GetLastOrg();
+    if (filer.isEmpty() || !row.Amount.isPositive())
+        return TWriteResult::Refused;
+    try {
+        TDbTransaction scope(m_db);
+        const QList<QPair<QString, QVariant>> all = row.ColumnValues();
+        static const QStringList editable = {QStringLiteral("TRANSDATE"),
+                                             QStringLiteral("NAMEID"),
+                                             QStringLiteral("AMOUNT"),
+                                             QStringLiteral("REFNO"),
+                                             QStringLiteral("TRANSMEMO"),
+                                             QStringLiteral("BENEFIT"),
+                                             QStringLiteral("RECEIPTNO"),
+                                             QStringLiteral("EVENTCODE"),
+                                             QStringLiteral("CECSOLICITORNAMEID")};
+        QStringList sets;
+        QVariantList binds;
+        for (const auto &cv : all) {
+            if (!editable.contains(cv.first))
+                continue;
+            sets << cv.first + QStringLiteral(" = ?");
+            binds << checkedValue(cv.first, cv.second);
+        }
+        sets << QStringLiteral("MODIFIED_DATE = ?") << QStringLiteral("MODIFIED_USER = ?");
+        binds << QDateTime::currentDateTime() << UserStamp;
+        QSqlQuery q(m_db);
+        DbPrepare(q, QStringLiteral("UPDATE TRANSACT\nSET %1\nWHERE FILERID = ?\nAND TRANSID = ?")
+                         .arg(sets.join(QStringLiteral(", "))));
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        q.addBindValue(filer);
+        q.addBindValue(row.TransID);
+        DbExec(q);
+        if (q.numRowsAffected() == 0)
+            return TWriteResult::Refused;
+        NoteTransactionWritten(row.TransID);
+        scope.Commit();
+    } catch (const TDbError &e) {
+        showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
+        return TWriteResult::Failed;
+    }
+    PlayConfirmSound();
+    RefreshOpenWindows(TDataChanges::NotedOnly());
+    return TWriteResult::Done;
+}

@@ -194,6 +194,26 @@ public:
                                  int &transId);
     TWriteResult DeleteDebtPayment(int transId);
 
+    // An in-kind contribution (500 -> 100) being entered or edited and, when expend is
+    // set, its use (100 -> 510) linked to it by MASTERTRANSID, in one transaction: both
+    // rows or neither. A new contribution is used for its whole amount; an edited one
+    // for the part its linked uses do not reach yet (nothing when they reach it). An
+    // edit equal to the stored row is not written. Refused when the amount is 0 or
+    // negative; a database error shows "Error posting transaction !" with its message,
+    // is Failed and leaves the entry as it was. transId receives the contribution's number.
+    TWriteResult SaveInKindContribution(TTransactionEdit &dataSet, bool expend, int &transId);
+    // The sum of the uses (100 -> 510) linked to an in-kind contribution. Errors pass on
+    // as TDbError.
+    Money GetInKindExpended(int contributionTransId) const;
+
+    // Writes the columns the general transaction window edits (date, name, amount,
+    // reference, memo, advocacy, receipt, event, solicitor) with fresh stamps, even
+    // when none changed; TRANSTS, MASTERTRANSID, DELETED and the accounts stay as
+    // stored. Refused when the amount is 0 or negative or the row is not the open
+    // committee's; a database error shows "Error posting transaction !" with its
+    // message and is Failed (nothing written).
+    TWriteResult WriteGeneralTransaction(const TTransactionRow &row);
+
     // The committee's row with this number, if there is one. Errors pass on as TDbError.
     std::optional<TTransactionRow> ReadTransaction(int transId) const;
 };

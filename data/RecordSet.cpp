@@ -160,22 +160,24 @@ void TRecordSet::AddCalculatedField(const QString &name, TCalcFunc func)
     m_calcNames << name;
     m_calc << std::move(func);
     m_running << TRunningFunc();
+    m_runningScope << TRunningScope::Visible;
     m_runningValues << QList<QVariant>();
     m_fields = m_fields.mid(0, m_storedCount) + m_calcNames;
     dropIndexes();
     endResetModel();
 }
 
-void TRecordSet::AddRunningField(const QString &name, TRunningFunc func)
+void TRecordSet::AddRunningField(const QString &name, TRunningFunc func, TRunningScope scope)
 {
     beginResetModel();
     m_calcNames << name;
     m_calc << TCalcFunc();
     m_running << std::move(func);
+    m_runningScope << scope;
     m_runningValues << QList<QVariant>();
     m_fields = m_fields.mid(0, m_storedCount) + m_calcNames;
     if (m_active)
-        computeRunning();
+        rebuild();
     dropIndexes();
     endResetModel();
 }
@@ -578,10 +580,10 @@ void TRecordSet::sortVisible()
         std::reverse(m_visible.begin(), m_visible.end());
 }
 
-void TRecordSet::computeRunning()
+void TRecordSet::computeRunning(TRunningScope scope)
 {
     for (int c = 0; c < m_running.size(); ++c) {
-        if (!m_running.at(c))
+        if (!m_running.at(c) || m_runningScope.at(c) != scope)
             continue;
         QList<QVariant> values(m_rows.size());
         QVariant previous;
@@ -598,6 +600,18 @@ void TRecordSet::rebuild()
     dropIndexes();
     m_visible.clear();
     m_visible.reserve(m_rows.size());
+    if (m_filter && m_runningScope.contains(TRunningScope::AllRecords)) {
+        // Every record in order for the columns that run over all of them; the
+        // filter then keeps that order.
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_visible << i;
+        if (!m_sortFields.isEmpty())
+            sortVisible();
+        computeRunning(TRunningScope::AllRecords);
+        m_visible.removeIf([this](int source) { return !m_filter(*this, source); });
+        computeRunning(TRunningScope::Visible);
+        return;
+    }
     if (m_filter) {
         for (int i = 0; i < m_rows.size(); ++i)
             if (m_filter(*this, i))
@@ -608,7 +622,8 @@ void TRecordSet::rebuild()
     }
     if (!m_sortFields.isEmpty())
         sortVisible();
-    computeRunning();
+    computeRunning(TRunningScope::AllRecords);
+    computeRunning(TRunningScope::Visible);
 }
 
 void TRecordSet::dropIndexes()

@@ -55,9 +55,14 @@ public:
 
     // Calculated columns, evaluated on demand from the stored ones.
     void AddCalculatedField(const QString &name, TCalcFunc func);
-    // A calculated column that depends on the order, computed once in visible
-    // order whenever the records, the filter or the sort change.
-    void AddRunningField(const QString &name, TRunningFunc func);
+    // Which records a running column runs over: the visible ones, or every record
+    // read in the set's sort order whatever the filter hides (a running balance
+    // that counts hidden rows).
+    enum class TRunningScope { Visible, AllRecords };
+    // A calculated column that depends on the order, computed once in order
+    // whenever the records, the filter or the sort change.
+    void AddRunningField(const QString &name, TRunningFunc func,
+                         TRunningScope scope = TRunningScope::Visible);
 
     // Fields and values. "Record" numbers are positions among the visible records.
     QStringList FieldNames() const { return m_fields; }
@@ -136,7 +141,7 @@ private:
 
     void rebuild(); // filter + sort into m_visible, then the running columns
     void sortVisible();
-    void computeRunning();
+    void computeRunning(TRunningScope scope);
     QVariant stored(int source, int fieldIndex) const;
     TKind kindOf(int fieldIndex, const QList<int> &sources) const;
     // The keys of a field: kept for stored fields until the records change,
@@ -163,6 +168,7 @@ private:
     int m_storedCount = 0;
     QList<TCalcFunc> m_calc;                // empty for a running column
     QList<TRunningFunc> m_running;          // empty for an ordinary calculated column
+    QList<TRunningScope> m_runningScope;    // by calculated column
     QList<QList<QVariant>> m_runningValues; // by calculated column, then source
     QStringList m_calcNames;
     QList<QVariantList> m_rows; // stored values of every record read

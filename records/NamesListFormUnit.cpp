@@ -3,6 +3,7 @@
 #include "DBLedger.h"
 #include "DataModule.h"
 #include "DbError.h"
+#include "DbErrorBrowserFormUnit.h"
 #include "FormPlacement.h"
 #include "NameEntryFormUnit.h"
 #include "PrintHooks.h"
@@ -248,4 +249,11 @@ void TNamesListForm::EditClick()
 void TNamesListForm::DeleteName()
 {
     m_list.DeleteName();
+}
+
+void TNamesListForm::ShowDbErrors(const QSqlError &error, QWidget *owner)
+{
+    TDbErrorBrowserForm browser(owner);
+    browser.SetError(DbErrorEntries(error));
+    browser.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "NamesList.h"
+#include <QSqlError>
 
 #include <QPointer>
 #include <QWidget>
@@ -25,6 +26,9 @@ public:
 
     // The open names list; null when none is open.
     static TNamesListForm *Instance();
+    // Shows the entries of a database error in the browser and returns (the
+    // program goes on).
+    static void ShowDbErrors(const QSqlError &error, QWidget *owner = nullptr);
 
     // The window's own "&Edit" menu ("&New", "&Properties", "&Delete", and the
     // hidden "&Print Names List"): the main window shows it while this list is

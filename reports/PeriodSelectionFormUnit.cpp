@@ -85,18 +85,20 @@ TPeriodSelectionForm::TPeriodSelectionForm(Tdm &dm, QWidget *parent) : QDialog(p
 
 void TPeriodSelectionForm::FormCreate(Tdm &dm)
 {
-    // Stand on the current period of the options, else on the latest period.
+    // Stand on the current period of the options, else on the latest period. An
+    // error reading the list goes to the caller: the window is not shown.
+    cdsPeriod->Open();
+    DBLedger1->SetModel(cdsPeriod);
+    const TOptData &opt = dm.OptData();
+    bool found = false;
     try {
-        cdsPeriod->Open();
-        DBLedger1->SetModel(cdsPeriod);
-        const TOptData &opt = dm.OptData();
-        if (!cdsPeriod->Locate({QStringLiteral("CYCLE"), QStringLiteral("PERIODID")},
-                               {opt.CurrentCycle, opt.CurrentPeriod}))
-            cdsPeriod->Last();
+        found = cdsPeriod->Locate({QStringLiteral("CYCLE"), QStringLiteral("PERIODID")},
+                                  {opt.CurrentCycle, opt.CurrentPeriod});
     } catch (const std::exception &) {
-        DBLedger1->SetModel(cdsPeriod);
-        cdsPeriod->Last();
+        found = false;
     }
+    if (!found)
+        cdsPeriod->Last();
 }
 
 int TPeriodSelectionForm::SelectedCycle() const

@@ -18,6 +18,11 @@ if [ -n "$MISSING" ]; then
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $MISSING
 fi
+# Printing tests print through a real CUPS queue with the cups-pdf back end.
+for p in cups printer-driver-cups-pdf; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+        { [ "$(id -u)" = "0" ] && env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$p" || true; }
+done
 SUDO=""
 if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
 # The printer tests print on a CUPS queue with the cups-pdf back end: start the

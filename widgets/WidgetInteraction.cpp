@@ -98,6 +98,13 @@ QString TWidgetInteraction::SaveFileName(const QString &caption, const QString &
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
 }
 
+QString TWidgetInteraction::SaveFileNameQuiet(const QString &caption, const QString &dir,
+                                              const QString &filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 void TWidgetInteraction::Beep()
 {
     QApplication::beep();

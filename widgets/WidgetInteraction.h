@@ -13,5 +13,7 @@ public:
                          const QString &filter) override;
     QString SaveFileName(const QString &caption, const QString &dir,
                          const QString &filter) override;
+    QString SaveFileNameQuiet(const QString &caption, const QString &dir,
+                              const QString &filter) override;
     void Beep() override;
 };

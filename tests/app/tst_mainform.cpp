@@ -1,5 +1,6 @@
 // The main window as the user meets it: start-up, the open committee, the menu,
 // the open-window list, placement, the close and the committee commands.
+#include "CheckupFormUnit.h"
 #include "CommitteeCommands.h"
 #include "DataModule.h"
 #include "FormPlacement.h"
@@ -14,6 +15,7 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,9 +23,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QUrl>
 #include <functional>
 
@@ -306,10 +311,14 @@ private slots:
         for (const char *name : {"ClearTriggers1", "Terminate1", "NamesReport1", "Contents1",
                                  "CECParticipatingFundingMI", "CECQualifyingContributionsMI"})
             QVERIFY2(!form->MenuAction(QLatin1String(name))->isVisible(), name);
-        // commands whose windows are not in the program yet stay disabled
+        // the typed transaction items open the typed window, the settlement items
+        // their dialogs; backup, restore, the check-up, about, preferences and the
+        // update check have their windows
         for (const char *name :
-             {"IndividualReceive1", "About1", "Preferences1", "Backup1", "CheckforUpdate1"})
-            QVERIFY2(!form->MenuAction(QLatin1String(name))->isEnabled(), name);
+             {"IndividualReceive1", "SmallContributions1", "RecordExpenditure1", "PayBill1",
+              "IndividualRefund1", "Backup1", "Restore1", "TriggerandLimitCheck1", "About1",
+              "Preferences1", "CheckforUpdate1"})
+            QVERIFY2(form->MenuAction(QLatin1String(name))->isEnabled(), name);
         // the names list and the accounts list are in the program
         QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
         QVERIFY(form->MenuAction(QStringLiteral("Accounts1"))->isEnabled());
@@ -719,13 +728,80 @@ private slots:
             if (changedSinceStart)
                 addGift(g_dm->tlvdb(), QDateTime::currentDateTime().addSecs(2));
             g_dm->SetClosingForUpdate(forUpdate);
+            // the check-up window comes when the data changed and the close is not
+            // for an update; it stays open only for what it reports
+            QString log;
+            bool stayed = false;
+            auto checkup = WhenModal<TCheckupForm>([&](TCheckupForm *c) {
+                QVERIFY(QTest::qWaitFor([c] { return c->CloseButton->isEnabled(); }, 10000));
+                stayed = c->isVisible();
+                log = c->Memo1->toPlainText();
+                if (stayed)
+                    c->CloseButton->click();
+            });
+            if (forUpdate || !changedSinceStart)
+                checkup.disarm();
             form->close();
+            QCOMPARE(log.contains(
+                         QStringLiteral("Individual Contribution Limit Violation: GIVER $500.00")),
+                     reported);
+            QCOMPARE(stayed, reported);
         }
-        bool violation = false;
-        for (const QString &text : world->ui.texts())
-            violation = violation || text.contains(QStringLiteral(
-                                         "Individual Contribution Limit Violation: GIVER $500.00"));
-        QCOMPARE(violation, reported);
+    }
+
+    void backupMenu_startsTheReminderAgain_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("written") << true;
+    }
+    void backupMenu_startsTheReminderAgain()
+    {
+        QFETCH(bool, written);
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        ini().WriteInteger(General, QStringLiteral("BackupCount"), 7);
+        QTemporaryDir dir;
+        auto form = startForm();
+        world->ui.fileNames << (written ? dir.path() + QStringLiteral("/books.tqb") : QString());
+        form->MenuAction(QStringLiteral("Backup1"))->trigger();
+        QCOMPARE(QFile::exists(dir.path() + QStringLiteral("/books.tqb")), written);
+        QCOMPARE(g_dm->OptData().BackupCount, 0);
+        QCOMPARE(ini().ReadInteger(General, QStringLiteral("BackupCount"), -1), 0);
+    }
+
+    void backupClearRestore_reopensTheCommittee()
+    {
+        const QString filer = QStringLiteral("123-4567");
+        prepare({{filer}}, filer, [filer](QSqlDatabase &db) {
+            AddTestName(db, {.filerId = filer});
+            AddTestTransaction(db, {.filerId = filer, .transId = 1});
+            AddTestTransaction(db, {.filerId = filer, .transId = 2});
+        });
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/books.tqb");
+        auto form = startForm();
+        world->ui.fileNames << file;
+        form->MenuAction(QStringLiteral("Backup1"))->trigger();
+        // clear the books: sure, no backup
+        world->ui.answers = {TMsgResult::Yes, TMsgResult::No};
+        form->MenuAction(QStringLiteral("ClearAllNamesTransactions1"))->trigger();
+        QCOMPARE(count(QStringLiteral("TRANSACT"), filer), 0);
+        // No to the question restores nothing
+        world->ui.answers = {TMsgResult::No};
+        form->MenuAction(QStringLiteral("Restore1"))->trigger();
+        QCOMPARE(count(QStringLiteral("TRANSACT"), filer), 0);
+        world->ui.clear();
+        world->ui.answers = {TMsgResult::Yes};
+        world->ui.fileNames << file;
+        form->MenuAction(QStringLiteral("Restore1"))->trigger();
+        QCOMPARE(world->ui.texts(),
+                 QStringList{QStringLiteral("Restoring data will delete all data from your current "
+                                            "database. Are you sure you want to continue?")});
+        QCOMPARE(count(QStringLiteral("NAMELIST"), filer), 1);
+        QCOMPARE(count(QStringLiteral("TRANSACT"), filer), 2);
+        QCOMPARE(g_dm->OptData().GetLastOrg(), filer);
+        QVERIFY(form->windowTitle().contains(filer));
+        QVERIFY(form->MenuAction(QStringLiteral("Names1"))->isEnabled());
     }
 
     void close_startupNotComplete_savesNothing()
@@ -1073,6 +1149,8 @@ private slots:
             world->ui.answers << (a == QLatin1String("Yes")  ? TMsgResult::Yes
                                   : a == QLatin1String("No") ? TMsgResult::No
                                                              : TMsgResult::Ok);
+        // a backup asked for goes to a folder that does not exist: it cannot be made
+        world->ui.fileNames << QStringLiteral("/nonexistent-folder/books.tqb");
         form->MenuAction(command)->trigger();
         QCOMPARE(world->ui.texts().contains(QStringLiteral("Continue without a backup?")),
                  continueAsked);

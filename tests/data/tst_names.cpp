@@ -302,6 +302,12 @@ private slots:
                                           << "SPRINGDALE, KV  12345-6789";
         QTest::newRow("empty") << ""
                                << "SPRINGDALE, KV  ";
+        QTest::newRow("stored with its dash") << "12345-6789"
+                                              << "SPRINGDALE, KV  12345-6789";
+        QTest::newRow("dash without extension") << "12345-"
+                                                << "SPRINGDALE, KV  12345";
+        QTest::newRow("dash and a short extension") << "12345-67"
+                                                    << "SPRINGDALE, KV  12345-67";
     }
     void cityStateZip()
     {

@@ -123,6 +123,14 @@ void TTestHttpServer::answer(QTcpSocket *socket, const TRequest &request)
         route.reason = "Not Found";
         route.body = "Not Found";
     }
+    if (!route.basicAuth.isEmpty() &&
+        request.header("Authorization") != "Basic " + route.basicAuth.toBase64()) {
+        route = TRoute{};
+        route.code = 401;
+        route.reason = "Unauthorized";
+        route.body = "Unauthorized";
+        route.headers = {{"WWW-Authenticate", "Basic realm=\"filing\""}};
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.code) + ' ' + route.reason + "\r\n";
     if (route.mode != TMode::NoLength)
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";

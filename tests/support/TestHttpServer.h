@@ -34,6 +34,9 @@ public:
         TMode mode = TMode::Normal;
         qint64 cutAt = 0; // for Stall and Drop
         QList<QPair<QByteArray, QByteArray>> headers;
+        // "user:password": a request without these Basic credentials is answered
+        // 401 with a WWW-Authenticate question instead.
+        QByteArray basicAuth;
     };
 
     struct TRequest

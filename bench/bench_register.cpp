@@ -1,0 +1,181 @@
+// The register of the bank account and the settlement lists on one committee with
+// 100,000 transactions and 20,000 names, each beside the bare fetch of its rows.
+#include "BenchData.h"
+#include "DataModule.h"
+#include "RecordSet.h"
+#include "RegisterFormUnit.h"
+#include "Settlements.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+const QString Filer = QStringLiteral("123-4567");
+
+struct TBooks
+{
+    TTestWorld world;
+    Tdm *dm = nullptr;
+    TGeneratedBooks books;
+
+    TBooks()
+    {
+        dm = &world.startDataModule();
+        world.addCommittee(Filer);
+        QElapsedTimer timer;
+        timer.start();
+        books = GenerateBooks(*dm, Filer, 20000, 100000);
+        std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n", books.names,
+                     books.transactions, static_cast<long long>(timer.elapsed()));
+        // a filing calendar over the generated years, so the per-contributor lists
+        // have a cycle to sum
+        for (int cycle = 2018; cycle <= 2030; cycle += 2)
+            world.exec(QStringLiteral("insert into PERIODS (CYCLE, PERIODID, PERIODNAME, "
+                                      "BEGINDATE, ENDDATE) values (?, 1, 'BENCH', ?, ?)"),
+                       {cycle, QDateTime(QDate(cycle - 2, 11, 27), QTime(0, 0)),
+                        QDateTime(QDate(cycle, 12, 31), QTime(0, 0))});
+        dm->OptData().SetCurrentCycle(2030);
+        dm->OptData().SetDisablePeriodCheck(true);
+    }
+};
+
+std::unique_ptr<TBooks> g_books;
+TBooks &books()
+{
+    return *g_books;
+}
+
+// Every value of every row of a statement, as the client library hands them over.
+int bareFetch(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(books().dm->tlvdb());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : params)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("bare fetch failed");
+    int rows = 0;
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++rows;
+    }
+    return rows;
+}
+
+void BM_RegisterBareFetch(benchmark::State &state)
+{
+    TAccountRegister reg(books().dm->tlvdb(), books().dm->OptData());
+    reg.Open(100);
+    const QString sql = reg.cdsTrans()->SQL();
+    int rows = 0;
+    for (auto _ : state)
+        rows = bareFetch(sql, {Filer, 100, 100});
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_RegisterBareFetch)->Unit(benchmark::kMillisecond);
+
+// Query, running balance and the first paint of the window, balances shown.
+void BM_RegisterOpen(benchmark::State &state)
+{
+    books().dm->OptData().SetShowBalancesInLedger(true);
+    int rows = 0;
+    for (auto _ : state) {
+        TRegisterForm form(*books().dm, 100);
+        form.resize(800, 600);
+        benchmark::DoNotOptimize(form.grab());
+        rows = form.cdsTrans()->RecordCount();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_RegisterOpen)->Unit(benchmark::kMillisecond);
+
+// One contribution to the bank, and the open windows told of it.
+void post(benchmark::State &state)
+{
+    int id = 0;
+    if (!books()
+             .dm
+             ->PostTransaction(books().books.individuals.first(), 210,
+                               QDateTime(QDate(2020, 6, 1), QTime(0, 0)), 100,
+                               Money::fromDollars(25), 0, QString(), QString(), id)
+             .IsDone())
+        state.SkipWithError("post failed");
+    books().dm->FlushOpenWindowsRefresh();
+}
+
+void BM_PostAlone(benchmark::State &state)
+{
+    for (auto _ : state)
+        post(state);
+}
+BENCHMARK(BM_PostAlone)->Unit(benchmark::kMillisecond);
+
+void BM_PostWithRegisterOpen(benchmark::State &state)
+{
+    TRegisterForm form(*books().dm, 100);
+    for (auto _ : state)
+        post(state);
+    state.counters["rows"] = form.cdsTrans()->RecordCount();
+}
+BENCHMARK(BM_PostWithRegisterOpen)->Unit(benchmark::kMillisecond);
+
+// A settlement list read (as at opening and after Next), and its bare statement.
+void settlementList(benchmark::State &state, TSettlementKind kind, bool bare)
+{
+    TSettlementList list(*books().dm, SettlementDef(kind));
+    if (kind == TSettlementKind::RefundContributions)
+        list.SetupRefund(RefundSetups()[0]);
+    QVariantList params;
+    const QString sql = list.Statement(params);
+    int rows = 0;
+    for (auto _ : state) {
+        if (bare) {
+            rows = bareFetch(sql, params);
+        } else {
+            list.Read();
+            rows = list.Items()->RecordCount();
+        }
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK_CAPTURE(settlementList, PayBill, TSettlementKind::PayBill, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(settlementList, PayBillBare, TSettlementKind::PayBill, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(settlementList, ReceiveCredit, TSettlementKind::ReceiveCredit, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(settlementList, ReceiveCreditBare, TSettlementKind::ReceiveCredit, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(settlementList, InKind, TSettlementKind::InKindExpenditure, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(settlementList, InKindBare, TSettlementKind::InKindExpenditure, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(settlementList, IndividualRefund, TSettlementKind::RefundContributions, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(settlementList, IndividualRefundBare, TSettlementKind::RefundContributions, true)
+    ->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    g_books = std::make_unique<TBooks>();
+    benchmark::RunSpecifiedBenchmarks();
+    g_books.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,231 @@
+#include "BackupStore.h"
+
+#include "DbError.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+struct TTableDef
+{
+    const char *name;
+    const char *order;
+};
+// The tables in file order, each with the order of its rows.
+const TTableDef TableDefs[] = {
+    {"ORGS", "FILERID"},
+    {"NAMELIST", "FILERID, NAMEID"},
+    {"TRANSACT", "FILERID, TRANSID"},
+};
+
+const TTableDef &tableDef(const QString &table)
+{
+    for (const TTableDef &def : TableDefs)
+        if (table == QLatin1String(def.name))
+            return def;
+    throw TDbError(QStringLiteral("Unknown table: ") + table);
+}
+
+TBackupColumn::TKind kindOf(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return TBackupColumn::TKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TBackupColumn::TKind::Float;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return TBackupColumn::TKind::Timestamp;
+    default:
+        return TBackupColumn::TKind::Text;
+    }
+}
+
+void execute(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    DbPrepare(q, sql);
+    DbExec(q);
+}
+} // namespace
+
+const QStringList &TBackupStore::Tables()
+{
+    static const QStringList tables = [] {
+        QStringList t;
+        for (const TTableDef &def : TableDefs)
+            t << QLatin1String(def.name);
+        return t;
+    }();
+    return tables;
+}
+
+QList<TBackupColumn> TBackupStore::Columns(const QSqlDatabase &db, const QString &table)
+{
+    tableDef(table); // only the tables of the file
+    const QSqlRecord rec = db.record(table);
+    if (rec.isEmpty())
+        throw TDbError(QStringLiteral("Table not found: ") + table);
+    QList<TBackupColumn> columns;
+    columns.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        TBackupColumn c;
+        c.name = f.name().toUpper();
+        c.kind = kindOf(f.metaType().id());
+        c.required = f.requiredStatus() == QSqlField::Required;
+        columns << c;
+    }
+    return columns;
+}
+
+QVariant TBackupStore::Null(const TBackupColumn &)
+{
+    // A typed QVariant holds its type's default value (0, the zero date), which the
+    // driver would store: only an empty QVariant goes in as null.
+    return QVariant();
+}
+
+// ---- TSnapshot ----------------------------------------------------------------------------
+
+TBackupStore::TSnapshot::TSnapshot(QSqlDatabase &db)
+    : m_db(db), m_trans(std::make_unique<TDbTransaction>(db))
+{}
+
+TBackupStore::TSnapshot::~TSnapshot()
+{
+    m_query.reset();
+}
+
+int TBackupStore::TSnapshot::Count(const QString &table)
+{
+    tableDef(table);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    DbPrepare(q, QStringLiteral("select count(*) from ") + table);
+    DbExec(q);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void TBackupStore::TSnapshot::Open(const QString &table)
+{
+    const TTableDef &def = tableDef(table);
+    m_columns = Columns(m_db, table);
+    QStringList names;
+    for (const TBackupColumn &c : std::as_const(m_columns))
+        names << c.name;
+    m_query = std::make_unique<QSqlQuery>(m_db);
+    m_query->setForwardOnly(true);
+    DbPrepare(*m_query,
+              QStringLiteral("select %1 from %2 order by %3")
+                  .arg(names.join(QStringLiteral(", ")), table, QLatin1String(def.order)));
+    DbExec(*m_query);
+}
+
+bool TBackupStore::TSnapshot::Next()
+{
+    if (!m_query)
+        return false;
+    if (m_query->next())
+        return true;
+    if (m_query->lastError().isValid())
+        throw TDbError(DbErrorText(m_query->lastError()));
+    return false;
+}
+
+QVariant TBackupStore::TSnapshot::Value(int column) const
+{
+    return m_query->value(column);
+}
+
+void TBackupStore::TSnapshot::Close()
+{
+    m_query.reset();
+}
+
+void TBackupStore::TSnapshot::Finish()
+{
+    m_query.reset();
+    if (m_trans)
+        m_trans->Commit();
+    m_trans.reset();
+}
+
+// ---- TReload ------------------------------------------------------------------------------
+
+TBackupStore::TReload::TReload(QSqlDatabase &db) : m_db(db), m_trans(db)
+{
+    if (!m_trans.Owner())
+        throw TDbError(QStringLiteral("A restore cannot run inside another change."));
+}
+
+TBackupStore::TReload::~TReload()
+{
+    m_insert.reset();
+}
+
+void TBackupStore::TReload::DeleteAll()
+{
+    execute(m_db, QStringLiteral("Execute Procedure DeleteAll"));
+}
+
+QString TBackupStore::TReload::Insert(const QString &table, const QVariantList &values)
+{
+    if (!m_insert || m_table != table) {
+        m_columns = Columns(m_db, table);
+        QStringList names, marks;
+        for (const TBackupColumn &c : std::as_const(m_columns)) {
+            names << c.name;
+            marks << QStringLiteral("?");
+        }
+        m_insert = std::make_unique<QSqlQuery>(m_db);
+        DbPrepare(*m_insert, QStringLiteral("insert into %1 (%2) values (%3)")
+                                 .arg(table, names.join(QStringLiteral(", ")),
+                                      marks.join(QStringLiteral(", "))));
+        m_table = table;
+    }
+    // The driver cannot bind a null to a NOT NULL column (it would store 0 or the
+    // zero date): such a row is refused here, in the database's words.
+    for (int i = 0; i < values.size() && i < m_columns.size(); ++i)
+        if (m_columns.at(i).required && values.at(i).isNull())
+            return QStringLiteral(
+                       "validation error for column \"%1\".\"%2\", value \"*** null ***\"")
+                .arg(table, m_columns.at(i).name);
+    for (int i = 0; i < values.size(); ++i)
+        m_insert->bindValue(i, values.at(i));
+    if (m_insert->exec())
+        return QString();
+    return DbErrorText(m_insert->lastError());
+}
+
+void TBackupStore::TReload::ClearAllTriggers()
+{
+    execute(m_db, QStringLiteral("Execute Procedure ClearAllTriggers"));
+}
+
+void TBackupStore::TReload::FixRestoredData()
+{
+    execute(m_db, QStringLiteral("update TRANSACT set MASTERTRANSID = TRANSID\n"
+                                 "where MASTERTRANSID is null or MASTERTRANSID = 0"));
+    execute(m_db, QStringLiteral("update NAMELIST set USER4 = 'PAC'\n"
+                                 "where NAMETYPEID = 2 and USER4 is null"));
+    execute(m_db, QStringLiteral("update NAMELIST set USER4 = 'IND'\n"
+                                 "where NAMETYPEID = 1 and USER4 is null"));
+}
+
+void TBackupStore::TReload::Commit()
+{
+    m_insert.reset();
+    m_trans.Commit();
+}
+
+QString TBackupStore::LimitsSelect()
+{
+    return QStringLiteral("select *\nfrom Limits\norder by Cycle, ContributionType");
+}

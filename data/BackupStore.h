@@ -1,0 +1,90 @@
+#pragma once
+#include "DbTransaction.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+// One column of a table the backup file carries, as the database describes it.
+struct TBackupColumn
+{
+    enum class TKind { Text, Integer, Float, Timestamp };
+    QString name; // as the database gives it (upper case)
+    TKind kind = TKind::Text;
+    bool required = false; // NOT NULL in the schema
+};
+
+// The statements of the backup and the restore. The backup reads every table
+// inside one transaction (one snapshot of the books); the restore empties and
+// reloads them inside one transaction that only Commit() keeps.
+class TBackupStore
+{
+public:
+    // The tables of the backup file, in file order.
+    static const QStringList &Tables();
+    // The columns of a table, in the database's order.
+    static QList<TBackupColumn> Columns(const QSqlDatabase &db, const QString &table);
+    // The null of a column's type, as Insert() takes it.
+    static QVariant Null(const TBackupColumn &column);
+
+    // ---- reading (the backup) ---------------------------------------------------------
+    class TSnapshot
+    {
+    public:
+        explicit TSnapshot(QSqlDatabase &db);
+        ~TSnapshot();
+        // Rows of a table.
+        int Count(const QString &table);
+        // Opens the table's rows in key order (forward only).
+        void Open(const QString &table);
+        const QList<TBackupColumn> &OpenColumns() const { return m_columns; }
+        bool Next();
+        QVariant Value(int column) const;
+        void Close();
+        // Ends the read transaction.
+        void Finish();
+
+    private:
+        QSqlDatabase &m_db;
+        std::unique_ptr<TDbTransaction> m_trans;
+        std::unique_ptr<QSqlQuery> m_query;
+        QList<TBackupColumn> m_columns;
+    };
+
+    // ---- writing (the restore) --------------------------------------------------------
+    class TReload
+    {
+    public:
+        // Begins the transaction; throws TDbError when another one is open (a
+        // restore is never part of a larger change).
+        explicit TReload(QSqlDatabase &db);
+        ~TReload(); // rolls back what was not committed
+        // Empties the books of every committee.
+        void DeleteAll();
+        // Stores one row (values in the order of Columns(table), null where unset).
+        // Empty when stored, else the database's reason; a refused row leaves the
+        // transaction usable.
+        QString Insert(const QString &table, const QVariantList &values);
+        void ClearAllTriggers();
+        // Own TRANSID where MASTERTRANSID is null or 0; USER4 "PAC" for name type 2
+        // and "IND" for name type 1 where it is null.
+        void FixRestoredData();
+        void Commit();
+        QSqlDatabase &Database() const { return m_db; }
+
+    private:
+        QSqlDatabase &m_db;
+        TDbTransaction m_trans;
+        QString m_table;
+        QList<TBackupColumn> m_columns;
+        std::unique_ptr<QSqlQuery> m_insert;
+    };
+
+    // Every row of LIMITS, for the list of campaign limits.
+    static QString LimitsSelect();
+};

@@ -1,0 +1,651 @@
+#include "BackupUnit.h"
+
+#include "DataModule.h"
+#include "DbError.h"
+#include "StatusFormUnit.h"
+#include "UserInteraction.h"
+#include "Version.h"
+#include "Win1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <algorithm>
+#include <memory>
+
+std::function<QDateTime()> TBackupUnit::Clock = [] { return QDateTime::currentDateTime(); };
+std::function<void(const char *, int)> TBackupUnit::RestoreStageHook;
+
+namespace {
+const QString DefaultFileName = QStringLiteral("tlv2data.tqb");
+const QString Filter = QStringLiteral("Tallivo Backup (*.tqb);;All Files (*)");
+const QString InvalidText = QStringLiteral("Error: invalid backup file");
+const QString ReadErrorText = QStringLiteral("Error reading backup file.\r");
+const QString MissingValue = QStringLiteral("<missing value>");
+constexpr qsizetype MaxLine = 64 * 1024;
+constexpr qint64 ChunkSize = 64 * 1024;
+constexpr int RefusalsShown = 20;
+
+struct TSectionText
+{
+    const char *table;
+    const char *writing;
+};
+const TSectionText SectionTexts[] = {
+    {"ORGS", "Writing Organization Data"},
+    {"NAMELIST", "Writing Names Data"},
+    {"TRANSACT", "Writing Transactions Data"},
+};
+
+struct TOldName
+{
+    const char *old;
+    const char *column;
+};
+const TOldName OldNames[] = {
+    {"CANDINCUMBENT", "CANDINCUMBANT"},
+    {"FAX", "FAXPHONE"},
+    {"MEMO", "TRANSMEMO"},
+    {"ENTERED_DATE", "TRANSTS"},
+    {"CANDOFFICE", "CANDOFFICEID"},
+    {"CANDCOUNTY", "CANDCOUNTYID"},
+};
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+QByteArray encodeText(const QString &text)
+{
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    return ascii ? text.toLatin1() : Win1252::fromUnicode(text);
+}
+
+QString decodeText(const QByteArray &bytes)
+{
+    return isAscii(bytes) ? QString::fromLatin1(bytes) : Win1252::toUnicode(bytes);
+}
+
+// Leading and trailing blanks and control characters off.
+QByteArray trimmed(const QByteArray &bytes)
+{
+    qsizetype b = 0, e = bytes.size();
+    while (b < e && uchar(bytes.at(b)) <= 0x20)
+        ++b;
+    while (e > b && uchar(bytes.at(e - 1)) <= 0x20)
+        --e;
+    return bytes.mid(b, e - b);
+}
+
+// The lines of a file, a chunk at a time; CR, LF and CR LF end a line. A line
+// without its end (a cut file) or longer than MaxLine makes the file invalid.
+class TLineSource
+{
+public:
+    explicit TLineSource(QIODevice &device) : m_device(device) {}
+
+    bool Next(QByteArray &line)
+    {
+        for (;;) {
+            qsizetype i = m_start;
+            const qsizetype n = m_buf.size();
+            const char *data = m_buf.constData();
+            while (i < n && data[i] != '\r' && data[i] != '\n')
+                ++i;
+            if (i < n) {
+                if (data[i] == '\r' && i + 1 == n && !m_atEnd) {
+                    fill(); // a CR LF may be split between two chunks
+                    continue;
+                }
+                if (i - m_start > MaxLine)
+                    throw InvalidBackup();
+                line = m_buf.mid(m_start, i - m_start);
+                m_start = i + 1;
+                if (data[i] == '\r' && m_start < n && data[m_start] == '\n')
+                    ++m_start;
+                return true;
+            }
+            if (n - m_start > MaxLine)
+                throw InvalidBackup();
+            if (m_atEnd) {
+                if (m_start < n)
+                    throw InvalidBackup(); // the last line has no end: the file was cut
+                return false;
+            }
+            fill();
+        }
+    }
+
+    // Bytes read so far.
+    qint64 Position() const { return m_device.pos() - (m_buf.size() - m_start); }
+
+private:
+    void fill()
+    {
+        m_buf.remove(0, m_start);
+        m_start = 0;
+        QByteArray more(ChunkSize, Qt::Uninitialized);
+        const qint64 got = m_device.read(more.data(), ChunkSize);
+        if (got < 0)
+            throw std::runtime_error(m_device.errorString().toStdString());
+        if (got == 0)
+            m_atEnd = true;
+        m_buf.append(more.constData(), got);
+    }
+
+    QIODevice &m_device;
+    QByteArray m_buf;
+    qsizetype m_start = 0;
+    bool m_atEnd = false;
+};
+
+// The reader of one restore: the file, its one-line look-ahead, the current line
+// and the line counter of the section being read.
+class TBackupReader
+{
+public:
+    TBackupReader(QFile &file, TStatusForm &status)
+        : m_lines(file), m_status(status), m_size(std::max<qint64>(1, file.size()))
+    {}
+
+    // The next line (or the one put back); false at the end of the file.
+    bool ReadBackupLine()
+    {
+        if (m_putBack) {
+            m_putBack = false;
+            m_line = m_backLine;
+        } else if (!m_lines.Next(m_line)) {
+            return false;
+        }
+        m_pos = 0;
+        return true;
+    }
+    void PutBack()
+    {
+        m_backLine = m_line;
+        m_putBack = true;
+    }
+
+    // The next field of the current line, trimmed; nullopt when the rest of the
+    // line is empty.
+    std::optional<QByteArray> NextBackupField()
+    {
+        if (m_pos >= m_line.size())
+            return std::nullopt;
+        qsizetype tab = m_line.indexOf('\t', m_pos);
+        if (tab < 0)
+            tab = m_line.size();
+        const QByteArray field = trimmed(m_line.mid(m_pos, tab - m_pos));
+        m_pos = tab + 1;
+        return field;
+    }
+
+    // Line 1 and 2: refused (InvalidBackup or the version's message) before
+    // anything changes.
+    void CheckHeader()
+    {
+        if (!ReadBackupLine())
+            throw InvalidBackup();
+        QStringList names;
+        while (auto f = NextBackupField())
+            names << decodeText(*f);
+        if (names.isEmpty() || names.first() != QLatin1String("!HDR"))
+            throw InvalidBackup();
+        if (!ReadBackupLine())
+            throw InvalidBackup();
+        for (const QString &name : std::as_const(names)) {
+            const auto f = NextBackupField();
+            if (!f)
+                break;
+            if (name != QLatin1String("VER"))
+                continue;
+            bool ok = false;
+            qint64 version = f->toLongLong(&ok);
+            if (!ok)
+                version = 0;
+            if (version > qint64(GetVersionNumber()))
+                throw TBackupReadError(
+                    QStringLiteral("Backup file is up version.  Cannot restore.\n"
+                                   "Upgrade your software."));
+        }
+    }
+
+    // One section into its table.
+    void ReadBackupTable(const QString &table, TBackupStore::TReload &reload)
+    {
+        if (!ReadBackupLine())
+            throw InvalidBackup();
+        const auto first = NextBackupField();
+        if (!first || *first != QByteArray("!") + table.toLatin1())
+            throw InvalidBackup();
+        const QList<TBackupColumn> columns = TBackupStore::Columns(reload.Database(), table);
+        // each field of the file: its column in the table, or -1 with its name
+        QList<int> target;
+        QStringList fileNames;
+        while (auto f = NextBackupField()) {
+            const QString name = TBackupUnit::MapOldBackupFieldName(decodeText(*f));
+            int index = -1;
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0) {
+                    index = i;
+                    break;
+                }
+            target << index;
+            fileNames << name;
+        }
+        int lineNo = 0;
+        int lastPercent = -1;
+        while (ReadBackupLine()) {
+            ++lineNo;
+            const int percent = int(m_lines.Position() * 100 / m_size);
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                m_status.SetProgress(percent);
+            }
+            const auto head = NextBackupField();
+            if (head && head->startsWith('!')) {
+                PutBack();
+                return;
+            }
+            QVariantList values;
+            values.reserve(columns.size());
+            for (const TBackupColumn &c : columns)
+                values << TBackupStore::Null(c);
+            for (int i = 0; i < target.size(); ++i) {
+                const auto f = NextBackupField();
+                if (!f)
+                    break;
+                if (target.at(i) < 0)
+                    throw TBackupReadError(ReadErrorText + QStringLiteral("Field '") +
+                                           fileNames.at(i) + QStringLiteral("' not found"));
+                const TBackupColumn &c = columns.at(target.at(i));
+                values[target.at(i)] = SetBackupFieldValue(c, *f, lineNo);
+            }
+            FixRestoredRecord(table, columns, values);
+            const QString refusal = reload.Insert(table, values);
+            if (!refusal.isEmpty())
+                m_refusals
+                    << QStringLiteral("Error on line: %1 (%2): %3").arg(lineNo).arg(table, refusal);
+            ++m_rows;
+            if (TBackupUnit::RestoreStageHook)
+                TBackupUnit::RestoreStageHook("row", m_rows);
+        }
+    }
+
+    // The value of a field for its column (null for an empty one).
+    QVariant SetBackupFieldValue(const TBackupColumn &c, const QByteArray &field, int lineNo)
+    {
+        if (field.isEmpty())
+            return c.required && c.kind == TBackupColumn::TKind::Text ? QVariant(MissingValue)
+                                                                      : TBackupStore::Null(c);
+        const QString text = decodeText(field);
+        auto bad = [&](const char *what) {
+            return TBackupReadError(QStringLiteral("Error parsing data: Line: %1 Field: %2;'%3' "
+                                                   "is not a valid %4")
+                                        .arg(lineNo)
+                                        .arg(c.name, text, QLatin1String(what)));
+        };
+        bool ok = false;
+        switch (c.kind) {
+        case TBackupColumn::TKind::Integer: {
+            const int v = text.toInt(&ok);
+            if (!ok)
+                throw bad("integer");
+            return v;
+        }
+        case TBackupColumn::TKind::Float: {
+            QLocale cLocale = QLocale::c();
+            cLocale.setNumberOptions(QLocale::RejectGroupSeparator);
+            const double v = cLocale.toDouble(text, &ok);
+            if (!ok)
+                throw bad("number");
+            return v;
+        }
+        case TBackupColumn::TKind::Timestamp: {
+            const auto v = TBackupUnit::ParseTimestamp(text);
+            if (!v)
+                throw bad("date");
+            return *v;
+        }
+        case TBackupColumn::TKind::Text:
+            break;
+        }
+        return text;
+    }
+
+    static void FixRestoredRecord(const QString &table, const QList<TBackupColumn> &columns,
+                                  QVariantList &values)
+    {
+        auto at = [&](const char *name) -> QVariant & {
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns.at(i).name == QLatin1String(name))
+                    return values[i];
+            static QVariant none;
+            none = QVariant();
+            return none;
+        };
+        const QDateTime now = QDateTime::currentDateTime();
+        if (table == QLatin1String("NAMELIST")) {
+            if (at("NAMETS").isNull())
+                at("NAMETS") = now;
+        } else if (table == QLatin1String("TRANSACT")) {
+            if (at("TRANSTS").isNull())
+                at("TRANSTS") = now;
+            if (at("MASTERTRANSID").isNull())
+                at("MASTERTRANSID") = at("TRANSID");
+        } else if (table == QLatin1String("ORGS")) {
+            const QVariant date = at("GENREPORTDATE");
+            const bool noDate = date.isNull() || date.toDateTime().date() == QDate(1899, 12, 30);
+            if (noDate && at("GENREPORTFLAG").toString() == QLatin1String("Y"))
+                at("GENREPORTFLAG") = QStringLiteral("N");
+        }
+    }
+
+    const QStringList &Refusals() const { return m_refusals; }
+
+private:
+    TLineSource m_lines;
+    TStatusForm &m_status;
+    qint64 m_size;
+    QByteArray m_line, m_backLine;
+    qsizetype m_pos = 0;
+    bool m_putBack = false;
+    int m_rows = 0;
+    QStringList m_refusals;
+};
+
+QString refusalText(const QStringList &refusals)
+{
+    QStringList shown = refusals.mid(0, RefusalsShown);
+    if (refusals.size() > RefusalsShown)
+        shown << QStringLiteral("... and %1 more").arg(refusals.size() - RefusalsShown);
+    return shown.join(QLatin1Char('\r'));
+}
+
+QString reasonOf(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const TDbError *>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+} // namespace
+
+TBackupUnit::TBackupUnit(Tdm &dm) : m_dm(dm) {}
+
+void TBackupUnit::Install(Tdm &dm)
+{
+    dm.SetBackupHooks([&dm] { return TBackupUnit(dm).BackupData(); },
+                      [&dm] { TBackupUnit(dm).RestoreData(); });
+}
+
+// ---- the format ---------------------------------------------------------------------------
+
+QByteArray TBackupUnit::EncodeValue(const QVariant &value, TBackupColumn::TKind kind)
+{
+    if (value.isNull())
+        return QByteArray();
+    switch (kind) {
+    case TBackupColumn::TKind::Integer:
+        return QByteArray::number(value.toLongLong());
+    case TBackupColumn::TKind::Float:
+        return QByteArray::number(value.toDouble(), 'g', 15);
+    case TBackupColumn::TKind::Timestamp: {
+        const QDateTime dt = value.toDateTime();
+        QByteArray out = dt.date().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+        const QTime t = dt.time();
+        if (t.hour() != 0 || t.minute() != 0 || t.second() != 0)
+            out += ' ' + QLocale::c().toString(t, QStringLiteral("h:mm:ss AP")).toLatin1();
+        return out;
+    }
+    case TBackupColumn::TKind::Text:
+        break;
+    }
+    QString text = value.toString();
+    for (QChar &c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return encodeText(text);
+}
+
+QString TBackupUnit::MapOldBackupFieldName(const QString &name)
+{
+    for (const TOldName &old : OldNames)
+        if (name.compare(QLatin1String(old.old), Qt::CaseInsensitive) == 0)
+            return QLatin1String(old.column);
+    return name;
+}
+
+std::optional<QDateTime> TBackupUnit::ParseTimestamp(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})"
+                       "(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?)?$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    int hour = 0, minute = 0, second = 0;
+    if (m.capturedLength(4) > 0) {
+        hour = m.captured(4).toInt();
+        minute = m.captured(5).toInt();
+        second = m.capturedLength(6) > 0 ? m.captured(6).toInt() : 0;
+        const QString ampm = m.captured(7).toUpper();
+        if (!ampm.isEmpty()) {
+            if (hour < 1 || hour > 12)
+                return std::nullopt;
+            if (ampm == QLatin1String("AM"))
+                hour = hour == 12 ? 0 : hour;
+            else
+                hour = hour == 12 ? 12 : hour + 12;
+        }
+    }
+    const QTime time(hour, minute, second);
+    if (!time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+// ---- backup -------------------------------------------------------------------------------
+
+TResult TBackupUnit::BackupData()
+{
+    TOptData &opt = m_dm.OptData();
+    QString name = opt.BackupFile.isEmpty() ? DefaultFileName : opt.BackupFile;
+    for (;;) {
+        name = UI().SaveFileNameQuiet(QStringLiteral("Backup data file"), name, Filter);
+        if (name.isEmpty())
+            return TResult::refused();
+        if (QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".tqb");
+        if (QFileInfo::exists(name) &&
+            MessageDlg(QStringLiteral("File exists.  Do you want to overwrite?"),
+                       TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
+            continue;
+        break;
+    }
+    TResult result = TResult::done();
+    try {
+        WriteBackupFile(name);
+    } catch (const std::exception &e) {
+        const QString reason = reasonOf(e);
+        m_dm.WriteLog(QStringLiteral("Backup failed: ") + reason);
+        ShowMessage(QStringLiteral("Error writing backup file. Disk may be full.\r") + reason);
+        result = TResult::failed(reason);
+    }
+    opt.BackupFile = name;
+    return result;
+}
+
+void TBackupUnit::WriteBackupFile(const QString &fileName)
+{
+    TStatusForm status;
+    status.setWindowTitle(QStringLiteral("Backing up Tallivo Data"));
+    status.show();
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    TBackupStore::TSnapshot snapshot(m_dm.tlvdb());
+    QByteArray header("!HDR\tPROD\tVER\tNAME\tDATE\r\nHDR\tTALLIVO\t");
+    header += QByteArray::number(GetVersionNumber()) + "\tDATA BACKUP\t" +
+              Clock().toString(QStringLiteral("yyyyMMddHH:mm:ss")).toLatin1() + "\r\n";
+    file.write(header);
+    for (const TSectionText &section : SectionTexts) {
+        status.SetMessage(QLatin1String(section.writing));
+        WriteBackupTable(file, QLatin1String(section.table), status, snapshot);
+    }
+    snapshot.Finish();
+    if (!file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+    status.hide();
+    ShowMessage(QStringLiteral("Data backed up successfully. This file is for your security and "
+                               "is not intended to be used for electronic filing."));
+}
+
+void TBackupUnit::WriteBackupTable(QIODevice &file, const QString &table, TStatusForm &status,
+                                   TBackupStore::TSnapshot &snapshot)
+{
+    const int count = snapshot.Count(table);
+    snapshot.Open(table);
+    const QList<TBackupColumn> &columns = snapshot.OpenColumns();
+    QByteArray line = '!' + table.toLatin1();
+    for (const TBackupColumn &c : columns)
+        line += '\t' + c.name.toLatin1();
+    line += "\r\n";
+    const QByteArray rowHead = table.toLatin1();
+    int written = 0;
+    int lastPercent = -1;
+    while (snapshot.Next()) {
+        line += rowHead;
+        for (int i = 0; i < columns.size(); ++i) {
+            line += '\t';
+            line += EncodeValue(snapshot.Value(i), columns.at(i).kind);
+        }
+        line += "\r\n";
+        if (line.size() >= ChunkSize) {
+            if (file.write(line) != line.size())
+                throw std::runtime_error(file.errorString().toStdString());
+            line.clear();
+        }
+        ++written;
+        const int percent = count > 0 ? int(qint64(written) * 100 / count) : 100;
+        if (percent != lastPercent) {
+            lastPercent = percent;
+            status.SetProgress(percent);
+        }
+    }
+    if (file.write(line) != line.size())
+        throw std::runtime_error(file.errorString().toStdString());
+    snapshot.Close();
+}
+
+// ---- restore ------------------------------------------------------------------------------
+
+void TBackupUnit::RestoreData()
+{
+    const TOptData &opt = m_dm.OptData();
+    const QString name =
+        UI().OpenFileName(QStringLiteral("Restore data file"),
+                          opt.BackupFile.isEmpty() ? DefaultFileName : opt.BackupFile, Filter);
+    if (name.isEmpty())
+        return;
+    ReadBackupFile(name);
+}
+
+TResult TBackupUnit::ReadBackupFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString reason = file.errorString();
+        ShowMessage(QStringLiteral("File error: ") + reason);
+        ShowMessage(ReadErrorText + reason);
+        return TResult::refused(reason);
+    }
+    auto status = std::make_unique<TStatusForm>();
+    status->setWindowTitle(QStringLiteral("Restoring data"));
+    status->SetMessage(QStringLiteral("File Processing Progress"));
+    status->show();
+    TBackupReader reader(file, *status);
+
+    // The header decides before anything changes.
+    try {
+        reader.CheckHeader();
+    } catch (const InvalidBackup &) {
+        status.reset();
+        ShowMessage(InvalidText);
+        return TResult::refused(InvalidText);
+    } catch (const TBackupReadError &e) {
+        status.reset();
+        ShowMessage(e.Text());
+        return TResult::refused(e.Text());
+    } catch (const std::exception &e) {
+        status.reset();
+        ShowMessage(ReadErrorText + reasonOf(e));
+        return TResult::refused(reasonOf(e));
+    }
+
+    const QString wasOpen = m_dm.OptData().GetLastOrg();
+    m_dm.CloseCommittee();
+    QString failure;
+    try {
+        TBackupStore::TReload reload(m_dm.tlvdb());
+        try {
+            reload.DeleteAll();
+        } catch (const std::exception &e) {
+            failure = QStringLiteral("Error clearing database: ") + reasonOf(e);
+            throw;
+        }
+        if (RestoreStageHook)
+            RestoreStageHook("DeleteAll", 0);
+        for (const QString &table : TBackupStore::Tables())
+            reader.ReadBackupTable(table, reload);
+        // nothing may follow the last section
+        if (reader.ReadBackupLine())
+            throw InvalidBackup();
+        if (!reader.Refusals().isEmpty()) {
+            failure = refusalText(reader.Refusals());
+            throw std::runtime_error("rows refused");
+        }
+        reload.ClearAllTriggers();
+        reload.FixRestoredData();
+        if (RestoreStageHook)
+            RestoreStageHook("commit", 0);
+        reload.Commit();
+    } catch (const InvalidBackup &) {
+        failure = InvalidText;
+    } catch (const TBackupReadError &e) {
+        failure = e.Text();
+    } catch (const std::exception &e) {
+        if (failure.isEmpty())
+            failure = ReadErrorText + reasonOf(e);
+    }
+    status.reset();
+    file.close();
+    m_dm.OptData().BackupFile = fileName;
+
+    if (!failure.isEmpty()) {
+        // rolled back: the books as they were, and the committee that was open
+        m_dm.WriteLog(QStringLiteral("Restore failed: ") + failure);
+        ShowMessage(failure);
+        if (!wasOpen.isEmpty())
+            m_dm.OpenCommittee(wasOpen);
+        return TResult::failed(failure);
+    }
+
+    m_dm.WriteLog(QStringLiteral("Data restored from ") + fileName);
+    m_dm.SetSessionStart(QDateTime(QDate(1960, 1, 1), QTime(0, 0)));
+    m_dm.cdsOrg()->Refresh();
+    if (m_dm.cdsOrg()->RecordCount() == 1)
+        m_dm.OpenCommittee(m_dm.cdsOrg()->Value(0, QStringLiteral("FILERID")).toString().trimmed());
+    return TResult::done();
+}

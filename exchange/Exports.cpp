@@ -1,0 +1,380 @@
+#include "Exports.h"
+
+#include "DataModule.h"
+#include "DbError.h"
+#include "NameUtil.h"
+#include "StatusFormUnit.h"
+#include "UserInteraction.h"
+#include "Win1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTime>
+#include <cmath>
+#include <stdexcept>
+
+namespace TlvExports {
+
+namespace {
+using K = TColumnKind;
+
+const TExportColumn Names[] = {
+    {"Type", "NAMETYPEID", K::TypeCode},
+    {"Name", "NAME", K::Proper},
+    {"Address1", "ADDRESS1"},
+    {"Address2", "ADDRESS2"},
+    {"City", "CITY"},
+    {"State", "STATE"},
+    {"Zip", "ZIP"},
+    {"Phone", "PHONE"},
+    {"Occupation", "OCCUPATION"},
+    {"Employer", "EMPLOYER"},
+    {"PACID", "PACID"},
+    {"FaxPhone", "FAXPHONE"},
+    {"Email", "EMAIL"},
+    {"User1", "USER1"},
+    {"User2", "USER2"},
+    {"User3", "USER3"},
+    {"User4", "USER4"},
+    {"Affiliation", "AFFILIATION", K::Proper},
+};
+
+const TExportColumn Contributors[] = {
+    {"Type", "NAMETYPEID", K::TypeCode},
+    {"Name", "NAME", K::Proper},
+    {"Address1", "ADDRESS1"},
+    {"Address2", "ADDRESS2"},
+    {"City", "CITY"},
+    {"State", "STATE"},
+    {"Zip", "ZIP"},
+    {"Phone", "PHONE"},
+    {"Occupation", "OCCUPATION"},
+    {"Employer", "EMPLOYER"},
+    {"FaxPhone", "FAXPHONE"},
+    {"Email", "EMAIL"},
+    {"User1", "USER1"},
+    {"User2", "USER2"},
+    {"User3", "USER3"},
+    {"User4", "USER4"},
+    {"AFFILIATION", "AFFILIATION"},
+    {"lastname", "NAME", K::LastName, true},
+    {"firstname", "NAME", K::FirstName, true},
+    {"suffix", "NAME", K::Suffix, true},
+    {"middlename", "NAME", K::MiddleName, true},
+    {"PACID", "PACID"},
+    {"CONTRIBUTION", "CONTRIBUTION", K::Currency},
+    {"LASTDATE", "LASTDATE", K::Timestamp},
+};
+
+const TExportColumn CCEC[] = {
+    {"Name", "NAME"},
+    {"Address1", "ADDRESS1"},
+    {"Address2", "ADDRESS2"},
+    {"City", "CITY"},
+    {"State", "STATE"},
+    {"Zip", "ZIP"},
+    {"TransDate", "TRANSDATE", K::Timestamp},
+    {"ReceiptNo", "RECEIPTNO"},
+    {"CountyName", "COUNTYNAME"},
+    {"DepositBatch", "DEPOSITBATCH"},
+    {"Solicitor", "SOLICITOR"},
+    {"SolAddress1", "SOLADDRESS1"},
+    {"SolAddress2", "SOLADDRESS2"},
+    {"SolCIty", "SOLCITY"},
+    {"SolState", "SOLSTATE"},
+    {"SolZIp", "SOLZIP"},
+};
+
+const TExportColumn Filtered[] = {
+    {"Type", "NAMETYPEID", K::TypeCode},
+    {"NAME", "NAME"},
+    {"ADDRESS1", "ADDRESS1"},
+    {"ADDRESS2", "ADDRESS2"},
+    {"CITY", "CITY"},
+    {"STATE", "STATE"},
+    {"ZIP", "ZIP"},
+    {"PHONE", "PHONE"},
+    {"OCCUPATION", "OCCUPATION"},
+    {"EMPLOYER", "EMPLOYER"},
+    {"PACID", "PACID"},
+    {"FAXPHONE", "FAXPHONE"},
+    {"EMAIL", "EMAIL"},
+    {"User1", "USER1"},
+    {"User2", "USER2"},
+    {"User3", "USER3"},
+    {"User4", "USER4"},
+    {"Affiliation", "AFFILIATION"},
+    {"lastname", "NAME", K::LastName},
+    {"firstname", "NAME", K::FirstName},
+    {"suffix", "NAME", K::Suffix},
+    {"middlename", "NAME", K::MiddleName},
+    {"CONTRIBUTION", "CONTRIBUTION", K::Float},
+};
+
+QString oneLine(QString text)
+{
+    for (QChar &c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+QString namePart(TColumnKind kind, const QString &name)
+{
+    const TNameParts parts = SplitName(name);
+    switch (kind) {
+    case K::LastName:
+        return parts.last;
+    case K::FirstName:
+        return parts.first;
+    case K::MiddleName:
+        return parts.middle;
+    default:
+        return parts.suffix;
+    }
+}
+
+// What one export is: its file's columns, its statement, its texts.
+struct TExportKind
+{
+    std::span<const TExportColumn> columns;
+    const char *statusMessage;
+    const char *errorMessage;
+    bool withReason; // the error message is followed by the failure's own text
+};
+
+const TExportKind NamesKind{Names, "Writing Name Data", "Error writing name data to export file!",
+                            false};
+const TExportKind ContributorsKind{Contributors, "Writing Combined Data",
+                                   "Error writing combined data to export file! ", true};
+const TExportKind CCECKind{CCEC, "Writing Combined Data",
+                           "Error writing combined data to export file!", false};
+const TExportKind FilteredKind{Filtered, "Writing Filtered Data",
+                               "Error writing combined data to export file! ", true};
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const TDbError *>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+TResult writeExport(Tdm &dm, const QString &fileName, const TExportKind &kind,
+                    const std::function<TlvExportData::TRows()> &read)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QString reason = QStringLiteral("Cannot create file \"%1\". %2")
+                                   .arg(QDir::toNativeSeparators(fileName), file.errorString());
+        dm.WriteLog(reason);
+        MessageDlg(reason, TMsgKind::Error, TMsgButton::Ok);
+        return TResult::failed(reason);
+    }
+    TStatusForm status;
+    status.setWindowTitle(QStringLiteral("Exporting Tallivo Data"));
+    status.SetMessage(QLatin1String(kind.statusMessage));
+    status.show();
+    try {
+        const TlvExportData::TRows rows = read();
+        WriteTabDelimited(file, kind.columns, rows,
+                          [&status](int percent) { status.SetProgress(percent); });
+        if (!file.flush())
+            throw std::runtime_error(file.errorString().toStdString());
+    } catch (const std::exception &e) {
+        status.hide();
+        const QString reason = failureText(e);
+        dm.WriteLog(QLatin1String(kind.errorMessage) + reason);
+        if (kind.withReason) {
+            MessageDlg(QLatin1String(kind.errorMessage) + reason, TMsgKind::Error, TMsgButton::Ok);
+        } else {
+            MessageDlg(QLatin1String(kind.errorMessage), TMsgKind::Error, TMsgButton::Ok);
+            MessageDlg(reason, TMsgKind::Error, TMsgButton::Ok);
+        }
+        return TResult::failed(reason);
+    }
+    status.hide();
+    ShowMessage(QStringLiteral("Data exported successfully."));
+    return TResult::done();
+}
+
+// The cycle window of the exports: the election cycle's first day up to the day
+// after its last.
+void cycleWindow(Tdm &dm, QDateTime &from, QDateTime &toExclusive)
+{
+    const int cycle = dm.OptData().CurrentCycle;
+    from = QDateTime(dm.GetElectionCycleBegin(cycle).date(), QTime(0, 0));
+    toExclusive = QDateTime(dm.GetElectionCycleEnd(cycle).date().addDays(1), QTime(0, 0));
+}
+
+struct TDialog
+{
+    const char *defaultName;
+    bool useExportFile;
+    const char *title;
+    bool homeFolder; // the initial folder is the user's home, else the current one
+};
+
+void runExport(Tdm &dm, const TDialog &dialog, TResult (*write)(Tdm &dm, const QString &fileName))
+{
+    QString initial = dialog.useExportFile ? dm.OptData().ExportFile : QString();
+    if (initial.isEmpty())
+        initial = QLatin1String(dialog.defaultName);
+    if (dialog.homeFolder && QFileInfo(initial).isRelative())
+        initial = QDir::home().filePath(initial);
+    const QString fileName =
+        UI().SaveFileName(QLatin1String(dialog.title), initial, TextFileFilter());
+    if (fileName.isEmpty() || !ConfirmSaveName(fileName))
+        return;
+    if (write(dm, fileName).IsDone()) {
+        dm.OptData().ExportFile = fileName;
+        dm.OptData().Save();
+    }
+}
+
+} // namespace
+
+std::span<const TExportColumn> NamesColumns()
+{
+    return Names;
+}
+std::span<const TExportColumn> ContributorsColumns()
+{
+    return Contributors;
+}
+std::span<const TExportColumn> CCECColumns()
+{
+    return CCEC;
+}
+std::span<const TExportColumn> FilteredColumns()
+{
+    return Filtered;
+}
+
+QString FormatValue(const TExportColumn &column, const TlvExportData::TRows &rows, int row)
+{
+    const int index = rows.FieldIndex(QLatin1String(column.field));
+    const QVariant value = index >= 0 ? rows.rows.at(row).at(index) : QVariant();
+    switch (column.kind) {
+    case K::TypeCode:
+        return NameTypeCode(value.isNull() ? 0 : value.toInt());
+    case K::LastName:
+    case K::FirstName:
+    case K::MiddleName:
+    case K::Suffix: {
+        const QString part = oneLine(namePart(column.kind, value.toString()));
+        return column.proper ? ProperCaseName(part) : part;
+    }
+    default:
+        break;
+    }
+    if (value.isNull())
+        return QString();
+    switch (column.kind) {
+    case K::Proper:
+        return oneLine(ProperCaseName(value.toString()));
+    case K::Currency:
+        return Money::fromDouble(value.toDouble()).toPlainString();
+    case K::Float:
+        return QLocale::c().toString(value.toDouble(), 'g', 15);
+    case K::Timestamp: {
+        const QDateTime at = value.toDateTime();
+        QString text = at.date().toString(QStringLiteral("MM/dd/yyyy"));
+        if (at.time() != QTime(0, 0))
+            text += at.time().toString(QStringLiteral(" HH:mm:ss"));
+        return text;
+    }
+    default:
+        return oneLine(value.toString());
+    }
+}
+
+void WriteTabDelimited(QIODevice &file, std::span<const TExportColumn> columns,
+                       const TlvExportData::TRows &rows, const std::function<void(int)> &progress)
+{
+    const auto writeLine = [&file](const QStringList &values) {
+        const QByteArray bytes = Win1252::fromUnicode(values.join(QLatin1Char('\t'))) + "\r\n";
+        if (file.write(bytes) != bytes.size())
+            throw std::runtime_error(file.errorString().toStdString());
+    };
+    QStringList header;
+    for (const TExportColumn &c : columns)
+        header << QLatin1String(c.header);
+    writeLine(header);
+    const int count = int(rows.rows.size());
+    for (int r = 0; r < count; ++r) {
+        QStringList values;
+        values.reserve(int(columns.size()));
+        for (const TExportColumn &c : columns)
+            values << FormatValue(c, rows, r);
+        writeLine(values);
+        if (progress)
+            progress((r + 1) * 100 / count);
+    }
+}
+
+TResult WriteNamesExport(Tdm &dm, const QString &fileName)
+{
+    return writeExport(dm, fileName, NamesKind, [&dm] {
+        return TlvExportData::ReadNamesExport(dm.tlvdb(), dm.GetCurrentFilerID());
+    });
+}
+
+TResult WriteContributorsExport(Tdm &dm, const QString &fileName)
+{
+    return writeExport(dm, fileName, ContributorsKind, [&dm] {
+        QDateTime from, to;
+        cycleWindow(dm, from, to);
+        return TlvExportData::ReadContributorsExport(dm.tlvdb(), dm.GetCurrentFilerID(), from, to);
+    });
+}
+
+TResult Write5ContributionsExport(Tdm &dm, const QString &fileName)
+{
+    return writeExport(dm, fileName, CCECKind, [&dm] {
+        QDateTime from, to;
+        cycleWindow(dm, from, to);
+        return TlvExportData::ReadCCECExport(dm.tlvdb(), dm.GetCurrentFilerID(), from, to);
+    });
+}
+
+TResult WriteFilteredExport(Tdm &dm, const QString &fileName,
+                            const TlvExportData::TFilterCriteria &criteria)
+{
+    return writeExport(dm, fileName, FilteredKind, [&dm, criteria] {
+        return TlvExportData::ReadFilteredExport(dm.tlvdb(), dm.GetCurrentFilerID(), criteria);
+    });
+}
+
+void ExportNames(Tdm &dm)
+{
+    runExport(dm, {"tlvnames.txt", true, "Export data", false}, &WriteNamesExport);
+}
+
+void ExportContributors(Tdm &dm)
+{
+    runExport(dm, {"tlvexport.txt", true, "Export data", true}, &WriteContributorsExport);
+}
+
+void Export5Contributions(Tdm &dm)
+{
+    runExport(dm, {"CCECExport.txt", false, "Export $5 Contributions", true},
+              &Write5ContributionsExport);
+}
+
+bool ConfirmSaveName(const QString &fileName)
+{
+    if (QFileInfo::exists(fileName))
+        return true; // the file dialog has asked before replacing it
+    return MessageDlg(QDir::toNativeSeparators(fileName) +
+                          QStringLiteral("\rThis file does not exist.\rDo you want to create it?"),
+                      TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes;
+}
+
+QString TextFileFilter()
+{
+    return QStringLiteral("Text files (*.txt *.TXT);;All Files (*)");
+}
+
+} // namespace TlvExports

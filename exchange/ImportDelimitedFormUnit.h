@@ -1,0 +1,51 @@
+#pragma once
+#include "Result.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class Tdm;
+
+// "Import Tab Delimited Names File": the window over the names importer. It
+// offers a backup first, shows the log as the import runs, and cannot be
+// closed while an import runs.
+class TImportDelimitedForm : public QDialog
+{
+    Q_OBJECT
+public:
+    // backup: the program's backup, offered before each import.
+    TImportDelimitedForm(Tdm &dm, std::function<TResult()> backup, QWidget *owner = nullptr);
+
+    int ImportKind = 0; // 0: names file
+    bool CancelRequested = false;
+
+    void btnBrowseClick();
+    void btnActionClick();
+    void btnCancelClick();
+    TResult ImportFile(const QString &fileName);
+    void AddLogLine(const QString &text);
+    bool Running() const { return m_running; }
+
+    QLineEdit *FilenameEdit = nullptr;
+    QPushButton *btnBrowse = nullptr;
+    QPushButton *btnAction = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QPushButton *btnClose = nullptr;
+    QProgressBar *Progress = nullptr;
+    QLabel *Message = nullptr;
+    QListWidget *LogBox = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    Tdm &m_dm;
+    std::function<TResult()> m_backup;
+    bool m_running = false;
+};

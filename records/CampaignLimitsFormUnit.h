@@ -1,0 +1,20 @@
+#pragma once
+#include <QDialog>
+
+class QPushButton;
+class TDBLedger;
+class TRecordSet;
+class Tdm;
+
+// The contribution limits of every cycle, read only: two lines per limit.
+class TCampaignLimitsForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TCampaignLimitsForm(Tdm &dm, QWidget *owner = nullptr);
+    ~TCampaignLimitsForm() override;
+
+    TDBLedger *Ledger = nullptr;
+    TRecordSet *cdsLimits = nullptr;
+    QPushButton *OkButton = nullptr;
+};

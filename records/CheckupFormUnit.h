@@ -1,0 +1,51 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+#include <QtGlobal>
+
+class QLabel;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+class Tdm;
+
+// The limit check-up: runs the violation scan of the open committee once, a second
+// after it is shown, and lists its findings. A quiet check closes by itself unless
+// it finds a violation; the log can be printed.
+class TCheckupForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TCheckupForm(Tdm &dm, QWidget *owner = nullptr);
+
+    // Closes by itself when nothing needs the user's eye (set by the caller).
+    bool Quiet = true;
+
+    // The scan's output: kind 1 a log line in color (red in the low byte), kind 2
+    // the status line; every call lets the window repaint.
+    void AddResult(int kind, quint32 color, const QString &text);
+    // The check itself (the timer runs it once).
+    void Timer1Timer();
+    void PrintButtonClick();
+
+    // The check-up of the data module (installed at start).
+    static void ShowCheckup(Tdm &dm, bool autoClose);
+    static void Install(Tdm &dm);
+
+    QTextEdit *Memo1 = nullptr;
+    QLabel *StatusLabel = nullptr;
+    QPushButton *CloseButton = nullptr;
+    QPushButton *PrintButton = nullptr;
+    QTimer *Timer1 = nullptr;
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Finish();
+
+    Tdm &m_dm;
+};

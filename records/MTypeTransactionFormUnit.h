@@ -1,0 +1,102 @@
+#pragma once
+#include "TransTypeAccounts.h"
+#include "TypedEntryController.h"
+
+#include <QDialog>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TDateEdit;
+class TMoneyEdit;
+class Tdm;
+
+// The typed entry window: one modal window per transaction type, configured by the
+// type, entering new rows of that type one after another or editing one row.
+class TMTypeTransactionForm : public QDialog
+{
+    Q_OBJECT
+public:
+    TMTypeTransactionForm(Tdm &dm, const TTransactionRequest &request, QWidget *owner = nullptr);
+    ~TMTypeTransactionForm() override;
+
+    // Opens the window of the request's type (one at most per type) modally and
+    // returns when it is closed. A type the window cannot enter, no open committee
+    // or a row of another committee opens nothing and says so. Uses the program's
+    // data module; the second form is given one.
+    static int Execute(QWidget *owner, const TTransactionRequest &request);
+    static int Execute(Tdm &dm, QWidget *owner, const TTransactionRequest &request);
+    // The window open for a type, if any.
+    static TMTypeTransactionForm *OpenWindow(quint8 transType);
+
+    static quint8 TypeOfAccountPair(int debitAccountId, int creditAccountId)
+    {
+        return ::TypeOfAccountPair(debitAccountId, creditAccountId);
+    }
+
+    // Configures, opens the lists and shows the entry; false when refused (said).
+    bool Prepare();
+    TTypedEntryController &Controller() { return *m_entry; }
+
+    QLabel *InstructionsLabel = nullptr;
+    QGroupBox *TransactionInfo = nullptr;
+    QGroupBox *AdditionalInfo = nullptr;
+    QGroupBox *EventInfo = nullptr;
+    QGroupBox *IndependentInfo = nullptr;
+    QGroupBox *InKindInfo = nullptr;
+    QLabel *NameLabel = nullptr;
+    QComboBox *NameBox = nullptr;
+    QLabel *DateLabel = nullptr;
+    TDateEdit *DateEdit = nullptr;
+    TMoneyEdit *AmountEdit = nullptr;
+    QLabel *CheckNoLabel = nullptr;
+    QLineEdit *CheckNoEdit = nullptr;
+    QLineEdit *MemoEdit = nullptr;
+    QLineEdit *ReceiptEdit = nullptr;
+    QLineEdit *BatchEdit = nullptr;
+    QLineEdit *EventEdit = nullptr;
+    TDateEdit *EventDateEdit = nullptr;
+    QRadioButton *BenefittedButton = nullptr;
+    QRadioButton *OpposedButton = nullptr;
+    QComboBox *CandidateBox = nullptr;
+    QCheckBox *ExpendCheckBox = nullptr;
+    QPushButton *OkButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+    QPushButton *NextButton = nullptr;
+
+    // The OK and Next buttons' work (the buttons call these).
+    void OkButtonClick();
+    void NextButtonClick();
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildControls();
+    void ApplyConfiguration();
+    void LoadEntry();
+    void FocusFirst();
+    void FocusField(TEntryField field);
+    // The name or candidate box being left: its text becomes the entry's name.
+    void FinishNameBox(bool candidate, bool toCancel);
+    void FinishBoxes();
+    void ShowName(QComboBox *box, int nameId, bool candidate);
+
+    Tdm &m_dm;
+    std::unique_ptr<TTypedEntryController> m_entry;
+    bool m_loading = false;
+    bool m_leaving = false;
+    bool m_closing = false;
+    QString m_nameText;
+    QString m_candidateText;
+};

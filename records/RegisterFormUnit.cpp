@@ -1,0 +1,288 @@
+#include "RegisterFormUnit.h"
+
+#include "DBLedger.h"
+#include "DataModule.h"
+#include "DbError.h"
+#include "PrintHooks.h"
+#include "RecordSet.h"
+#include "SelectNameFormUnit.h"
+#include "UserInteraction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+struct TWaitCursor
+{
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+TRegisterForm::TEditHook &editHook()
+{
+    static TRegisterForm::TEditHook hook;
+    return hook;
+}
+
+// One cell of the ledger's lines.
+struct TCellRow
+{
+    int line;
+    const char *field; // "" for an empty cell
+    const char *title;
+    TDBLedgerWidthType widthType;
+    int width;
+    TLedgerAlignment alignment;
+    // The widest text the cell must show whole ("" for none).
+    const char *widest;
+};
+
+const TCellRow Cells[] = {
+    {0, "TRANSDATE", "Date", laFixed, 70, TLedgerAlignment::Center, "00/00/0000"},
+    {0, "NAME", "Name", laVariable, 100, TLedgerAlignment::Left, ""},
+    {0, "CreditAmount", "", laFixed, 70, TLedgerAlignment::Right, "$123,456.78"},
+    {0, "DebitAmount", "", laFixed, 70, TLedgerAlignment::Right, "$123,456.78"},
+    {0, "BALANCE", "Balance", laFixed, 80, TLedgerAlignment::Right, "-$123,456.78"},
+    {1, "REFNO", "Ref/Chk", laFixed, 70, TLedgerAlignment::Left, ""},
+    {1, "AccountName", "", laVariable, 50, TLedgerAlignment::Left, ""},
+    {1, "TransMemo", "Memo", laVariable, 50, TLedgerAlignment::Left, ""},
+    {1, "", "", laFixed, 70, TLedgerAlignment::Left, "$123,456.78"},
+    {1, "", "", laFixed, 70, TLedgerAlignment::Left, "$123,456.78"},
+    {1, "", "", laFixed, 80, TLedgerAlignment::Left, "-$123,456.78"},
+};
+} // namespace
+
+void TRegisterForm::SetEditHook(TEditHook hook)
+{
+    editHook() = std::move(hook);
+}
+
+TRegisterForm::TRegisterForm(Tdm &dm, int accountId, QWidget *parent)
+    : QWidget(parent), m_dm(dm), m_register(dm.tlvdb(), dm.OptData())
+{
+    setObjectName(QStringLiteral("RegisterForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(640, 360);
+
+    auto *lay = new QVBoxLayout(this);
+    m_ledger = new TDBLedger;
+    m_ledger->setObjectName(QStringLiteral("LEDGER"));
+    m_ledger->SetRowHeight(13);
+    m_ledger->SetIndicatorWidth(2);
+    TDBLedgerRowDefs &lines = m_ledger->RowDefs();
+    lines.Add();
+    lines.Items(0)->SetColor(QColor(215, 255, 255));
+    lines.Items(1)->SetColor(QColor(128, 255, 255));
+    // amounts must show whole at the painting font, whatever its size
+    const QFontMetrics fm(m_ledger->CellFont());
+    int used[2] = {0, 0};
+    for (const TCellRow &row : Cells) {
+        TDBLedgerCellDefs &cells = lines.Items(row.line)->CellDefs();
+        TDBLedgerCellDefItem *cell = used[row.line]++ == 0 ? cells.Items(0) : cells.Add();
+        cell->SetFieldName(QString::fromLatin1(row.field));
+        cell->SetDispName(QString::fromLatin1(row.title));
+        cell->SetWidthType(row.widthType);
+        int width = row.width;
+        if (*row.widest)
+            width = std::max(width, fm.horizontalAdvance(QString::fromLatin1(row.widest)) + 8);
+        cell->SetWidth(width);
+        cell->SetAlignment(row.alignment);
+    }
+    lay->addWidget(m_ledger, 1);
+
+    auto *bar = new QHBoxLayout;
+    EditButton = new QPushButton(QStringLiteral("&Edit"));
+    // Alt+E opens the "&Edit" menu this window brings to the main menu
+    EditButton->setShortcut(QKeySequence());
+    DeleteButton = new QPushButton(QStringLiteral("&Delete"));
+    PrintButton = new QPushButton(QStringLiteral("&Print"));
+    FilterButton = new QPushButton(QStringLiteral("Filter"));
+    ClearButton = new QPushButton(QStringLiteral("Clear Filter"));
+    FilterLabel = new QLabel;
+    FilterLabel->setObjectName(QStringLiteral("FilterLabel"));
+    EndingBalanceLabel = new QLabel;
+    EndingBalanceLabel->setObjectName(QStringLiteral("EndingBalance"));
+    EndingBalanceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EndingBalanceLabel->setMinimumWidth(QFontMetrics(EndingBalanceLabel->font())
+                                            .horizontalAdvance(QStringLiteral("-$123,456,789.00")));
+    for (QPushButton *b : {EditButton, DeleteButton, PrintButton, FilterButton, ClearButton}) {
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+    }
+    bar->addWidget(FilterLabel);
+    bar->addStretch();
+    bar->addWidget(new QLabel(QStringLiteral("Ending Balance:")));
+    bar->addWidget(EndingBalanceLabel);
+    lay->addLayout(bar);
+
+    m_editMenu = new QMenu(QStringLiteral("&Edit"), this);
+    QAction *editAction = m_editMenu->addAction(QStringLiteral("&Edit Transaction"));
+    QAction *deleteAction = m_editMenu->addAction(QStringLiteral("&Delete Transaction"));
+
+    connect(EditButton, &QPushButton::clicked, this, &TRegisterForm::btnEditClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &TRegisterForm::btnDeleteClick);
+    connect(PrintButton, &QPushButton::clicked, this, &TRegisterForm::btnPrintClick);
+    connect(FilterButton, &QPushButton::clicked, this, &TRegisterForm::btnFilterClick);
+    connect(ClearButton, &QPushButton::clicked, this, &TRegisterForm::btnClearClick);
+    connect(editAction, &QAction::triggered, this, &TRegisterForm::btnEditClick);
+    connect(deleteAction, &QAction::triggered, this, &TRegisterForm::btnDeleteClick);
+    connect(m_ledger, &TDBLedger::doubleClicked, this, &TRegisterForm::btnEditClick);
+    connect(m_ledger, &TDBLedger::keyDown, this, [this](int key, Qt::KeyboardModifiers mods) {
+        if (key == Qt::Key_Delete &&
+            (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Qt::NoModifier)
+            btnDeleteClick();
+    });
+    connect(&m_register, &TAccountRegister::refreshed, this, &TRegisterForm::showEnding);
+    connect(&dm, &Tdm::openWindowsChanged, this, [this](const TDataChanges &changes) {
+        try {
+            TWaitCursor wait;
+            m_register.ApplyChanges(changes);
+        } catch (const TDbError &e) {
+            ShowMessage(e.message());
+        }
+    });
+    connect(&dm.OptData(), &TOptData::showBalancesInLedgerChanged, this,
+            &TRegisterForm::SetShowBalance);
+
+    // FormCreate
+    SetShowBalance(dm.OptData().ShowBalancesInLedger);
+    {
+        TWaitCursor wait;
+        m_register.Open(accountId);
+    }
+    if (m_register.AccountFound())
+        setWindowTitle(m_register.AccountName());
+    const TRegisterRules::TAmountTitles titles = TRegisterRules::AmountTitles(accountId);
+    m_ledger->FindCellDef(QStringLiteral("CreditAmount"))->SetDispName(titles.increase);
+    m_ledger->FindCellDef(QStringLiteral("DebitAmount"))->SetDispName(titles.decrease);
+    m_ledger->OnDrawCell = [this](TDBLedger *, QPainter &canvas, int rowDefNum, int cellDefNum,
+                                  int row, const QRect &, TLedgerDrawState, bool &handled) {
+        handled = false;
+        const TDBLedgerCellDefItem *cell =
+            m_ledger->RowDefs().Items(rowDefNum)->CellDefs().Items(cellDefNum);
+        if (cell->FieldName().compare(QLatin1String("BALANCE"), Qt::CaseInsensitive) != 0 ||
+            row < 0)
+            return;
+        const int record = m_ledger->RecordOfSlot(row);
+        if (record >= 0 &&
+            TRegisterRules::ShowsRed(TAccountRegister::BalanceOf(*cdsTrans(), record)))
+            canvas.setPen(QColor(255, 0, 0));
+    };
+    m_ledger->SetModel(cdsTrans());
+    updateCommands();
+}
+
+void TRegisterForm::SetShowBalance(bool show)
+{
+    m_showBalance = show;
+    // the balance of line 1 and the cell under it
+    m_ledger->FindCellDef(QStringLiteral("BALANCE"))->SetVisible(show);
+    TDBLedgerCellDefs &second = m_ledger->RowDefs().Items(1)->CellDefs();
+    second.Items(second.Count() - 1)->SetVisible(show);
+    m_ledger->InvalidateLayout();
+    m_ledger->viewport()->update();
+}
+
+void TRegisterForm::RefreshRegister()
+{
+    TWaitCursor wait;
+    m_register.Refresh();
+}
+
+void TRegisterForm::showEnding()
+{
+    const Money ending = m_register.EndingBalance();
+    EndingBalanceLabel->setText(ending.format());
+    QPalette pal = EndingBalanceLabel->palette();
+    pal.setColor(QPalette::WindowText,
+                 TRegisterRules::ShowsRed(ending) ? QColor(255, 0, 0) : QColor(Qt::black));
+    EndingBalanceLabel->setPalette(pal);
+}
+
+void TRegisterForm::updateCommands()
+{
+    PrintButton->setEnabled(bool(TlvPrintHooks::PrintListing()));
+    EditButton->setEnabled(bool(editHook()));
+    m_editMenu->actions().at(0)->setEnabled(bool(editHook()));
+}
+
+void TRegisterForm::btnEditClick()
+{
+    if (cdsTrans()->IsEmpty() || !editHook())
+        return;
+    const int transId = cdsTrans()->AsInteger(QStringLiteral("TRANSID"));
+    const int debit = cdsTrans()->AsInteger(QStringLiteral("DEBITACCOUNTID"));
+    const int credit = cdsTrans()->AsInteger(QStringLiteral("CREDITACCOUNTID"));
+    editHook()(this, transId, debit, credit);
+    try {
+        // an edited payment or credit may have settled its bill, or no longer
+        m_dm.UpdateBillPaid(transId);
+    } catch (const TDbError &e) {
+        ShowMessage(e.message());
+    }
+}
+
+void TRegisterForm::btnDeleteClick()
+{
+    if (cdsTrans()->IsEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Are you sure you want to delete this Transaction ?"),
+                   TMsgKind::Confirmation, TMsgButton::Ok | TMsgButton::Cancel) != TMsgResult::Ok)
+        return;
+    const int transId = cdsTrans()->AsInteger(QStringLiteral("TRANSID"));
+    const TAccountPair pair{cdsTrans()->AsInteger(QStringLiteral("DEBITACCOUNTID")),
+                            cdsTrans()->AsInteger(QStringLiteral("CREDITACCOUNTID"))};
+    // the payments go through the routines that keep their item's paid flag
+    struct TDeleteRow
+    {
+        TAccountPair pair;
+        TWriteResult (Tdm::*routine)(int);
+    };
+    static const TDeleteRow Routines[] = {
+        {TPair::BillPayment, &Tdm::DeleteBillPayment},
+        {TPair::DebtPayment, &Tdm::DeleteDebtPayment},
+    };
+    TWriteResult (Tdm::*routine)(int) = &Tdm::DeleteTransaction;
+    for (const TDeleteRow &row : Routines)
+        if (row.pair == pair)
+            routine = row.routine;
+    (m_dm.*routine)(transId);
+}
+
+void TRegisterForm::btnPrintClick()
+{
+    const TPrintListingHook &print = TlvPrintHooks::PrintListing();
+    if (!print)
+        return;
+    TRecordSet *rows = cdsTrans();
+    const int current = rows->CurrentRow();
+    print(this, TListingKind::AccountRegister, windowTitle(), rows);
+    if (current < rows->RecordCount())
+        rows->SetCurrentRow(current);
+}
+
+void TRegisterForm::btnFilterClick()
+{
+    TSelectNameForm form(this);
+    form.SetFilter(m_lastFilter);
+    if (form.exec() == QDialog::Accepted) {
+        m_lastFilter = form.GetFilter();
+        const TNameFilter filter(m_lastFilter);
+        m_register.SetNameFilter(filter);
+        FilterLabel->setText(filter.Label());
+    }
+    RefreshRegister();
+}
+
+void TRegisterForm::btnClearClick()
+{
+    FilterLabel->clear();
+    m_register.ClearFilter();
+    RefreshRegister();
+}

@@ -1,0 +1,217 @@
+#include "PeriodReportRun.h"
+
+#include "DataModule.h"
+#include "DateUtil.h"
+#include "DbError.h"
+#include "PeriodReportOutput.h"
+#include "ReportSelection.h"
+#include "ReportSelectionFormUnit.h"
+#include "StatusDialog.h"
+#include "TLVReport.h"
+#include "UserInteraction.h"
+#include "YearTermFormUnit.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace TlvPeriodReport {
+
+namespace {
+
+// The committee type that files independent expenditures only.
+constexpr int kIndependentExpenditureFiler = 14;
+
+std::optional<int> optionalInt(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toInt();
+}
+
+// The first day of a cycle; Failed (after its message) when the calendar has none.
+TResult cycleBegin(Tdm &dm, int cycle, QDate &begin)
+{
+    const QDateTime first = dm.Calendar().GetCycleBeginDate(cycle);
+    if (TlvDate::isZero(first)) {
+        const QString text =
+            QStringLiteral("No filing periods found for cycle ") + QString::number(cycle) + '.';
+        ShowMessage(text);
+        return TResult::failed(text);
+    }
+    begin = first.date();
+    return TResult::done();
+}
+
+int earliestCycle(Tdm &dm)
+{
+    QSqlQuery q(dm.tlvdb());
+    DbPrepare(q, QStringLiteral("SELECT MIN(CYCLE) FROM PERIODS"));
+    DbExec(q);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+} // namespace
+
+QString LongDate(const QDate &date)
+{
+    return QLocale::c().toString(date, QStringLiteral("MMMM d,yyyy"));
+}
+
+int CandidateCycle(int electionYear, int term, int periodCycle)
+{
+    int c = (electionYear / 2) * 2 - term + 2;
+    while (periodCycle < c)
+        c -= term;
+    return c;
+}
+
+TResult SetRunState(Tdm &dm, const TReportCommittee &committee, const TReportChoice &choice,
+                    const TAskYearTerm &askYearTerm, const QDate &today, TPeriodReport &report)
+{
+    report.FilerId = committee.FilerId;
+    report.CommitteeTypeId = committee.CommitteeTypeId;
+    report.Cycle = 0;
+    report.PeriodId = 0;
+    report.SpecialReport.clear();
+
+    if (committee.CommitteeTypeId == kIndependentExpenditureFiler) {
+        report.Kind = TPeriodReportKind::IndependentExpenditure;
+        QDate begin;
+        const TResult found = cycleBegin(dm, dm.OptData().CurrentCycle, begin);
+        if (!found.IsDone())
+            return found;
+        report.CycleStart = begin;
+        report.BeginDate = begin;
+        report.EndDate = today;
+        report.ReportName = QStringLiteral("Independent Expenditure Report");
+        report.FilingPeriod = LongDate(today);
+        report.ReportingPeriod =
+            LongDate(report.BeginDate) + QStringLiteral(" to ") + LongDate(report.EndDate);
+        return TResult::done();
+    }
+
+    if (choice.Custom) {
+        report.Kind = TPeriodReportKind::Custom;
+        report.ReportName = choice.ReportName;
+        report.CycleStart = choice.CycleStart;
+        report.BeginDate = choice.FromDate;
+        report.EndDate = choice.ToDate;
+        report.FilingPeriod = QStringLiteral("n/a");
+        report.ReportingPeriod = choice.FilingPeriodText;
+        return TResult::done();
+    }
+
+    report.Kind = TPeriodReportKind::PreDefined;
+    int cycle = choice.Cycle;
+    if (IsCandidateCommitteeType(committee.CommitteeTypeId)) {
+        int year = 0, term = 0;
+        if (committee.CandOfficeId && committee.CandYear) {
+            year = *committee.CandYear;
+            term = dm.GetOfficeTerm(*committee.CandOfficeId);
+        } else {
+            if (!askYearTerm || !askYearTerm(choice.Cycle, year, term))
+                return TResult::refused();
+        }
+        // A term below 1 would never step back to the period's cycle.
+        if (term <= 0) {
+            const QString text = QStringLiteral("Invalid office code set.");
+            ShowMessage(text);
+            return TResult::failed(text);
+        }
+        cycle = CandidateCycle(year, term, choice.Cycle);
+    }
+    QDate begin;
+    const TResult found = cycleBegin(dm, cycle, begin);
+    if (!found.IsDone())
+        return found;
+    report.CycleStart = begin;
+    report.ReportName = choice.PeriodName;
+    report.BeginDate = choice.BeginDate;
+    report.EndDate = choice.EndDate;
+    report.Cycle = choice.Cycle;
+    report.PeriodId = choice.PeriodId;
+    report.SpecialReport = choice.SpecialReport;
+    report.FilingPeriod = LongDate(choice.BeginFilingDate) + QStringLiteral(" through ") +
+                          LongDate(choice.EndFilingDate.addDays(-1));
+    report.ReportingPeriod =
+        LongDate(choice.BeginDate) + QStringLiteral(" through ") + LongDate(choice.EndDate);
+    return TResult::done();
+}
+
+void Compute(const QSqlDatabase &db, TPeriodReport &report,
+             const std::function<void()> &pumpMessages)
+{
+    TTLVReport module(db, report.FilerId);
+    module.CycleStart = report.CycleStart;
+    module.BeginDate = report.BeginDate;
+    module.EndDate = report.EndDate;
+    module.ReportName = report.ReportName;
+    module.FilingPeriod = report.FilingPeriod;
+    module.ReportingPeriod = report.ReportingPeriod;
+    module.PumpMessages = pumpMessages;
+    const bool independent = report.CommitteeTypeId == kIndependentExpenditureFiler;
+    TPeriodReport computed = report;
+    module.Compute(computed, !independent, independent);
+    report = std::move(computed);
+}
+
+TReportCommittee OpenCommittee(Tdm &dm)
+{
+    TReportCommittee c;
+    c.FilerId = dm.OptData().GetLastOrg();
+    if (TRecordSet *org = dm.cdsOrg()) {
+        c.CommitteeTypeId = org->FieldByName(QStringLiteral("COMMITTEETYPEID")).toInt();
+        c.CandOfficeId = optionalInt(org->FieldByName(QStringLiteral("CANDOFFICEID")));
+        c.CandYear = optionalInt(org->FieldByName(QStringLiteral("CANDYEAR")));
+    }
+    return c;
+}
+
+TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
+{
+    const TReportCommittee committee = OpenCommittee(dm);
+    TReportChoice choice;
+    {
+        TReportSelectionForm form(dm, committee.CommitteeTypeId, today, owner);
+        if (form.exec() != QDialog::Accepted)
+            return TResult::refused();
+        choice = form.Choice();
+    }
+    const int firstCycle = earliestCycle(dm);
+    const TAskYearTerm ask = [&](int periodCycle, int &year, int &term) {
+        const TlvReportSelection::TYearRange range =
+            TlvReportSelection::ElectionYearRange(firstCycle, today);
+        TYearTermForm form(range.Minimum, range.Maximum, periodCycle, owner);
+        if (form.exec() != QDialog::Accepted)
+            return false;
+        year = form.sbYear->value();
+        term = form.sbTerm->value();
+        return true;
+    };
+    TPeriodReport report;
+    const TResult state = SetRunState(dm, committee, choice, ask, today, report);
+    if (!state.IsDone())
+        return state;
+
+    try {
+        TStatusDialog status(owner);
+        status.setWindowTitle(QStringLiteral("Report Status"));
+        status.CancelButton->hide();
+        status.show();
+        status.SetStatus(QStringLiteral("Computing ") + report.ReportName);
+        Compute(dm.tlvdb(), report,
+                [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    } catch (const TDbError &e) {
+        MessageDlg(e.message(), TMsgKind::Error, TMsgButton::Ok);
+        return TResult::failed(e.message());
+    }
+    if (const TPeriodReportOutputHook &output = TlvReportHooks::PeriodReportOutput())
+        output(owner, report);
+    return TResult::done();
+}
+
+} // namespace TlvPeriodReport

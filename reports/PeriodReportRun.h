@@ -1,0 +1,79 @@
+#pragma once
+#include "PeriodReport.h"
+#include "Result.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <functional>
+#include <optional>
+
+class Tdm;
+class QWidget;
+
+// What the report selection hands back: a row of the filing calendar, or the
+// dates of a custom report.
+struct TReportChoice
+{
+    bool Custom = false;
+    bool FilingRequested = false;
+    // The calendar row.
+    int Cycle = 0;
+    int PeriodId = 0;
+    QString PeriodName;
+    QString SpecialReport;
+    QDate BeginDate;
+    QDate EndDate;
+    QDate BeginFilingDate;
+    QDate EndFilingDate; // the first day after the filing window
+    // The custom page.
+    QString ReportName;
+    QString FilingPeriodText;
+    QDate CycleStart;
+    QDate FromDate;
+    QDate ToDate;
+};
+
+// The open committee as the run needs it.
+struct TReportCommittee
+{
+    QString FilerId;
+    int CommitteeTypeId = 0;
+    std::optional<int> CandOfficeId;
+    std::optional<int> CandYear;
+};
+
+// Asks a candidate committee for its election year and term (the "Year and
+// Term" window); false when the user cancels.
+using TAskYearTerm = std::function<bool(int periodCycle, int &year, int &term)>;
+
+namespace TlvPeriodReport {
+
+// "June 1,2014": the month written out, the day without a leading zero.
+QString LongDate(const QDate &date);
+
+// The cycle whose first day starts a candidate's "to date" column: the election
+// year made even, counted back a term, and further back by terms until it is
+// not above the period's cycle. The term must be above 0.
+int CandidateCycle(int electionYear, int term, int periodCycle);
+
+// The run state of a report for the committee and the choice (the cycle start
+// of a candidate committee by its office term, asking for year and term when
+// the committee has none). Refused when the user cancels (nothing shown);
+// Failed after its message ("Invalid office code set.", "No filing periods
+// found for cycle ...").
+TResult SetRunState(Tdm &dm, const TReportCommittee &committee, const TReportChoice &choice,
+                    const TAskYearTerm &askYearTerm, const QDate &today, TPeriodReport &report);
+
+// Computes the summary and the schedules for a report whose run state is set.
+// Database errors throw TDbError; the report is then left as it was.
+void Compute(const QSqlDatabase &db, TPeriodReport &report,
+             const std::function<void()> &pumpMessages = {});
+
+// The open committee of the data module.
+TReportCommittee OpenCommittee(Tdm &dm);
+
+// "&Report for Filing": the selection, the run state and the computation; the
+// report goes to the installed output. today is the day the run takes as today.
+TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today);
+
+} // namespace TlvPeriodReport

@@ -1,0 +1,278 @@
+#include "ReportSelectionFormUnit.h"
+
+#include "DBLedger.h"
+#include "DataModule.h"
+#include "DateUtil.h"
+#include "RecordSet.h"
+#include "ReportSelection.h"
+#include "UserInteraction.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QDateEdit *dateEdit(const char *name)
+{
+    auto *edit = new QDateEdit;
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    edit->setCalendarPopup(true);
+    edit->setMinimumDate(QDate(1900, 1, 1));
+    return edit;
+}
+
+QLabel *wrappedText(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    return label;
+}
+
+void addDateText(TRecordSet *set, const QString &name, const QString &field)
+{
+    set->AddCalculatedField(name, [field](const TRecordSet &s, int source) {
+        const QVariant v = s.SourceValue(source, field);
+        return v.isNull() ? QVariant() : QVariant(TlvDate::formatDate(v.toDate()));
+    });
+}
+
+} // namespace
+
+TReportSelectionForm::TReportSelectionForm(Tdm &dm, int committeeTypeId, const QDate &today,
+                                           QWidget *parent)
+    : QDialog(parent), m_dm(dm)
+{
+    setObjectName(QStringLiteral("ReportSelectionForm"));
+    setWindowTitle(QStringLiteral("Report Selection"));
+
+    cdsPeriod = new TRecordSet(this);
+    cdsPeriod->SetConnection(dm.tlvdb());
+    cdsPeriod->SetSQL(QStringLiteral("SELECT * FROM PERIODS"));
+    addDateText(cdsPeriod, QStringLiteral("BEGINFILINGDATETEXT"),
+                QStringLiteral("BEGINFILINGDATE"));
+    // cdsPeriodENDFILINGDATEGetText: the last day of the filing window.
+    cdsPeriod->AddCalculatedField(QStringLiteral("ENDFILINGDATETEXT"),
+                                  [](const TRecordSet &s, int source) {
+                                      return QVariant(TlvReportSelection::FilingThroughText(
+                                          s.SourceValue(source, QStringLiteral("ENDFILINGDATE"))));
+                                  });
+    addDateText(cdsPeriod, QStringLiteral("BEGINDATETEXT"), QStringLiteral("BEGINDATE"));
+    addDateText(cdsPeriod, QStringLiteral("ENDDATETEXT"), QStringLiteral("ENDDATE"));
+
+    // The pages of the committees that choose a period.
+    OtherOrgPage = new QWidget;
+    OtherOrgPage->setObjectName(QStringLiteral("OtherOrgPage"));
+    rbPreDefinedReport = new QRadioButton(QStringLiteral("&Pre-Defined Report"));
+    rbPreDefinedReport->setObjectName(QStringLiteral("rbPreDefinedReport"));
+    rbPreDefinedReport->setChecked(true);
+    rbCustomReport = new QRadioButton(QStringLiteral("C&ustom Report"));
+    rbCustomReport->setObjectName(QStringLiteral("rbCustomReport"));
+    connect(rbPreDefinedReport, &QRadioButton::clicked, this,
+            &TReportSelectionForm::rbPreDefinedReportClick);
+    connect(rbCustomReport, &QRadioButton::clicked, this,
+            &TReportSelectionForm::rbCustomReportClick);
+
+    PreDefinedPage = new QWidget;
+    PreDefinedPage->setObjectName(QStringLiteral("PreDefinedPage"));
+    Ledger = new TDBLedger;
+    Ledger->setObjectName(QStringLiteral("Ledger"));
+    Ledger->setToolTip(QStringLiteral("Double click on period to select."));
+    Ledger->SetRowHeight(15);
+    TDBLedgerCellDefs &cells = Ledger->RowDefs().Items(0)->CellDefs();
+    struct TCell
+    {
+        const char *field;
+        const char *title;
+        int width;
+        bool fixed;
+    };
+    const TCell defs[] = {{"BEGINFILINGDATETEXT", "First Filing Dt", 80, true},
+                          {"ENDFILINGDATETEXT", "Filing Through", 80, true},
+                          {"CYCLE", "Cycle", 40, true},
+                          {"PERIODNAME", "Period Name", 100, false},
+                          {"BEGINDATETEXT", "Begin Date", 80, true},
+                          {"ENDDATETEXT", "End Through", 80, true}};
+    for (const TCell &d : defs) {
+        TDBLedgerCellDefItem *cell = cells.Count() == 1 && cells.Items(0)->FieldName().isEmpty()
+                                         ? cells.Items(0)
+                                         : cells.Add();
+        cell->SetFieldName(QString::fromLatin1(d.field));
+        cell->SetDispName(QString::fromLatin1(d.title));
+        cell->SetWidthType(d.fixed ? laFixed : laVariable);
+        cell->SetWidth(d.width);
+    }
+    connect(Ledger, &TDBLedger::doubleClicked, this, &TReportSelectionForm::LedgerDblClick);
+    auto *preLay = new QVBoxLayout(PreDefinedPage);
+    preLay->setContentsMargins(0, 0, 0, 0);
+    preLay->addWidget(Ledger);
+
+    CustomPage = new QWidget;
+    CustomPage->setObjectName(QStringLiteral("CustomPage"));
+    CycleStart = dateEdit("CycleStart");
+    FromDate = dateEdit("FromDate");
+    ToDate = dateEdit("ToDate");
+    edReportName = new QLineEdit(QStringLiteral("Custom Report"));
+    edReportName->setObjectName(QStringLiteral("edReportName"));
+    edFilingPeriod = new QLineEdit;
+    edFilingPeriod->setObjectName(QStringLiteral("edFilingPeriod"));
+    auto *customLay = new QVBoxLayout(CustomPage);
+    customLay->addWidget(
+        wrappedText(QStringLiteral("First day of cycle indicates the date that values should "
+                                   "start accumulating.  See help.")));
+    auto *customForm = new QFormLayout;
+    customForm->addRow(QStringLiteral("First Day of &Cycle"), CycleStart);
+    customForm->addRow(QStringLiteral("&First Day of Period"), FromDate);
+    customForm->addRow(QStringLiteral("&Last Day of Period"), ToDate);
+    customForm->addRow(QStringLiteral("Report &Name"), edReportName);
+    customForm->addRow(QStringLiteral("&Filing Period Description or Dates (if any)"),
+                       edFilingPeriod);
+    customLay->addLayout(customForm);
+    customLay->addStretch(1);
+    setTabOrder(CycleStart, FromDate);
+    setTabOrder(FromDate, ToDate);
+    setTabOrder(ToDate, edReportName);
+    setTabOrder(edReportName, edFilingPeriod);
+
+    PageControl = new QStackedWidget;
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->addWidget(PreDefinedPage);
+    PageControl->addWidget(CustomPage);
+
+    auto *otherLay = new QVBoxLayout(OtherOrgPage);
+    otherLay->setContentsMargins(0, 0, 0, 0);
+    otherLay->addWidget(
+        wrappedText(QStringLiteral("Select Period for report from list or select beginning and "
+                                   "ending dates for custom report.")));
+    auto *radios = new QHBoxLayout;
+    radios->addWidget(rbPreDefinedReport);
+    radios->addWidget(rbCustomReport);
+    radios->addStretch(1);
+    otherLay->addLayout(radios);
+    otherLay->addWidget(PageControl, 1);
+
+    CorpOrgPage = new QWidget;
+    CorpOrgPage->setObjectName(QStringLiteral("CorpOrgPage"));
+    auto *corpLay = new QVBoxLayout(CorpOrgPage);
+    corpLay->addWidget(wrappedText(
+        QStringLiteral("Corporation organizations only file complete reports.  No report select "
+                       "is availble for this type of commitee")));
+    corpLay->addStretch(1);
+
+    OrgTypePageControl = new QStackedWidget;
+    OrgTypePageControl->setObjectName(QStringLiteral("OrgTypePageControl"));
+    OrgTypePageControl->addWidget(OtherOrgPage);
+    OrgTypePageControl->addWidget(CorpOrgPage);
+
+    RunBtn = new QPushButton(QStringLiteral("&Run"));
+    RunBtn->setObjectName(QStringLiteral("RunBtn"));
+    RunBtn->setDefault(true);
+    FilingBtn = new QPushButton(QStringLiteral("&File Electronically"));
+    FilingBtn->setObjectName(QStringLiteral("FilingBtn"));
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"));
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(RunBtn, &QPushButton::clicked, this, [this] { RunBtnClick(RunBtn); });
+    connect(FilingBtn, &QPushButton::clicked, this, [this] { RunBtnClick(FilingBtn); });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(OrgTypePageControl, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(RunBtn);
+    buttons->addWidget(FilingBtn);
+    buttons->addWidget(CancelBtn);
+    lay->addLayout(buttons);
+    resize(720, 420);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate(committeeTypeId, today);
+}
+
+void TReportSelectionForm::FormCreate(int committeeTypeId, const QDate &today)
+{
+    if (committeeTypeId == 14) {
+        OrgTypePageControl->setCurrentWidget(CorpOrgPage);
+    } else {
+        OrgTypePageControl->setCurrentWidget(OtherOrgPage);
+        PageControl->setCurrentWidget(PreDefinedPage);
+        int cycle = 0, period = 0;
+        m_dm.GetPeriodForDate(TlvDate::startOf(today), cycle, period);
+        cdsPeriod->Open();
+        cdsPeriod->SetSort({QStringLiteral("BEGINFILINGDATE"), QStringLiteral("BEGINDATE")});
+        Ledger->SetModel(cdsPeriod);
+        cdsPeriod->SetCurrentRow(TlvReportSelection::StartRow(*cdsPeriod, cycle, period));
+        CycleStart->setDate(today);
+        FromDate->setDate(today);
+        ToDate->setDate(today);
+    }
+    // Filing goes through its own command; the button stays hidden.
+    FilingBtn->setVisible(false);
+}
+
+void TReportSelectionForm::rbPreDefinedReportClick()
+{
+    PageControl->setCurrentWidget(PreDefinedPage);
+}
+
+void TReportSelectionForm::rbCustomReportClick()
+{
+    if (cdsPeriod->CurrentRow() >= 0) {
+        TReportChoice row;
+        TlvReportSelection::ReadPeriodRow(*cdsPeriod, row);
+        const TlvReportSelection::TCustomDates dates =
+            TlvReportSelection::CustomDates(m_dm.Calendar(), row.Cycle, row.BeginDate, row.EndDate);
+        CycleStart->setDate(dates.CycleStart);
+        FromDate->setDate(dates.FromDate);
+        ToDate->setDate(dates.ToDate);
+    }
+    PageControl->setCurrentWidget(CustomPage);
+}
+
+void TReportSelectionForm::RunBtnClick(QPushButton *button)
+{
+    FilingRequested = button == FilingBtn;
+    if (OrgTypePageControl->currentWidget() == OtherOrgPage && rbCustomReport->isChecked()) {
+        const auto failure = TlvReportSelection::CheckCustomReport(
+            edFilingPeriod->text(), CycleStart->date(), FromDate->date(), ToDate->date());
+        if (failure) {
+            ShowMessage(failure->Message);
+            if (failure->Focus == TlvReportSelection::TCustomField::FilingPeriod)
+                edFilingPeriod->setFocus();
+            else
+                FromDate->setFocus();
+            return;
+        }
+    }
+    accept();
+}
+
+void TReportSelectionForm::LedgerDblClick()
+{
+    accept();
+}
+
+TReportChoice TReportSelectionForm::Choice() const
+{
+    TReportChoice choice;
+    choice.Custom = rbCustomReport->isChecked();
+    choice.FilingRequested = FilingRequested;
+    if (cdsPeriod->Active() && cdsPeriod->CurrentRow() >= 0)
+        TlvReportSelection::ReadPeriodRow(*cdsPeriod, choice);
+    choice.ReportName = edReportName->text();
+    choice.FilingPeriodText = edFilingPeriod->text();
+    choice.CycleStart = CycleStart->date();
+    choice.FromDate = FromDate->date();
+    choice.ToDate = ToDate->date();
+    return choice;
+}

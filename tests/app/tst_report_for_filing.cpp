@@ -1,0 +1,82 @@
+// "&Report for Filing" from the main menu: the worked example chosen in the
+// report selection reaches the report output with its figures.
+#include "DataModule.h"
+#include "IniFile.h"
+#include "MainFormUnit.h"
+#include "ModalTestUtil.h"
+#include "PeriodReportOutput.h"
+#include "RecordSet.h"
+#include "ReportBooks.h"
+#include "ReportSelectionFormUnit.h"
+#include "TestDatabase.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+
+class TestReportForFiling : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void menuCommandComputesTheChosenPeriod()
+    {
+        TTestWorld world;
+        world.startDataModule();
+        world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Friends of Roads"));
+        AddReportExampleBooks(world.module()->tlvdb(), QStringLiteral("123-4567"));
+        world.stopDataModule();
+        TIniFile ini(world.iniFile());
+        ini.WriteString(QStringLiteral("General"), QStringLiteral("LastOrg"),
+                        QStringLiteral("123-4567"));
+        ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
+
+        std::optional<TPeriodReport> handed;
+        TlvReportHooks::SetPeriodReportOutput(
+            [&handed](QWidget *, const TPeriodReport &report) { handed = report; });
+        {
+            TMainForm form;
+            QVERIFY(!form.StartFailed());
+            form.SetToday([] { return QDate(2014, 7, 15); });
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(form.MenuAction(QStringLiteral("ReportforFiling1"))->isEnabled());
+            QString startedOn;
+            auto selection = WhenModal<TReportSelectionForm>([&](TReportSelectionForm *s) {
+                startedOn = s->cdsPeriod->AsString(QStringLiteral("PERIODNAME"));
+                QVERIFY(s->cdsPeriod->Locate({QStringLiteral("CYCLE"), QStringLiteral("PERIODID")},
+                                             {2014, 2}));
+                s->RunBtn->click();
+            });
+            form.MenuAction(QStringLiteral("ReportforFiling1"))->trigger();
+            // 07/15/2014 lies in the pre-primary period: the list starts one before.
+            QCOMPARE(startedOn, QStringLiteral("JUNE 30 REPORT"));
+        }
+        TlvReportHooks::SetPeriodReportOutput(nullptr);
+
+        QVERIFY(handed);
+        QCOMPARE(handed->FilerId, QStringLiteral("123-4567"));
+        QCOMPARE(handed->ReportName, QStringLiteral("JUNE 30 REPORT"));
+        QCOMPARE(handed->CycleStart, QDate(2012, 11, 27));
+        QCOMPARE(handed->FilingPeriod, QStringLiteral("June 1,2014 through June 30,2014"));
+        QCOMPARE(handed->ReportingPeriod, QStringLiteral("January 1,2014 through May 31,2014"));
+        const struct
+        {
+            const char *column;
+            int dollars;
+        } figures[] = {{"SummaryData1B", 1100}, {"SummaryData2A", 1475}, {"SummaryData4B", 2225},
+                       {"SummaryData7A", 1965}, {"SummaryData7B", 1965}, {"SummaryP2_R12B", 1125},
+                       {"SummaryP2_D13A", 100}, {"SummaryP2_D13B", 170}};
+        for (const auto &f : figures)
+            QVERIFY2(handed->SummaryValue(QLatin1String(f.column)) == Money::fromDollars(f.dollars),
+                     f.column);
+        QStringList names;
+        for (const TScheduleRows &s : handed->ScheduleRows)
+            names << s.Schedule.Name + QLatin1Char('=') + s.SumTotal;
+        QCOMPARE(names, (QStringList{"A=$250.00", "B=$500.00", "D=$170.00", "D-7=$40.00",
+                                     "F-2=$50.00", "F-3=$170.00"}));
+    }
+};
+
+QTEST_MAIN(TestReportForFiling)
+#include "tst_report_for_filing.moc"

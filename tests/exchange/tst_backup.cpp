@@ -1,0 +1,539 @@
+// The backup file and the restore, on a real database: the round trip of two
+// committees, the layout, the file's edge cases and bad files, and a restore
+// killed at random points.
+#include "BackupUnit.h"
+#include "DataModule.h"
+#include "TestDatabase.h"
+#include "Version.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+const QString FilerA = QStringLiteral("123-4567");
+const QString FilerB = QStringLiteral("765-4321");
+const QDateTime BackupTime(QDate(2012, 2, 1), QTime(14, 5, 33));
+
+const QString Invalid = QStringLiteral("Error: invalid backup file");
+const QString Backed = QStringLiteral("Data backed up successfully. This file is for your security "
+                                      "and is not intended to be used for electronic filing.");
+
+// Every row of the three tables, values as text (times to the second).
+QStringList dump(Tdm &dm)
+{
+    QStringList out;
+    const char *const selects[] = {
+        "select * from ORGS order by FILERID",
+        "select * from NAMELIST order by FILERID, NAMEID",
+        "select * from TRANSACT order by FILERID, TRANSID",
+    };
+    for (const char *sql : selects) {
+        QSqlQuery q(dm.tlvdb());
+        q.setForwardOnly(true);
+        if (!q.exec(QLatin1String(sql)))
+            qFatal("dump failed");
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                if (v.isNull())
+                    row << QStringLiteral("<null>");
+                else if (v.typeId() == QMetaType::QDateTime)
+                    row << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                else
+                    row << v.toString();
+            }
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+// The column line of a table as the database names its columns.
+QByteArray columnLine(Tdm &dm, const QString &table)
+{
+    QSqlQuery q(dm.tlvdb());
+    if (!q.exec(QStringLiteral("select * from ") + table + QStringLiteral(" where 1 = 0")))
+        qFatal("columns failed");
+    QByteArray line = '!' + table.toLatin1();
+    for (int i = 0; i < q.record().count(); ++i)
+        line += '\t' + q.record().fieldName(i).toUpper().toLatin1();
+    return line;
+}
+
+QList<QByteArray> fileLines(const QString &name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray all = f.readAll();
+    if (!all.endsWith("\r\n"))
+        return {"<no CR LF at the end>"};
+    all.chop(2);
+    return all.split('\n');
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write the test file");
+}
+
+// A small backup file of our own: one committee, two names, two transactions;
+// `edit` may change its lines before they are joined.
+QByteArray smallFile(const QByteArray &version = "10000001")
+{
+    QList<QByteArray> lines = {
+        "!HDR\tPROD\tVER\tNAME\tDATE",
+        "HDR\tTALLIVO\t" + version + "\tDATA BACKUP\t2012020114:05:33",
+        "!ORGS\tFILERID\tCOMMITTEETYPEID\tNAME\tADDRESS1\tCITY\tSTATE\tZIP\tCHNAME\tTRNAME\t"
+        "MODIFIED_DATE\tMODIFIED_USER\tGENREPORTFLAG\tGENREPORTDATE",
+        "ORGS\t111-2222\t1\tSmall Committee\t1 Main\tTown\tKV\t40001\tChair\tTreas\t"
+        "03/15/2012\tUSER\tY\t",
+        "!NAMELIST\tFILERID\tNAMEID\tNAMETS\tNAMETYPEID\tNAME\tADDRESS1\tCITY\tSTATE\tZIP\t"
+        "MODIFIED_DATE\tMODIFIED_USER",
+        "NAMELIST\t111-2222\t1\t03/15/2012 2:05:33 PM\t1\tDOE, JANE\t1 Oak\tTown\tKV\t40001\t"
+        "03/15/2012\tUSER",
+        "NAMELIST\t111-2222\t2\t03/15/2012 14:05\t2\tPAC ONE\t2 Elm\tTown\tKV\t40001\t"
+        "03/15/2012\tUSER",
+        "!TRANSACT\tFILERID\tTRANSID\tTRANSDATE\tNAMEID\tDEBITACCOUNTID\tCREDITACCOUNTID\t"
+        "AMOUNT\tMEMO\tENTERED_DATE",
+        "TRANSACT\t111-2222\t1\t03/16/2012\t1\t210\t100\t-25.75\tfirst\t03/16/2012 9:00 AM",
+        "TRANSACT\t111-2222\t2\t03/17/2012\t2\t220\t100\t1250.5\t\t",
+    };
+    return lines.join("\r\n") + "\r\n";
+}
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+    QString m_path;
+    QTemporaryDir m_files;
+
+    // Two committees with the values a round trip must keep.
+    void seedTwoCommittees(TTestWorld &w)
+    {
+        w.addCommittee(FilerA, 1, QStringLiteral("Friends of Zoë \"Quick\" O'Neil"));
+        w.addCommittee(FilerB, 2, QStringLiteral("Citizens Committee"));
+        w.exec(QStringLiteral("update ORGS set GENREPORTFLAG = 'N', CANDOFFICEID = 2010, "
+                              "REG_DATE = '2012-03-15 14:05:33' where FILERID = ?"),
+               {FilerA});
+        TTestName jane;
+        jane.filerId = FilerA;
+        jane.name = QStringLiteral("MÜLLER, JOSÉ");
+        jane.user4 = QStringLiteral("IND");
+        w.addName(jane);
+        TTestName pac;
+        pac.filerId = FilerA;
+        pac.nameId = 2;
+        pac.type = 2;
+        pac.name = QStringLiteral("PAC 'ONE'");
+        pac.user4 = QStringLiteral("PAC");
+        w.addName(pac);
+        TTestName other;
+        other.filerId = FilerB;
+        other.user4 = QStringLiteral("IND");
+        w.addName(other);
+        // '' in an optional column reads back as null, in a required one as the mark
+        w.exec(QStringLiteral("update NAMELIST set ADDRESS2 = '', CITY = '' where NAMEID = 2"));
+        TTestTransaction t;
+        t.filerId = FilerA;
+        t.amount = Money::fromCents(-2575);
+        t.date = QDateTime(QDate(2012, 3, 15), QTime(0, 0));
+        w.addTransaction(t);
+        t.transId = 2;
+        t.nameId = 2;
+        t.amount = Money::fromCents(125050);
+        t.date = QDateTime(QDate(2012, 3, 16), QTime(0, 0));
+        w.addTransaction(t);
+        t.filerId = FilerB;
+        t.transId = 1;
+        t.nameId = 1;
+        w.addTransaction(t);
+        w.exec(QStringLiteral("update TRANSACT set TRANSMEMO = ?, TRANSTS = ? where FILERID = ? "
+                              "and TRANSID = 1"),
+               {QStringLiteral("a\tb\r\nc"), QDateTime(QDate(2012, 3, 15), QTime(14, 5, 33, 250)),
+                FilerA});
+    }
+
+    TResult restore(Tdm &dm, TTestWorld &w, const QString &file)
+    {
+        w.ui.fileNames << file;
+        TBackupUnit unit(dm);
+        unit.RestoreData();
+        return w.ui.lastText().isEmpty() ? TResult::done() : TResult::failed(w.ui.lastText());
+    }
+
+private slots:
+    void init()
+    {
+        TBackupUnit::Clock = [] { return BackupTime; };
+        TBackupUnit::RestoreStageHook = nullptr;
+        m_path = m_files.path() + QStringLiteral("/books.tqb");
+        QFile::remove(m_path);
+    }
+
+    void roundTripOfTwoCommittees()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        seedTwoCommittees(w);
+        dm.cdsOrg()->Open();
+        const QStringList before = dump(dm);
+
+        w.ui.fileNames << m_path;
+        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        QCOMPARE(w.ui.lastText(), Backed);
+        QCOMPARE(dm.OptData().BackupFile, m_path);
+
+        const QList<QByteArray> lines = fileLines(m_path);
+        QVERIFY(lines.size() == 2 + 1 + 2 + 1 + 3 + 1 + 3);
+        QCOMPARE(lines.at(0), QByteArray("!HDR\tPROD\tVER\tNAME\tDATE\r"));
+        QCOMPARE(lines.at(1), "HDR\tTALLIVO\t" + QByteArray::number(GetVersionNumber()) +
+                                  "\tDATA BACKUP\t2012020114:05:33\r");
+        QCOMPARE(lines.at(2), columnLine(dm, QStringLiteral("ORGS")) + '\r');
+        QCOMPARE(lines.at(5), columnLine(dm, QStringLiteral("NAMELIST")) + '\r');
+        QCOMPARE(lines.at(9), columnLine(dm, QStringLiteral("TRANSACT")) + '\r');
+        // Windows-1252 text, amounts and times as written
+        QVERIFY(lines.at(3).contains("Friends of Zo\xeb \"Quick\" O'Neil"));
+        QVERIFY(lines.at(6).contains("M\xdcLLER, JOS\xc9"));
+        QVERIFY(lines.at(10).contains("\t-25.75\t"));
+        QVERIFY(lines.at(10).contains("\ta b  c\t"));
+        QVERIFY(lines.at(10).contains("\t03/15/2012 2:05:33 PM\t"));
+        QVERIFY(lines.at(10).contains("\t03/15/2012\t"));
+        QVERIFY(lines.at(11).contains("\t1250.5\t"));
+        QVERIFY(lines.at(11).endsWith("\t\r")); // the null last column
+
+        // the books change, then the file puts them back
+        w.exec(QStringLiteral("delete from TRANSACT where FILERID = ?"), {FilerB});
+        w.exec(QStringLiteral("update NAMELIST set NAME = 'X'"));
+        w.ui.answers.clear();
+        w.ui.clear();
+        w.ui.fileNames << m_path;
+        TBackupUnit(dm).RestoreData();
+        QCOMPARE(w.ui.texts(), QStringList());
+        QStringList expected = before;
+        for (QString &row : expected) {
+            row.replace(QStringLiteral("a\tb\r\nc"), QStringLiteral("a b  c"));
+            // NAMELIST row 2: ADDRESS2 '' -> null, CITY '' -> the mark
+            if (row.startsWith(FilerA + QStringLiteral("|2|")))
+                row.replace(QStringLiteral("|1 Oak St|||KV|"),
+                            QStringLiteral("|1 Oak St|<null>|<missing value>|KV|"));
+        }
+        QCOMPARE(dump(dm), expected);
+        // two committees: none is open; the data counts as changed
+        QCOMPARE(dm.OptData().GetLastOrg(), QString());
+        QCOMPARE(dm.SessionStart(), QDateTime(QDate(1960, 1, 1), QTime(0, 0)));
+    }
+
+    void emptyDatabase()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        dm.cdsOrg()->Open();
+        w.ui.fileNames << m_path;
+        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        QCOMPARE(fileLines(m_path).size(), 5);
+        w.addCommittee(FilerA);
+        QCOMPARE(TBackupUnit(dm).ReadBackupFile(m_path).Kind(), TResult::Done);
+        QCOMPARE(dump(dm), QStringList());
+    }
+
+    void backupDialog()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        dm.cdsOrg()->Open();
+        // a bare name gets ".tqb"; an existing file is overwritten only on Yes; No
+        // asks for a name again; Cancel writes nothing
+        const QString bare = m_files.path() + QStringLiteral("/plain");
+        writeFile(bare + QStringLiteral(".tqb"), "old");
+        w.ui.fileNames << bare << bare << QString();
+        w.ui.answers << TMsgResult::No << TMsgResult::No;
+        QVERIFY(TBackupUnit(dm).BackupData().IsRefused());
+        QCOMPARE(w.ui.texts(),
+                 QStringList(2, QStringLiteral("File exists.  Do you want to overwrite?")));
+        QCOMPARE(fileLines(bare + QStringLiteral(".tqb")).value(0),
+                 QByteArray("<no CR LF at the end>"));
+        w.ui.clear();
+        w.ui.fileNames << bare;
+        w.ui.answers << TMsgResult::Yes;
+        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        QCOMPARE(fileLines(bare + QStringLiteral(".tqb")).size(), 5);
+        QCOMPARE(dm.OptData().BackupFile, bare + QStringLiteral(".tqb"));
+    }
+
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("directory") << QStringLiteral("dir.tqb");
+        QTest::newRow("unwritable folder") << QStringLiteral("locked/books.tqb");
+    }
+    void failedWriteKeepsTheOldFile()
+    {
+        QFETCH(QString, target);
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        dm.cdsOrg()->Open();
+        QDir(m_files.path()).mkpath(QStringLiteral("dir.tqb"));
+        QDir(m_files.path()).mkpath(QStringLiteral("locked"));
+        const QString name = m_files.path() + QLatin1Char('/') + target;
+        if (target.startsWith(QLatin1String("locked"))) {
+            writeFile(name, "old backup\r\n");
+            QFile::setPermissions(m_files.path() + QStringLiteral("/locked"),
+                                  QFile::ReadOwner | QFile::ExeOwner);
+            if (QFileInfo(m_files.path() + QStringLiteral("/locked")).isWritable())
+                QSKIP("the folder stays writable (running as root)");
+        }
+        w.ui.fileNames << name;
+        w.ui.answers << TMsgResult::Yes;
+        QVERIFY2(TBackupUnit(dm).BackupData().IsFailed(),
+                 qPrintable(w.ui.texts().join(QLatin1Char('#'))));
+        QVERIFY(w.ui.lastText().startsWith(
+            QStringLiteral("Error writing backup file. Disk may be full.\r")));
+        QVERIFY(w.ui.lastText().size() > 45);
+        if (target.startsWith(QLatin1String("locked"))) {
+            QCOMPARE(fileLines(name), QList<QByteArray>{"old backup"});
+            QFile::setPermissions(m_files.path() + QStringLiteral("/locked"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+
+    void restoreCases_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message"); // empty: restored
+        QTest::addColumn<QString>("check");   // a query whose first value is "ok" (restored)
+
+        const QByteArray good = smallFile();
+        QTest::newRow("own version") << good << QString() << QString();
+        QTest::newRow("older version") << smallFile("9000039") << QString() << QString();
+        QTest::newRow("VER not a number") << smallFile("abc") << QString() << QString();
+        QTest::newRow("newer version")
+            << smallFile(QByteArray::number(GetVersionNumber() + 1))
+            << QStringLiteral("Backup file is up version.  Cannot restore.\nUpgrade your software.")
+            << QString();
+        QTest::newRow("old column names")
+            << good << QString()
+            << QStringLiteral("select iif(TRANSMEMO = 'first' and TRANSTS = "
+                              "'2012-03-16 09:00:00', 'ok', 'no') from TRANSACT "
+                              "where TRANSID = 1");
+        QTest::newRow("USER4 by name type")
+            << good << QString()
+            << QStringLiteral("select iif(list(USER4, ',') = 'IND,PAC', 'ok', 'no') from "
+                              "(select USER4 from NAMELIST order by NAMEID)");
+        QTest::newRow("own MASTERTRANSID")
+            << good << QString()
+            << QStringLiteral("select iif(sum(iif(MASTERTRANSID = TRANSID, 1, 0)) = 2, 'ok', "
+                              "'no') from TRANSACT");
+        QTest::newRow("report flag without date")
+            << good << QString()
+            << QStringLiteral("select iif(GENREPORTFLAG = 'N', 'ok', 'no') from ORGS");
+        QTest::newRow("12- and 24-hour times, seconds optional")
+            << good << QString()
+            << QStringLiteral("select iif(min(NAMETS) = '2012-03-15 14:05:00' and max(NAMETS) = "
+                              "'2012-03-15 14:05:33', 'ok', 'no') from NAMELIST");
+        QTest::newRow("amounts")
+            << good << QString()
+            << QStringLiteral("select iif(sum(AMOUNT) = 1224.75, 'ok', 'no') from TRANSACT");
+
+        auto edited = [&](const std::function<void(QList<QByteArray> &)> &edit) {
+            QList<QByteArray> lines = good.split('\n');
+            lines.removeLast();
+            for (QByteArray &l : lines)
+                l.chop(1);
+            edit(lines);
+            return lines.join("\r\n") + "\r\n";
+        };
+        QTest::newRow("LF and CR line ends")
+            << QByteArray(good).replace("\r\n", "\n").replace("\n!NAMELIST", "\r!NAMELIST")
+            << QString() << QString();
+        QTest::newRow("empty file") << QByteArray() << Invalid << QString();
+        QTest::newRow("garbage") << QByteArray("\x01\x02garbage\xff\r\n") << Invalid << QString();
+        QTest::newRow("header in lower case")
+            << edited([](auto &l) { l[0].replace("!HDR", "!hdr"); }) << Invalid << QString();
+        QTest::newRow("section missing")
+            << edited([](auto &l) { l.remove(4, 3); }) << Invalid << QString();
+        QTest::newRow("sections out of order") << edited([](auto &l) {
+            l.move(2, 6);
+            l.move(2, 6);
+        }) << Invalid << QString();
+        QTest::newRow("section repeated")
+            << edited([](auto &l) { l.insert(4, l.at(2)); }) << Invalid << QString();
+        QTest::newRow("a ! line after TRANSACT")
+            << edited([](auto &l) { l.append("!EXTRA"); }) << Invalid << QString();
+        QByteArray cut = good;
+        cut.chop(2);
+        QTest::newRow("cut last line") << cut << Invalid << QString();
+        QTest::newRow("line over 64 KiB")
+            << edited([](auto &l) { l[8] += QByteArray(70000, 'x'); }) << Invalid << QString();
+        QTest::newRow("bad integer")
+            << edited([](auto &l) { l[5].replace("\t1\t03/15", "\tx1\t03/15"); })
+            << QStringLiteral(
+                   "Error parsing data: Line: 1 Field: NAMEID;'x1' is not a valid integer")
+            << QString();
+        QTest::newRow("bad number")
+            << edited([](auto &l) { l[9].replace("1250.5", "1,250.5"); })
+            << QStringLiteral(
+                   "Error parsing data: Line: 2 Field: AMOUNT;'1,250.5' is not a valid number")
+            << QString();
+        QTest::newRow("bad date")
+            << edited([](auto &l) { l[8].replace("03/16/2012\t1", "02/30/2012\t1"); })
+            << QStringLiteral(
+                   "Error parsing data: Line: 1 Field: TRANSDATE;'02/30/2012' is not a valid date")
+            << QString();
+        QTest::newRow("unknown column") << edited([](auto &l) {
+            l[4] += "\tBOGUS";
+            l[5] += "\tx";
+        }) << QStringLiteral("Error reading backup file.\rField 'BOGUS' not found")
+                                        << QString();
+        QTest::newRow("duplicate key")
+            << edited([](auto &l) { l[6].replace("\t2\t03/15", "\t1\t03/15"); })
+            << QStringLiteral("Error on line: 2 (NAMELIST): ") << QString();
+        QTest::newRow("required value missing")
+            << edited([](auto &l) { l[5].replace("\t03/15/2012\tUSER", "\t\tUSER"); })
+            << QStringLiteral("Error on line: 1 (NAMELIST): ") << QString();
+        QTest::newRow("too long") << edited([](auto &l) {
+            l[5].replace("1 Oak", QByteArray(60, 'O'));
+        }) << QStringLiteral("Error on line: 1 (NAMELIST): ")
+                                  << QString();
+    }
+    void restoreCases()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        QFETCH(QString, check);
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        seedTwoCommittees(w);
+        w.exec(QStringLiteral("update TRANSACT set TRANSMEMO = 'x'")); // one line each
+        dm.cdsOrg()->Open();
+        dm.OptData().SetLastOrg(FilerA);
+        dm.OptData().BackupFile = QStringLiteral("earlier.tqb");
+        const QStringList before = dump(dm);
+        const QDateTime session = dm.SessionStart();
+        writeFile(m_path, file);
+
+        w.ui.fileNames << m_path;
+        TBackupUnit(dm).RestoreData();
+        if (message.isEmpty()) {
+            QCOMPARE(w.ui.texts(), QStringList());
+            QCOMPARE(dm.OptData().GetLastOrg(), QStringLiteral("111-2222")); // the one committee
+            QCOMPARE(dm.OptData().BackupFile, m_path);
+            if (!check.isEmpty())
+                QCOMPARE(w.scalar(check).toString().trimmed(), QStringLiteral("ok"));
+            return;
+        }
+        QVERIFY2(w.ui.lastText().startsWith(message),
+                 qPrintable(w.ui.texts().join(QLatin1Char('#'))));
+        QCOMPARE(w.ui.texts().size(), 1);
+        QCOMPARE(dump(dm), before);
+        QCOMPARE(dm.SessionStart(), session);
+        QCOMPARE(dm.OptData().GetLastOrg(), FilerA); // reopened
+        const QStringList refusedByHeader = {
+            QStringLiteral("empty file"), QStringLiteral("garbage"),
+            QStringLiteral("header in lower case"), QStringLiteral("newer version")};
+        if (refusedByHeader.contains(QLatin1String(QTest::currentDataTag())))
+            QCOMPARE(dm.OptData().BackupFile, QStringLiteral("earlier.tqb"));
+    }
+
+    void refusedRowsAreCountedAfterTwenty()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        dm.cdsOrg()->Open();
+        QList<QByteArray> lines = smallFile().split('\n');
+        lines.removeLast();
+        for (QByteArray &l : lines)
+            l.chop(1);
+        for (int i = 0; i < 25; ++i)
+            lines.insert(7, lines.at(5)); // the same name again and again
+        writeFile(m_path, lines.join("\r\n") + "\r\n");
+        QCOMPARE(TBackupUnit(dm).ReadBackupFile(m_path).Kind(), TResult::Failed);
+        const QStringList shown = w.ui.lastText().split(QLatin1Char('\r'));
+        QCOMPARE(shown.size(), 21);
+        QVERIFY2(shown.at(0).startsWith(QStringLiteral("Error on line: 3 (NAMELIST): ")),
+                 qPrintable(shown.at(0)));
+        QCOMPARE(shown.at(20), QStringLiteral("... and 5 more"));
+        QCOMPARE(dump(dm), QStringList());
+    }
+
+    void killedRestoreChangesNothing()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        seedTwoCommittees(w);
+        dm.cdsOrg()->Open();
+        w.ui.fileNames << m_path;
+        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        w.exec(QStringLiteral("delete from TRANSACT where TRANSID = 2"));
+        const QStringList before = dump(dm);
+        w.stopDataModule();
+
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        const int rows = 2 + 3 + 3; // the rows of the file
+        QList<QPair<QString, int>> points = {{QStringLiteral("DeleteAll"), 0},
+                                             {QStringLiteral("commit"), 0}};
+        for (int i = 0; i < 3; ++i)
+            points << qMakePair(QStringLiteral("row"), 1 + int(random.bounded(rows)));
+        for (const auto &point : std::as_const(points)) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--restore-child"), m_path, point.first,
+                         QString::number(point.second)});
+            QVERIFY(child.waitForFinished(120000));
+            QVERIFY2(child.exitStatus() == QProcess::CrashExit,
+                     qPrintable(QStringLiteral("seed %1, %2 %3: the child was not killed (%4)")
+                                    .arg(seed)
+                                    .arg(point.first)
+                                    .arg(point.second)
+                                    .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
+            Tdm &again = w.startDataModule();
+            QVERIFY2(dump(again) == before, qPrintable(QStringLiteral("seed %1").arg(seed)));
+            w.stopDataModule();
+        }
+    }
+};
+
+// A restore in a process of its own that kills itself at the given point.
+static int restoreChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString file = QString::fromLocal8Bit(argv[2]);
+    const QByteArray stage = argv[3];
+    const int row = QByteArray(argv[4]).toInt();
+    Tdm dm;
+    if (dm.DataModuleCreate() != Tdm::TStartResult::Ok)
+        return 3;
+    dm.cdsOrg()->Open();
+    TBackupUnit::RestoreStageHook = [&](const char *at, int n) {
+        if (stage == at && (stage != "row" || n == row))
+            ::raise(SIGKILL);
+    };
+    TBackupUnit(dm).ReadBackupFile(file);
+    return 4;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], "--restore-child") == 0)
+        return restoreChild(argc, argv);
+    QApplication app(argc, argv);
+    TestBackup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_backup.moc"

@@ -1,0 +1,464 @@
+// The export files: their header lines byte for byte, their rows as a table of
+// cases, the filtered export's criteria and its refusals, on a real database.
+#include "DataModule.h"
+#include "ExchangeInstall.h"
+#include "ExportStatements.h"
+#include "Exports.h"
+#include "StatusFormUnit.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(TlvExportData::TFilterCriteria)
+
+namespace {
+
+const QString Filer = QStringLiteral("123-4567");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// The lines of a file without their CR LF.
+QList<QByteArray> fileLines(const QString &path)
+{
+    QList<QByteArray> lines = readFile(path).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray &l : lines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    return lines;
+}
+
+struct TName
+{
+    int id;
+    int type;
+    QString name;
+    QString city = QStringLiteral("SPRINGDALE");
+    QString zip = QStringLiteral("12345");
+    QVariant affiliation = {};
+    QVariant countyId = {};
+    QVariant address2 = {};
+    QVariant phone = {};
+};
+
+} // namespace
+
+class TestExports : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TTestWorld> world;
+    Tdm *dm = nullptr;
+    QDate cycleBegin, cycleEnd;
+    int nextTrans = 1;
+
+    QString out(const QString &name) const { return world->dataFolder() + name; }
+
+    void addName(const TName &n)
+    {
+        world->exec(
+            QStringLiteral(
+                "insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, "
+                "ADDRESS2, CITY, STATE, ZIP, PHONE, AFFILIATION, COUNTYID, MODIFIED_DATE, "
+                "MODIFIED_USER) values (?, ?, CURRENT_TIMESTAMP, ?, ?, '1 OAK ST', ?, ?, 'KV', ?, "
+                "?, ?, ?, CURRENT_TIMESTAMP, 'USER')"),
+            {Filer, n.id, n.type, n.name,
+             n.address2.isValid() ? n.address2 : QVariant(QMetaType(QMetaType::QString)), n.city,
+             n.zip, n.phone.isValid() ? n.phone : QVariant(QMetaType(QMetaType::QString)),
+             n.affiliation.isValid() ? n.affiliation : QVariant(QMetaType(QMetaType::QString)),
+             n.countyId.isValid() ? n.countyId : QVariant(QMetaType(QMetaType::Int))});
+    }
+
+    int addTrans(int nameId, int debit, int credit, double amount, const QDateTime &date,
+                 const QString &event = QString(), const QDateTime &entered = QDateTime())
+    {
+        const int id = nextTrans++;
+        world->addTransaction({.filerId = Filer,
+                               .transId = id,
+                               .nameId = nameId,
+                               .debit = debit,
+                               .credit = credit,
+                               .amount = Money::fromDouble(amount),
+                               .date = date});
+        if (!event.isEmpty())
+            world->exec(QStringLiteral("update TRANSACT set EVENTCODE = ? where TRANSID = ?"),
+                        {event, id});
+        if (entered.isValid())
+            world->exec(QStringLiteral("update TRANSACT set TRANSTS = ? where TRANSID = ?"),
+                        {entered, id});
+        return id;
+    }
+
+    void clearBooks()
+    {
+        world->exec(QStringLiteral("delete from TRANSACT"));
+        world->exec(QStringLiteral("delete from NAMELIST"));
+        nextTrans = 1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        world = std::make_unique<TTestWorld>();
+        dm = &world->startDataModule();
+        world->openCommittee(Filer, 3);
+        dm->OptData().SetCurrentCycle(2014);
+        cycleBegin = dm->GetElectionCycleBegin(2014).date();
+        cycleEnd = dm->GetElectionCycleEnd(2014).date();
+        QVERIFY(cycleBegin.year() >= 2010 && cycleEnd.year() <= 2016);
+        SetUserInteraction(&world->ui);
+    }
+
+    void cleanup()
+    {
+        clearBooks();
+        world->ui.clear();
+        world->ui.answers.clear();
+    }
+
+    // An empty committee: every export is its header line alone, byte for byte.
+    void headers_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("names") << 0
+                               << QByteArray("Type\tName\tAddress1\tAddress2\tCity\tState\tZip\t"
+                                             "Phone\tOccupation\tEmployer\tPACID\tFaxPhone\tEmail\t"
+                                             "User1\tUser2\tUser3\tUser4\tAffiliation\r\n");
+        QTest::newRow("contributors")
+            << 1
+            << QByteArray("Type\tName\tAddress1\tAddress2\tCity\tState\tZip\tPhone\tOccupation\t"
+                          "Employer\tFaxPhone\tEmail\tUser1\tUser2\tUser3\tUser4\tAFFILIATION\t"
+                          "lastname\tfirstname\tsuffix\tmiddlename\tPACID\tCONTRIBUTION\t"
+                          "LASTDATE\r\n");
+        QTest::newRow("$5") << 2
+                            << QByteArray(
+                                   "Name\tAddress1\tAddress2\tCity\tState\tZip\tTransDate\t"
+                                   "ReceiptNo\tCountyName\tDepositBatch\tSolicitor\t"
+                                   "SolAddress1\tSolAddress2\tSolCIty\tSolState\tSolZIp\r\n");
+        QTest::newRow("filtered")
+            << 3
+            << QByteArray("Type\tNAME\tADDRESS1\tADDRESS2\tCITY\tSTATE\tZIP\tPHONE\tOCCUPATION\t"
+                          "EMPLOYER\tPACID\tFAXPHONE\tEMAIL\tUser1\tUser2\tUser3\tUser4\t"
+                          "Affiliation\tlastname\tfirstname\tsuffix\tmiddlename\tCONTRIBUTION\r\n");
+    }
+    void headers()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, header);
+        const QString file = out(QStringLiteral("header.txt"));
+        TResult r;
+        switch (kind) {
+        case 0:
+            r = TlvExports::WriteNamesExport(*dm, file);
+            break;
+        case 1:
+            r = TlvExports::WriteContributorsExport(*dm, file);
+            break;
+        case 2:
+            r = TlvExports::Write5ContributionsExport(*dm, file);
+            break;
+        default:
+            r = TlvExports::WriteFilteredExport(*dm, file, {});
+        }
+        QVERIFY(r.IsDone());
+        QCOMPARE(readFile(file), header);
+        QCOMPARE(world->ui.texts(), QStringList{QStringLiteral("Data exported successfully.")});
+    }
+
+    // Names: type codes ("U" outside 1..8), proper case, empty values keep their
+    // TABs, Windows-1252 bytes, blanks for TAB and line breaks, order by NAME.
+    void namesRows()
+    {
+        addName({.id = 1,
+                 .type = 1,
+                 .name = QStringLiteral("MCDONALD, RONALD"),
+                 .affiliation = QStringLiteral("DEM PARTY")});
+        addName({2, 9, QStringLiteral("ODD TYPE")});
+        addName({.id = 3,
+                 .type = 3,
+                 .name = QStringLiteral("ACME\tCO"),
+                 .address2 = QStringLiteral("LINE\r\nTWO")});
+        addName({.id = 4,
+                 .type = 1,
+                 .name = QStringLiteral("ELAN, JOSE"),
+                 .address2 = QString::fromUtf8("CAF\u00c9 \u00e9"),
+                 .phone = QStringLiteral("5551234567")});
+        const QString file = out(QStringLiteral("names.txt"));
+        QVERIFY(TlvExports::WriteNamesExport(*dm, file).IsDone());
+        const QList<QByteArray> lines = fileLines(file);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.at(1), QByteArray("B\tAcme Co\t1 OAK ST\tLINE  TWO\tSPRINGDALE\tKV\t12345\t"
+                                         "\t\t\t\t\t\t\t\t\t\t"));
+        QCOMPARE(lines.at(3), QByteArray("I\tMcDonald, Ronald\t1 OAK ST\t\tSPRINGDALE\tKV\t12345\t"
+                                         "\t\t\t\t\t\t\t\t\t\tDem Party"));
+        QCOMPARE(lines.at(4), QByteArray("U\tOdd Type\t1 OAK ST\t\tSPRINGDALE\tKV\t12345\t"
+                                         "\t\t\t\t\t\t\t\t\t\t"));
+        QCOMPARE(lines.at(2),
+                 QByteArray("I\tElan, Jose\t1 OAK ST\tCAF\xC9 \xE9\tSPRINGDALE\tKV\t12345\t"
+                            "5551234567\t\t\t\t\t\t\t\t\t\t"));
+        for (const QByteArray &l : lines)
+            QCOMPARE(l.count('\t'), 17);
+        QVERIFY(readFile(file).endsWith("\r\n"));
+    }
+
+    // Contributors of the cycle: contributions less refunds, the latest
+    // contribution's date (with its time unless midnight), the window's edges.
+    void contributorsRows()
+    {
+        const QDateTime inside(cycleBegin.addDays(10), QTime(0, 0));
+        addName({1, 1, QStringLiteral("SMITH, JOHN Q, JR")});
+        addName({2, 1, QStringLiteral("REFUNDED, ONLY")});
+        addName({3, 1, QStringLiteral("GIVER, BIG")});
+        addName({4, 1, QStringLiteral("OUTSIDE, WINDOW")});
+        addName({5, 2, QStringLiteral("SMALL PAC")});
+        addTrans(1, 210, 100, 100, inside);
+        addTrans(1, 100, 210, 125, inside.addDays(1)); // refund larger than the gift
+        addTrans(2, 100, 220, 30, inside);
+        addTrans(3, 210, 100, 1000, QDateTime(cycleBegin, QTime(0, 0)));
+        addTrans(3, 220, 100, 250.5, QDateTime(cycleEnd, QTime(14, 5, 9)));
+        addTrans(4, 210, 100, 40, QDateTime(cycleEnd.addDays(1), QTime(0, 0)));
+        addTrans(4, 210, 100, 40, QDateTime(cycleBegin.addDays(-1), QTime(23, 0)));
+        addTrans(5, 500, 100, 75, inside); // not a contribution this export counts
+        const QString file = out(QStringLiteral("contributors.txt"));
+        QVERIFY(TlvExports::WriteContributorsExport(*dm, file).IsDone());
+        const QList<QByteArray> lines = fileLines(file);
+        QCOMPARE(lines.size(), 4);
+        const QByteArray end = cycleEnd.toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+        QCOMPARE(lines.at(1),
+                 QByteArray("I\tGiver, Big\t1 OAK ST\t\tSPRINGDALE\tKV\t12345\t\t\t\t\t"
+                            "\t\t\t\t\t\tGiver\tBig\t\t\t\t1250.50\t") +
+                     end + " 14:05:09");
+        QCOMPARE(lines.at(2),
+                 QByteArray("I\tRefunded, Only\t1 OAK ST\t\tSPRINGDALE\tKV\t12345\t\t\t"
+                            "\t\t\t\t\t\t\t\tRefunded\tOnly\t\t\t\t-30.00\t"));
+        QCOMPARE(lines.at(3), QByteArray("I\tSmith, John Q, Jr\t1 OAK ST\t\tSPRINGDALE\tKV\t12345\t"
+                                         "\t\t\t\t\t\t\t\t\t\tSmith\tJohn\tJr\tQ\t\t-25.00\t") +
+                                  inside.toString(QStringLiteral("MM/dd/yyyy")).toLatin1());
+    }
+
+    // $5 contributions of the cycle: first day in, the day after the end out,
+    // county and solicitor joined, a missing contributor leaves its fields empty.
+    void ccecRows()
+    {
+        addName({.id = 1, .type = 1, .name = QStringLiteral("VOTER, VERA"), .countyId = 2});
+        addName({.id = 2,
+                 .type = 1,
+                 .name = QStringLiteral("ASKER, ANN"),
+                 .city = QStringLiteral("PHOENIX")});
+        addName({.id = 3, .type = 1, .name = QStringLiteral("VOTER, ABE"), .countyId = 1});
+        const int first = addTrans(1, 800, 820, 5, QDateTime(cycleBegin, QTime(0, 0)));
+        world->exec(QStringLiteral("update TRANSACT set CECSOLICITORNAMEID = 2, RECEIPTNO = 'R1', "
+                                   "DEPOSITBATCH = 'B7' where TRANSID = ?"),
+                    {first});
+        addTrans(3, 800, 820, 5, QDateTime(cycleEnd, QTime(9, 30)));
+        addTrans(99, 800, 820, 5, QDateTime(cycleBegin.addDays(3), QTime(0, 0)));
+        addTrans(1, 800, 820, 5, QDateTime(cycleEnd.addDays(1), QTime(0, 0)));   // out
+        addTrans(1, 800, 820, 0, QDateTime(cycleBegin.addDays(4), QTime(0, 0))); // zero
+        addTrans(1, 210, 100, 5, QDateTime(cycleBegin.addDays(4), QTime(0, 0))); // not $5
+        const QString file = out(QStringLiteral("ccec.txt"));
+        QVERIFY(TlvExports::Write5ContributionsExport(*dm, file).IsDone());
+        const QList<QByteArray> lines = fileLines(file);
+        QCOMPARE(lines.size(), 4);
+        const auto day = [](const QDate &d) { return d.toString("MM/dd/yyyy").toLatin1(); };
+        QCOMPARE(lines.at(1), QByteArray("\t\t\t\t\t\t") + day(cycleBegin.addDays(3)) +
+                                  QByteArray("\t\t\t\t\t\t\t\t\t"));
+        QCOMPARE(lines.at(2), QByteArray("VOTER, ABE\t1 OAK ST\t\tSPRINGDALE\tKV\t12345\t") +
+                                  day(cycleEnd) + QByteArray(" 09:30:00\t\tAldera\t\t\t\t\t\t\t"));
+        QCOMPARE(lines.at(3),
+                 QByteArray("VOTER, VERA\t1 OAK ST\t\tSPRINGDALE\tKV\t12345\t") + day(cycleBegin) +
+                     QByteArray("\tR1\tBrennick\tB7\tASKER, ANN\t1 OAK ST\t\tPHOENIX\tKV\t12345"));
+    }
+
+    // The filter window's criteria on one set of books: which names, in which order.
+    void filtered_data()
+    {
+        QTest::addColumn<TlvExportData::TFilterCriteria>("criteria");
+        QTest::addColumn<QStringList>("names");
+        using C = TlvExportData::TFilterCriteria;
+        QTest::newRow("none: every contributor by NAME")
+            << C{}
+            << QStringList{"ALPHA, AL", "BRAVO, BO", "CHARLIE, CY", "DELTA_X, DI", "ECHO, ED"};
+        C cityName;
+        cityName.sortFields = {"CITY", "NAME"};
+        QTest::newRow("CITY then NAME")
+            << cityName
+            << QStringList{"DELTA_X, DI", "ECHO, ED", "ALPHA, AL", "CHARLIE, CY", "BRAVO, BO"};
+        C contribution;
+        contribution.sortFields = {"CONTRIBUTION"};
+        QTest::newRow("CONTRIBUTION")
+            << contribution
+            << QStringList{"DELTA_X, DI", "ECHO, ED", "BRAVO, BO", "CHARLIE, CY", "ALPHA, AL"};
+        C pho;
+        pho.city = "PHO%";
+        QTest::newRow("PHO% any case") << pho << QStringList{"ALPHA, AL", "CHARLIE, CY"};
+        C underscore;
+        underscore.city = "PH_ENIX";
+        QTest::newRow("_ is no wildcard") << underscore << QStringList{};
+        C literalUnderscore;
+        literalUnderscore.city = "O_D%";
+        QTest::newRow("_ literal matches") << literalUnderscore << QStringList{"ECHO, ED"};
+        C quote;
+        quote.city = "O'HARE";
+        QTest::newRow("quote literal") << quote << QStringList{"DELTA_X, DI"};
+        C minMax;
+        minMax.minimum = "100";
+        minMax.maximum = "50";
+        QTest::newRow("Minimum 100, Maximum ignored")
+            << minMax << QStringList{"ALPHA, AL", "CHARLIE, CY"};
+        C max;
+        max.maximum = "50";
+        QTest::newRow("Maximum 50") << max << QStringList{"DELTA_X, DI", "ECHO, ED"};
+        C event;
+        event.event = "GALA%";
+        QTest::newRow("Event chooses contributions")
+            << event << QStringList{"ALPHA, AL", "BRAVO, BO"};
+        C dates;
+        dates.dateFrom = QDate(2013, 3, 1);
+        dates.dateTo = QDate(2013, 3, 31);
+        QTest::newRow("date range, end day included")
+            << dates << QStringList{"BRAVO, BO", "DELTA_X, DI"};
+        C entered;
+        entered.enteredFrom = QDate(2013, 6, 1);
+        entered.enteredTo = QDate(2013, 6, 1);
+        QTest::newRow("entered date range") << entered << QStringList{"CHARLIE, CY"};
+        C zip;
+        zip.zip = "850%";
+        zip.state = "K%";
+        QTest::newRow("zip and state") << zip << QStringList{"CHARLIE, CY"};
+    }
+    void filtered()
+    {
+        QFETCH(TlvExportData::TFilterCriteria, criteria);
+        QFETCH(QStringList, names);
+        addName({1, 1, "ALPHA, AL", "Phoenix"});
+        addName({2, 1, "BRAVO, BO", "TUCSON"});
+        addName({3, 1, "CHARLIE, CY", "PHOENIX", "85001"});
+        addName({4, 1, "DELTA_X, DI", "O'HARE"});
+        addName({5, 1, "ECHO, ED", "O_DELL"});
+        addName({6, 1, "REFUNDER, NO"});
+        addTrans(1, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)), "GALA2013");
+        addTrans(2, 210, 100, 60, QDateTime(QDate(2013, 3, 31), QTime(23, 0)), "gala2013");
+        addTrans(3, 500, 100, 80, QDateTime(QDate(2013, 4, 1), QTime(0, 0)), QString(),
+                 QDateTime(QDate(2013, 6, 1), QTime(18, 0)));
+        addTrans(3, 210, 100, 20, QDateTime(QDate(2013, 4, 1), QTime(0, 0)));
+        addTrans(4, 210, 100, 10, QDateTime(QDate(2013, 3, 1), QTime(0, 0)));
+        addTrans(5, 210, 100, 40, QDateTime(QDate(2013, 5, 1), QTime(0, 0)));
+        addTrans(6, 100, 210, 500, QDateTime(QDate(2013, 5, 1), QTime(0, 0)));
+        const QString file = out(QStringLiteral("filtered.txt"));
+        QVERIFY(TlvExports::WriteFilteredExport(*dm, file, criteria).IsDone());
+        const QList<QByteArray> lines = fileLines(file);
+        QStringList got;
+        for (int i = 1; i < lines.size(); ++i)
+            got << QString::fromLatin1(lines.at(i).split('\t').at(1));
+        QCOMPARE(got, names);
+    }
+
+    // Filtered rows keep the stored case and write the sum in general form.
+    void filteredValues()
+    {
+        addName({1, 1, "SMITH, JOHN Q, JR"});
+        addTrans(1, 210, 100, 1000, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
+        addTrans(1, 500, 100, 250, QDateTime(QDate(2013, 2, 2), QTime(0, 0)));
+        addName({2, 1, "HALF, PENNY"});
+        addTrans(2, 210, 100, 1250.5, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
+        const QString file = out(QStringLiteral("values.txt"));
+        QVERIFY(TlvExports::WriteFilteredExport(*dm, file, {}).IsDone());
+        const QList<QByteArray> lines = fileLines(file);
+        QCOMPARE(lines.at(1), QByteArray("I\tHALF, PENNY\t1 OAK ST\t\tSPRINGDALE\tKV\t12345\t\t\t\t"
+                                         "\t\t\t\t\t\t\t\tHALF\tPENNY\t\t\t1250.5"));
+        QCOMPARE(lines.at(2), QByteArray("I\tSMITH, JOHN Q, JR\t1 OAK ST\t\tSPRINGDALE\tKV\t12345\t"
+                                         "\t\t\t\t\t\t\t\t\t\t\tSMITH\tJOHN\tJR\tQ\t1250"));
+    }
+
+    // A Minimum or Maximum that is not a number stops with its reason; the
+    // file is there, empty.
+    void filteredBadAmount_data()
+    {
+        QTest::addColumn<QString>("minimum");
+        QTest::addColumn<QString>("maximum");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("minimum") << "1O0"
+                                 << ""
+                                 << "Error writing combined data to export file! Minimum \"1O0\" "
+                                    "is not a valid number.";
+        QTest::newRow("maximum") << ""
+                                 << "lots"
+                                 << "Error writing combined data to export file! Maximum "
+                                    "\"lots\" is not a valid number.";
+    }
+    void filteredBadAmount()
+    {
+        QFETCH(QString, minimum);
+        QFETCH(QString, maximum);
+        QFETCH(QString, message);
+        TlvExportData::TFilterCriteria c;
+        c.minimum = minimum;
+        c.maximum = maximum;
+        const QString file = out(QStringLiteral("bad.txt"));
+        QVERIFY(TlvExports::WriteFilteredExport(*dm, file, c).IsFailed());
+        QCOMPARE(world->ui.texts(), QStringList{message});
+        QCOMPARE(readFile(file), QByteArray());
+    }
+
+    // A file that cannot be created stops before the status window appears.
+    void unwritableFile()
+    {
+        int statusShown = 0;
+        const QString file = out(QStringLiteral("no/such/folder/names.txt"));
+        world->ui.onMessage = [&statusShown](const TScriptedInteraction::Shown &) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<TStatusForm *>(w) && w->isVisible())
+                    ++statusShown;
+        };
+        QVERIFY(TlvExports::WriteNamesExport(*dm, file).IsFailed());
+        world->ui.onMessage = nullptr;
+        QCOMPARE(statusShown, 0);
+        QCOMPARE(world->ui.shown.size(), 1);
+        QVERIFY(world->ui.lastText().startsWith(QStringLiteral("Cannot create file")));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // The menu's export: the dialog's name, the question before creating a new
+    // file, ExportFile remembered after a good write, nothing on No.
+    void menuExport()
+    {
+        const QString file = out(QStringLiteral("menu.txt"));
+        dm->OptData().ExportFile.clear();
+        world->ui.fileNames = {file};
+        world->ui.answers = {TMsgResult::No};
+        dm->ExportNames(); // nothing installed: nothing happens
+        QCOMPARE(world->ui.shown.size(), 0);
+        TlvExchangeInstallForTest();
+        dm->ExportNames();
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(dm->OptData().ExportFile, QString());
+        world->ui.fileNames = {file};
+        world->ui.answers = {TMsgResult::Yes};
+        dm->ExportNames();
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(dm->OptData().ExportFile, file);
+        QVERIFY(world->ui.texts().contains(QStringLiteral("Data exported successfully.")));
+    }
+
+private:
+    static void TlvExchangeInstallForTest();
+};
+
+void TestExports::TlvExchangeInstallForTest()
+{
+    TlvExchange::Install();
+}
+
+QTEST_MAIN(TestExports)
+#include "tst_exports.moc"

@@ -1,0 +1,220 @@
+// The limit check-up window on a real database: quiet and not, with and without a
+// violation, a scan that fails, and its printed log.
+#include "CheckupFormUnit.h"
+#include "DataModule.h"
+#include "ModalTestUtil.h"
+#include "PrintFormUnit.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+const QString Filer = QStringLiteral("123-4567");
+const QString Violation = QStringLiteral("Individual Contribution Limit Violation: GIVER $500.00");
+
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+class TestCheckup : public QObject
+{
+    Q_OBJECT
+
+    // A committee of the type; with over, $3,000 from one person in the 2014
+    // cycle against a $2,500 limit.
+    void books(TTestWorld &w, int type, bool over)
+    {
+        Tdm &dm = w.startDataModule();
+        w.openCommittee(Filer, type);
+        dm.OptData().CurrentCycle = 2014;
+        w.exec(QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = 2500, "
+                              "LEGLIMIT = 2500 where CYCLE = 2014 and CONTRIBUTIONTYPE = 1"));
+        w.addName(
+            {.filerId = Filer, .name = QStringLiteral("GIVER"), .user4 = QStringLiteral("IND")});
+        w.addTransaction({.filerId = Filer,
+                          .amount = Money::fromDollars(over ? 3000 : 100),
+                          .date = QDateTime(QDate(2013, 1, 1), QTime(0, 0))});
+    }
+
+    struct TSeen
+    {
+        bool opened = false;
+        bool stayed = false; // still shown once Close was enabled
+        QString log;
+    };
+
+    TSeen run(Tdm &dm, bool quiet, const std::function<void()> &beforeScan = {})
+    {
+        TSeen seen;
+        auto watch = WhenModal<TCheckupForm>([&](TCheckupForm *form) {
+            seen.opened = true;
+            if (beforeScan)
+                beforeScan();
+            QVERIFY(QTest::qWaitFor([form] { return form->CloseButton->isEnabled(); }, 10000));
+            seen.stayed = form->isVisible();
+            seen.log = form->Memo1->toPlainText();
+            if (seen.stayed)
+                form->CloseButton->click();
+        });
+        dm.ShowCheckup(quiet);
+        return seen;
+    }
+
+private slots:
+    void checks_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("over");
+        QTest::addColumn<bool>("switchedOff");
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<QString>("log");
+        const QString checking = QStringLiteral("Checking for limit violations");
+        QTest::newRow("not a candidate committee, quiet")
+            << 4 << true << false << true << false << checking;
+        QTest::newRow("switched off, quiet") << 1 << true << true << true << false << checking;
+        QTest::newRow("switched off, from the menu")
+            << 1 << true << true << false << true << Violation;
+        QTest::newRow("nothing found, from the menu")
+            << 1 << false << false << false << true << QStringLiteral("No limit violations found");
+        QTest::newRow("nothing found, quiet")
+            << 1 << false << false << true << false << QStringLiteral("No limit violations found");
+        QTest::newRow("violation, quiet") << 1 << true << false << true << true << Violation;
+    }
+    void checks()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, over);
+        QFETCH(bool, switchedOff);
+        QFETCH(bool, quiet);
+        QFETCH(bool, stays);
+        QFETCH(QString, log);
+        TTestWorld w;
+        books(w, type, over);
+        Tdm &dm = *w.module();
+        TCheckupForm::Install(dm);
+        dm.OptData().DisableLimitViolationsCheck = switchedOff;
+        const TSeen seen = run(dm, quiet);
+        QVERIFY(seen.opened);
+        QCOMPARE(seen.stayed, stays);
+        QVERIFY2(seen.log.contains(log), qPrintable(seen.log));
+        if (log == QLatin1String("Checking for limit violations"))
+            QCOMPARE(seen.log, log); // one line only
+        QCOMPARE(w.ui.texts(), QStringList());
+    }
+
+    void noCommitteeOpen()
+    {
+        TTestWorld w;
+        books(w, 1, true);
+        Tdm &dm = *w.module();
+        TCheckupForm::Install(dm);
+        dm.OptData().SetLastOrg(QString());
+        const TSeen seen = run(dm, false);
+        QCOMPARE(seen.log, QStringLiteral("Checking for limit violations"));
+    }
+
+    void failingScan()
+    {
+        // the connection goes before the scan runs: the window ends its check, then
+        // the failure is logged and shown
+        TTestWorld w;
+        books(w, 1, true);
+        Tdm &dm = *w.module();
+        TCheckupForm::Install(dm);
+        const TSeen seen = run(dm, false, [&dm] { dm.tlvdb().close(); });
+        QVERIFY(seen.stayed);
+        QCOMPARE(w.ui.texts().size(), 1);
+        QVERIFY2(w.ui.lastText().startsWith(QStringLiteral("App Exception: ")),
+                 qPrintable(w.ui.lastText()));
+    }
+
+    void printedLog()
+    {
+        // the layout on a PDF page: title, the lines, the page number
+        TTestWorld w;
+        books(w, 1, true);
+        QTemporaryDir dir;
+        TCheckupForm form(*w.module());
+        form.AddResult(1, 0, QStringLiteral("Checking for limit violations"));
+        form.AddResult(1, 0xFF, Violation);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.path() + QStringLiteral("/log.pdf"));
+        TPrintForm::Print(form.Memo1->toHtml(), printer);
+        const QString text = pdfText(dir.path() + QStringLiteral("/log.pdf"));
+        QVERIFY2(text.contains(QStringLiteral("Checkup Log")), qPrintable(text));
+        QVERIFY(text.contains(Violation));
+        QVERIFY(text.contains(QStringLiteral("Page: 1")));
+        QVERIFY(!text.contains(QStringLiteral("Page: 2")));
+    }
+
+    void printLogWithoutPrinter()
+    {
+        TTestWorld w;
+        books(w, 1, true);
+        TOptData::InstalledPrinters = [] { return QStringList(); };
+        TCheckupForm form(*w.module());
+        form.PrintButton->click();
+        TOptData::InstalledPrinters = nullptr;
+        QCOMPARE(w.ui.lastText(), QStringLiteral("No Printers intalled.  Setup at least one "
+                                                 "printer in Windows and select a default."));
+    }
+
+    void printLogThroughCups()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin", "/usr/bin"})
+                .isEmpty() ||
+            !QFile::exists(QStringLiteral("/usr/lib/cups/backend/cups-pdf")))
+            QSKIP("no CUPS with the cups-pdf back end on this machine (tools/install-deps.sh "
+                  "installs it)");
+        // start cupsd when it is not running and add the queue
+        QProcess::execute(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("pgrep -x cupsd >/dev/null || cupsd; "
+                            "lpadmin -p TallivoPDF -E -v cups-pdf:/ -m raw "
+                            "2>/dev/null || lpadmin -p TallivoPDF -E -v cups-pdf:/")});
+        const QString out = QDir::homePath() + QStringLiteral("/PDF");
+        const QStringList before = QDir(out).entryList({QStringLiteral("*.pdf")});
+        TTestWorld w;
+        books(w, 1, true);
+        w.module()->OptData().Printer = QStringLiteral("TallivoPDF");
+        TCheckupForm form(*w.module());
+        form.AddResult(1, 0xFF, Violation);
+        form.PrintButton->click();
+        QString printed;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const QString &f : QDir(out).entryList({QStringLiteral("*.pdf")}))
+                    if (!before.contains(f))
+                        printed = out + QLatin1Char('/') + f;
+                return !printed.isEmpty();
+            },
+            60000);
+        if (printed.isEmpty())
+            QSKIP("CUPS did not print (the queue could not be set up)");
+        const QString text = pdfText(printed);
+        QVERIFY(text.contains(QStringLiteral("Checkup Log")));
+        QVERIFY(text.contains(Violation));
+        QVERIFY(text.contains(QStringLiteral("Page: 1")));
+    }
+};
+
+QTEST_MAIN(TestCheckup)
+#include "tst_checkup.moc"

@@ -1,0 +1,503 @@
+// Account registers over a real database: titles, running and ending balances,
+// the name filter, delete routing and the balance cells.
+#include "AccountRegister.h"
+#include "DBLedger.h"
+#include "DataModule.h"
+#include "ModalTestUtil.h"
+#include "RecordSet.h"
+#include "RegisterFormUnit.h"
+#include "SelectNameFormUnit.h"
+#include "TestDatabase.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+const QString Filer = QStringLiteral("123-4567");
+
+QDateTime day(int d, int m = 3, int y = 2014)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+struct TRegisterWorld
+{
+    TTestWorld world;
+    Tdm *dm = nullptr;
+
+    TRegisterWorld()
+    {
+        dm = &world.startDataModule();
+        world.addCommittee(Filer, 1);
+    }
+    void name(int id, const QString &text)
+    {
+        world.addName({.filerId = Filer, .nameId = id, .name = text});
+    }
+    void row(int transId, int debit, int credit, Money amount, const QDateTime &date,
+             int nameId = 1, int master = 0)
+    {
+        world.addTransaction({.filerId = Filer,
+                              .transId = transId,
+                              .nameId = nameId,
+                              .debit = debit,
+                              .credit = credit,
+                              .amount = amount,
+                              .date = date,
+                              .masterTransId = master});
+    }
+    QVariant paid(int transId)
+    {
+        return world.scalar(
+            QStringLiteral("select PAID from TRANSACT where FILERID = ? and TRANSID = ?"),
+            {Filer, transId});
+    }
+    int count(int transId)
+    {
+        return world
+            .scalar(
+                QStringLiteral("select count(*) from TRANSACT where FILERID = ? and TRANSID = ?"),
+                {Filer, transId})
+            .toInt();
+    }
+    // The balance of one row by its definition: what was debited and credited to
+    // the account up to and including that row, each summed by the database.
+    Money twoSums(int accountId, int typeId, const QDateTime &date, int transId)
+    {
+        const auto sum = [&](const char *side) {
+            const QVariant v = world.scalar(
+                QStringLiteral("select sum(AMOUNT) from TRANSACT where FILERID = ? and %1 = ? "
+                               "and (TRANSDATE < ? or (TRANSDATE = ? and TRANSID <= ?))")
+                    .arg(QLatin1String(side)),
+                {Filer, accountId, date, date, transId});
+            return v.isNull() ? Money() : Money::fromDouble(v.toDouble());
+        };
+        const Money d = sum("DEBITACCOUNTID");
+        const Money c = sum("CREDITACCOUNTID");
+        return typeId == 1 || typeId == 5 ? c - d : d - c;
+    }
+};
+
+// A committee's books touching the bank (type 1) and bills payable (type 6), with
+// several rows on one day and rows of other names.
+void addBooks(TRegisterWorld &w)
+{
+    w.name(1, QStringLiteral("SMITH, ANN"));
+    w.name(2, QStringLiteral("SMITHSON, BOB"));
+    w.name(3, QStringLiteral("JONES, CY"));
+    w.row(1, 210, 100, Money::fromDollars(500), day(1), 1);
+    w.row(2, 400, 700, Money::fromDollars(120), day(2), 3);
+    w.row(3, 100, 400, Money::fromDollars(70), day(5), 3, 2);
+    w.row(4, 210, 100, Money::fromCents(2550), day(5), 2);
+    w.row(5, 100, 700, Money::fromDollars(900), day(5), 3);
+    w.row(6, 700, 400, Money::fromDollars(10), day(6), 3, 2);
+    w.row(7, 220, 100, Money::fromDollars(40), day(4), 1);
+    w.row(8, 320, 100, Money::fromDollars(5), day(9), 2);
+}
+
+QStringList column(TRecordSet *set, const QString &field)
+{
+    QStringList values;
+    for (int r = 0; r < set->RecordCount(); ++r)
+        values << TDBLedger::DisplayText(set->Value(r, field));
+    return values;
+}
+
+bool isRed(const QLabel *label)
+{
+    return label->palette().color(QPalette::WindowText) == QColor(255, 0, 0);
+}
+} // namespace
+
+class TestRegister : public QObject
+{
+    Q_OBJECT
+private slots:
+    void titlesByAccount_data();
+    void titlesByAccount();
+    void runningBalancesAreTheTwoSums_data();
+    void runningBalancesAreTheTwoSums();
+    void rowWithoutDateAddsNothing();
+    void endingBalance_data();
+    void endingBalance();
+    void nameFilterMatches_data();
+    void nameFilterMatches();
+    void filterThroughTheDialog();
+    void deleteRouting_data();
+    void deleteRouting();
+    void deleteRefusedOrCancelled();
+    void showHideKeepsRow();
+    void writesReachTheOpenRegister();
+    void editMenuAndKeys();
+};
+
+void TestRegister::titlesByAccount_data()
+{
+    QTest::addColumn<int>("account");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("increase");
+    QTest::addColumn<QString>("decrease");
+    QTest::newRow("bank") << 100 << "Bank Account"
+                          << "Deposit"
+                          << "Payment";
+    QTest::newRow("candidate loans") << 300 << "Loans from the Candidate"
+                                     << "Loan Amt"
+                                     << "Payment";
+    QTest::newRow("other loans") << 310 << "Loans from Others"
+                                 << "Loan Amt"
+                                 << "Payment";
+    QTest::newRow("bills") << 400 << "Bills Payable"
+                           << "Billed"
+                           << "Paid";
+    QTest::newRow("small") << 200 << "Contributions of $25 or Less"
+                           << "Contribution"
+                           << "Refund";
+    QTest::newRow("individuals") << 210 << "Contributions from Individuals"
+                                 << "Contribution"
+                                 << "Refund";
+    QTest::newRow("committees") << 220 << "Contributions from Political Committees"
+                                << "Contribution"
+                                << "Refund";
+    QTest::newRow("loans made: type 1 but its number decides")
+        << 320 << "Loans Made by the Committee"
+        << "Increase"
+        << "Decrease";
+    QTest::newRow("expenses") << 700 << "Operating Expenses"
+                              << "Increase"
+                              << "Decrease";
+}
+
+void TestRegister::titlesByAccount()
+{
+    QFETCH(int, account);
+    QFETCH(QString, caption);
+    QFETCH(QString, increase);
+    QFETCH(QString, decrease);
+    TRegisterWorld w;
+    TRegisterForm form(*w.dm, account);
+    QCOMPARE(form.windowTitle(), caption);
+    QCOMPARE(form.GetAccountID(), account);
+    QCOMPARE(form.Ledger()->FindCellDef(QStringLiteral("CreditAmount"))->DispName(), increase);
+    QCOMPARE(form.Ledger()->FindCellDef(QStringLiteral("DebitAmount"))->DispName(), decrease);
+    // the amounts show whole at the ledger's font
+    const QFontMetrics fm(form.Ledger()->CellFont());
+    for (const char *field : {"CreditAmount", "DebitAmount", "BALANCE"})
+        QVERIFY(form.Ledger()->FindCellDef(QLatin1String(field))->Width() >
+                fm.horizontalAdvance(QStringLiteral("$123,456.78")));
+}
+
+void TestRegister::runningBalancesAreTheTwoSums_data()
+{
+    QTest::addColumn<int>("account");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("bank, type 1") << 100 << 1 << QString();
+    QTest::newRow("bills, type 6") << 400 << 6 << QString();
+    QTest::newRow("bank under a filter") << 100 << 1 << QStringLiteral("SMITH*");
+    QTest::newRow("bills under a filter") << 400 << 6 << QStringLiteral("JONES, CY");
+}
+
+void TestRegister::runningBalancesAreTheTwoSums()
+{
+    QFETCH(int, account);
+    QFETCH(int, type);
+    QFETCH(QString, filter);
+    TRegisterWorld w;
+    addBooks(w);
+    TAccountRegister reg(w.dm->tlvdb(), w.dm->OptData());
+    reg.Open(account);
+    QCOMPARE(reg.AccountTypeID(), type);
+    if (!filter.isEmpty())
+        reg.SetNameFilter(TNameFilter(filter));
+    TRecordSet *set = reg.cdsTrans();
+    QVERIFY(set->RecordCount() > 1);
+    for (int r = 0; r < set->RecordCount(); ++r) {
+        const Money expected = w.twoSums(account, type, set->Value(r, "TRANSDATE").toDateTime(),
+                                         set->Value(r, "TRANSID").toInt());
+        QCOMPARE(TAccountRegister::BalanceOf(*set, r).format(), expected.format());
+    }
+    if (filter.isEmpty() && account == 100) {
+        // in date order, same-day rows by number
+        QCOMPARE(column(set, "TRANSID"), QStringList({"1", "7", "3", "4", "5", "8"}));
+    }
+}
+
+void TestRegister::rowWithoutDateAddsNothing()
+{
+    TRegisterWorld w;
+    addBooks(w);
+    w.row(9, 210, 100, Money::fromDollars(1000), day(1));
+    w.world.exec(QStringLiteral("update TRANSACT set TRANSDATE = null where TRANSID = 9"));
+    TAccountRegister reg(w.dm->tlvdb(), w.dm->OptData());
+    reg.Open(100);
+    TRecordSet *set = reg.cdsTrans();
+    QVERIFY(set->Locate(QStringLiteral("TRANSID"), 9));
+    QCOMPARE(TAccountRegister::BalanceOf(*set, set->CurrentRow()), Money());
+    QVERIFY(set->Locate(QStringLiteral("TRANSID"), 8));
+    // 500 + 40 - 70 + 25.50 - 900 + 5
+    QCOMPARE(TAccountRegister::BalanceOf(*set, set->CurrentRow()).format(),
+             QStringLiteral("-$399.50"));
+    QCOMPARE(reg.EndingBalance().format(), QStringLiteral("$600.50"));
+}
+
+void TestRegister::endingBalance_data()
+{
+    QTest::addColumn<QList<int>>("debitCreditCents"); // triples: debit, credit, amount
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("red");
+    QTest::newRow("empty") << QList<int>() << "$0.00" << false;
+    QTest::newRow("a hair below zero rounds to zero")
+        << QList<int>{100, 700, -1} << "$0.00" << false; // -1: 0.004 dollars
+    QTest::newRow("half a cent below rounds away") << QList<int>{100, 700, -2} << "-$0.01" << true;
+    QTest::newRow("overdrawn") << QList<int>{210, 100, 1000, 100, 700, 2500} << "-$15.00" << true;
+    QTest::newRow("in funds") << QList<int>{210, 100, 1000} << "$10.00" << false;
+}
+
+void TestRegister::endingBalance()
+{
+    QFETCH(QList<int>, debitCreditCents);
+    QFETCH(QString, shown);
+    QFETCH(bool, red);
+    TRegisterWorld w;
+    for (int i = 0; i + 2 < debitCreditCents.size(); i += 3) {
+        const int cents = debitCreditCents.at(i + 2);
+        const Money amount = cents == -1   ? Money::fromRaw(40)
+                             : cents == -2 ? Money::fromRaw(50)
+                                           : Money::fromCents(cents);
+        w.row(i / 3 + 1, debitCreditCents.at(i), debitCreditCents.at(i + 1), amount,
+              day(1 + i / 3));
+    }
+    TRegisterForm form(*w.dm, 100);
+    QCOMPARE(form.EndingBalanceLabel->text(), shown);
+    QCOMPARE(isRed(form.EndingBalanceLabel), red);
+    if (debitCreditCents.isEmpty()) {
+        // nothing to edit or delete: no question is asked
+        w.world.ui.clear();
+        form.btnDeleteClick();
+        form.btnEditClick();
+        QVERIFY(w.world.ui.shown.isEmpty());
+    }
+}
+
+void TestRegister::nameFilterMatches_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QVariant>("name");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("exact") << "SMITH" << QVariant("SMITH") << true;
+    QTest::newRow("exact is whole") << "SMITH" << QVariant("SMITHSON") << false;
+    QTest::newRow("trailing star") << "SMITH*" << QVariant("SMITHSON") << true;
+    QTest::newRow("case-sensitive") << "SMITH*" << QVariant("Smithson") << false;
+    QTest::newRow("inner star is a star") << "SM*TH" << QVariant("SMITH") << false;
+    QTest::newRow("inner star literal") << "SM*TH" << QVariant("SM*TH") << true;
+    QTest::newRow("percent literal") << "50%*" << QVariant("50% CLUB") << true;
+    QTest::newRow("percent not a wildcard") << "%*" << QVariant("ANY") << false;
+    QTest::newRow("underscore literal") << "A_C" << QVariant("ABC") << false;
+    QTest::newRow("quote") << "O'HARA*" << QVariant("O'HARA, KIM") << true;
+    QTest::newRow("empty matches no name") << "" << QVariant() << true;
+    QTest::newRow("empty matches empty name") << "" << QVariant("") << true;
+    QTest::newRow("empty is not any name") << "" << QVariant("SMITH") << false;
+    QTest::newRow("star needs a name") << "*" << QVariant() << false;
+    QTest::newRow("star alone") << "*" << QVariant("ANY") << true;
+}
+
+void TestRegister::nameFilterMatches()
+{
+    QFETCH(QString, filter);
+    QFETCH(QVariant, name);
+    QFETCH(bool, matches);
+    QCOMPARE(TNameFilter(filter).Matches(name), matches);
+}
+
+void TestRegister::filterThroughTheDialog()
+{
+    TRegisterWorld w;
+    addBooks(w);
+    TRegisterForm form(*w.dm, 100);
+    const QString ending = form.EndingBalanceLabel->text();
+    QCOMPARE(form.FilterLabel->text(), QString());
+    {
+        auto answer = WhenModal<TSelectNameForm>([](TSelectNameForm *f) {
+            QCOMPARE(f->windowTitle(), QStringLiteral("Select Name"));
+            QCOMPARE(f->GetFilter(), QString());
+            QTest::keyClicks(f->edFilter, QStringLiteral("smith*")); // typed as capitals
+            f->OkButton->click();
+        });
+        form.btnFilterClick();
+    }
+    QCOMPARE(form.FilterLabel->text(), QStringLiteral("Name='SMITH*'"));
+    QCOMPARE(column(form.cdsTrans(), "TRANSID"), QStringList({"1", "7", "4", "8"}));
+    QCOMPARE(form.EndingBalanceLabel->text(), ending);
+    // no match: an empty list, the same ending balance; the text presets the next filter
+    {
+        auto answer = WhenModal<TSelectNameForm>([](TSelectNameForm *f) {
+            QCOMPARE(f->GetFilter(), QStringLiteral("SMITH*"));
+            f->SetFilter(QStringLiteral("NOBODY"));
+            f->OkButton->click();
+        });
+        form.btnFilterClick();
+    }
+    QVERIFY(form.cdsTrans()->IsEmpty());
+    QCOMPARE(form.EndingBalanceLabel->text(), ending);
+    // Cancel keeps the filter
+    {
+        auto answer = WhenModal<TSelectNameForm>([](TSelectNameForm *f) {
+            QCOMPARE(f->GetFilter(), QStringLiteral("NOBODY"));
+            f->SetFilter(QStringLiteral("JONES*"));
+            f->CancelButton->click();
+        });
+        form.btnFilterClick();
+    }
+    QVERIFY(form.cdsTrans()->IsEmpty());
+    form.btnClearClick();
+    QCOMPARE(form.FilterLabel->text(), QString());
+    QCOMPARE(form.cdsTrans()->RecordCount(), 6);
+    QCOMPARE(form.LastFilter(), QStringLiteral("NOBODY"));
+}
+
+void TestRegister::deleteRouting_data()
+{
+    QTest::addColumn<int>("account");
+    QTest::addColumn<int>("transId");
+    QTest::addColumn<bool>("paymentRoutine"); // the routine that keeps the paid flag
+    QTest::addColumn<int>("settled");
+    QTest::addColumn<QString>("paidAfter");
+    QTest::newRow("bill payment from the bank register") << 100 << 3 << true << 2 << "F";
+    QTest::newRow("bill payment from the bills register") << 400 << 3 << true << 2 << "F";
+    QTest::newRow("vendor credit") << 400 << 6 << false << 2 << "F";
+    QTest::newRow("debt payment") << 100 << 11 << true << 10 << "F";
+    QTest::newRow("contribution") << 100 << 4 << false << 2 << "T";
+}
+
+void TestRegister::deleteRouting()
+{
+    QFETCH(int, account);
+    QFETCH(int, transId);
+    QFETCH(bool, paymentRoutine);
+    QFETCH(int, settled);
+    QFETCH(QString, paidAfter);
+    TRegisterWorld w;
+    addBooks(w);
+    // bill 2 (120) is settled by payment 3 (70), more payment and credit 6 (10)
+    w.row(9, 100, 400, Money::fromDollars(40), day(7), 3, 2);
+    w.world.exec(QStringLiteral("update TRANSACT set PAID = 'T' where TRANSID = 2"));
+    // a transferred debt settled in full
+    w.row(10, 630, 1, Money::fromDollars(30), day(1), 3);
+    w.row(11, 100, 630, Money::fromDollars(30), day(8), 3, 10);
+    w.world.exec(QStringLiteral("update TRANSACT set PAID = 'T' where TRANSID = 10"));
+
+    TRegisterForm form(*w.dm, account);
+    QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), transId));
+    const QDateTime before = w.dm->SessionStart();
+    w.world.ui.answers = {TMsgResult::Ok};
+    form.btnDeleteClick();
+    QCOMPARE(w.world.ui.shown.first().text,
+             QStringLiteral("Are you sure you want to delete this Transaction ?"));
+    QCOMPARE(w.world.ui.shown.first().buttons, TMsgButton::Ok | TMsgButton::Cancel);
+    QCOMPARE(w.count(transId), 0);
+    // the general routine marks the data changed; the payment routines do not need to
+    QCOMPARE(w.dm->SessionStart() == before, paymentRoutine);
+    QCOMPARE(w.paid(settled).toString(), paidAfter);
+    // the register is read again: the deleted row is gone and the last row is current
+    w.dm->FlushOpenWindowsRefresh();
+    QCOMPARE(form.cdsTrans()->CurrentRow(), form.cdsTrans()->RecordCount() - 1);
+    QVERIFY(form.cdsTrans()->Find({QStringLiteral("TRANSID")}, {transId}) < 0);
+}
+
+void TestRegister::deleteRefusedOrCancelled()
+{
+    TRegisterWorld w;
+    addBooks(w);
+    TRegisterForm form(*w.dm, 400);
+    // Cancel: nothing is deleted
+    QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 2));
+    w.world.ui.answers = {TMsgResult::Cancel};
+    form.btnDeleteClick();
+    QCOMPARE(w.count(2), 1);
+    // the bill has rows that settle it
+    w.world.ui.clear();
+    w.world.ui.answers = {TMsgResult::Ok};
+    form.btnDeleteClick();
+    QCOMPARE(w.count(2), 1);
+    QCOMPARE(w.world.ui.lastText(),
+             QStringLiteral("Transaction linked to another transaction.\nDelete linked "
+                            "transaction first !"));
+
+    // after a delete the last row becomes current
+    TRegisterForm bank(*w.dm, 100);
+    QVERIFY(bank.cdsTrans()->Locate(QStringLiteral("TRANSID"), 7));
+    w.world.ui.answers = {TMsgResult::Ok};
+    bank.btnDeleteClick();
+    w.dm->FlushOpenWindowsRefresh();
+    QCOMPARE(bank.cdsTrans()->RecordCount(), 5);
+    QCOMPARE(bank.cdsTrans()->CurrentRow(), 4);
+    QCOMPARE(bank.cdsTrans()->AsInteger(QStringLiteral("TRANSID")), 8);
+}
+
+void TestRegister::showHideKeepsRow()
+{
+    TRegisterWorld w;
+    addBooks(w);
+    w.dm->OptData().SetShowBalancesInLedger(true);
+    TRegisterForm form(*w.dm, 100);
+    QVERIFY(form.Ledger()->FindCellDef(QStringLiteral("BALANCE"))->Visible());
+    QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 4));
+    const int row = form.cdsTrans()->CurrentRow();
+    w.dm->OptData().SetShowBalancesInLedger(false);
+    QVERIFY(!form.ShowBalance());
+    QVERIFY(!form.Ledger()->FindCellDef(QStringLiteral("BALANCE"))->Visible());
+    TDBLedgerCellDefs &second = form.Ledger()->RowDefs().Items(1)->CellDefs();
+    QVERIFY(!second.Items(second.Count() - 1)->Visible());
+    QCOMPARE(form.cdsTrans()->CurrentRow(), row);
+    form.SetShowBalance(true);
+    QVERIFY(second.Items(second.Count() - 1)->Visible());
+    QCOMPARE(form.cdsTrans()->AsInteger(QStringLiteral("TRANSID")), 4);
+}
+
+void TestRegister::writesReachTheOpenRegister()
+{
+    TRegisterWorld w;
+    addBooks(w);
+    TRegisterForm form(*w.dm, 100);
+    QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 4));
+    int transId = 0;
+    QVERIFY(w.dm->PostTransaction(1, 210, day(3), 100, Money::fromDollars(60), 0, QString(),
+                                  QString(), transId)
+                .IsDone());
+    w.dm->FlushOpenWindowsRefresh();
+    // placed by date, the balances after it moved, the current row kept
+    QCOMPARE(column(form.cdsTrans(), "TRANSID"),
+             QStringList({"1", QString::number(transId), "7", "3", "4", "5", "8"}));
+    QCOMPARE(form.cdsTrans()->AsInteger(QStringLiteral("TRANSID")), 4);
+    QCOMPARE(column(form.cdsTrans(), "Balance").last(), QStringLiteral("-$339.50"));
+    QCOMPARE(form.EndingBalanceLabel->text(), QStringLiteral("-$339.50"));
+    QVERIFY(isRed(form.EndingBalanceLabel));
+}
+
+void TestRegister::editMenuAndKeys()
+{
+    TRegisterWorld w;
+    addBooks(w);
+    TRegisterForm form(*w.dm, 100);
+    QCOMPARE(form.EditMenu()->title(), QStringLiteral("&Edit"));
+    QStringList captions;
+    for (QAction *a : form.EditMenu()->actions())
+        captions << a->text();
+    QCOMPARE(captions, QStringList({"&Edit Transaction", "&Delete Transaction"}));
+    QVERIFY(form.EditButton->shortcut().isEmpty()); // Alt+E opens the menu
+    // the Delete key asks; with Shift it does nothing
+    QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 7));
+    w.world.ui.answers = {TMsgResult::Cancel};
+    QTest::keyClick(form.Ledger(), Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(w.world.ui.shown.isEmpty());
+    QTest::keyClick(form.Ledger(), Qt::Key_Delete);
+    QCOMPARE(w.world.ui.shown.size(), 1);
+    QCOMPARE(w.count(7), 1);
+}
+
+QTEST_MAIN(TestRegister)
+#include "tst_register.moc"

@@ -1,0 +1,313 @@
+// The report selection: where its list starts, what the custom page proposes
+// and refuses, the independent-expenditure page, "Year and Term", and the run
+// from the selection to the report handed to the output.
+#include "DBLedger.h"
+#include "ModalTestUtil.h"
+#include "PeriodReportOutput.h"
+#include "PeriodReportRun.h"
+#include "PeriodSelectionFormUnit.h"
+#include "RecordSet.h"
+#include "ReportSelection.h"
+#include "ReportSelectionFormUnit.h"
+#include "TestDatabase.h"
+#include "YearTermFormUnit.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+
+class TestReportSelection : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TTestWorld> world;
+    Tdm *dm = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        world = std::make_unique<TTestWorld>();
+        dm = &world->startDataModule();
+        world->openCommittee(QStringLiteral("123-4567"), 4);
+    }
+    void cleanupTestCase()
+    {
+        TlvReportHooks::SetPeriodReportOutput(nullptr);
+        world.reset();
+    }
+
+    void startsOneRowBeforeTodaysPeriod_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("cycle");
+        QTest::addColumn<int>("period");
+        QTest::newRow("in 2014 period 2") << QDate(2014, 3, 1) << 2014 << 1;
+        QTest::newRow("in 2014 period 3") << QDate(2014, 7, 1) << 2014 << 2;
+        QTest::newRow("in the first period of the list") << QDate(2009, 1, 5) << 2010 << 1;
+        QTest::newRow("in no period") << QDate(2016, 3, 1) << 2016 << 1;
+        QTest::newRow("before every period") << QDate(2001, 3, 1) << 2016 << 1;
+    }
+    void startsOneRowBeforeTodaysPeriod()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, cycle);
+        QFETCH(int, period);
+        TReportSelectionForm form(*dm, 4, today);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Report Selection"));
+        QCOMPARE(form.OrgTypePageControl->currentWidget(), form.OtherOrgPage);
+        QCOMPARE(form.PageControl->currentWidget(), form.PreDefinedPage);
+        QVERIFY(form.rbPreDefinedReport->isChecked());
+        QVERIFY(form.FilingBtn->isHidden());
+        QCOMPARE(form.cdsPeriod->AsInteger("CYCLE"), cycle);
+        QCOMPARE(form.cdsPeriod->AsInteger("PERIODID"), period);
+        QCOMPARE(form.Ledger->CurrentRecord(), form.cdsPeriod->CurrentRow());
+        QCOMPARE(form.CycleStart->date(), today);
+        QCOMPARE(form.FromDate->date(), today);
+        QCOMPARE(form.ToDate->date(), today);
+        QCOMPARE(form.edReportName->text(), QStringLiteral("Custom Report"));
+    }
+
+    void listsTheCalendarInFilingOrder()
+    {
+        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        TRecordSet *set = form.cdsPeriod;
+        for (int i = 1; i < set->RecordCount(); ++i)
+            QVERIFY(set->Value(i - 1, "BEGINFILINGDATE").toDateTime() <=
+                    set->Value(i, "BEGINFILINGDATE").toDateTime());
+        QVERIFY(set->Locate({"CYCLE", "PERIODID"}, {2010, 1}));
+        // The stored end of the window is the day after it.
+        QCOMPARE(set->AsString("ENDFILINGDATETEXT"), QStringLiteral("01/31/2010"));
+        QCOMPARE(set->AsString("BEGINFILINGDATETEXT"), QStringLiteral("01/01/2010"));
+        QStringList titles;
+        TDBLedgerCellDefs &cells = form.Ledger->RowDefs().Items(0)->CellDefs();
+        for (int i = 0; i < cells.Count(); ++i)
+            titles << cells.Items(i)->DispName();
+        QCOMPARE(titles, (QStringList{"First Filing Dt", "Filing Through", "Cycle", "Period Name",
+                                      "Begin Date", "End Through"}));
+    }
+
+    void customPageTakesTheRowsDates()
+    {
+        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        QVERIFY(form.cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2014, 2}));
+        form.CycleStart->setDate(QDate(2011, 1, 1));
+        form.rbCustomReport->click();
+        QCOMPARE(form.PageControl->currentWidget(), form.CustomPage);
+        QCOMPARE(form.CycleStart->date(), QDate(2012, 11, 27));
+        QCOMPARE(form.FromDate->date(), QDate(2014, 1, 1));
+        // The period's last day: the custom report covers what the calendar's does.
+        QCOMPARE(form.ToDate->date(), QDate(2014, 5, 31));
+        form.rbPreDefinedReport->click();
+        QCOMPARE(form.PageControl->currentWidget(), form.PreDefinedPage);
+    }
+
+    void customChecks_data()
+    {
+        QTest::addColumn<QString>("filingPeriod");
+        QTest::addColumn<QDate>("cycleStart");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QDate cs(2012, 11, 27), from(2014, 1, 1);
+        QTest::newRow("accepted: from on the cycle start, one day")
+            << "Spring" << cs << cs << cs.addDays(1) << ""
+            << "";
+        QTest::newRow("blank description")
+            << "   " << cs << from << from.addDays(5) << "Filing Period Description is required."
+            << "edFilingPeriod";
+        QTest::newRow("description before the dates")
+            << "" << from << cs << cs << "Filing Period Description is required."
+            << "edFilingPeriod";
+        QTest::newRow("from before the cycle start")
+            << "Spring" << from << cs << from
+            << "Cycle Start Date must be less than Period Start Date."
+            << "FromDate";
+        QTest::newRow("one day") << "Spring" << cs << from << from
+                                 << "Period Start Date must be less than Period End Date."
+                                 << "FromDate";
+        QTest::newRow("ends before it begins")
+            << "Spring" << cs << from << from.addDays(-1)
+            << "Period Start Date must be less than Period End Date."
+            << "FromDate";
+    }
+    void customChecks()
+    {
+        QFETCH(QString, filingPeriod);
+        QFETCH(QDate, cycleStart);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        const auto failure =
+            TlvReportSelection::CheckCustomReport(filingPeriod, cycleStart, from, to);
+        QCOMPARE(failure ? failure->Message : QString(), message);
+
+        // The window: the message, the focus, and it stays open.
+        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.rbCustomReport->click();
+        form.edFilingPeriod->setText(filingPeriod);
+        form.CycleStart->setDate(cycleStart);
+        form.FromDate->setDate(from);
+        form.ToDate->setDate(to);
+        form.RunBtn->setFocus();
+        world->ui.clear();
+        form.RunBtn->click();
+        QCOMPARE(world->ui.lastText(), message);
+        if (message.isEmpty()) {
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            const TReportChoice choice = form.Choice();
+            QVERIFY(choice.Custom);
+            QCOMPARE(choice.FilingPeriodText, filingPeriod);
+            QCOMPARE(choice.FromDate, from);
+            QCOMPARE(choice.ToDate, to);
+            QCOMPARE(choice.CycleStart, cycleStart);
+        } else {
+            QVERIFY(form.isVisible());
+            QCOMPARE(form.result(), int(QDialog::Rejected));
+            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        }
+    }
+
+    void independentExpenditureFilerSeesItsPage()
+    {
+        TReportSelectionForm form(*dm, 14, QDate(2014, 3, 1));
+        QCOMPARE(form.OrgTypePageControl->currentWidget(), form.CorpOrgPage);
+        QVERIFY(!form.cdsPeriod->Active());
+        QVERIFY(form.FilingBtn->isHidden());
+        form.show();
+        form.RunBtn->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(!form.FilingRequested);
+    }
+
+    void doubleClickClosesWithOk()
+    {
+        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect slot = form.Ledger->Core().DataCellRect(
+            form.Ledger->RowDefs().Items(0)->CellDefs().Items(3), 0);
+        QTest::mouseDClick(form.Ledger->viewport(), Qt::LeftButton, {}, slot.center());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(!form.Choice().Custom);
+    }
+
+    void electionYears_data()
+    {
+        QTest::addColumn<int>("earliest");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("calendar from 2010") << 2010 << QDate(2014, 3, 1) << 2010 << 2020;
+        QTest::newRow("empty calendar") << 0 << QDate(2014, 3, 1) << 2020 << 2020;
+    }
+    void electionYears()
+    {
+        QFETCH(int, earliest);
+        QFETCH(QDate, today);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        const auto range = TlvReportSelection::ElectionYearRange(earliest, today);
+        QCOMPARE(range.Minimum, minimum);
+        QCOMPARE(range.Maximum, maximum);
+        TYearTermForm form(range.Minimum, range.Maximum, 2014);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Year and Term"));
+        QCOMPARE(form.sbYear->minimum(), minimum);
+        QCOMPARE(form.sbYear->maximum(), maximum);
+        QCOMPARE(form.sbYear->singleStep(), 2);
+        QCOMPARE(form.sbTerm->minimum(), 2);
+        QCOMPARE(form.sbTerm->maximum(), 6);
+        QCOMPARE(form.sbTerm->singleStep(), 2);
+        QCOMPARE(form.sbTerm->value(), 2);
+    }
+
+    // From the selection to the output: a candidate committee without year and
+    // term is asked for them, and the computed report reaches the output hook.
+    void runHandsTheReportToTheOutput()
+    {
+        world->addCommittee(QStringLiteral("CAND-9"), 1);
+        dm->cdsOrg()->Open();
+        QVERIFY(dm->cdsOrg()->Locate(QStringLiteral("FILERID"), QStringLiteral("CAND-9")));
+        world->addName({.filerId = {}, .nameId = 1});
+        world->addTransaction({.filerId = {},
+                               .transId = 1,
+                               .nameId = 1,
+                               .debit = 210,
+                               .credit = 100,
+                               .amount = Money::fromDollars(75),
+                               .date = QDateTime(QDate(2014, 2, 1), QTime(0, 0))});
+        std::optional<TPeriodReport> handed;
+        TlvReportHooks::SetPeriodReportOutput(
+            [&handed](QWidget *, const TPeriodReport &report) { handed = report; });
+
+        int startYear = 0;
+        auto selection = WhenModal<TReportSelectionForm>([](TReportSelectionForm *form) {
+            QVERIFY(form->cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2014, 2}));
+            form->RunBtn->click();
+        });
+        auto yearTerm = WhenModal<TYearTermForm>([&startYear](TYearTermForm *form) {
+            startYear = form->sbYear->value();
+            form->sbYear->setValue(2014);
+            form->sbTerm->setValue(4);
+            form->OKBtn->click();
+        });
+        const TResult r = TlvPeriodReport::RunPeriodReport(*dm, nullptr, QDate(2014, 7, 15));
+        QVERIFY(r.IsDone());
+        QCOMPARE(startYear, 2014);
+        QVERIFY(handed);
+        // Election year 2014, four-year term: the cycle of 2012.
+        QCOMPARE(handed->CycleStart, QDate(2010, 11, 23));
+        QCOMPARE(handed->ReportName, QStringLiteral("JUNE 30 REPORT"));
+        QCOMPARE(handed->SummaryValue("SummaryP2_R1A"), Money::fromDollars(75));
+        QVERIFY(handed->Schedule("A"));
+
+        // Cancelled selection: nothing computed, nothing said.
+        handed.reset();
+        world->ui.clear();
+        auto cancel = WhenModal<TReportSelectionForm>(
+            [](TReportSelectionForm *form) { form->CancelBtn->click(); });
+        QVERIFY(TlvPeriodReport::RunPeriodReport(*dm, nullptr, QDate(2014, 7, 15)).IsRefused());
+        QVERIFY(!handed);
+        QVERIFY(world->ui.shown.isEmpty());
+    }
+
+    // A database error while computing: shown, and no report reaches the output.
+    void databaseErrorStopsTheRun()
+    {
+        world->exec(QStringLiteral("DROP TABLE OFFCODE"));
+        bool handed = false;
+        TlvReportHooks::SetPeriodReportOutput(
+            [&handed](QWidget *, const TPeriodReport &) { handed = true; });
+        auto selection = WhenModal<TReportSelectionForm>([](TReportSelectionForm *form) {
+            QVERIFY(form->cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2014, 2}));
+            form->RunBtn->click();
+        });
+        auto yearTerm = WhenModal<TYearTermForm>([](TYearTermForm *form) { form->OKBtn->click(); });
+        world->ui.clear();
+        const TResult r = TlvPeriodReport::RunPeriodReport(*dm, nullptr, QDate(2014, 7, 15));
+        QVERIFY(r.IsFailed());
+        QVERIFY(!handed);
+        QCOMPARE(world->ui.shown.size(), 1);
+        QCOMPARE(world->ui.shown[0].kind, TMsgKind::Error);
+        QVERIFY(world->ui.shown[0].text.contains(QStringLiteral("OFFCODE")));
+        TlvReportHooks::SetPeriodReportOutput(nullptr);
+    }
+
+    // An error reading a period list reaches the caller; the window is not made.
+    void periodListErrorsReachTheCaller()
+    {
+        world->exec(QStringLiteral("DROP TABLE PERIODS"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, TPeriodSelectionForm form(*dm));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1)));
+    }
+};
+
+QTEST_MAIN(TestReportSelection)
+#include "tst_report_selection.moc"

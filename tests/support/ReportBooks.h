@@ -1,0 +1,30 @@
+#pragma once
+#include "Money.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+// Books for the period report tests: names with every address column and
+// transactions with memo, benefit mark and candidate, written straight to the
+// tables (a failed statement ends the test program).
+
+// A NAMELIST row in SPRINGDALE, KV. Null QVariants write nulls.
+void AddReportName(QSqlDatabase &db, const QString &filerId, int nameId, int nameTypeId,
+                   const QString &name, const QString &zip, const QVariant &occupation = {},
+                   const QVariant &employer = {},
+                   const QString &address1 = QStringLiteral("12 ELM ST"),
+                   const QVariant &address2 = {});
+
+// A TRANSACT row; master 0 settles nothing (the row's own id), nameId invalid
+// writes a row without a name.
+void AddReportRow(QSqlDatabase &db, const QString &filerId, int transId, const QDateTime &date,
+                  int debit, int credit, Money amount, int master = 0, const QVariant &nameId = 4,
+                  const QString &memo = {}, const QString &benefit = {},
+                  const QVariant &candidateId = {});
+
+// The worked example's names and rows (the committee itself is not written):
+// 1 "DOE, JANE", 2 "CITIZENS FOR GOOD ROADS", 3 a bank, 4 a vendor, and
+// eighteen transactions from 06/01/2012 to 06/01/2014.
+void AddReportExampleBooks(QSqlDatabase &db, const QString &filerId);

@@ -1,0 +1,48 @@
+#include "TestDriver.h"
+
+#include "DownloadUpdateFormUnit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+TTestDriver::TTestDriver()
+{
+    const QStringList answers =
+        qEnvironmentVariable("TALLIVO_TEST_ANSWERS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &a : answers)
+        m_ui.answers << (a == QStringLiteral("Yes")  ? TMsgResult::Yes
+                         : a == QStringLiteral("No") ? TMsgResult::No
+                                                     : TMsgResult::Ok);
+    const QString shownFile = qEnvironmentVariable("TALLIVO_TEST_SHOWN");
+    m_ui.onMessage = [shownFile](const TScriptedInteraction::Shown &shown) {
+        QFile f(shownFile);
+        if (!shownFile.isEmpty() && f.open(QIODevice::Append))
+            f.write(QCoreApplication::applicationName().toUtf8() + ": " + shown.text.toUtf8() +
+                    "\n");
+    };
+    SetUserInteraction(&m_ui);
+    if (qEnvironmentVariableIntValue("TALLIVO_TEST_NEXT") > 0) {
+        m_timer = new QTimer(this);
+        connect(m_timer, &QTimer::timeout, this, &TTestDriver::pressNext);
+        m_timer->start(200);
+    }
+}
+
+TTestDriver::~TTestDriver()
+{
+    SetUserInteraction(nullptr);
+}
+
+void TTestDriver::pressNext()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *form = qobject_cast<TDownloadUpdateForm *>(w);
+        if (form && form->isVisible() && !form->StepRunning() && m_presses < 200) {
+            ++m_presses;
+            form->NextButton->click();
+            return;
+        }
+    }
+}
