@@ -5,6 +5,7 @@
 #include "AccountsList.h"
 #include "BenchData.h"
 #include "DataModule.h"
+#include "PeriodReportRun.h"
 #include "RecordSet.h"
 #include "ReportData.h"
 #include "ReportEngine.h"
@@ -186,6 +187,92 @@ static void BM_AccountTotalsBare(benchmark::State &state)
         benchmark::DoNotOptimize(TlvReportData::ReadAccountTotals(dm.tlvdb(), Filer));
 }
 BENCHMARK(BM_AccountTotalsBare)->Unit(benchmark::kMillisecond);
+
+namespace {
+TPeriodReport benchReport()
+{
+    TPeriodReport report;
+    report.Kind = TPeriodReportKind::Custom;
+    report.FilerId = Filer;
+    report.CommitteeTypeId = 1;
+    report.CycleStart = QDate(2022, 1, 1);
+    report.BeginDate = QDate(2023, 1, 1);
+    report.EndDate = QDate(2023, 6, 30);
+    report.ReportName = QStringLiteral("Custom Report");
+    report.FilingPeriod = QStringLiteral("n/a");
+    report.ReportingPeriod = QStringLiteral("First half 2023");
+    return report;
+}
+
+// The schedules' texts at their places with no engine: the name-and-address
+// lines, the date and the amount of every row, rows as tall as their lines.
+void plainReport(const TPeriodReport &report, const QString &file)
+{
+    QPdfWriter writer(file);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(1200);
+    QPainter p(&writer);
+    const double dpi = 1200;
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(int(10 * dpi / 72));
+    p.setFont(font);
+    const double line = p.fontMetrics().lineSpacing() / dpi;
+    const auto at = [&](double left, double top, const QString &text) {
+        p.drawText(QPointF(left * dpi, top * dpi + p.fontMetrics().ascent()), text);
+    };
+    at(0.72, 3.55, report.ReportName);
+    writer.newPage();
+    at(1.65, 0.41, QStringLiteral("DETAILED SUMMARY PAGE"));
+    for (const TScheduleRows &s : report.ScheduleRows) {
+        writer.newPage();
+        at(0.45, 0.43, s.Schedule.Description);
+        double y = 1.48;
+        for (const TScheduleRow &r : s.Rows) {
+            const QStringList lines = r.AddressML.split(QStringLiteral("\r\n"));
+            const double h = std::max(0.30, 0.04 + line * lines.size());
+            if (y + h > 10.39) {
+                writer.newPage();
+                at(0.45, 0.43, s.Schedule.Description);
+                y = 1.48;
+            }
+            for (int i = 0; i < lines.size(); ++i)
+                at(0.42, y + 0.01 + i * line, lines.at(i));
+            at(6.15, y + 0.01, r.TRANSDATE.toString(QStringLiteral("MM/dd/yyyy")));
+            at(7.15, y + 0.01, r.AMOUNT.format());
+            y += h;
+        }
+    }
+}
+} // namespace
+
+static void BM_PeriodReportPdf(benchmark::State &state)
+{
+    Tdm &dm = *books().dm;
+    int pages = 0;
+    for (auto _ : state) {
+        TPeriodReport report = benchReport();
+        TlvPeriodReport::Compute(dm.tlvdb(), report);
+        TTLVReportPrinting printing(dm);
+        printing.SetPeriodReport(report);
+        pages = printing.PeriodReportDocument(report).PageCount();
+        if (!printing.RenderToPdf(tempFile("period.pdf")))
+            state.SkipWithError("the PDF was not written");
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PeriodReportPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+static void BM_PeriodReportPlain(benchmark::State &state)
+{
+    Tdm &dm = *books().dm;
+    for (auto _ : state) {
+        TPeriodReport report = benchReport();
+        TlvPeriodReport::Compute(dm.tlvdb(), report);
+        plainReport(report, tempFile("period-plain.pdf"));
+    }
+}
+BENCHMARK(BM_PeriodReportPlain)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
