@@ -13,6 +13,7 @@
 #include "TestDatabase.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -79,6 +80,7 @@ private slots:
 
     void accountsListPrintsToPdf();
     void statementFromTheReportsMenu();
+    void reportForFilingChecksUpdatesFirst();
 
 private:
     std::unique_ptr<TTestWorld> world;
@@ -129,6 +131,30 @@ void TestPrintingCommands::statementFromTheReportsMenu()
     QVERIFY(text.contains(QStringLiteral("Friends of Jane")));
     QVERIFY(text.contains(QStringLiteral("Candidate Committee")));
     QVERIFY(world->ui.shown.isEmpty());
+}
+
+void TestPrintingCommands::reportForFilingChecksUpdatesFirst()
+{
+    int updaterRuns = 0;
+    TMainForm::UpdatesAvailableHook = [] { return 1; };
+    TMainForm::RunUpdaterHook = [&updaterRuns] { ++updaterRuns; };
+    {
+        TMainForm form;
+        QVERIFY(!form.StartFailed());
+        form.show();
+        world->ui.clear();
+        world->ui.answers << TMsgResult::Yes;
+        auto selection = WhenModal<QDialog>([](QDialog *d) { d->reject(); });
+        form.MenuAction(QStringLiteral("ReportforFiling1"))->trigger();
+        selection.disarm();
+        QVERIFY(!selection.answered()); // no report selection after the update
+        QCOMPARE(updaterRuns, 1);
+        QCOMPARE(world->ui.lastText(), QStringLiteral("After the software has been updated, "
+                                                      "remember you still need to run the report "
+                                                      "again after the update!!"));
+    }
+    TMainForm::UpdatesAvailableHook = nullptr;
+    TMainForm::RunUpdaterHook = nullptr;
 }
 
 QTEST_MAIN(TestPrintingCommands)
