@@ -1042,6 +1042,9 @@ void TMainForm::OpenClosedPeriod1Click()
 
 void TMainForm::ReportforFiling1Click()
 {
+    // Updates first: after an accepted update the report is run again later.
+    if (!CheckUpdatesBeforeReport(UpdatesAvailableHook, RunUpdaterHook))
+        return;
     // The computed report goes to the output the printing installs.
     TlvPeriodReport::RunPeriodReport(*m_dm, this, m_today ? m_today() : QDate::currentDate());
 }

@@ -139,6 +139,11 @@ TLayoutItem readItem(const QJsonArray &a)
     }
     if (item.kind.isEmpty())
         fail(QStringLiteral("layout item without a kind"));
+    const int dot = int(item.text.indexOf(QLatin1Char('.')));
+    if (dot > 0) {
+        item.view = item.text.left(dot);
+        item.field = item.text.mid(dot + 1);
+    }
     return item;
 }
 
@@ -193,7 +198,9 @@ QString itemText(const TLayoutItem &item, const TReportContext &ctx)
     if (item.kind == QLatin1String("param"))
         return ctx.Param(item.text);
     if (item.kind == QLatin1String("data") || item.kind == QLatin1String("memo"))
-        return TlvFormat::ValueText(ctx.FieldValue(item.text), item.format);
+        return TlvFormat::ValueText(item.view.isEmpty() ? ctx.FieldValue(item.text)
+                                                        : ctx.FieldValue(item.view, item.field),
+                                    item.format);
     if (const TItemTextFunc *f = TReportItemKinds::Find(item.kind))
         return (*f)(item, ctx);
     return QString();
@@ -280,9 +287,8 @@ int TRecordSetView::RowCount() const
 
 QVariant TRecordSetView::Value(int row, const QString &field) const
 {
-    if (!m_set || !m_set->HasField(field))
-        return QVariant();
-    return m_set->Value(row, field);
+    const int index = m_set ? m_set->FieldIndex(field) : -1;
+    return index < 0 ? QVariant() : m_set->Value(row, index);
 }
 
 void TRowsView::AddRow(const QVariantMap &row)
@@ -342,14 +348,18 @@ QVariant TReportContext::FieldValue(const QString &viewDotField) const
     const int dot = int(viewDotField.indexOf(QLatin1Char('.')));
     if (dot < 0)
         return QVariant();
-    const QString view = viewDotField.left(dot);
+    return FieldValue(viewDotField.left(dot), viewDotField.mid(dot + 1));
+}
+
+QVariant TReportContext::FieldValue(const QString &view, const QString &field) const
+{
     const TReportView *v = View(view);
     if (!v)
         return QVariant();
     const int row = Row(view);
     if (row < 0 || row >= v->RowCount())
         return QVariant();
-    return v->Value(row, viewDotField.mid(dot + 1));
+    return v->Value(row, field);
 }
 
 namespace TReportClock {
@@ -591,14 +601,9 @@ void TReportDocument::paintItems(QPainter &p, const QList<TLayoutItem> &items, d
         else
             lines << text;
         // fixed texts print whole; a data text is cut at its width (a character
-        // that starts inside shows as far as the width)
+        // that starts inside it is kept)
         const bool cut = !item.whole && item.kind != QLatin1String("text") &&
                          item.kind != QLatin1String("textmemo");
-        if (cut) {
-            p.save();
-            p.setClipRect(QRectF(toUnits(x), toUnits(y) - fc.metrics->height(), toUnits(item.width),
-                                 fc.metrics->height() * (lines.size() + 2)));
-        }
         double lineY = toUnits(y);
         for (QString line : lines) {
             if (cut)
@@ -612,8 +617,6 @@ void TReportDocument::paintItems(QPainter &p, const QList<TLayoutItem> &items, d
             p.drawText(QPointF(lx, lineY + ascent), line);
             lineY += fc.metrics->lineSpacing();
         }
-        if (cut)
-            p.restore();
     }
 }
 

@@ -30,11 +30,12 @@ struct TLayoutItem
     double size = 10;
     bool bold = false;
     TReportAlign align = TReportAlign::Left;
-    bool whole = false; // printed whole past its width (else cut at it)
-    QString format;     // the picture of a number or date
-    QColor fill;        // boxes: invalid means no fill
-    double pen = 1;     // boxes and rules: stroke in points (0: none)
-    QJsonObject extra;  // what an item kind of its own reads
+    bool whole = false;  // printed whole past its width (else cut at it)
+    QString format;      // the picture of a number or date
+    QColor fill;         // boxes: invalid means no fill
+    double pen = 1;      // boxes and rules: stroke in points (0: none)
+    QJsonObject extra;   // what an item kind of its own reads
+    QString view, field; // text as "view.field", split once
 };
 
 struct TLayoutBand
@@ -160,6 +161,7 @@ public:
     int Row(const QString &view) const { return current.value(view.toLower(), 0); }
     // "view.field" at the view's current row; null when the view or row is missing.
     QVariant FieldValue(const QString &viewDotField) const;
+    QVariant FieldValue(const QString &view, const QString &field) const;
 };
 
 // The clock of the footer's print time (tests set their own).

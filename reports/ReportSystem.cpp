@@ -82,8 +82,10 @@ TReportSetupForm::TReportSetupForm(QWidget *owner) : QDialog(owner)
     dl->addLayout(fileRow);
     lay->addWidget(dest);
     auto *copiesRow = new QHBoxLayout;
-    copiesRow->addWidget(new QLabel(QStringLiteral("&Copies")));
+    auto *copiesLabel = new QLabel(QStringLiteral("&Copies"));
+    copiesRow->addWidget(copiesLabel);
     CopiesEdit = new QSpinBox;
+    copiesLabel->setBuddy(CopiesEdit);
     CopiesEdit->setRange(1, 999);
     CopiesEdit->setValue(1);
     copiesRow->addWidget(CopiesEdit);

@@ -1,0 +1,90 @@
+// Report for Filing end to end: the worked example's committee, the June 30
+// report of 2014 chosen and run, the setup dialog's File, and the PDF read back.
+#include "DataModule.h"
+#include "IniFile.h"
+#include "MainFormUnit.h"
+#include "ModalTestUtil.h"
+#include "PdfTestUtil.h"
+#include "PeriodReportOutput.h"
+#include "RecordSet.h"
+#include "ReportBooks.h"
+#include "ReportEngine.h"
+#include "ReportSelectionFormUnit.h"
+#include "ReportSystem.h"
+#include "TLVReportPrinting.h"
+#include "TestDatabase.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestReportForFilingPdf : public QObject
+{
+    Q_OBJECT
+private slots:
+    void juneReportToPdf();
+};
+
+void TestReportForFilingPdf::juneReportToPdf()
+{
+    TTestWorld world;
+    SetUserInteraction(&world.ui);
+    world.startDataModule();
+    world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Friends of Roads"));
+    AddReportExampleBooks(world.module()->tlvdb(), QStringLiteral("123-4567"));
+    world.stopDataModule();
+    TIniFile ini(world.iniFile());
+    ini.WriteString(QStringLiteral("General"), QStringLiteral("LastOrg"),
+                    QStringLiteral("123-4567"));
+    ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
+    // as the program installs it at start
+    TlvReportHooks::SetPeriodReportOutput([](QWidget *owner, const TPeriodReport &report) {
+        PrintComputedReport(*g_dm, owner, report);
+    });
+    TReportClock::Set([] { return QDateTime(QDate(2014, 7, 15), QTime(9, 0)); });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("june.pdf"));
+    {
+        TMainForm form;
+        QVERIFY(!form.StartFailed());
+        form.SetToday([] { return QDate(2014, 7, 15); });
+        form.show();
+        auto selection = WhenModal<TReportSelectionForm>([](TReportSelectionForm *s) {
+            QVERIFY(s->cdsPeriod->Locate({QStringLiteral("CYCLE"), QStringLiteral("PERIODID")},
+                                         {2014, 2}));
+            s->RunBtn->click();
+        });
+        auto setup = WhenModal<TReportSetupForm>([&file](TReportSetupForm *s) {
+            QVERIFY(s->PreviewRadio->isChecked());
+            s->FileRadio->setChecked(true);
+            s->FileNameEdit->setText(file);
+            s->accept();
+        });
+        form.MenuAction(QStringLiteral("ReportforFiling1"))->trigger();
+    }
+    TReportClock::Set(nullptr);
+    TlvReportHooks::SetPeriodReportOutput(nullptr);
+    QCOMPARE(PdfPageCount(file), 8);
+    QCOMPARE(PdfInfo(file, QStringLiteral("Title")), QStringLiteral("TLV Report"));
+    const QString p1 = PdfRawText(file, 1);
+    QVERIFY(p1.contains(QStringLiteral("JUNE 30 REPORT")));
+    QVERIFY(p1.contains(QStringLiteral("$1,100.00")));
+    QCOMPARE(p1.count(QStringLiteral("$1,965.00")), 2);
+    QVERIFY(PdfRawText(file, 2).contains(QStringLiteral("DETAILED SUMMARY PAGE")));
+    const QStringList totals{"$250.00", "$500.00", "$170.00", "$40.00", "$50.00", "$170.00"};
+    for (int i = 0; i < totals.size(); ++i) {
+        const QString text = PdfRawText(file, i + 3);
+        QVERIFY2(text.contains(QStringLiteral("Total ") + totals.at(i)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Page %1/8").arg(i + 3)));
+    }
+    QVERIFY(PdfRawText(file, 3).contains(QStringLiteral("New Balance")));
+    QVERIFY(PdfRawText(file).contains(QStringLiteral("$650.00")));
+    QVERIFY(world.ui.shown.isEmpty());
+    SetUserInteraction(nullptr);
+}
+
+QTEST_MAIN(TestReportForFilingPdf)
+#include "tst_report_for_filing_pdf.moc"
