@@ -92,7 +92,8 @@ struct TPeriodReport
     QString ReportingPeriod;
     int Cycle = 0; // 0 for custom and independent-expenditure runs
     int PeriodId = 0;
-    QString SpecialReport; // the period's SPECIALREPORT ("Y" or empty)
+    QString SpecialReport;        // the period's SPECIALREPORT ("Y" or empty)
+    bool FilingRequested = false; // chosen through "&File Electronically"
 
     // Summary pages; empty (HasSummary false) for committee type 14.
     bool HasSummary = false;

@@ -192,6 +192,7 @@ TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
     const TResult state = SetRunState(dm, committee, choice, ask, today, report);
     if (!state.IsDone())
         return state;
+    report.FilingRequested = choice.FilingRequested;
 
     try {
         TStatusDialog status(owner);

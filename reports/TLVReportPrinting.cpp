@@ -342,7 +342,10 @@ bool FilePeriodReport(TTLVReportPrinting &printing, QWidget *owner, const TPerio
 void PrintComputedReport(Tdm &dm, QWidget *owner, const TPeriodReport &report)
 {
     TTLVReportPrinting printing(dm, owner);
-    printing.PrintPeriodReport(report);
+    if (report.FilingRequested)
+        FilePeriodReport(printing, owner, report);
+    else
+        printing.PrintPeriodReport(report);
 }
 
 bool PrintWindowListing(Tdm &dm, QWidget *window, TListingKind kind, const QString &title,

@@ -493,6 +493,12 @@ void TestPeriodReportPrint::filingGetsThePdf()
     QCOMPARE(requests.first().FilingUser, QStringLiteral("filer"));
     QVERIFY(!requests.first().CustomReport);
     QCOMPARE(pages, QList<int>{8});
+    // a report chosen for filing goes to the filing window, not to the setup dialog
+    TPeriodReport forFiling = report;
+    forFiling.FilingRequested = true;
+    PrintComputedReport(*w.dm, nullptr, forFiling);
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(pages, (QList<int>{8, 8}));
     TlvFilingHooks::SetCredentials(nullptr);
     TlvFilingHooks::SetFileReport(nullptr);
 }
