@@ -1,5 +1,7 @@
 #include "RecordSet.h"
 
+#include "DateUtil.h"
+
 #include "DbError.h"
 
 #include <QDateTime>
@@ -863,4 +865,12 @@ QVariant TRecordSet::headerData(int section, Qt::Orientation orientation, int ro
         section < m_fields.size())
         return m_fields.at(section);
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void TRecordSet::AddDateText(TRecordSet &set, const QString &name, const QString &field)
+{
+    set.AddCalculatedField(name, [field](const TRecordSet &s, int source) {
+        const QVariant v = s.SourceValue(source, field);
+        return v.isNull() ? QVariant() : QVariant(TlvDate::formatDate(v.toDate()));
+    });
 }

@@ -55,6 +55,9 @@ public:
 
     // Calculated columns, evaluated on demand from the stored ones.
     void AddCalculatedField(const QString &name, TCalcFunc func);
+    // A calculated column showing a date column as "MM/dd/yyyy", without the time
+    // of day; empty where the date is null.
+    static void AddDateText(TRecordSet &set, const QString &name, const QString &field);
     // Which records a running column runs over: the visible ones, or every record
     // read in the set's sort order whatever the filter hides (a running balance
     // that counts hidden rows).

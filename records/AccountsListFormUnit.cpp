@@ -221,11 +221,7 @@ void TAccountsListForm::showEvent(QShowEvent *event)
     if (m_placed)
         return;
     m_placed = true;
-    if (!TlvPlacement::RestoreFormPlacement(this, QStringLiteral("TAccountsListForm"), 0)) {
-        auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-        if (QMdiArea *area = sub ? sub->mdiArea() : nullptr)
-            TlvPlacement::FitInto(this, area->viewport()->width(), area->viewport()->height());
-    }
+    TlvPlacement::RestoreOrFitInto(this, QStringLiteral("TAccountsListForm"), 0);
 }
 
 void TAccountsListForm::closeEvent(QCloseEvent *event)

@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -169,11 +168,7 @@ void TNamesListForm::showEvent(QShowEvent *event)
     if (m_placed)
         return;
     m_placed = true;
-    if (!TlvPlacement::RestoreFormPlacement(this, QStringLiteral("TNamesListForm"), 0)) {
-        auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-        if (QMdiArea *area = sub ? sub->mdiArea() : nullptr)
-            TlvPlacement::FitInto(this, area->viewport()->width(), area->viewport()->height());
-    }
+    TlvPlacement::RestoreOrFitInto(this, QStringLiteral("TNamesListForm"), 0);
 }
 
 void TNamesListForm::closeEvent(QCloseEvent *event)

@@ -3,7 +3,6 @@
 
 #include "DBLedger.h"
 #include "DataModule.h"
-#include "DateUtil.h"
 #include "RecordSet.h"
 
 #include <QGuiApplication>
@@ -11,17 +10,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-// The dates of a period shown as dates, without the time of day.
-void addDateText(TRecordSet *set, const QString &name, const QString &field)
-{
-    set->AddCalculatedField(name, [field](const TRecordSet &s, int source) {
-        const QVariant v = s.SourceValue(source, field);
-        return v.isNull() ? QVariant() : QVariant(TlvDate::formatDate(v.toDate()));
-    });
-}
-} // namespace
 
 TPeriodSelectionForm::TPeriodSelectionForm(Tdm &dm, QWidget *parent) : QDialog(parent)
 {
@@ -31,35 +19,19 @@ TPeriodSelectionForm::TPeriodSelectionForm(Tdm &dm, QWidget *parent) : QDialog(p
     cdsPeriod = new TRecordSet(this);
     cdsPeriod->SetConnection(dm.tlvdb());
     cdsPeriod->SetSQL(TCalendar::PeriodListSql(true));
-    addDateText(cdsPeriod, QStringLiteral("BEGINDATETEXT"), QStringLiteral("BEGINDATE"));
-    addDateText(cdsPeriod, QStringLiteral("ENDDATETEXT"), QStringLiteral("ENDDATE"));
+    TRecordSet::AddDateText(*cdsPeriod, QStringLiteral("BEGINDATETEXT"),
+                            QStringLiteral("BEGINDATE"));
+    TRecordSet::AddDateText(*cdsPeriod, QStringLiteral("ENDDATETEXT"), QStringLiteral("ENDDATE"));
 
     DBLedger1 = new TDBLedger;
     DBLedger1->setObjectName(QStringLiteral("DBLedger1"));
     DBLedger1->setToolTip(QStringLiteral("Double click on period to select."));
     DBLedger1->SetRowHeight(15);
-    TDBLedgerCellDefs &cells = DBLedger1->RowDefs().Items(0)->CellDefs();
-    struct TCell
-    {
-        const char *field;
-        const char *title;
-        int width;
-        bool fixed;
-    };
-    const TCell defs[] = {{"CYCLE", "Cycle", 40, true},
-                          {"PERIODID", "Period", 40, true},
-                          {"PERIODNAME", "Period Name", 100, false},
-                          {"BEGINDATETEXT", "Begin Date", 80, true},
-                          {"ENDDATETEXT", "End Date", 80, true}};
-    for (const TCell &d : defs) {
-        TDBLedgerCellDefItem *cell = cells.Count() == 1 && cells.Items(0)->FieldName().isEmpty()
-                                         ? cells.Items(0)
-                                         : cells.Add();
-        cell->SetFieldName(QString::fromLatin1(d.field));
-        cell->SetDispName(QString::fromLatin1(d.title));
-        cell->SetWidthType(d.fixed ? laFixed : laVariable);
-        cell->SetWidth(d.width);
-    }
+    SetLedgerCells(*DBLedger1, {{"CYCLE", "Cycle", 40, true},
+                                {"PERIODID", "Period", 40, true},
+                                {"PERIODNAME", "Period Name", 100, false},
+                                {"BEGINDATETEXT", "Begin Date", 80, true},
+                                {"ENDDATETEXT", "End Date", 80, true}});
     connect(DBLedger1, &TDBLedger::doubleClicked, this, &QDialog::accept);
 
     btnSelect = new QPushButton(QStringLiteral("Select"));

@@ -39,14 +39,6 @@ QLabel *wrappedText(const QString &text)
     return label;
 }
 
-void addDateText(TRecordSet *set, const QString &name, const QString &field)
-{
-    set->AddCalculatedField(name, [field](const TRecordSet &s, int source) {
-        const QVariant v = s.SourceValue(source, field);
-        return v.isNull() ? QVariant() : QVariant(TlvDate::formatDate(v.toDate()));
-    });
-}
-
 } // namespace
 
 TReportSelectionForm::TReportSelectionForm(Tdm &dm, int committeeTypeId, const QDate &today,
@@ -59,16 +51,17 @@ TReportSelectionForm::TReportSelectionForm(Tdm &dm, int committeeTypeId, const Q
     cdsPeriod = new TRecordSet(this);
     cdsPeriod->SetConnection(dm.tlvdb());
     cdsPeriod->SetSQL(TCalendar::PeriodListSql(false));
-    addDateText(cdsPeriod, QStringLiteral("BEGINFILINGDATETEXT"),
-                QStringLiteral("BEGINFILINGDATE"));
+    TRecordSet::AddDateText(*cdsPeriod, QStringLiteral("BEGINFILINGDATETEXT"),
+                            QStringLiteral("BEGINFILINGDATE"));
     // cdsPeriodENDFILINGDATEGetText: the last day of the filing window.
     cdsPeriod->AddCalculatedField(QStringLiteral("ENDFILINGDATETEXT"),
                                   [](const TRecordSet &s, int source) {
                                       return QVariant(TlvReportSelection::FilingThroughText(
                                           s.SourceValue(source, QStringLiteral("ENDFILINGDATE"))));
                                   });
-    addDateText(cdsPeriod, QStringLiteral("BEGINDATETEXT"), QStringLiteral("BEGINDATE"));
-    addDateText(cdsPeriod, QStringLiteral("ENDDATETEXT"), QStringLiteral("ENDDATE"));
+    TRecordSet::AddDateText(*cdsPeriod, QStringLiteral("BEGINDATETEXT"),
+                            QStringLiteral("BEGINDATE"));
+    TRecordSet::AddDateText(*cdsPeriod, QStringLiteral("ENDDATETEXT"), QStringLiteral("ENDDATE"));
 
     // The pages of the committees that choose a period.
     OtherOrgPage = new QWidget;
@@ -89,29 +82,12 @@ TReportSelectionForm::TReportSelectionForm(Tdm &dm, int committeeTypeId, const Q
     Ledger->setObjectName(QStringLiteral("Ledger"));
     Ledger->setToolTip(QStringLiteral("Double click on period to select."));
     Ledger->SetRowHeight(15);
-    TDBLedgerCellDefs &cells = Ledger->RowDefs().Items(0)->CellDefs();
-    struct TCell
-    {
-        const char *field;
-        const char *title;
-        int width;
-        bool fixed;
-    };
-    const TCell defs[] = {{"BEGINFILINGDATETEXT", "First Filing Dt", 80, true},
-                          {"ENDFILINGDATETEXT", "Filing Through", 80, true},
-                          {"CYCLE", "Cycle", 40, true},
-                          {"PERIODNAME", "Period Name", 100, false},
-                          {"BEGINDATETEXT", "Begin Date", 80, true},
-                          {"ENDDATETEXT", "End Through", 80, true}};
-    for (const TCell &d : defs) {
-        TDBLedgerCellDefItem *cell = cells.Count() == 1 && cells.Items(0)->FieldName().isEmpty()
-                                         ? cells.Items(0)
-                                         : cells.Add();
-        cell->SetFieldName(QString::fromLatin1(d.field));
-        cell->SetDispName(QString::fromLatin1(d.title));
-        cell->SetWidthType(d.fixed ? laFixed : laVariable);
-        cell->SetWidth(d.width);
-    }
+    SetLedgerCells(*Ledger, {{"BEGINFILINGDATETEXT", "First Filing Dt", 80, true},
+                             {"ENDFILINGDATETEXT", "Filing Through", 80, true},
+                             {"CYCLE", "Cycle", 40, true},
+                             {"PERIODNAME", "Period Name", 100, false},
+                             {"BEGINDATETEXT", "Begin Date", 80, true},
+                             {"ENDDATETEXT", "End Through", 80, true}});
     connect(Ledger, &TDBLedger::doubleClicked, this, &TReportSelectionForm::LedgerDblClick);
     auto *preLay = new QVBoxLayout(PreDefinedPage);
     preLay->setContentsMargins(0, 0, 0, 0);

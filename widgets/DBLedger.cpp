@@ -730,3 +730,17 @@ void TDBLedger::focusOutEvent(QFocusEvent *event)
     QAbstractScrollArea::focusOutEvent(event);
     repaintFocusParts();
 }
+
+void SetLedgerCells(TDBLedger &ledger, std::initializer_list<TLedgerCellSpec> specs)
+{
+    TDBLedgerCellDefs &cells = ledger.RowDefs().Items(0)->CellDefs();
+    for (const TLedgerCellSpec &d : specs) {
+        TDBLedgerCellDefItem *cell = cells.Count() == 1 && cells.Items(0)->FieldName().isEmpty()
+                                         ? cells.Items(0)
+                                         : cells.Add();
+        cell->SetFieldName(QString::fromLatin1(d.field));
+        cell->SetDispName(QString::fromLatin1(d.title));
+        cell->SetWidthType(d.fixed ? laFixed : laVariable);
+        cell->SetWidth(d.width);
+    }
+}

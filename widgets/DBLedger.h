@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <functional>
+#include <initializer_list>
 
 class QAbstractItemModel;
 
@@ -170,3 +171,17 @@ private:
     bool m_updatingBar = false;
     bool m_syncingRecordSet = false;
 };
+
+// One cell of a single-line ledger, as a table row: the field, its title, its
+// width and whether that width is fixed (else the cell takes a share of the room
+// left).
+struct TLedgerCellSpec
+{
+    const char *field;
+    const char *title;
+    int width;
+    bool fixed;
+};
+// Gives the ledger's first line these cells, in order (the ledger's empty first
+// cell is used for the first of them).
+void SetLedgerCells(TDBLedger &ledger, std::initializer_list<TLedgerCellSpec> cells);

@@ -188,6 +188,15 @@ bool RestoreFormPlacement(QWidget *form, int number)
     return RestoreFormPlacement(form, classNameOf(form), number);
 }
 
+void RestoreOrFitInto(QWidget *form, const QString &className, int number)
+{
+    if (RestoreFormPlacement(form, className, number))
+        return;
+    auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    if (QMdiArea *area = sub ? sub->mdiArea() : nullptr)
+        FitInto(form, area->viewport()->width(), area->viewport()->height());
+}
+
 void FitIntoClientArea(QWidget *form)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());

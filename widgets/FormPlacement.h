@@ -31,6 +31,9 @@ bool RestoreFormPlacement(QWidget *form, const QString &className, int number);
 // Fits the window into an area of the given size with 30 pixels to spare at the
 // right and bottom.
 void FitInto(QWidget *form, int areaWidth, int areaHeight);
+// The saved placement of a list window; without one, the window fitted into the
+// main window's client area it sits in.
+void RestoreOrFitInto(QWidget *form, const QString &className, int number);
 
 // "Window_" + the form's class name, + "_" + number when number is not 0.
 QString FormSection(const QWidget *form, int number);
