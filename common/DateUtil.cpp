@@ -16,6 +16,14 @@ QString formatDateTime(const QDateTime &dt)
                         : QString();
 }
 
+QString formatDateAndTime(const QDateTime &dt)
+{
+    QString text = formatDate(dt.date());
+    if (dt.time() != QTime(0, 0))
+        text += dt.time().toString(QStringLiteral(" HH:mm:ss"));
+    return text;
+}
+
 QDate parseDate(const QString &input)
 {
     const QString text = input.trimmed();

@@ -22,6 +22,8 @@ inline bool isZero(const QDateTime &dt)
 
 QString formatDate(const QDate &date);       // "03/15/2014"
 QString formatDateTime(const QDateTime &dt); // "03/15/2014 14:03:27"
+// "03/15/2014", with " 14:03:27" after it unless the time is midnight.
+QString formatDateAndTime(const QDateTime &dt);
 // Reads "MM/dd/yyyy", "M/d/yyyy" and ISO dates; invalid when not a date.
 QDate parseDate(const QString &text);
 // Reads a date with an optional time ("14:03:27", "2:03:27 PM", "14:03"); invalid when not one.

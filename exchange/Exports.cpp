@@ -1,6 +1,7 @@
 #include "Exports.h"
 
 #include "DataModule.h"
+#include "DateUtil.h"
 #include "DbError.h"
 #include "NameUtil.h"
 #include "StatusFormUnit.h"
@@ -278,13 +279,8 @@ QString FormatValue(const TExportColumn &column, const TlvExportData::TRows &row
         return Money::fromDouble(value.toDouble()).toPlainString();
     case K::Float:
         return QLocale::c().toString(value.toDouble(), 'g', 15);
-    case K::Timestamp: {
-        const QDateTime at = value.toDateTime();
-        QString text = at.date().toString(QStringLiteral("MM/dd/yyyy"));
-        if (at.time() != QTime(0, 0))
-            text += at.time().toString(QStringLiteral(" HH:mm:ss"));
-        return text;
-    }
+    case K::Timestamp:
+        return TlvDate::formatDateAndTime(value.toDateTime());
     default:
         return oneLine(value.toString());
     }

@@ -4,6 +4,7 @@
 #include "DateUtil.h"
 #include "DbError.h"
 #include "PeriodReportOutput.h"
+#include "ReportFormat.h"
 #include "ReportSelection.h"
 #include "ReportSelectionFormUnit.h"
 #include "StatusDialog.h"
@@ -12,12 +13,13 @@
 #include "YearTermFormUnit.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <cmath>
 
 namespace TlvPeriodReport {
+
+using TlvFormat::LongDate;
 
 namespace {
 
@@ -51,11 +53,6 @@ int earliestCycle(Tdm &dm)
 }
 
 } // namespace
-
-QString LongDate(const QDate &date)
-{
-    return QLocale::c().toString(date, QStringLiteral("MMMM d,yyyy"));
-}
 
 int CandidateCycle(int electionYear, int term, int periodCycle)
 {

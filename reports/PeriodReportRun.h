@@ -48,9 +48,6 @@ using TAskYearTerm = std::function<bool(int periodCycle, int &year, int &term)>;
 
 namespace TlvPeriodReport {
 
-// "June 1,2014": the month written out, the day without a leading zero.
-QString LongDate(const QDate &date);
-
 // The cycle whose first day starts a candidate's "to date" column: the election
 // year made even, counted back a term, and further back by terms until it is
 // not above the period's cycle. The term must be above 0.

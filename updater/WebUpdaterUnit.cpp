@@ -198,10 +198,7 @@ QString TWebUpdater::UserTempDir()
 
 QString TWebUpdater::DateTimeText(const QDateTime &dt)
 {
-    QString text = TlvDate::formatDate(dt.date());
-    if (dt.time() != QTime(0, 0))
-        text += dt.time().toString(QStringLiteral(" HH:mm:ss"));
-    return text;
+    return TlvDate::formatDateAndTime(dt);
 }
 
 QString TWebUpdater::VersionToString(const TModVersion &v)
