@@ -84,4 +84,12 @@ QString toUnicode(const QByteArray &bytes)
     return QString::fromUtf8(out);
 }
 
+QString oneLineField(QString text)
+{
+    for (QChar &c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
 } // namespace Win1252

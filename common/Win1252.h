@@ -8,4 +8,7 @@ namespace Win1252 {
 // Windows-1252 form.
 QByteArray fromUnicode(const QString &text, bool *ok = nullptr);
 QString toUnicode(const QByteArray &bytes);
+// A value as one field of a tab-delimited line: a TAB, CR or LF in it becomes a
+// blank, so it can neither split the field nor the line.
+QString oneLineField(QString text);
 } // namespace Win1252

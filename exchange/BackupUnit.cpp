@@ -408,11 +408,7 @@ QByteArray TBackupUnit::EncodeValue(const QVariant &value, TBackupColumn::TKind 
     case TBackupColumn::TKind::Text:
         break;
     }
-    QString text = value.toString();
-    for (QChar &c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    return encodeText(text);
+    return encodeText(Win1252::oneLineField(value.toString()));
 }
 
 QString TBackupUnit::MapOldBackupFieldName(const QString &name)

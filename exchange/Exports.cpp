@@ -114,14 +114,6 @@ const TExportColumn Filtered[] = {
     {"CONTRIBUTION", "CONTRIBUTION", K::Float},
 };
 
-QString oneLine(QString text)
-{
-    for (QChar &c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    return text;
-}
-
 QString namePart(TColumnKind kind, const QString &name)
 {
     const TNameParts parts = SplitName(name);
@@ -264,7 +256,7 @@ QString FormatValue(const TExportColumn &column, const TlvExportData::TRows &row
     case K::FirstName:
     case K::MiddleName:
     case K::Suffix: {
-        const QString part = oneLine(namePart(column.kind, value.toString()));
+        const QString part = Win1252::oneLineField(namePart(column.kind, value.toString()));
         return column.proper ? ProperCaseName(part) : part;
     }
     default:
@@ -274,7 +266,7 @@ QString FormatValue(const TExportColumn &column, const TlvExportData::TRows &row
         return QString();
     switch (column.kind) {
     case K::Proper:
-        return oneLine(ProperCaseName(value.toString()));
+        return Win1252::oneLineField(ProperCaseName(value.toString()));
     case K::Currency:
         return Money::fromDouble(value.toDouble()).toPlainString();
     case K::Float:
@@ -282,7 +274,7 @@ QString FormatValue(const TExportColumn &column, const TlvExportData::TRows &row
     case K::Timestamp:
         return TlvDate::formatDateAndTime(value.toDateTime());
     default:
-        return oneLine(value.toString());
+        return Win1252::oneLineField(value.toString());
     }
 }
 
