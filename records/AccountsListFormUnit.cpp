@@ -7,8 +7,8 @@
 #include "PrintHooks.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
+#include "WaitCursor.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMdiArea>
@@ -20,13 +20,6 @@
 QPointer<TAccountsListForm> TAccountsListForm::s_instance;
 
 namespace {
-
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // The ledger's cells: field, title, fixed width, width, sortable, right-aligned.
 struct TCellDef
 {

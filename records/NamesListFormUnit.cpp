@@ -9,9 +9,9 @@
 #include "PrintHooks.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
+#include "WaitCursor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,14 +24,6 @@
 #include <QVBoxLayout>
 
 QPointer<TNamesListForm> TNamesListForm::s_instance;
-
-namespace {
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-} // namespace
 
 TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm(dm), m_list(dm)
 {

@@ -9,9 +9,9 @@
 #include "RecordSet.h"
 #include "SelectNameFormUnit.h"
 #include "UserInteraction.h"
+#include "WaitCursor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -20,12 +20,6 @@
 #include <algorithm>
 
 namespace {
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // One cell of the ledger's lines.
 struct TCellRow
 {

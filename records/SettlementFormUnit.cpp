@@ -8,8 +8,8 @@
 #include "RecordSet.h"
 #include "StatusDialog.h"
 #include "UserInteraction.h"
+#include "WaitCursor.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,12 +20,6 @@
 #include <memory>
 
 namespace {
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 const QColor BalanceTint(255, 255, 192);
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "DateUtil.h"
 #include "Money.h"
 #include "RecordSet.h"
+#include "WaitCursor.h"
 
 #include <QAbstractItemModel>
 #include <QFocusEvent>
@@ -18,17 +19,6 @@ namespace {
 
 const QColor kGray(128, 128, 128);
 const QColor kSilver(192, 192, 192);
-
-// Shows the hourglass while a long move runs, and the default cursor after it
-// (also when the move throws).
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 // A one-pixel outline through the corners (x1, y1) and (x2, y2).
 void outline(QPainter &p, int x1, int y1, int x2, int y2)
