@@ -203,6 +203,7 @@ public:
     {
         return m_limits->GetContributionLimit(cycle, contributionType, officeClass, participating);
     }
+    bool HasContributionLimits(int cycle) const { return m_limits->HasContributionLimits(cycle); }
     bool CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess) const
     {
         return m_limits->CheckIndividualLimit(nameId, total, newAmount, excess);
