@@ -79,7 +79,7 @@ public:
     bool InTransaction() const;
 
     // ---- revisions ------------------------------------------------------------------
-    static constexpr int CurrentRevision = 14;
+    static constexpr int CurrentRevision = 15;
     int ReadDatabaseRevision();
     void UpgradeDatabase();   // throws after logging and rolling back
     void UpdateOfficeCodes(); // never throws

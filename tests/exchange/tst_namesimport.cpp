@@ -326,6 +326,42 @@ private slots:
                  (QStringList{QString::fromUtf8("1|JOS\xC3\x89|1 ST|X|1"), "1|B|2 ST|X|2"}));
     }
 
+    // A contributor's class when the file gives none: a new individual "IND", a
+    // new committee "PAC"; a replaced name keeps its own class (the default when
+    // it had none); a class in the file is stored as given; other types get none.
+    void contributorClassWhenTheFileGivesNone()
+    {
+        const auto existing = [this](int id, int type, const char *name, const QVariant &user4) {
+            world->addName({.filerId = Filer,
+                            .nameId = id,
+                            .type = type,
+                            .name = QString::fromLatin1(name),
+                            .user4 = user4});
+        };
+        existing(1, 1, "FAM, FRED", QStringLiteral("FAM"));
+        existing(2, 1, "NULL, NED", QVariant());
+        existing(3, 2, "OLD PAC", QStringLiteral("SPAC"));
+        const QString file =
+            writeFile(crlf({"TYPE\tNAME\tADDRESS1\tCITY\tSTATE\tZIP\tUSER4",
+                            "I\tNEW, NAN\t1 ST\tX\tKV\t1", "I\tGIVEN, GIL\t1 ST\tX\tKV\t1\tfam",
+                            "P\tNEW PAC\t1 ST\tX\tKV\t1", "P\tSUPER PAC\t1 ST\tX\tKV\t1\tSPAC",
+                            "B\tBANK\t1 ST\tX\tKV\t1", "I\tFAM, FRED\t2 ST\tX\tKV\t1",
+                            "I\tNULL, NED\t2 ST\tX\tKV\t1", "P\tOLD PAC\t2 ST\tX\tKV\t1"}));
+        answers = {TMsgResult::YesToAll};
+        TNamesImporter importer(*dm, view());
+        QVERIFY(importer.ImportFile(file).IsDone());
+        QStringList got;
+        QSqlQuery q(dm->tlvdb());
+        q.exec(QStringLiteral("select NAME, ADDRESS1, coalesce(USER4, '<null>') from NAMELIST "
+                              "order by NAMEID"));
+        while (q.next())
+            got << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() +
+                       QLatin1Char('|') + q.value(2).toString();
+        QCOMPARE(got, (QStringList{"FAM, FRED|2 ST|FAM", "NULL, NED|2 ST|IND", "OLD PAC|2 ST|SPAC",
+                                   "NEW, NAN|1 ST|IND", "GIVEN, GIL|1 ST|FAM", "NEW PAC|1 ST|PAC",
+                                   "SUPER PAC|1 ST|SPAC", "BANK|1 ST|<null>"}));
+    }
+
     // The window's Cancel button, pressed while the import asks about a name:
     // Cancel is the one button enabled then, the import stops before the next
     // record and what was done stays.
