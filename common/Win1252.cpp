@@ -1,6 +1,7 @@
 #include "Win1252.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -90,6 +91,26 @@ QString oneLineField(QString text)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             c = QLatin1Char(' ');
     return text;
+}
+
+QString decodeTextFile(const QByteArray &bytes)
+{
+    const auto decode = [](QStringDecoder::Encoding encoding, QByteArrayView body) {
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+        return QString(decoder.decode(body));
+    };
+    const QByteArrayView view(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return decode(QStringDecoder::Utf8, view.sliced(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return decode(QStringDecoder::Utf16LE, view.sliced(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return decode(QStringDecoder::Utf16BE, view.sliced(2));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return text;
+    return toUnicode(bytes);
 }
 
 } // namespace Win1252

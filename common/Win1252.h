@@ -8,6 +8,10 @@ namespace Win1252 {
 // Windows-1252 form.
 QByteArray fromUnicode(const QString &text, bool *ok = nullptr);
 QString toUnicode(const QByteArray &bytes);
+// A text file as it may come from another program: UTF-8 after its byte-order
+// mark or when the bytes are valid UTF-8, UTF-16 after its byte-order mark (either
+// byte order), Windows-1252 otherwise. The mark is not part of the text.
+QString decodeTextFile(const QByteArray &bytes);
 // A value as one field of a tab-delimited line: a TAB, CR or LF in it becomes a
 // blank, so it can neither split the field nor the line.
 QString oneLineField(QString text);

@@ -80,6 +80,9 @@ QList<TBackupColumn> TBackupStore::Columns(const QSqlDatabase &db, const QString
         c.name = f.name().toUpper();
         c.kind = kindOf(f.metaType().id());
         c.required = f.requiredStatus() == QSqlField::Required;
+        // one byte a character in the database's Windows-1252
+        if (c.kind == TBackupColumn::TKind::Text && f.length() > 0)
+            c.size = f.length();
         columns << c;
     }
     return columns;

@@ -17,6 +17,7 @@ struct TBackupColumn
     QString name; // as the database gives it (upper case)
     TKind kind = TKind::Text;
     bool required = false; // NOT NULL in the schema
+    int size = 0;          // a text column's width in characters; 0 when not known
 };
 
 // The statements of the backup and the restore. The backup reads every table

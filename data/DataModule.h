@@ -79,7 +79,7 @@ public:
     bool InTransaction() const;
 
     // ---- revisions ------------------------------------------------------------------
-    static constexpr int CurrentRevision = 14;
+    static constexpr int CurrentRevision = 15;
     int ReadDatabaseRevision();
     void UpgradeDatabase();   // throws after logging and rolling back
     void UpdateOfficeCodes(); // never throws
@@ -203,6 +203,7 @@ public:
     {
         return m_limits->GetContributionLimit(cycle, contributionType, officeClass, participating);
     }
+    bool HasContributionLimits(int cycle) const { return m_limits->HasContributionLimits(cycle); }
     bool CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess) const
     {
         return m_limits->CheckIndividualLimit(nameId, total, newAmount, excess);

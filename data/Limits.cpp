@@ -131,6 +131,26 @@ Money TLimits::GetContributionLimit(int cycle, int contributionType, int officeC
     return Money::fromDollars(std::llround(value.toDouble()));
 }
 
+bool TLimits::HasContributionLimits(int cycle) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    DbPrepare(q, QStringLiteral("select 1 from RDB$DATABASE\n"
+                                "where exists (select 1 from Limits where Cycle = ?)"));
+    q.bindValue(0, cycle);
+    DbExec(q);
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
+
+QString TLimits::NoLimitsText(int cycle)
+{
+    return QStringLiteral("No contribution limits are known for the %1 election cycle: "
+                          "contributions are not checked against a limit.")
+        .arg(cycle);
+}
+
 bool TLimits::CheckContributorLimit(TContributorClass cls, int nameId, Money &total,
                                     Money newAmount, Money &excess) const
 {
@@ -168,8 +188,11 @@ bool TLimits::CheckContributorLimit(TContributorClass cls, int nameId, Money &to
 
     const Money limit =
         GetContributionLimit(cycle, rule.limitType, GetOfficeClass(), participating);
+    const bool known = HasContributionLimits(cycle);
     transaction.Commit();
     total += newAmount;
+    if (!known)
+        return true;
     return withinLimit(limit, total, excess);
 }
 
@@ -245,6 +268,11 @@ bool TLimits::ScanLimitViolations(const TLimitScanOutput &output) const
     const bool participating = IsParticipatingCommittee();
     const int officeClass = GetOfficeClass();
     const QString filerId = m_opt->GetLastOrg();
+
+    if (!HasContributionLimits(cycle)) {
+        line(TLimitColor::Blue, NoLimitsText(cycle));
+        return false;
+    }
 
     line(TLimitColor::Black, QString::fromLatin1(phases[0].heading));
     const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());

@@ -50,9 +50,15 @@ public:
     // LIMITS row or its column is missing.
     Money GetContributionLimit(int cycle, int contributionType, int officeClass,
                                bool participating) const;
+    // The LIMITS table has rows for the cycle. A cycle without them (one after the
+    // last the program was delivered with) has no known limits, not limits of $0.00.
+    bool HasContributionLimits(int cycle) const;
+    // What the entry check and the scan say of such a cycle.
+    static QString NoLimitsText(int cycle);
     // A contributor's total over the election cycle of the current cycle, plus
-    // newAmount, against the limit of its class: true when within it (equal passes).
-    // total receives that total; excess 0 when within, else the amount above it.
+    // newAmount, against the limit of its class: true when within it (equal passes)
+    // or when the cycle has no known limits. total receives that total; excess 0
+    // when within, else the amount above it.
     bool CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess) const;
     bool CheckPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const;
     bool CheckSuperPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const;
@@ -63,7 +69,7 @@ public:
     // The over-limit refusal applies: candidate committees, unless switched off.
     bool OverLimitWarningApplies() const;
     // Checks every limited contributor of the open committee; true when at least
-    // one violation was written.
+    // one violation was written. A cycle without known limits is said instead.
     bool ScanLimitViolations(const TLimitScanOutput &output) const;
 
 private:

@@ -176,6 +176,15 @@ QString NameTypeName(int nameTypeId)
     return validNameType(nameTypeId) ? QString::fromLatin1(NameTypeNames[nameTypeId]) : QString();
 }
 
+QString DefaultContributorClass(int nameTypeId)
+{
+    if (nameTypeId == 1)
+        return QStringLiteral("IND");
+    if (nameTypeId == 2)
+        return QStringLiteral("PAC");
+    return QString();
+}
+
 int NameTypeCodeToID(const QString &code)
 {
     for (int id = FirstNameTypeID; id <= LastNameTypeID; ++id)

@@ -44,6 +44,11 @@ QString NameTypeCode(int nameTypeId);
 QString NameTypeName(int nameTypeId);
 // The id whose code equals the text exactly (case-sensitive); -1 when none.
 int NameTypeCodeToID(const QString &code);
+// The contributor class (USER4) a name of the type has unless it is given one:
+// "IND" (unrelated individual) for an individual, "PAC" for a political
+// committee, empty for every other type. The limit checks count only names
+// with a class, so no individual or committee may be left without one.
+QString DefaultContributorClass(int nameTypeId);
 // Captions of the name types: "Individual Contributor" ...; "Name" for -1; empty
 // for any other id.
 QString NameTypeCaption(int nameTypeId);

@@ -2,6 +2,7 @@
 
 #include "DataPart.h"
 #include "DbError.h"
+#include "NameUtil.h"
 
 #include <QDateTime>
 
@@ -12,10 +13,19 @@ const char *const UpdatedColumns[] = {"ADDRESS1", "ADDRESS2", "CITY",  "STATE", 
                                       "PHONE",    "FAXPHONE", "EMAIL", "OCCUPATION", "EMPLOYER",
                                       "USER1",    "USER2",    "USER3", "USER4"};
 
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
 QVariant textOrNull(const QVariantMap &values, const QString &column)
 {
-    const QString text = values.value(column).toString();
-    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+    return textOrNull(values.value(column).toString());
+}
+
+bool isUser4(const QString &column)
+{
+    return column == QLatin1String("USER4");
 }
 } // namespace
 
@@ -91,7 +101,11 @@ void TNamesImportStore::Open()
 
     QStringList sets{QStringLiteral("MODIFIED_DATE = ?"), QStringLiteral("MODIFIED_USER = ?")};
     for (const char *c : UpdatedColumns)
-        sets << QLatin1String(c) + QStringLiteral(" = ?");
+        // a file without a class keeps the name's own, or gives it the default one
+        sets << (isUser4(QLatin1String(c))
+                     ? QStringLiteral("USER4 = coalesce(cast(? as varchar(10)), USER4, "
+                                      "cast(? as varchar(10)))")
+                     : QLatin1String(c) + QStringLiteral(" = ?"));
     const QString where = QStringLiteral(" WHERE FILERID = ? AND NAMEID = ?");
     m_update = std::make_unique<QSqlQuery>(m_db);
     DbPrepare(*m_update,
@@ -123,8 +137,12 @@ int TNamesImportStore::Insert(int nameTypeId, const QVariantMap &values)
     q.addBindValue(QStringLiteral("F"));
     q.addBindValue(now);
     q.addBindValue(QStringLiteral("USER"));
-    for (const QString &c : ImportColumns())
-        q.addBindValue(textOrNull(values, c));
+    for (const QString &c : ImportColumns()) {
+        QString text = values.value(c).toString();
+        if (isUser4(c) && text.isEmpty())
+            text = DefaultContributorClass(nameTypeId);
+        q.addBindValue(textOrNull(text));
+    }
     DbExec(q);
     ++m_nextId;
     remember(nameTypeId, nameId, values);
@@ -137,8 +155,11 @@ void TNamesImportStore::Update(int nameId, int nameTypeId, const QVariantMap &va
     QSqlQuery &q = withPac ? *m_updateWithPac : *m_update;
     q.addBindValue(QDateTime::currentDateTime());
     q.addBindValue(QStringLiteral("USER"));
-    for (const char *c : UpdatedColumns)
+    for (const char *c : UpdatedColumns) {
         q.addBindValue(textOrNull(values, QLatin1String(c)));
+        if (isUser4(QLatin1String(c)))
+            q.addBindValue(textOrNull(DefaultContributorClass(nameTypeId)));
+    }
     if (withPac)
         q.addBindValue(values.value(QStringLiteral("PACID")).toString());
     q.addBindValue(m_filerId);

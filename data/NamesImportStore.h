@@ -32,9 +32,11 @@ public:
     std::optional<TExisting> Find(int nameTypeId, const QString &name) const;
 
     // Adds a name with the next NAMEID; values by column name (ImportColumns()),
-    // empty texts stored as null. Returns the new id.
+    // empty texts stored as null, except that an individual or committee without
+    // a USER4 gets its default contributor class. Returns the new id.
     int Insert(int nameTypeId, const QVariantMap &values);
-    // Replaces a name's address and contact columns (PACID only when given).
+    // Replaces a name's address and contact columns (PACID only when given; an
+    // empty USER4 keeps the name's class, or gives the default one when it has none).
     void Update(int nameId, int nameTypeId, const QVariantMap &values);
 
 private:

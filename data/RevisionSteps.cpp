@@ -280,6 +280,13 @@ QList<TRevisionStep> buildSteps()
     appendPeriods(s, kPeriods2016);
     steps << makeStep(14, s);
 
+    // Every individual and committee has a contributor class, as a restore gives
+    // them: a name without one was never held against a limit.
+    s = {
+        QStringLiteral("UPDATE NAMELIST SET USER4 = 'PAC' WHERE NAMETYPEID = 2 AND USER4 IS NULL"),
+        QStringLiteral("UPDATE NAMELIST SET USER4 = 'IND' WHERE NAMETYPEID = 1 AND USER4 IS NULL")};
+    steps << makeStep(15, s);
+
     return steps;
 }
 
@@ -299,7 +306,7 @@ QString RevisionClosingStatement()
 
 QString RevisionFinalStatement()
 {
-    return revisionUpdate(14);
+    return revisionUpdate(15);
 }
 
 QStringList OfficeCodeStatements()

@@ -17,7 +17,7 @@ struct TRevisionStep
                                      // records the revision ("UPDATE GLOBALCONTROL ...")
 };
 
-// Steps 2, 3, 4, 5, 6, 9, 10, 11, 12, 13 and 14 in ascending order.
+// Steps 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14 and 15 in ascending order.
 const QList<TRevisionStep> &RevisionSteps();
 
 // Run after the steps whenever the database was below the current revision:

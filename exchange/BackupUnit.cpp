@@ -283,9 +283,12 @@ public:
     // The value of a field for its column (null for an empty one).
     QVariant SetBackupFieldValue(const TBackupColumn &c, const QByteArray &field, int lineNo)
     {
-        if (field.isEmpty())
-            return c.required && c.kind == TBackupColumn::TKind::Text ? QVariant(MissingValue)
-                                                                      : TBackupStore::Null(c);
+        if (field.isEmpty()) {
+            if (!c.required || c.kind != TBackupColumn::TKind::Text)
+                return TBackupStore::Null(c);
+            // the mark fits the column: "<miss" in a STATE of five
+            return c.size > 0 ? MissingValue.left(c.size) : MissingValue;
+        }
         const QString text = decodeText(field);
         auto bad = [&](const char *what) {
             return TBackupReadError(QStringLiteral("Error parsing data: Line: %1 Field: %2;'%3' "

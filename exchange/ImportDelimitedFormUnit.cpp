@@ -39,6 +39,7 @@ TImportDelimitedForm::TImportDelimitedForm(Tdm &dm, std::function<TResult()> bac
     LogBox = new QListWidget;
     LogBox->setObjectName(QStringLiteral("LogBox"));
     LogBox->setMinimumSize(520, 240);
+    LogBox->setUniformItemSizes(true); // one line each: no per-item measuring
 
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(FilenameEdit, 1);
@@ -92,33 +93,75 @@ void TImportDelimitedForm::btnCancelClick()
 
 void TImportDelimitedForm::AddLogLine(const QString &text)
 {
-    LogBox->addItem(text);
-    LogBox->setCurrentRow(LogBox->count() - 1);
+    m_pendingLog << text;
+    pump(false);
+}
+
+void TImportDelimitedForm::FlushView()
+{
+    if (!m_pendingLog.isEmpty()) {
+        LogBox->addItems(m_pendingLog);
+        m_pendingLog.clear();
+        LogBox->setCurrentRow(LogBox->count() - 1);
+    }
+    if (m_messagePending) {
+        Message->setText(m_pendingMessage);
+        m_messagePending = false;
+    }
+    if (m_pendingProgress >= 0) {
+        Progress->setValue(m_pendingProgress);
+        m_pendingProgress = -1;
+    }
+}
+
+void TImportDelimitedForm::pump(bool force)
+{
+    constexpr qint64 Interval = 50; // ms
+    if (!force && m_sincePump.isValid() && m_sincePump.elapsed() < Interval)
+        return;
+    FlushView();
+    // the window is modal and refuses to close meanwhile: the Cancel button is
+    // the one control the user can reach
     QCoreApplication::processEvents();
+    m_sincePump.start();
 }
 
 TResult TImportDelimitedForm::ImportFile(const QString &fileName)
 {
     TNamesImporter::TView view;
-    view.clearLog = [this] { LogBox->clear(); };
+    view.clearLog = [this] {
+        m_pendingLog.clear();
+        LogBox->clear();
+    };
     view.addLog = [this](const QString &text) { AddLogLine(text); };
-    view.setMessage = [this](const QString &text) { Message->setText(text); };
-    view.setProgress = [this](int percent) { Progress->setValue(percent); };
+    view.setMessage = [this](const QString &text) {
+        m_pendingMessage = text;
+        m_messagePending = true;
+    };
+    view.setProgress = [this](int percent) { m_pendingProgress = percent; };
     view.setRunning = [this](bool running) {
+        FlushView();
         m_running = running;
         btnAction->setEnabled(!running);
         btnClose->setEnabled(!running);
         btnBrowse->setEnabled(!running);
         btnCancel->setEnabled(running);
-        if (running)
+        if (running) {
             CancelRequested = false;
+            m_sincePump.invalidate();
+        }
     };
     view.cancelRequested = [this] { return CancelRequested; };
-    // the window is modal and refuses to close meanwhile: the Cancel button is
-    // the one control the user can reach
-    view.processEvents = [] { QCoreApplication::processEvents(); };
+    view.processEvents = [this] { pump(false); };
+    // the question shows the log as it stands
+    view.ask = [this](const QString &question) {
+        pump(true);
+        return AskQuestion(question, QuestionButton::All);
+    };
     TNamesImporter importer(m_dm, view);
-    return importer.ImportFile(fileName);
+    const TResult result = importer.ImportFile(fileName);
+    FlushView();
+    return result;
 }
 
 void TImportDelimitedForm::closeEvent(QCloseEvent *event)

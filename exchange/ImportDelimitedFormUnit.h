@@ -2,6 +2,8 @@
 #include "Result.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QStringList>
 #include <functional>
 
 class QLabel;
@@ -28,7 +30,12 @@ public:
     void btnActionClick();
     void btnCancelClick();
     TResult ImportFile(const QString &fileName);
+    // Adds a line to the log. Lines, the status text and the progress reach the
+    // window together, a few times a second, and whenever the import waits for
+    // the user: one list update per batch, not per line.
     void AddLogLine(const QString &text);
+    // Shows what is waiting to be shown.
+    void FlushView();
     bool Running() const { return m_running; }
 
     QLineEdit *FilenameEdit = nullptr;
@@ -45,7 +52,16 @@ protected:
     void reject() override;
 
 private:
+    // Shows what waits and lets the window's events run, at most every few
+    // hundredths of a second (always when forced).
+    void pump(bool force);
+
     Tdm &m_dm;
     std::function<TResult()> m_backup;
     bool m_running = false;
+    QStringList m_pendingLog;
+    QString m_pendingMessage;
+    bool m_messagePending = false;
+    int m_pendingProgress = -1;
+    QElapsedTimer m_sincePump;
 };

@@ -55,14 +55,6 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// The file's text: UTF-8 after a byte-order mark, Windows-1252 otherwise.
-QString decode(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    return Win1252::toUnicode(bytes);
-}
-
 // The next line of text from pos on (CR, LF or CR LF end a line); false at the end.
 bool nextLine(const QString &text, qsizetype &pos, QString &line)
 {
@@ -341,7 +333,7 @@ TResult TNamesImporter::ImportFile(const QString &fileName)
     bool cancelledByAnswer = false;
     TResult result = TResult::done();
     try {
-        const QString text = decode(bytes);
+        const QString text = Win1252::decodeTextFile(bytes);
         qsizetype pos = 0;
         QString header;
         nextLine(text, pos, header);

@@ -9,6 +9,20 @@
 
 #include <QHash>
 
+namespace {
+// A new name's first values: the state, and for a contributor its class as the
+// window's radio buttons open on it (an individual "Unrelated Individual", a
+// committee "PAC"), so that every contributor is held against a limit.
+QVariantMap newNameValues(int nameType)
+{
+    QVariantMap values{{QStringLiteral("STATE"), QStringLiteral("KV")}};
+    const QString user4 = DefaultContributorClass(nameType);
+    if (!user4.isEmpty())
+        values.insert(QStringLiteral("USER4"), user4);
+    return values;
+}
+} // namespace
+
 TNameEditor::TNameEditor(Tdm &dm, QObject *parent)
     : QObject(parent), m_dm(dm), m_row(TNamesRepository::Fields())
 {}
@@ -18,7 +32,7 @@ void TNameEditor::OpenName(int nameType, int nameId)
     m_nameType = nameType;
     m_nameId = nameId;
     if (nameId == -1) {
-        m_row.Append({{QStringLiteral("STATE"), QStringLiteral("KV")}});
+        m_row.Append(newNameValues(nameType));
         return;
     }
     TNamesRepository repo(m_dm.tlvdb());
@@ -33,7 +47,7 @@ void TNameEditor::SetInitialName(const QString &text)
 {
     if (!m_row.Inserting() && !m_row.Editing()) {
         m_nameId = -1;
-        m_row.Append({{QStringLiteral("STATE"), QStringLiteral("KV")}});
+        m_row.Append(newNameValues(m_nameType));
     }
     m_row.SetValue(QStringLiteral("NAME"), text);
 }

@@ -366,16 +366,25 @@ bool TTypedEntryController::CheckLimit()
                          QStringLiteral("NAMETYPEID"), found);
         nameType = found.isNull() ? 0 : found.toInt();
     }
+    if (nameType != 1 && nameType != 2)
+        return true;
+    // A cycle the delivered limits do not reach: said once, and the entry is stored.
+    const int cycle = m_dm.OptData().CurrentCycle;
+    if (!m_dm.HasContributionLimits(cycle)) {
+        if (!m_noLimitsTold) {
+            m_noLimitsTold = true;
+            ShowMessage(TLimits::NoLimitsText(cycle));
+        }
+        return true;
+    }
     if (nameType == 1) {
         within = m_dm.CheckIndividualLimit(nameId, total, amount, excess);
         word = QStringLiteral("Invididual Contributor");
-    } else if (nameType == 2) {
+    } else {
         // Super PACs are held against their own limit, in-kind as well.
         within = m_dm.CheckCommitteeLimit(nameId, total, amount, excess);
         word = kind == TLimitKind::InKind ? QStringLiteral("PAC Contributor")
                                           : QStringLiteral("Committee Contributor");
-    } else {
-        return true;
     }
     if (within)
         return true;

@@ -148,5 +148,6 @@ private:
     bool m_changed = false;
     bool m_assigned = false;
     bool m_expend = true;
+    bool m_noLimitsTold = false; // the cycle without known limits was said
     TEntryField m_problem = TEntryField::None;
 };

@@ -174,6 +174,12 @@ TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
             return TResult::refused();
         choice = form.Choice();
     }
+    // Before the report of a calendar period is filed (not a special report's),
+    // the limit check-up runs and closes by itself; it only informs.
+    const bool calendarPeriod =
+        !choice.Custom && choice.PeriodId > 0 && committee.CommitteeTypeId != 14;
+    if (choice.FilingRequested && calendarPeriod && choice.SpecialReport != QLatin1String("Y"))
+        dm.ShowCheckup(true);
     const int firstCycle = earliestCycle(dm);
     const TAskYearTerm ask = [&](int periodCycle, int &year, int &term) {
         const TlvReportSelection::TYearRange range =

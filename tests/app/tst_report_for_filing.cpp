@@ -1,6 +1,9 @@
 // "&Report for Filing" from the main menu: the worked example chosen in the
 // report selection reaches the report output with its figures.
+#include "CheckupFormUnit.h"
 #include "DataModule.h"
+#include "ElectronicFilingFormUnit.h"
+#include "FilingCredentialsFormUnit.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "ModalTestUtil.h"
@@ -8,11 +11,15 @@
 #include "RecordSet.h"
 #include "ReportBooks.h"
 #include "ReportSelectionFormUnit.h"
+#include "TLVReportPrinting.h"
 #include "TestDatabase.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
 
 class TestReportForFiling : public QObject
 {
@@ -75,6 +82,79 @@ private slots:
             names << s.Schedule.Name + QLatin1Char('=') + s.SumTotal;
         QCOMPARE(names, (QStringList{"A=$250.00", "B=$500.00", "D=$170.00", "D-7=$40.00",
                                      "F-2=$50.00", "F-3=$170.00"}));
+    }
+
+    // Filing a calendar period's report (not a special report) shows the limit
+    // check-up, which closes by itself, before the filing credentials; a special
+    // report and a custom report go to the credentials directly.
+    void filingShowsTheCheckupBeforeTheCredentials_data()
+    {
+        QTest::addColumn<int>("periodId"); // of cycle 2014; 0: a custom report
+        QTest::addColumn<bool>("checkup");
+        QTest::newRow("JUNE 30 REPORT") << 2 << true;
+        QTest::newRow("NOVEMBER PRE-ELECTION REPORT, special") << 7 << false;
+        QTest::newRow("custom report") << 0 << false;
+    }
+    void filingShowsTheCheckupBeforeTheCredentials()
+    {
+        QFETCH(int, periodId);
+        QFETCH(bool, checkup);
+        TTestWorld world;
+        SetUserInteraction(&world.ui);
+        world.startDataModule();
+        world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Friends of Roads"));
+        AddReportExampleBooks(world.module()->tlvdb(), QStringLiteral("123-4567"));
+        world.stopDataModule();
+        TIniFile ini(world.iniFile());
+        ini.WriteString(QStringLiteral("General"), QStringLiteral("LastOrg"),
+                        QStringLiteral("123-4567"));
+        ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
+        // as the program installs them at start
+        TlvReportHooks::SetPeriodReportOutput([](QWidget *owner, const TPeriodReport &report) {
+            PrintComputedReport(*g_dm, owner, report);
+        });
+        TlvFilingWindows::Install([]() -> Tdm * { return g_dm; });
+
+        QStringList seen;
+        QString checkupLog;
+        {
+            TMainForm form;
+            QVERIFY(!form.StartFailed());
+            form.SetToday([] { return QDate(2014, 7, 15); });
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            auto selection = WhenModal<TReportSelectionForm>([&](TReportSelectionForm *s) {
+                QVERIFY(s->cdsPeriod->Locate({QStringLiteral("CYCLE"), QStringLiteral("PERIODID")},
+                                             {2014, periodId ? periodId : 2}));
+                if (!periodId) {
+                    s->rbCustomReport->click();
+                    s->edReportName->setText(QStringLiteral("SPRING REPORT"));
+                    s->edFilingPeriod->setText(QStringLiteral("SPRING 2014"));
+                }
+                s->FilingBtn->click();
+            });
+            auto shownCheckup = WhenModal<TCheckupForm>([&](TCheckupForm *c) {
+                seen << QStringLiteral("checkup");
+                QVERIFY(c->Quiet);
+                QTRY_VERIFY_WITH_TIMEOUT(!c->isVisible(), 10000); // closes by itself
+                checkupLog = c->Memo1->toPlainText();
+            });
+            auto credentials = WhenModal<TFilingCredentialsForm>([&](TFilingCredentialsForm *c) {
+                seen << QStringLiteral("credentials");
+                c->reject();
+            });
+            if (!checkup)
+                shownCheckup.disarm();
+            form.MenuAction(QStringLiteral("ReportforFiling1"))->trigger();
+            QTRY_VERIFY(credentials.answered());
+        }
+        TlvReportHooks::SetPeriodReportOutput(nullptr);
+        SetUserInteraction(nullptr);
+        const QStringList expected =
+            checkup ? QStringList{"checkup", "credentials"} : QStringList{"credentials"};
+        QCOMPARE(seen, expected);
+        if (checkup)
+            QCOMPARE(checkupLog.trimmed(), QStringLiteral("Checking for limit violations"));
     }
 };
 

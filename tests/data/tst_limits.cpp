@@ -478,23 +478,51 @@ private slots:
         QCOMPARE(scan.statuses, statuses);
     }
 
-    // Without LIMITS rows every contributor with a positive total is over by it.
-    void scanOfCycleWithoutLimits()
+    // A cycle without LIMITS rows (the first after the delivered ones, one before
+    // them) has no known limits: the check passes with the total, the scan says so
+    // in one line instead of listing every contributor as over by his total.
+    void cycleWithoutLimits_data()
     {
+        QTest::addColumn<int>("cycle");
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("after the delivered limits") << 2016 << day(2015, 3, 1) << "2900";
+        QTest::newRow("before them, no periods either") << 1990 << day(2013, 4, 4) << "0";
+    }
+    void cycleWithoutLimits()
+    {
+        QFETCH(int, cycle);
+        QFETCH(QDateTime, date);
+        QFETCH(QString, total);
         QCOMPARE(
-            world->scalar(QStringLiteral("select count(*) from LIMITS where CYCLE = 2016")).toInt(),
+            world->scalar(QStringLiteral("select count(*) from LIMITS where CYCLE = ?"), {cycle})
+                .toInt(),
             0);
-        dm->OptData().CurrentCycle = 2016;
+        QVERIFY(dm->HasContributionLimits(2014));
+        QVERIFY(!dm->HasContributionLimits(cycle));
+        dm->OptData().CurrentCycle = cycle;
         addName(1, 1, QStringLiteral("DOE, JANE"), QStringLiteral("IND"));
-        addName(2, 1, QStringLiteral("ROE, RAY"), QStringLiteral("IND"));
-        addTrans(1, 210, 100, QStringLiteral("10"), day(2015, 3, 1));
-        addTrans(2, 210, 100, QStringLiteral("10"), day(2015, 3, 1));
-        addTrans(2, 100, 210, QStringLiteral("10"), day(2015, 4, 1));
+        addName(2, 2, QStringLiteral("BIG PAC"), QStringLiteral("PAC"));
+        addName(3, 2, QStringLiteral("HUGE PAC"), QStringLiteral("SPAC"));
+        addTrans(1, 210, 100, QStringLiteral("2900"), date);
+        addTrans(2, 220, 100, QStringLiteral("2900"), date);
+        addTrans(3, 220, 100, QStringLiteral("2900"), date);
+        for (int nameId : {1, 2, 3}) {
+            Money gotTotal, excess = Money::fromDollars(-1);
+            QVERIFY(nameId == 1 ? dm->CheckIndividualLimit(1, gotTotal, money("500"), excess)
+                                : dm->CheckCommitteeLimit(nameId, gotTotal, money("500"), excess));
+            QCOMPARE(gotTotal, money(total) + money("500"));
+            QCOMPARE(excess, Money());
+        }
         TScanRecord scan;
-        QVERIFY(dm->ScanLimitViolations(scan.output()));
-        QVERIFY(
-            scan.lines.contains(red("Individual Contribution Limit Violation: DOE, JANE $10.00")));
-        QVERIFY(!scan.lines.join(QLatin1Char('\n')).contains(QStringLiteral("ROE, RAY")));
+        QVERIFY(!dm->ScanLimitViolations(scan.output()));
+        const QString said = QStringLiteral("No contribution limits are known for the %1 election "
+                                            "cycle: contributions are not checked against a "
+                                            "limit.")
+                                 .arg(cycle);
+        QCOMPARE(scan.lines, QStringList{blue(said)});
+        QCOMPARE(TLimits::NoLimitsText(cycle), said);
+        QVERIFY(world->ui.shown.isEmpty());
     }
 
     // Input that must give the ordinary answer: quotes, a cycle without periods, no
@@ -522,20 +550,6 @@ private slots:
                  red("Individual Contribution Limit Violation: O'BRIEN, PAT $100.00"));
         QVERIFY(scan.statuses.contains(QStringLiteral("Scanning: KIDS' PAC (1 of 1)")));
         QVERIFY(world->ui.shown.isEmpty());
-    }
-
-    void cycleWithoutPeriods()
-    {
-        dm->OptData().CurrentCycle = 1990;
-        addName(1, 1, QStringLiteral("DOE, JANE"), QStringLiteral("IND"));
-        addTrans(1, 210, 100, QStringLiteral("3000"), day(2013, 4, 4));
-        Money total, excess;
-        QVERIFY(dm->CheckIndividualLimit(1, total, Money(), excess));
-        QCOMPARE(total, Money());
-        QVERIFY(!dm->CheckIndividualLimit(1, total, Money::fromCents(1), excess));
-        TScanRecord scan;
-        QVERIFY(!dm->ScanLimitViolations(scan.output()));
-        QCOMPARE(scan.lines.at(3), blue("No limit violations found"));
     }
 
     void officeWithoutTerm()

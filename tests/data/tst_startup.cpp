@@ -60,19 +60,19 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
-    void firstStartBringsANewDatabaseToRevision14()
+    void firstStartBringsANewDatabaseToRevision15()
     {
         TTestWorld w;
         QVERIFY(!QDir(w.dataFolder()).exists());
         w.createDatabase();
         Tdm &dm = w.startDataModule();
         QCOMPARE(dm.DatabaseRevision(), 1);
-        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
+        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 15);
         QCOMPARE(dm.DatabaseFile(), w.dataFolder() + "tlvdb.gdb");
         QVERIFY(dm.GetTempFolder().endsWith(QLatin1String("/tlv/")));
         QVERIFY(QDir(dm.GetTempFolder()).exists());
 
-        // the calendar after revision 14
+        // the calendar after revision 15
         QCOMPARE(
             rows(dm, "select cycle, count(*), sum(case when specialreport = 'Y' then 1 else 0 end) "
                      "from periods group by cycle order by cycle"),
@@ -131,7 +131,7 @@ private slots:
         w.execOnFile({"update GLOBALCONTROL set DATABASEREVISION = 0"});
         Tdm &dm = w.startDataModule();
         QCOMPARE(dm.DatabaseRevision(), 0);
-        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
+        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 15);
         QCOMPARE(w.scalar("select count(*) from periods").toInt(), 23);
     }
 
@@ -149,7 +149,7 @@ private slots:
              "update limits set locallimit = 1 where cycle = 2012"});
         Tdm &dm = w.startDataModule();
         QCOMPARE(dm.DatabaseRevision(), 12);
-        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
+        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 15);
         QCOMPARE(w.scalar("select periodname from periods where cycle = 2014 and periodid = 2")
                      .toString(),
                  QStringLiteral("KEPT"));
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(w.scalar("select max(locallimit) from limits where cycle = 2012").toDouble(), 1.0);
     }
 
-    void atRevision14NothingRuns()
+    void atRevision15NothingRuns()
     {
         TTestWorld w;
         w.startDataModule();
@@ -171,6 +171,40 @@ private slots:
         QCOMPARE(w.scalar("select max(locallimit) from limits where cycle = 2014").toDouble(), 1.0);
     }
 
+    // Revision 15 gives every individual and committee without a contributor class
+    // the class a restore gives it; classes already set and other types stay.
+    void upgradeFromRevision14FillsContributorClasses()
+    {
+        TTestWorld w;
+        w.startDataModule();
+        const struct
+        {
+            int type;
+            QVariant user4;
+            QVariant after;
+        } names[] = {{1, QVariant(), "IND"},      {1, "FAM", "FAM"},          {1, "", ""},
+                     {2, QVariant(), "PAC"},      {2, "SPAC", "SPAC"},        {2, "PARTY", "PARTY"},
+                     {4, QVariant(), QVariant()}, {5, QVariant(), QVariant()}};
+        int id = 0;
+        for (const auto &n : names)
+            w.addName({.filerId = QStringLiteral("123-4567"),
+                       .nameId = ++id,
+                       .type = n.type,
+                       .name = QStringLiteral("NAME %1").arg(id),
+                       .user4 = n.user4});
+        w.stopDataModule();
+        w.execOnFile({"update GLOBALCONTROL set DATABASEREVISION = 14"});
+        w.startDataModule();
+        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 15);
+        id = 0;
+        for (const auto &n : names) {
+            const QVariant got =
+                w.scalar(QStringLiteral("select USER4 from NAMELIST where NAMEID = ?"), {++id});
+            QCOMPARE(got.isNull(), n.after.isNull());
+            QCOMPARE(got.toString(), n.after.toString());
+        }
+    }
+
     void revision5WithTheColumnAlreadyThere()
     {
         TTestWorld w;
@@ -178,7 +212,7 @@ private slots:
         w.stopDataModule();
         w.execOnFile({"update GLOBALCONTROL set DATABASEREVISION = 5"});
         w.startDataModule();
-        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
+        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 15);
         QCOMPARE(w.scalar("select count(*) from periods where specialreport = 'Y'").toInt(), 4);
     }
 
@@ -491,7 +525,7 @@ private slots:
     }
 
     // The indexes of the program's queries reach a database made before them at
-    // its next start, in place of the ones they replace; the revision stays 14.
+    // its next start, in place of the ones they replace; the revision stays 15.
     void startAddsMissingIndexes()
     {
         TTestWorld w;
@@ -514,7 +548,7 @@ private slots:
         w.startDataModule();
         const QStringList expected{"IX_TRANSACT_CREDIT_DATE", "IX_NAMELIST_NAME"};
         QCOMPARE(indexes(), expected);
-        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 14);
+        QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 15);
         QVERIFY(!todaysLog(w).contains("Exception during index check."));
         // the index columns, in order
         QCOMPARE(

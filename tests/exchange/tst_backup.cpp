@@ -413,6 +413,18 @@ private slots:
             l[5] += "\tx";
         }) << QStringLiteral("Error reading backup file.\rField 'BOGUS' not found")
                                         << QString();
+        // older and hand-made files leave required texts empty: the mark, cut to
+        // the column's width, stands in for them (STATE of a committee holds 2)
+        QTest::newRow("empty required texts narrower than the mark")
+            << edited([](auto &l) {
+                   l[3].replace("\tKV\t40001\t", "\t\t\t");
+                   l[5].replace("\tKV\t40001\t", "\t\t\t");
+               })
+            << QString()
+            << QStringLiteral("select iif(O.STATE = '<m' and O.ZIP = '<missing v' and N.STATE = "
+                              "'<miss' and N.ZIP = '<missing v' and N.CITY = 'Town', 'ok', 'no') "
+                              "from ORGS O join NAMELIST N on N.FILERID = O.FILERID and "
+                              "N.NAMEID = 1");
         QTest::newRow("duplicate key")
             << edited([](auto &l) { l[6].replace("\t2\t03/15", "\t1\t03/15"); })
             << QStringLiteral("Error on line: 2 (NAMELIST): ") << QString();

@@ -5,6 +5,7 @@
 #include "ImportDelimitedFormUnit.h"
 #include "NamesImporter.h"
 #include "TestDatabase.h"
+#include "Win1252.h"
 
 #include <QFile>
 #include <QLabel>
@@ -324,6 +325,82 @@ private slots:
         QVERIFY(importer.ImportFile(writeFile(bytes)).IsDone());
         QCOMPARE(names(),
                  (QStringList{QString::fromUtf8("1|JOS\xC3\x89|1 ST|X|1"), "1|B|2 ST|X|2"}));
+    }
+
+    // A contributor's class when the file gives none: a new individual "IND", a
+    // new committee "PAC"; a replaced name keeps its own class (the default when
+    // it had none); a class in the file is stored as given; other types get none.
+    void contributorClassWhenTheFileGivesNone()
+    {
+        const auto existing = [this](int id, int type, const char *name, const QVariant &user4) {
+            world->addName({.filerId = Filer,
+                            .nameId = id,
+                            .type = type,
+                            .name = QString::fromLatin1(name),
+                            .user4 = user4});
+        };
+        existing(1, 1, "FAM, FRED", QStringLiteral("FAM"));
+        existing(2, 1, "NULL, NED", QVariant());
+        existing(3, 2, "OLD PAC", QStringLiteral("SPAC"));
+        const QString file =
+            writeFile(crlf({"TYPE\tNAME\tADDRESS1\tCITY\tSTATE\tZIP\tUSER4",
+                            "I\tNEW, NAN\t1 ST\tX\tKV\t1", "I\tGIVEN, GIL\t1 ST\tX\tKV\t1\tfam",
+                            "P\tNEW PAC\t1 ST\tX\tKV\t1", "P\tSUPER PAC\t1 ST\tX\tKV\t1\tSPAC",
+                            "B\tBANK\t1 ST\tX\tKV\t1", "I\tFAM, FRED\t2 ST\tX\tKV\t1",
+                            "I\tNULL, NED\t2 ST\tX\tKV\t1", "P\tOLD PAC\t2 ST\tX\tKV\t1"}));
+        answers = {TMsgResult::YesToAll};
+        TNamesImporter importer(*dm, view());
+        QVERIFY(importer.ImportFile(file).IsDone());
+        QStringList got;
+        QSqlQuery q(dm->tlvdb());
+        q.exec(QStringLiteral("select NAME, ADDRESS1, coalesce(USER4, '<null>') from NAMELIST "
+                              "order by NAMEID"));
+        while (q.next())
+            got << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() +
+                       QLatin1Char('|') + q.value(2).toString();
+        QCOMPARE(got, (QStringList{"FAM, FRED|2 ST|FAM", "NULL, NED|2 ST|IND", "OLD PAC|2 ST|SPAC",
+                                   "NEW, NAN|1 ST|IND", "GIVEN, GIL|1 ST|FAM", "NEW PAC|1 ST|PAC",
+                                   "SUPER PAC|1 ST|SPAC", "BANK|1 ST|<null>"}));
+    }
+
+    // The file's encoding: UTF-8 with or without its byte-order mark, UTF-16 with
+    // its mark (either byte order), anything else Windows-1252.
+    void fileEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QString::fromUtf8("TYPE\tNAME\tADDRESS1\tCITY\tSTATE\tZIP\r\n"
+                                               "I\tjos\xC3\xa9\t1 st\tx\tkv\t1\r\n"
+                                               "I\t\xC3\x91\xC3\xba\xC3\xb1"
+                                               "ez \xE2\x82\xAC"
+                                               "\t2 st\tx\tkv\t1\r\n");
+        const auto utf16 = [&text](QSysInfo::Endian order) {
+            QByteArray out;
+            const auto put = [&out, order](char16_t u) {
+                const char hi = char(u >> 8), lo = char(u & 0xFF);
+                if (order == QSysInfo::BigEndian)
+                    out.append(hi).append(lo);
+                else
+                    out.append(lo).append(hi);
+            };
+            put(0xFEFF);
+            for (QChar c : text)
+                put(c.unicode());
+            return out;
+        };
+        QTest::newRow("UTF-8 without a mark") << text.toUtf8();
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        QTest::newRow("UTF-16 LE with its mark") << utf16(QSysInfo::LittleEndian);
+        QTest::newRow("UTF-16 BE with its mark") << utf16(QSysInfo::BigEndian);
+        QTest::newRow("Windows-1252") << Win1252::fromUnicode(text);
+    }
+    void fileEncodings()
+    {
+        QFETCH(QByteArray, bytes);
+        TNamesImporter importer(*dm, view());
+        QVERIFY(importer.ImportFile(writeFile(bytes)).IsDone());
+        QCOMPARE(names(), (QStringList{QString::fromUtf8("1|JOS\xC3\x89|1 ST|X|1"),
+                                       QString::fromUtf8("1|\xC3\x91\xC3\x9A\xC3\x91"
+                                                         "EZ \xE2\x82\xAC|2 ST|X|1")}));
     }
 
     // The window's Cancel button, pressed while the import asks about a name:

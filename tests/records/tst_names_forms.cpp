@@ -13,6 +13,7 @@
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -127,6 +128,8 @@ class TestNamesForms : public QObject
     Q_OBJECT
 private slots:
     void addName();
+    void newContributorClass_data();
+    void newContributorClass();
     void maskedNumbers_data();
     void maskedNumbers();
     void entryOpensInTheName_data();
@@ -196,6 +199,49 @@ void TestNamesForms::addName()
     QCOMPARE(w.nameValue(5, QStringLiteral("MODIFIED_USER")).toString(), QStringLiteral("USER"));
     QVERIFY(w.nameValue(5, QStringLiteral("MODIFIED_DATE")).toDateTime() >= before);
     QVERIFY(w.nameValue(5, QStringLiteral("NAMETS")).toDateTime() >= before);
+}
+
+// A new name opens with its contributor class chosen, as the radio buttons show
+// it: an individual "Unrelated Individual" (IND), a committee "PAC"; a name of
+// another type has none. Saved as it opens, the class is stored.
+void TestNamesForms::newContributorClass_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("checked"); // the radio button checked; empty: none shown
+    QTest::addColumn<QVariant>("user4");
+    QTest::newRow("individual") << 1 << "User4IND" << QVariant(QStringLiteral("IND"));
+    QTest::newRow("committee") << 2 << "User4PAC" << QVariant(QStringLiteral("PAC"));
+    QTest::newRow("bank") << 3 << "" << QVariant();
+    QTest::newRow("vendor") << 4 << "" << QVariant();
+    QTest::newRow("candidate") << 5 << "" << QVariant();
+    QTest::newRow("other") << 6 << "" << QVariant();
+}
+
+void TestNamesForms::newContributorClass()
+{
+    QFETCH(int, type);
+    QFETCH(QString, checked);
+    QFETCH(QVariant, user4);
+    TNamesWorld w;
+    TNameEntryForm form(*w.dm);
+    form.OpenName(type, -1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QStringList shownChecked;
+    for (QAbstractButton *b : form.findChildren<QAbstractButton *>())
+        if (b->objectName().startsWith(QLatin1String("User4")) && b->isVisible() && b->isChecked())
+            shownChecked << b->objectName();
+    QCOMPARE(shownChecked, checked.isEmpty() ? QStringList() : QStringList{checked});
+    edit(&form, QStringLiteral("Name"))->setText(QStringLiteral("NEW NAME"));
+    edit(&form, QStringLiteral("Address1"))->setText(QStringLiteral("5 Main St"));
+    edit(&form, QStringLiteral("City"))->setText(QStringLiteral("Springdale"));
+    edit(&form, QStringLiteral("Zip"))->setText(QStringLiteral("12345"));
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    QCOMPARE(w.world.ui.texts(), QStringList());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    const QVariant stored = w.nameValue(form.NameID(), QStringLiteral("USER4"));
+    QCOMPARE(stored.isNull(), user4.isNull());
+    QCOMPARE(stored.toString(), user4.toString());
 }
 
 void TestNamesForms::maskedNumbers_data()

@@ -418,6 +418,33 @@ private slots:
         }
     }
 
+    // A cycle after the delivered limits (2016 has a period and no LIMITS rows): a
+    // contribution far above any earlier limit is stored, and the entry says once
+    // that the cycle has no known limits, however many entries follow.
+    void cycleWithoutLimitsStoresAndSaysSoOnce()
+    {
+        TEntryWorld w;
+        w.dm->OptData().SetCurrentCycle(2016);
+        w.dm->OptData().SetCurrentPeriod(1);
+        const QDate inPeriod(2015, 3, 2);
+        w.addRow(1, 210, 100, dollars("2000"), QDate(2015, 1, 5));
+        auto entry = w.open(TransTypeIndividualContribution);
+        typeEntry(*entry, 1, inPeriod, "900");
+        QVERIFY(entry->SaveEntry());
+        const QString said = QStringLiteral("No contribution limits are known for the 2016 "
+                                            "election cycle: contributions are not checked "
+                                            "against a limit.");
+        QCOMPARE(w.world.ui.texts(), QStringList{said});
+        typeEntry(*entry, 7, inPeriod, "4000");
+        QVERIFY(entry->SaveEntry());
+        auto inKind = w.open(TransTypeInKindContribution);
+        typeEntry(*inKind, 1, inPeriod, "700", QStringLiteral("Printing"));
+        inKind->SetExpendImmediately(false);
+        QVERIFY(inKind->SaveEntry());
+        QCOMPARE(w.world.ui.texts(), QStringList{said}); // a new window says it again, once
+        QCOMPARE(w.count(QStringLiteral("CREDITACCOUNTID = 100")), 4);
+    }
+
     void overLimitSavedWithoutTheWarning_data()
     {
         QTest::addColumn<int>("committeeType");
