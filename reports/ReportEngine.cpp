@@ -285,6 +285,11 @@ int TRecordSetView::RowCount() const
     return m_set ? m_set->RecordCount() : 0;
 }
 
+QStringList TRecordSetView::FieldNames() const
+{
+    return m_set ? m_set->FieldNames() : QStringList();
+}
+
 QVariant TRecordSetView::Value(int row, const QString &field) const
 {
     const int index = m_set ? m_set->FieldIndex(field) : -1;
@@ -300,14 +305,24 @@ void TRowsView::AddRow(const QVariantMap &row)
     m_rows.append(values);
 }
 
+int TRowsView::FieldIndex(const QString &field) const
+{
+    // a field is found by its own name first: "Balance" and "BALANCE" may both be there
+    const int exact = int(m_fields.indexOf(field));
+    if (exact >= 0)
+        return exact;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 QVariant TRowsView::Value(int row, const QString &field) const
 {
     if (row < 0 || row >= m_rows.size())
         return QVariant();
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
-            return m_rows.at(row).value(i);
-    return QVariant();
+    const int index = FieldIndex(field);
+    return index < 0 ? QVariant() : m_rows.at(row).value(index);
 }
 
 // ---- item kinds, context, clock -------------------------------------------------------

@@ -96,7 +96,10 @@ class TReportView
 public:
     virtual ~TReportView() = default;
     virtual int RowCount() const = 0;
+    // The value of a field: the field of exactly that name, else the first whose
+    // name differs only in case.
     virtual QVariant Value(int row, const QString &field) const = 0;
+    virtual QStringList FieldNames() const = 0;
 };
 
 // A view over a record set's visible rows (the window's rows in the order shown).
@@ -106,6 +109,7 @@ public:
     explicit TRecordSetView(const TRecordSet *set) : m_set(set) {}
     int RowCount() const override;
     QVariant Value(int row, const QString &field) const override;
+    QStringList FieldNames() const override;
 
 private:
     const TRecordSet *m_set;
@@ -124,8 +128,11 @@ public:
     void AddRow(const QVariantMap &row);
     int RowCount() const override { return int(m_rows.size()); }
     QVariant Value(int row, const QString &field) const override;
+    QStringList FieldNames() const override { return m_fields; }
 
 private:
+    int FieldIndex(const QString &field) const;
+
     QStringList m_fields;
     QList<QVariantList> m_rows;
 };

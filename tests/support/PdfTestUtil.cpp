@@ -58,8 +58,8 @@ QList<TPdfWord> PdfWords(const QString &file, int page)
             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
              QStringLiteral("-l"), QString::number(page), file, QStringLiteral("-")});
     static const QRegularExpression re(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
-                       "yMax=\"[0-9.]+\">([^<]*)</word>"));
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
     QList<TPdfWord> words;
     auto it = re.globalMatch(out);
     while (it.hasNext()) {
@@ -67,7 +67,9 @@ QList<TPdfWord> PdfWords(const QString &file, int page)
         TPdfWord w;
         w.left = m.captured(1).toDouble() / 72.0;
         w.top = m.captured(2).toDouble() / 72.0;
-        w.text = m.captured(3)
+        w.right = m.captured(3).toDouble() / 72.0;
+        w.bottom = m.captured(4).toDouble() / 72.0;
+        w.text = m.captured(5)
                      .replace(QLatin1String("&amp;"), QLatin1String("&"))
                      .replace(QLatin1String("&quot;"), QLatin1String("\""))
                      .replace(QLatin1String("&apos;"), QLatin1String("'"))

@@ -6,7 +6,8 @@
 struct TPdfWord
 {
     QString text;
-    double left = 0, top = 0; // inches from the page's top left corner
+    double left = 0, top = 0;     // inches from the page's top left corner
+    double right = 0, bottom = 0; // the far corner of the word's box
 };
 
 // The number of pages (pdfinfo); -1 when the file is no PDF.
