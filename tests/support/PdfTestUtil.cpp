@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 QString run(const QString &program, const QStringList &args)
 {
@@ -88,4 +90,33 @@ TPdfWord FindPdfWord(const QList<TPdfWord> &words, const QString &text, int occu
     TPdfWord none;
     none.left = -1;
     return none;
+}
+
+QStringList PdfOverlappingWords(const QString &file, int page)
+{
+    // half a point: boxes that only touch, or share an edge, do not count
+    constexpr double Hair = 0.5 / 72.0;
+    const auto box = [](const TPdfWord &w) {
+        return QStringLiteral("'%1' [%2, %3 - %4, %5]")
+            .arg(w.text)
+            .arg(w.left, 0, 'f', 3)
+            .arg(w.top, 0, 'f', 3)
+            .arg(w.right, 0, 'f', 3)
+            .arg(w.bottom, 0, 'f', 3);
+    };
+    QStringList found;
+    const int first = page > 0 ? page : 1;
+    const int last = page > 0 ? page : PdfPageCount(file);
+    for (int p = first; p <= last; ++p) {
+        const QList<TPdfWord> words = PdfWords(file, p);
+        for (qsizetype i = 0; i < words.size(); ++i)
+            for (qsizetype j = i + 1; j < words.size(); ++j) {
+                const TPdfWord &a = words.at(i), &b = words.at(j);
+                const double across = std::min(a.right, b.right) - std::max(a.left, b.left);
+                const double down = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+                if (across > Hair && down > Hair)
+                    found << QStringLiteral("page %1: %2 over %3").arg(p).arg(box(a), box(b));
+            }
+    }
+    return found;
 }
