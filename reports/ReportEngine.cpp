@@ -71,7 +71,8 @@ TReportAlign alignOf(QChar c)
     return TReportAlign::Left;
 }
 
-// "10", "20bc", "6blw": size, then b (bold), l/r/c (alignment), w (printed whole).
+// "10", "20bc", "6blw": size, then b (bold), l/r/c (alignment), w (printed whole),
+// f (a smaller size where the text is wider than its width).
 void readFont(const QString &spec, TLayoutItem &item)
 {
     int i = 0;
@@ -85,6 +86,8 @@ void readFont(const QString &spec, TLayoutItem &item)
             item.bold = true;
         else if (c == QLatin1Char('w'))
             item.whole = true;
+        else if (c == QLatin1Char('f'))
+            item.fit = true;
         else
             item.align = alignOf(c);
     }
@@ -187,7 +190,8 @@ std::function<QDateTime()> &reportClock()
 // A text over several lines, wrapped at word boundaries within its width.
 bool isMemo(const TLayoutItem &item)
 {
-    return item.kind == QLatin1String("memo") || item.kind == QLatin1String("textmemo");
+    return item.kind == QLatin1String("memo") || item.kind == QLatin1String("textmemo") ||
+           item.kind == QLatin1String("parammemo");
 }
 
 // The text an item prints at the current rows.
@@ -195,7 +199,7 @@ QString itemText(const TLayoutItem &item, const TReportContext &ctx)
 {
     if (item.kind == QLatin1String("text") || item.kind == QLatin1String("textmemo"))
         return item.text;
-    if (item.kind == QLatin1String("param"))
+    if (item.kind == QLatin1String("param") || item.kind == QLatin1String("parammemo"))
         return ctx.Param(item.text);
     if (item.kind == QLatin1String("data") || item.kind == QLatin1String("memo"))
         return TlvFormat::ValueText(item.view.isEmpty() ? ctx.FieldValue(item.text)
@@ -285,6 +289,11 @@ int TRecordSetView::RowCount() const
     return m_set ? m_set->RecordCount() : 0;
 }
 
+QStringList TRecordSetView::FieldNames() const
+{
+    return m_set ? m_set->FieldNames() : QStringList();
+}
+
 QVariant TRecordSetView::Value(int row, const QString &field) const
 {
     const int index = m_set ? m_set->FieldIndex(field) : -1;
@@ -300,14 +309,24 @@ void TRowsView::AddRow(const QVariantMap &row)
     m_rows.append(values);
 }
 
+int TRowsView::FieldIndex(const QString &field) const
+{
+    // a field is found by its own name first: "Balance" and "BALANCE" may both be there
+    const int exact = int(m_fields.indexOf(field));
+    if (exact >= 0)
+        return exact;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 QVariant TRowsView::Value(int row, const QString &field) const
 {
     if (row < 0 || row >= m_rows.size())
         return QVariant();
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
-            return m_rows.at(row).value(i);
-    return QVariant();
+    const int index = FieldIndex(field);
+    return index < 0 ? QVariant() : m_rows.at(row).value(index);
 }
 
 // ---- item kinds, context, clock -------------------------------------------------------
@@ -378,15 +397,13 @@ QDateTime Now()
 namespace TReportText {
 
 namespace {
-// The longest start of text whose width (without its last character when
-// partly is true) stays within w units.
-int fitting(const QFontMetricsF &fm, const QString &text, double w, bool partly)
+// The longest start of text whose width stays within w units.
+int fitting(const QFontMetricsF &fm, const QString &text, double w)
 {
     int lo = 0, hi = int(text.size());
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        const double adv = fm.horizontalAdvance(text.left(partly ? mid - 1 : mid));
-        if (partly ? adv < w : adv <= w)
+        if (fm.horizontalAdvance(text.left(mid)) <= w)
             lo = mid;
         else
             hi = mid - 1;
@@ -401,7 +418,7 @@ QString Cut(const QString &text, double size, bool bold, double width)
     const double w = toUnits(width);
     if (fm.horizontalAdvance(text) <= w)
         return text;
-    return text.left(fitting(fm, text, w, true));
+    return text.left(fitting(fm, text, w));
 }
 
 QStringList Wrap(const QString &text, double size, bool bold, double width)
@@ -426,7 +443,7 @@ QStringList Wrap(const QString &text, double size, bool bold, double width)
             // a word wider than the line is broken between characters
             QString rest = word;
             while (fm.horizontalAdvance(rest) > w && rest.size() > 1) {
-                QString part = rest.left(fitting(fm, rest, w, false));
+                QString part = rest.left(fitting(fm, rest, w));
                 if (part.isEmpty())
                     part = rest.left(1);
                 lines << part;
@@ -437,6 +454,15 @@ QStringList Wrap(const QString &text, double size, bool bold, double width)
         lines << line;
     }
     return lines;
+}
+
+double FittingSize(const QString &text, double size, bool bold, double width)
+{
+    double fitting = size;
+    while (fitting > MinimumFitSize &&
+           fontOf(fitting, bold).metrics->horizontalAdvance(text) > toUnits(width))
+        fitting = std::max(MinimumFitSize, fitting - 0.5);
+    return fitting;
 }
 
 double LineHeight(double size, bool bold)
@@ -587,10 +613,14 @@ void TReportDocument::paintItems(QPainter &p, const QList<TLayoutItem> &items, d
             text = itemText(item, ctx);
         if (text.isEmpty())
             continue;
-        const TFontCache &fc = fontOf(item.size, item.bold);
+        // an amount too wide for its cell prints smaller, on the same baseline
+        const double size = item.fit && !isMemo(item)
+                                ? TReportText::FittingSize(text, item.size, item.bold, item.width)
+                                : item.size;
+        const TFontCache &fc = fontOf(size, item.bold);
         p.setFont(fc.font);
         p.setPen(Qt::black);
-        const double ascent = fc.metrics->ascent();
+        const double ascent = fontOf(item.size, item.bold).metrics->ascent();
         QStringList lines;
         if (isMemo(item))
             lines = TReportText::Wrap(text, item.size, item.bold, item.width);
@@ -600,14 +630,13 @@ void TReportDocument::paintItems(QPainter &p, const QList<TLayoutItem> &items, d
                         .split(QLatin1Char('\n'));
         else
             lines << text;
-        // fixed texts print whole; a data text is cut at its width (a character
-        // that starts inside it is kept)
+        // fixed texts print whole; a data text is cut at its width
         const bool cut = !item.whole && item.kind != QLatin1String("text") &&
                          item.kind != QLatin1String("textmemo");
         double lineY = toUnits(y);
         for (QString line : lines) {
             if (cut)
-                line = TReportText::Cut(line, item.size, item.bold, item.width);
+                line = TReportText::Cut(line, size, item.bold, item.width);
             const double adv = fc.metrics->horizontalAdvance(line);
             double lx = toUnits(x);
             if (item.align == TReportAlign::Right)

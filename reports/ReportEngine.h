@@ -23,14 +23,15 @@ enum class TReportAlign { Left, Right, Center };
 // One printable item of a layout.
 struct TLayoutItem
 {
-    QString
-        kind; // "text", "data", "param", "memo", "box", "hline", "vline", "copy", "pageinfo", ...
+    QString kind; // "text", "data", "param", "memo", "textmemo", "parammemo", "box", "hline",
+                  // "vline", "copy", "pageinfo", ...
     double top = 0, left = 0, width = 0, height = 0;
     QString text; // fixed text, "view.field", parameter or section name
     double size = 10;
     bool bold = false;
     TReportAlign align = TReportAlign::Left;
     bool whole = false;  // printed whole past its width (else cut at it)
+    bool fit = false;    // printed smaller where it is wider than its width
     QString format;      // the picture of a number or date
     QColor fill;         // boxes: invalid means no fill
     double pen = 1;      // boxes and rules: stroke in points (0: none)
@@ -96,7 +97,10 @@ class TReportView
 public:
     virtual ~TReportView() = default;
     virtual int RowCount() const = 0;
+    // The value of a field: the field of exactly that name, else the first whose
+    // name differs only in case.
     virtual QVariant Value(int row, const QString &field) const = 0;
+    virtual QStringList FieldNames() const = 0;
 };
 
 // A view over a record set's visible rows (the window's rows in the order shown).
@@ -106,6 +110,7 @@ public:
     explicit TRecordSetView(const TRecordSet *set) : m_set(set) {}
     int RowCount() const override;
     QVariant Value(int row, const QString &field) const override;
+    QStringList FieldNames() const override;
 
 private:
     const TRecordSet *m_set;
@@ -124,8 +129,11 @@ public:
     void AddRow(const QVariantMap &row);
     int RowCount() const override { return int(m_rows.size()); }
     QVariant Value(int row, const QString &field) const override;
+    QStringList FieldNames() const override { return m_fields; }
 
 private:
+    int FieldIndex(const QString &field) const;
+
     QStringList m_fields;
     QList<QVariantList> m_rows;
 };
@@ -224,12 +232,16 @@ private:
 
 // Text helpers of the engine (pure; exposed for tests).
 namespace TReportText {
-// The start of text whose characters begin within width inches at this font
-// (the last one may run past it: the painting clips it).
+// The longest start of text that fits whole within width inches at this font:
+// nothing of it runs past the width.
 QString Cut(const QString &text, double size, bool bold, double width);
 // text broken into lines of at most width inches, at word boundaries (a word
 // wider than the width is broken between characters); line breaks kept.
 QStringList Wrap(const QString &text, double size, bool bold, double width);
+// The size, in steps of half a point down to MinimumFitSize, at which text
+// fits within width inches (size itself when it fits).
+inline constexpr double MinimumFitSize = 6;
+double FittingSize(const QString &text, double size, bool bold, double width);
 // The height of one line of text at this font, in inches.
 double LineHeight(double size, bool bold);
 } // namespace TReportText

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 class TestReportForFilingPdf : public QObject
 {
@@ -82,6 +83,19 @@ void TestReportForFilingPdf::juneReportToPdf()
     }
     QVERIFY(PdfRawText(file, 3).contains(QStringLiteral("New Balance")));
     QVERIFY(PdfRawText(file).contains(QStringLiteral("$650.00")));
+    // F-3: each bill's balance in its row, then the total, down the Balance column
+    QVERIFY(PdfRawText(file, 8).contains(QStringLiteral("Outstanding Debts")));
+    QList<TPdfWord> balances;
+    for (const TPdfWord &w : PdfWords(file, 8))
+        if (w.text.startsWith(QLatin1Char('$')) && qAbs(w.right - (0.40 + 6.75 + 0.90)) < 0.03)
+            balances << w;
+    std::sort(balances.begin(), balances.end(),
+              [](const TPdfWord &a, const TPdfWord &b) { return a.top < b.top; });
+    QStringList column;
+    for (const TPdfWord &w : balances)
+        column << w.text;
+    qInfo("F-3 Balance column: %s", qPrintable(column.join(QStringLiteral(", "))));
+    QCOMPARE(column, (QStringList{"$70.00", "$100.00", "$170.00"}));
     QVERIFY(world.ui.shown.isEmpty());
     SetUserInteraction(nullptr);
 }

@@ -292,7 +292,8 @@ void TestAccountsList::printsTheListing()
     QVERIFY(text.contains(QStringLiteral("$570.00")));
     QVERIFY(text.contains(QStringLiteral("Liability")));
     QVERIFY(!text.contains(QStringLiteral("Qualifying Contribution Fund")));
-    QCOMPARE(PdfRawText(file, 1).count(TTLVReportPrinting::LicenseeText()), 2);
+    // in the version line (wrapped within its part of the footer) and in the centre
+    QCOMPARE(PdfRawText(file, 1).simplified().count(TTLVReportPrinting::LicenseeText()), 2);
     const QList<TPdfWord> words = PdfWords(file, 1);
     const TPdfWord first = FindPdfWord(words, QStringLiteral("001"));
     QVERIFY(qAbs(first.left - 0.43) < 0.05);

@@ -163,6 +163,7 @@ private slots:
     void juneReportPages();
     void juneReportPlaces_data();
     void juneReportPlaces();
+    void f3RowPrintsEachBillsFigures();
     void emptyCommitteeIsTwoPages();
     void scheduleOverTwoPages();
     void independentExpenditure_data();
@@ -267,6 +268,36 @@ void TestPeriodReportPrint::juneReportPlaces()
         delete world;
         world = nullptr;
     }
+}
+
+void TestPeriodReportPrint::f3RowPrintsEachBillsFigures()
+{
+    // The F-3 rows hold the running total BALANCE (empty there) beside each
+    // bill's own Balance: every cell of the row prints the bill's figure.
+    TReportWorld w;
+    const QString file = w.render(juneReport());
+    QCOMPARE(pageTitle(file, 8), QStringLiteral("F-3"));
+    const QList<TPdfWord> words = PdfWords(file, 8);
+    const double rowTop = 1.28 + 0.20 + 0.01;
+    struct TCell
+    {
+        const char *column;
+        const char *value;
+        double right; // the right edge of the cell's text
+    };
+    const TCell cells[] = {{"Prior Bal", "$60.00", 0.40 + 3.75 + 0.90},
+                           {"This Period", "$200.00", 0.40 + 4.75 + 0.90},
+                           {"Pay/Credit", "$90.00", 0.40 + 5.75 + 0.90},
+                           {"Balance", "$170.00", 0.40 + 6.75 + 0.90}};
+    for (const TCell &c : cells) {
+        bool found = false;
+        for (const TPdfWord &word : words)
+            found = found || (word.text == QLatin1String(c.value) &&
+                              qAbs(word.top - rowTop) < 0.05 && qAbs(word.right - c.right) < 0.05);
+        QVERIFY2(found, c.column);
+    }
+    // the total under the Balance column as well
+    QVERIFY(PdfRawText(file, 8).contains(QStringLiteral("Total $170.00")));
 }
 
 void TestPeriodReportPrint::emptyCommitteeIsTwoPages()

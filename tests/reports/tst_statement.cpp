@@ -124,7 +124,7 @@ void TestStatement::statementPrintsWholeValues()
     for (const char *expected :
          {"Secretary of State", "POLITICAL COMMITTEE", "STATEMENT OF ORGANIZATION",
           "Initial Registration", "NAME OF POLITICAL COMMITTEE", "K.R.S. 16-902(C).",
-          // whole values, far past their one-inch boxes
+          // whole values, as wide as their boxes let them be
           "1 Main Street, Suite 2, SPRINGDALE, KV 40001-1234", // the text tool keeps one blank
           "School District Number Eleven of the County", "Candidate Committee", "Governor",
           "Calloway", "Independent", "2014", "Chair O'Hara", "committee@example.org",
@@ -134,9 +134,9 @@ void TestStatement::statementPrintsWholeValues()
                      text.simplified().contains(QLatin1String(expected)),
                  expected); // sentences wrap over lines
     QVERIFY(text.contains(QStringLiteral("Friends of \"Jane\" & Señor Café WWW")));
-    // the committee name and the institutions are cut at their boxes
+    // the committee name is cut at its box; the bank's name fits in its own
     QVERIFY(!text.contains(name));
-    QVERIFY(!text.contains(QStringLiteral("First National Bank of Kavala")));
+    QVERIFY(text.contains(QStringLiteral("First National Bank of Kavala")));
     QVERIFY(text.contains(QStringLiteral("Page 1/1")));
     QVERIFY(!text.contains(QStringLiteral("REGISTRATION")));
     // the mailing address has no line 1: nothing printed for it

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 QString run(const QString &program, const QStringList &args)
 {
@@ -58,8 +60,8 @@ QList<TPdfWord> PdfWords(const QString &file, int page)
             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
              QStringLiteral("-l"), QString::number(page), file, QStringLiteral("-")});
     static const QRegularExpression re(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
-                       "yMax=\"[0-9.]+\">([^<]*)</word>"));
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
     QList<TPdfWord> words;
     auto it = re.globalMatch(out);
     while (it.hasNext()) {
@@ -67,7 +69,9 @@ QList<TPdfWord> PdfWords(const QString &file, int page)
         TPdfWord w;
         w.left = m.captured(1).toDouble() / 72.0;
         w.top = m.captured(2).toDouble() / 72.0;
-        w.text = m.captured(3)
+        w.right = m.captured(3).toDouble() / 72.0;
+        w.bottom = m.captured(4).toDouble() / 72.0;
+        w.text = m.captured(5)
                      .replace(QLatin1String("&amp;"), QLatin1String("&"))
                      .replace(QLatin1String("&quot;"), QLatin1String("\""))
                      .replace(QLatin1String("&apos;"), QLatin1String("'"))
@@ -86,4 +90,33 @@ TPdfWord FindPdfWord(const QList<TPdfWord> &words, const QString &text, int occu
     TPdfWord none;
     none.left = -1;
     return none;
+}
+
+QStringList PdfOverlappingWords(const QString &file, int page)
+{
+    // half a point: boxes that only touch, or share an edge, do not count
+    constexpr double Hair = 0.5 / 72.0;
+    const auto box = [](const TPdfWord &w) {
+        return QStringLiteral("'%1' [%2, %3 - %4, %5]")
+            .arg(w.text)
+            .arg(w.left, 0, 'f', 3)
+            .arg(w.top, 0, 'f', 3)
+            .arg(w.right, 0, 'f', 3)
+            .arg(w.bottom, 0, 'f', 3);
+    };
+    QStringList found;
+    const int first = page > 0 ? page : 1;
+    const int last = page > 0 ? page : PdfPageCount(file);
+    for (int p = first; p <= last; ++p) {
+        const QList<TPdfWord> words = PdfWords(file, p);
+        for (qsizetype i = 0; i < words.size(); ++i)
+            for (qsizetype j = i + 1; j < words.size(); ++j) {
+                const TPdfWord &a = words.at(i), &b = words.at(j);
+                const double across = std::min(a.right, b.right) - std::max(a.left, b.left);
+                const double down = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+                if (across > Hair && down > Hair)
+                    found << QStringLiteral("page %1: %2 over %3").arg(p).arg(box(a), box(b));
+            }
+    }
+    return found;
 }
