@@ -363,7 +363,7 @@ void TMainForm::StartupMessage()
         return;
     guarded([this] {
         FixFileridDash();
-        CheckForUpdates();
+        StartupUpdateCheck();
     });
 }
 
@@ -847,19 +847,46 @@ void TMainForm::ChangeFilerid1Click()
 int TMainForm::CheckForUpdates()
 {
     const int r = UpdatesAvailableHook ? UpdatesAvailableHook() : -1;
-    if (r == 1 &&
+    OfferUpdates(r);
+    return r;
+}
+
+void TMainForm::OfferUpdates(int checkResult)
+{
+    if (checkResult == 1 &&
         MessageDlg(QStringLiteral("There are updates available for the software.\r"
                                   "Would you like to update the software now?"),
                    TMsgKind::Information, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes &&
         RunUpdaterHook)
         RunUpdaterHook();
-    return r;
+}
+
+namespace {
+int dataModuleUpdatesAvailable()
+{
+    return g_dm ? g_dm->UpdatesAvailable() : -1;
+}
+} // namespace
+
+void TMainForm::StartupUpdateCheck()
+{
+    // a check put in place of the data module's (by a test) runs as it is
+    const auto *own = UpdatesAvailableHook.target<int (*)()>();
+    if (!own || *own != &dataModuleUpdatesAvailable || !m_dm) {
+        CheckForUpdates();
+        return;
+    }
+    QPointer<TMainForm> self(this);
+    m_dm->StartUpdateCheck([self](int result) {
+        if (self && !self->m_closed)
+            guarded([&self, result] { self->OfferUpdates(result); });
+    });
 }
 
 void TMainForm::InstallUpdateHooks()
 {
     if (!UpdatesAvailableHook)
-        UpdatesAvailableHook = [] { return g_dm ? g_dm->UpdatesAvailable() : -1; };
+        UpdatesAvailableHook = &dataModuleUpdatesAvailable;
     if (!RunUpdaterHook)
         RunUpdaterHook = [] {
             if (MainForm)
@@ -885,6 +912,8 @@ void TMainForm::CheckforUpdate1Click()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    if (m_dm) // the start's update check, if it still runs, ends with the window
+        m_dm->CancelUpdateCheck();
     if (!m_closed && m_dm && !m_startFailed) {
         m_closed = true;
         guarded([this] { FormCloseQuery(); });

@@ -66,6 +66,9 @@ public:
     void FixFileridDash();
     // -1 the check failed, 0 no update, 1 updates available (and offered).
     int CheckForUpdates();
+    // The start's check: run from the event loop, so that the window stays usable
+    // meanwhile; closing the window ends it.
+    void StartupUpdateCheck();
     // Deletes a committee chosen by the user (after the question), reports it and
     // reads the committee list again. true when it was deleted.
     bool DeleteCommittee(const QString &filerId);
@@ -186,6 +189,8 @@ private:
     std::function<QDate()> m_today;
     void FormCreate();
     static void InstallUpdateHooks();
+    // Offers the updater when the check found updates.
+    void OfferUpdates(int checkResult);
     bool FormCloseQuery();
     void FormClose();
     void BuildMenus();

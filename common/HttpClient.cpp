@@ -6,13 +6,40 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
+
+// The state of one transfer. Its connections are made with `context`, so they
+// end with it; it is freed when its end has been delivered.
+struct THttpClient::TTransfer
+{
+    QNetworkReply *reply = nullptr;
+    QIODevice *target = nullptr;
+    TDoneEvent done;
+    THttpReply result;
+    QObject context;
+    QTimer timer;    // the connect time-out, then the read time-out
+    QTimer deadline; // the whole exchange
+    QByteArray method;
+    QString timeoutText;
+    bool connected = false; // the request is sent: the read time-out applies
+    bool begun = false;
+    bool writeFailed = false;
+    QString writeError;
+    bool authAnswered = false;
+    qint64 announced = -1; // the announced body length, -1 when none
+    bool finished = false;
+};
 
 THttpClient::THttpClient() : m_manager(new QNetworkAccessManager) {}
 
 THttpClient::~THttpClient()
 {
-    delete m_manager;
+    QNetworkReply *reply = m_transfer ? m_transfer->reply : nullptr;
+    m_transfer.reset(); // its connections end with it: nothing is delivered
+    if (reply)
+        reply->abort();
+    delete m_manager; // also the replies still waiting to be deleted
 }
 
 THttpReply THttpClient::Get(const QUrl &url, QIODevice *target)
@@ -22,17 +49,55 @@ THttpReply THttpClient::Get(const QUrl &url, QIODevice *target)
     return Execute(request, target);
 }
 
-void THttpClient::abort()
-{
-    m_abortRequested = true;
-    if (m_reply)
-        m_reply->abort();
-}
-
 THttpReply THttpClient::Execute(const THttpRequest &request, QIODevice *target)
 {
     THttpReply result;
-    m_abortRequested = false;
+    bool ended = false;
+    QEventLoop loop;
+    Start(request, target, [&](const THttpReply &reply) {
+        result = reply;
+        ended = true;
+        loop.quit();
+    });
+    TTransfer *mine = m_transfer.get();
+    if (!ended)
+        loop.exec(options.allowUserInput ? QEventLoop::AllEvents
+                                         : QEventLoop::ExcludeUserInputEvents);
+    if (!ended) {
+        // the application is quitting and ended every loop: the transfer goes with it
+        if (m_transfer.get() == mine) {
+            m_transfer->done = nullptr;
+            abort();
+            m_transfer.reset();
+        }
+        result.aborted = true;
+        result.statusText = QStringLiteral("Transfer cancelled.");
+    }
+    return result;
+}
+
+void THttpClient::abort()
+{
+    TTransfer *t = m_transfer.get();
+    if (!t || t->finished)
+        return;
+    t->result.aborted = true;
+    t->reply->abort();
+    finish(); // abort() has normally finished it already
+}
+
+void THttpClient::Start(const THttpRequest &request, QIODevice *target, TDoneEvent done)
+{
+    if (m_transfer) { // abandoned: its end is never delivered
+        m_transfer->done = nullptr;
+        abort();
+        m_transfer.reset();
+    }
+    m_transfer = std::make_unique<TTransfer>();
+    TTransfer *t = m_transfer.get();
+    t->target = target;
+    t->done = std::move(done);
+    t->method = request.method;
 
     QNetworkRequest req(request.url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -41,6 +106,8 @@ THttpReply THttpClient::Execute(const THttpRequest &request, QIODevice *target)
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     req.setRawHeader("Accept", options.accept);
+    // the body as sent, so that its length can be held against the announced one
+    req.setRawHeader("Accept-Encoding", "identity");
     req.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(options.userAgent));
     for (const auto &h : request.headers)
         req.setRawHeader(h.first, h.second);
@@ -53,112 +120,184 @@ THttpReply THttpClient::Execute(const THttpRequest &request, QIODevice *target)
     status(QStringLiteral("Connecting to ") + request.url.host() +
            (request.url.port() > 0 ? QLatin1Char(':') + QString::number(request.url.port())
                                    : QString()));
-    QNetworkReply *reply = m_manager->sendCustomRequest(req, request.method, request.body);
-    m_reply = reply;
-    bool authAnswered = false;
-    const QMetaObject::Connection authConnection =
-        QObject::connect(m_manager, &QNetworkAccessManager::authenticationRequired, m_manager,
-                         [&](QNetworkReply *asking, QAuthenticator *authenticator) {
-                             // one answer: a second question means the credentials were refused
-                             if (asking != reply || authAnswered || options.userName.isEmpty())
-                                 return;
-                             authAnswered = true;
-                             authenticator->setUser(options.userName);
-                             authenticator->setPassword(options.password);
-                         });
+    QNetworkReply *reply = request.method == "GET" && request.body.isEmpty()
+                               ? m_manager->get(req)
+                               : m_manager->sendCustomRequest(req, request.method, request.body);
+    t->reply = reply;
+    // the answer comes no faster than it is taken: a flood stays in the socket
+    reply->setReadBufferSize(256 * 1024);
 
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool begun = false;
-    bool writeFailed = false;
-    QString writeError;
+    QObject::connect(m_manager, &QNetworkAccessManager::authenticationRequired, &t->context,
+                     [this, t](QNetworkReply *asking, QAuthenticator *authenticator) {
+                         // one answer: a second question means the credentials were refused
+                         if (asking != t->reply || t->authAnswered || options.userName.isEmpty())
+                             return;
+                         t->authAnswered = true;
+                         authenticator->setUser(options.userName);
+                         authenticator->setPassword(options.password);
+                     });
 
-    auto restartIdle = [&] { timer.start(options.idleTimeoutMs); };
-    auto begin = [&] {
-        if (begun)
+    const int idleMs = options.idleTimeoutMs;
+    const qint64 limit = options.maxReplyBytes;
+    const auto connectedNow = [t, idleMs] {
+        t->connected = true;
+        t->timer.start(idleMs);
+    };
+    const auto begin = [this, t] {
+        if (t->begun)
             return;
-        begun = true;
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        const qint64 max = length.isValid() ? length.toLongLong() : 0;
+        t->begun = true;
         if (OnWorkBegin)
-            OnWorkBegin(max);
+            OnWorkBegin(qMax<qint64>(0, t->announced));
+    };
+    const auto tooLarge = [this, t] {
+        t->result.tooLarge = true;
+        t->reply->abort();
+        finish();
     };
 
-    QObject::connect(reply, &QNetworkReply::requestSent, &loop, restartIdle);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64 total) {
-        restartIdle();
-        if (OnUpload && total > 0)
-            OnUpload(sent, total);
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        restartIdle();
-        const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        status(QStringLiteral("HTTP %1 %2")
-                   .arg(code)
-                   .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
-                            .toString()
-                            .trimmed()));
-        if (code >= 200 && code < 300)
+    QObject::connect(reply, &QNetworkReply::requestSent, &t->context, connectedNow);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &t->context,
+                     [this, t, connectedNow](qint64 sent, qint64 total) {
+                         if (t->finished)
+                             return;
+                         connectedNow();
+                         if (OnUpload && total > 0)
+                             OnUpload(sent, total);
+                     });
+    QObject::connect(
+        reply, &QNetworkReply::metaDataChanged, &t->context,
+        [t, connectedNow, status, begin, tooLarge, limit] {
+            if (t->finished)
+                return;
+            connectedNow();
+            const int code = t->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            status(QStringLiteral("HTTP %1 %2")
+                       .arg(code)
+                       .arg(t->reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
+                                .toString()
+                                .trimmed()));
+            // a status handler that lets events through may have seen the transfer end
+            if (t->finished || code < 200 || code >= 300)
+                return;
+            const QVariant length = t->reply->header(QNetworkRequest::ContentLengthHeader);
+            t->announced = length.isValid() ? length.toLongLong() : -1;
+            if (limit > 0 && t->announced > limit)
+                return tooLarge();
             begin();
+        });
+    QObject::connect(reply, &QNetworkReply::readyRead, &t->context,
+                     [this, t, connectedNow, begin, tooLarge, limit] {
+                         if (t->finished)
+                             return;
+                         connectedNow();
+                         const int code =
+                             t->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                         const QByteArray chunk = t->reply->readAll();
+                         if (code < 200 || code >= 300 || t->writeFailed || t->finished)
+                             return; // an error page is not the body asked for
+                         if (limit > 0 && t->result.bytes + chunk.size() > limit)
+                             return tooLarge();
+                         begin();
+                         if (t->finished)
+                             return;
+                         if (t->target && t->target->write(chunk) != chunk.size()) {
+                             t->writeFailed = true;
+                             t->writeError = t->target->errorString();
+                             t->reply->abort();
+                             finish();
+                             return;
+                         }
+                         t->result.bytes += chunk.size();
+                         if (OnWork)
+                             OnWork(t->result.bytes);
+                     });
+    QObject::connect(reply, &QNetworkReply::finished, &t->context, [this] { finish(); });
+    QObject::connect(&t->timer, &QTimer::timeout, &t->context, [this, t] {
+        t->result.timedOut = true;
+        t->timeoutText =
+            t->connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
+        t->reply->abort();
+        finish();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        restartIdle();
-        const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray chunk = reply->readAll();
-        if (code < 200 || code >= 300 || writeFailed)
-            return; // an error page is not the body asked for
-        begin();
-        if (target && target->write(chunk) != chunk.size()) {
-            writeFailed = true;
-            writeError = target->errorString();
-            reply->abort();
-            return;
-        }
-        result.bytes += chunk.size();
-        if (OnWork)
-            OnWork(result.bytes);
+    QObject::connect(&t->deadline, &QTimer::timeout, &t->context, [this, t] {
+        t->result.timedOut = true;
+        t->timeoutText = QStringLiteral("The exchange took longer than %1 s.")
+                             .arg(QString::number(options.deadlineMs / 1000.0));
+        t->reply->abort();
+        finish();
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        result.timedOut = true;
-        reply->abort();
-    });
+    t->timer.setSingleShot(true);
+    t->deadline.setSingleShot(true);
+    t->timer.start(options.connectTimeoutMs);
+    if (options.deadlineMs > 0)
+        t->deadline.start(options.deadlineMs);
+}
 
-    timer.start(options.connectTimeoutMs);
-    if (!reply->isFinished())
-        loop.exec(options.allowUserInput ? QEventLoop::AllEvents
-                                         : QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
+void THttpClient::finish()
+{
+    TTransfer *t = m_transfer.get();
+    if (!t || t->finished)
+        return;
+    t->finished = true;
+    t->timer.stop();
+    t->deadline.stop();
+    QNetworkReply *reply = t->reply;
+    THttpReply &result = t->result;
 
     result.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.location = reply->rawHeader("Location");
     const QNetworkReply::NetworkError error = reply->error();
-    result.aborted = m_abortRequested;
+    const bool success = result.statusCode >= 200 && result.statusCode < 300;
     if (result.timedOut) {
         result.statusCode = 0;
-        result.statusText = QStringLiteral("Read timed out.");
+        result.statusText = t->timeoutText;
     } else if (result.aborted) {
         result.statusText = QStringLiteral("Transfer cancelled.");
-    } else if (writeFailed) {
-        result.statusText = writeError;
+    } else if (result.tooLarge) {
+        result.statusText =
+            QStringLiteral("The answer is larger than %1 bytes.").arg(options.maxReplyBytes);
+    } else if (t->writeFailed) {
+        result.statusText = t->writeError;
     } else if (result.statusCode != 0) {
         result.statusText =
             reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
-        if (error != QNetworkReply::NoError && result.statusCode >= 200 && result.statusCode < 300)
-            result.statusText = reply->errorString(); // the body was cut short
+        if (success && t->announced >= 0 && result.bytes != t->announced && t->method != "HEAD") {
+            // whatever the transport says: a body shorter than announced is not the answer
+            result.cutShort = true;
+            result.statusText = QStringLiteral("The answer ended after %1 of its %2 bytes.")
+                                    .arg(result.bytes)
+                                    .arg(t->announced);
+        } else if (success && error != QNetworkReply::NoError) {
+            result.cutShort = true;
+            result.statusText = reply->errorString();
+        }
     } else {
         result.statusText = reply->errorString();
     }
-    result.ok = !result.timedOut && !result.aborted && !writeFailed &&
-                error == QNetworkReply::NoError && result.statusCode >= 200 &&
-                result.statusCode < 300;
-    if (begun && OnWorkEnd)
-        OnWorkEnd();
-    QObject::disconnect(authConnection);
-    status(QStringLiteral("Disconnected"));
+    result.ok = !result.timedOut && !result.aborted && !result.tooLarge && !result.cutShort &&
+                !t->writeFailed && error == QNetworkReply::NoError && success;
 
-    m_reply = nullptr;
-    delete reply;
-    return result;
+    reply->disconnect(&t->context);
+    t->reply = nullptr;
+    reply->deleteLater();
+    if (t->begun && OnWorkEnd)
+        OnWorkEnd();
+    if (OnStatus)
+        OnStatus(QStringLiteral("Disconnected"));
+
+    // The end is delivered from the event loop, once the reply's signals are done.
+    QMetaObject::invokeMethod(
+        m_manager,
+        [this, t] {
+            if (m_transfer.get() != t)
+                return;
+            std::unique_ptr<TTransfer> ended = std::move(m_transfer);
+            const TDoneEvent done = std::move(ended->done);
+            const THttpReply outcome = ended->result;
+            ended.reset();
+            if (done)
+                done(outcome);
+        },
+        Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QIODevice;
 class QNetworkAccessManager;
@@ -16,8 +17,15 @@ struct THttpOptions
 {
     // Until the connection stands and the request is sent.
     int connectTimeoutMs = 10000;
-    // The longest wait for the next bytes once the request is sent.
+    // The read time-out: the longest wait for the answer, and then for each next
+    // bytes of it, once the request is sent.
     int idleTimeoutMs = 30000;
+    // The whole exchange, from the start to the last byte of the answer,
+    // however steadily the bytes come.
+    int deadlineMs = 120000;
+    // The largest answer body taken; a larger one (announced or sent) fails at
+    // once and nothing beyond the limit is kept.
+    qint64 maxReplyBytes = 64 * 1024 * 1024;
     QByteArray accept = "text/html, */*";
     QByteArray userAgent = "Mozilla/3.0 (compatible; Indy Library)";
     // No proxy unless one is given.
@@ -40,8 +48,9 @@ struct THttpRequest
     QByteArray body;
 };
 
-// What came back. A request that got no answer (refused connection, time-out,
-// abort) has statusCode 0 and the reason in statusText.
+// What came back. A request that got no whole answer (refused connection,
+// time-out, abort, a body cut short or too large) has ok false, and statusCode 0
+// unless the server's status line came; the reason is in statusText.
 struct THttpReply
 {
     bool ok = false;    // a 2xx answer whose body arrived whole and was stored
@@ -49,20 +58,24 @@ struct THttpReply
     QString statusText; // the server's reason phrase, else what went wrong
     bool timedOut = false;
     bool aborted = false;
-    qint64 bytes = 0;    // body bytes received
-    QByteArray location; // the Location header of a redirect (never followed)
+    bool tooLarge = false; // the body is larger than the options allow
+    bool cutShort = false; // the body ended before its announced end
+    qint64 bytes = 0;      // body bytes received
+    QByteArray location;   // the Location header of a redirect (never followed)
 };
 
-// A blocking HTTP client: each call runs a local event loop until the transfer
-// ends. Redirects are never followed (a 3xx answer is a failed request), every
-// request has the connect and idle time-outs of its options, and abort() (from
-// a handler running inside the call) ends the transfer at once.
+// An HTTP client over QNetworkAccessManager. Redirects are never followed (a 3xx
+// answer is a failed request), every request has the connect, read and overall
+// time-outs and the size limit of its options, and abort() ends the transfer at
+// once. Execute blocks in a local event loop; Start runs the same transfer from
+// the caller's event loop and reports its end to a handler.
 class THttpClient
 {
 public:
     using TBeginEvent = std::function<void(qint64 max)>; // 0 when the size is unknown
     using TProgressEvent = std::function<void(qint64 count)>;
     using TEndEvent = std::function<void()>;
+    using TDoneEvent = std::function<void(const THttpReply &reply)>;
 
     THttpClient();
     ~THttpClient();
@@ -87,13 +100,20 @@ public:
     THttpReply Get(const QUrl &url, QIODevice *target);
     // Runs any request; the body goes into target when it is given.
     THttpReply Execute(const THttpRequest &request, QIODevice *target);
+    // Starts the request and returns at once; done runs from the event loop when
+    // the transfer has ended (never from within Start or abort, and never once
+    // the client is destroyed). One transfer at a time: a running one is aborted
+    // first. target must live until done runs.
+    void Start(const THttpRequest &request, QIODevice *target, TDoneEvent done);
 
     // Ends the running transfer (its reply says aborted); harmless when none runs.
     void abort();
-    bool isRunning() const { return m_reply != nullptr; }
+    bool isRunning() const { return m_transfer != nullptr; }
 
 private:
+    struct TTransfer;
+    void finish();
+
     QNetworkAccessManager *m_manager = nullptr;
-    QNetworkReply *m_reply = nullptr;
-    bool m_abortRequested = false;
+    std::unique_ptr<TTransfer> m_transfer;
 };

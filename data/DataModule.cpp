@@ -9,6 +9,7 @@
 #include "RevisionSteps.h"
 #include "RunningLock.h"
 #include "UserInteraction.h"
+#include "WebUpdaterUnit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,6 +76,7 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 
 Tdm::~Tdm()
 {
+    m_updateCheck.reset();
     DataModuleDestroy();
     TDbTransaction::SetFailureLog({});
     if (g_dm == this)

@@ -30,6 +30,8 @@ void ApplyTransactionChanges(TRecordSet &set, const TDataChanges &changes);
 // The data module: the one database connection, the options, the log, the
 // folders and the routines every window works through. One instance, `g_dm`,
 // lives as long as the main window.
+class TWebUpdater;
+
 class Tdm : public QObject
 {
     Q_OBJECT
@@ -344,6 +346,12 @@ public:
     // The update check: 1 newer components wait on the server, 0 none, -1 the check
     // failed (its status lines are in the log).
     int UpdatesAvailable();
+    // The same check run from the event loop, so that the windows stay live: done
+    // gets the result, unless CancelUpdateCheck ends the check first. One check
+    // at a time: while one runs, a second start is ignored.
+    void StartUpdateCheck(std::function<void(int result)> done);
+    void CancelUpdateCheck();
+    bool UpdateCheckRunning() const;
     // Offers a backup (the backup command given), records the time of the check and
     // starts the updater; true when it started (the caller then closes the program).
     bool RunUpdater(const std::function<TResult()> &backup);
@@ -391,6 +399,7 @@ private:
     TRestoreHook m_restoreHook;
     TCheckupHook m_checkupHook;
     TCommitteeSwitch m_committeeSwitch;
+    std::unique_ptr<TWebUpdater> m_updateCheck;
     TDataChanges m_pendingChanges;
     bool m_refreshQueued = false;
 };

@@ -42,6 +42,44 @@ int Tdm::UpdatesAvailable()
     }
 }
 
+void Tdm::StartUpdateCheck(std::function<void(int result)> done)
+{
+    if (UpdateCheckRunning())
+        return;
+    int failed = 0;
+    try {
+        m_updateCheck = std::make_unique<TWebUpdater>();
+        m_updateCheck->LoadSettings(QCoreApplication::applicationFilePath());
+        m_updateCheck->OnStatus = [this](const QString &msg) { WriteLog(msg); };
+        m_updateCheck->StartCheck([this, done](int result) {
+            try {
+                if (done)
+                    done(result);
+            } catch (const std::exception &e) { // never into the event loop
+                WriteLog(QStringLiteral("Update check failed: ") +
+                         QString::fromLocal8Bit(e.what()));
+            }
+        });
+        return;
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("Update check failed: ") + QString::fromLocal8Bit(e.what()));
+        failed = -1;
+    }
+    if (done)
+        done(failed);
+}
+
+void Tdm::CancelUpdateCheck()
+{
+    if (m_updateCheck)
+        m_updateCheck->CancelCheck();
+}
+
+bool Tdm::UpdateCheckRunning() const
+{
+    return m_updateCheck && m_updateCheck->CheckRunning();
+}
+
 bool Tdm::RunUpdater(const std::function<TResult()> &backup)
 {
     if (MessageDlg(QStringLiteral("We recomend that you backup your data prior to this "

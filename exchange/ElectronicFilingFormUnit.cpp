@@ -51,10 +51,11 @@ QNetworkProxy proxyOf(const TOptData &opt)
     return proxy;
 }
 
-// What a failed request says, as the exception of the original client would.
+// What a failed request says: the server's refusal as its status line, else
+// what went wrong on the way.
 QString failureText(const THttpReply &reply)
 {
-    if (reply.statusCode != 0)
+    if (reply.statusCode != 0 && (reply.statusCode < 200 || reply.statusCode >= 300))
         return QStringLiteral("HTTP/1.1 %1 %2").arg(reply.statusCode).arg(reply.statusText);
     return reply.statusText;
 }
@@ -141,6 +142,12 @@ void TElectronicFilingForm::SetTimeouts(int connectMs, int readMs)
 {
     m_connectMs = connectMs;
     m_readMs = readMs;
+}
+
+void TElectronicFilingForm::SetLimits(int deadlineMs, qint64 replyBytes)
+{
+    m_deadlineMs = deadlineMs;
+    m_replyLimit = replyBytes;
 }
 
 QStringList TElectronicFilingForm::StatusLines() const
@@ -265,6 +272,8 @@ bool TElectronicFilingForm::TransmitFiling(const QString &zipFileName)
     http.options.proxy = proxyOf(m_dm.OptData());
     http.options.connectTimeoutMs = m_connectMs;
     http.options.idleTimeoutMs = m_readMs;
+    http.options.deadlineMs = m_deadlineMs;
+    http.options.maxReplyBytes = m_replyLimit;
     http.options.userName = m_request.FilingUser;
     http.options.password = m_request.FilingPassword;
     http.OnWorkBegin = [this](qint64 max) { WorkMax = max; };
@@ -360,9 +369,10 @@ bool TElectronicFilingForm::TransmitFiling(const QString &zipFileName)
                 for (const QString &line : lines)
                     AddStatusLine(line);
             if (!TlvFiling::ReplyAccepted(lines)) {
-                if (debug)
-                    for (const QString &line : lines)
-                        AddStatusLine(line);
+                // the server's lines say why (in debug mode a second time)
+                for (const QString &line : lines)
+                    AddStatusLine(line);
+                AddStatusLine(QStringLiteral("Error during file transmission or processing"));
                 m_dm.WriteLog(QStringLiteral("Error during file transmission or processing"));
             } else {
                 Receipt = TlvFiling::ReplyValue(lines, QStringLiteral("Receipt"));

@@ -27,6 +27,10 @@ public:
     void SetFilingParams(const TFilingRequest &request);
     // The connect and read time-outs of the exchange (5 s and 60 s unless set).
     void SetTimeouts(int connectMs, int readMs);
+    // How long each request may take in all, and the largest reply taken.
+    static constexpr int kDeadlineMs = 5 * 60 * 1000;
+    static constexpr qint64 kReplyLimit = 8 * 1024;
+    void SetLimits(int deadlineMs, qint64 replyBytes);
 
     void SendFilingBtnClick(); // BuildAndSendFiling
     void BuildAndSendFiling();
@@ -56,6 +60,8 @@ private:
     TFilingRequest m_request;
     int m_connectMs = 5000;
     int m_readMs = 60000;
+    int m_deadlineMs = kDeadlineMs;
+    qint64 m_replyLimit = kReplyLimit;
 };
 
 // Installs the credentials dialog and the filing window as the report run's

@@ -11,9 +11,12 @@ QByteArray TlvSignature::PublicKeyFromBase64(const QByteArray &text)
     return decoded.decoded;
 }
 
-QByteArray TlvSignature::ComponentMessage(const QString &name, const QByteArray &content)
+QByteArray TlvSignature::ComponentMessage(const QString &name, const QString &version,
+                                          const QByteArray &content)
 {
     QByteArray message = name.toUtf8();
+    message.append('\0');
+    message.append(version.toUtf8());
     message.append('\0');
     message.append(content);
     return message;

@@ -7,9 +7,11 @@
 #include "ProxySupport.h"
 #include "UpdateSignature.h"
 #include "UserInteraction.h"
+#include "Version.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -290,28 +292,78 @@ QString TWebUpdater::RefusalReason(const QString &name, const QString &rawDir,
 
 int TWebUpdater::CheckForUpdates()
 {
+    int result = -2;
+    QEventLoop loop;
+    StartCheck([&](int r) {
+        result = r;
+        loop.quit();
+    });
+    if (result == -2)
+        loop.exec(IdHTTP.options.allowUserInput ? QEventLoop::AllEvents
+                                                : QEventLoop::ExcludeUserInputEvents);
+    if (result == -2) { // the application is quitting and ended every loop
+        CancelCheck();
+        result = -1;
+    }
+    return result;
+}
+
+void TWebUpdater::Limit(qint64 bytes, int deadlineMs)
+{
+    IdHTTP.options.maxReplyBytes = bytes;
+    IdHTTP.options.deadlineMs = deadlineMs;
+}
+
+void TWebUpdater::EndCheck(int result)
+{
+    const TCheckDone done = std::move(m_checkDone);
+    m_checkDone = nullptr;
+    m_quiet = false;
+    if (done)
+        done(result);
+}
+
+void TWebUpdater::CancelCheck()
+{
+    m_checkDone = nullptr;
+    IdHTTP.abort();
+}
+
+void TWebUpdater::StartCheck(TCheckDone done)
+{
+    m_checkDone = std::move(done);
     if (!UpdateURL.toLower().startsWith(QStringLiteral("http://")) &&
         !UpdateURL.toLower().startsWith(QStringLiteral("https://"))) {
         DoStatus(QStringLiteral("Update URL is not set correctly in TQ INI. \"") + UpdateURL +
                  QLatin1Char('"'));
-        return -1;
+        return EndCheck(-1);
     }
     if (PublicKey.isEmpty()) {
         DoStatus(QStringLiteral("Failed : This build has no update key"));
-        return -1;
+        return EndCheck(-1);
     }
     ApplyProxy();
-    const QString local = LocalDescriptionPath();
-    QFile::remove(local);
+    QFile::remove(LocalDescriptionPath());
     DoStatus(QStringLiteral("Checking for updates on web site... ") + UpdateURL);
-    CurrentName = local;
+    CurrentName = LocalDescriptionPath();
 
-    QBuffer description;
-    description.open(QIODevice::WriteOnly);
-    const THttpReply reply = IdHTTP.Get(QUrl(UpdateURL), &description);
+    m_description.close();
+    m_description.setData(QByteArray());
+    m_description.open(QIODevice::WriteOnly);
+    Limit(DescriptionLimit, DescriptionDeadlineMs);
+    THttpRequest request;
+    request.url = QUrl(UpdateURL);
+    IdHTTP.Start(request, &m_description,
+                 [this](const THttpReply &reply) { DescriptionArrived(reply); });
+}
+
+void TWebUpdater::DescriptionArrived(const THttpReply &reply)
+{
+    if (!m_checkDone)
+        return;
     if (!reply.ok) {
         if (m_aborted)
-            return -1;
+            return EndCheck(-1);
         if (reply.statusCode == 404)
             ShowMessage(QStringLiteral("Could not download updates ini file from web. (404). ") +
                         UpdateURL);
@@ -321,23 +373,36 @@ int TWebUpdater::CheckForUpdates()
                            .arg(reply.statusCode)
                            .arg(reply.statusText, UpdateURL),
                        TMsgKind::Error, TMsgButton::Ok, QStringLiteral("HTTP Error"));
-        return -1;
+        return EndCheck(-1);
     }
-    QBuffer signature;
-    signature.open(QIODevice::WriteOnly);
+    m_descriptionSignature.close();
+    m_descriptionSignature.setData(QByteArray());
+    m_descriptionSignature.open(QIODevice::WriteOnly);
     m_quiet = true;
-    const THttpReply sigReply = IdHTTP.Get(QUrl(UpdateURL + QStringLiteral(".sig")), &signature);
+    THttpRequest request;
+    request.url = QUrl(UpdateURL + QStringLiteral(".sig"));
+    IdHTTP.Start(request, &m_descriptionSignature,
+                 [this](const THttpReply &r) { SignatureArrived(r); });
+}
+
+void TWebUpdater::SignatureArrived(const THttpReply &reply)
+{
     m_quiet = false;
-    if (!sigReply.ok || !TlvSignature::Verify(PublicKey, description.data(), signature.data())) {
+    if (!m_checkDone)
+        return;
+    if (m_aborted)
+        return EndCheck(-1);
+    const QByteArray description = m_description.data();
+    if (!reply.ok || !TlvSignature::Verify(PublicKey, description, m_descriptionSignature.data())) {
         DoStatus(QStringLiteral("Failed : Bad signature for update description"));
-        return -1;
+        return EndCheck(-1);
     }
-    QFile copy(local);
+    QFile copy(LocalDescriptionPath());
     if (copy.open(QIODevice::WriteOnly))
-        copy.write(description.data());
+        copy.write(description);
 
     FileList.clear();
-    const QString text = QString::fromUtf8(description.data());
+    const QString text = QString::fromUtf8(description);
     bool inFiles = false;
     for (const QString &raw : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         const QString line = raw.trimmed();
@@ -352,10 +417,26 @@ int TWebUpdater::CheckForUpdates()
     }
     if (BuildUpdateList()) {
         DoStatus(QStringLiteral("Update available..."));
-        return 1;
+        return EndCheck(1);
     }
     DoStatus(QStringLiteral("No update available..."));
-    return 0;
+    EndCheck(0);
+}
+
+TModVersion TWebUpdater::InstalledVersion(const QString &name, const QString &dir) const
+{
+    const QString recorded = TIniFile(GetIniFileName())
+                                 .ReadString(kSection, QStringLiteral("Version_") + name, QString())
+                                 .trimmed();
+    if (!recorded.isEmpty())
+        return ParseVersion(recorded);
+    if ((name == QStringLiteral("Tallivo") || name == QStringLiteral("TallivoUpdate")) &&
+        QDir::cleanPath(dir) == QDir::cleanPath(InstallDir)) {
+        const TVersionParts own = ProgramVersion();
+        if (own.valid)
+            return TModVersion{own.major, own.minor, own.release, own.build};
+    }
+    return TModVersion{};
 }
 
 bool TWebUpdater::BuildUpdateList()
@@ -394,10 +475,19 @@ bool TWebUpdater::BuildUpdateList()
         }
         DoStatus(QStringLiteral("Checking mod date of ") + DateTimeText(stamp) +
                  QStringLiteral(" against update date ") + DateTimeText(LastUpdate));
-        if (stamp > LastUpdate) {
-            Mods.push_back(std::make_unique<TWebMod>(name, version, stamp, url, dir, run));
-            added = true;
+        if (stamp <= LastUpdate)
+            continue;
+        // an older file, however validly signed, never replaces a newer one
+        const TModVersion installed = InstalledVersion(name, dir);
+        if (version <= installed) {
+            DoStatus(QStringLiteral("Skipped ") + name + QStringLiteral(": version ") +
+                     VersionToString(version) +
+                     QStringLiteral(" is not newer than the installed version ") +
+                     VersionToString(installed));
+            continue;
         }
+        Mods.push_back(std::make_unique<TWebMod>(name, version, stamp, url, dir, run));
+        added = true;
     }
     return added;
 }
@@ -436,6 +526,7 @@ bool TWebUpdater::DownloadUpdates()
                                          .toStdString());
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString address = mod->URL + mod->Name;
+        Limit(ComponentLimit, ComponentDeadlineMs);
         const THttpReply reply = IdHTTP.Get(QUrl(address), &file);
         file.close();
         if (m_aborted)
@@ -454,6 +545,7 @@ bool TWebUpdater::DownloadUpdates()
         QBuffer signature;
         signature.open(QIODevice::WriteOnly);
         m_quiet = true;
+        Limit(DescriptionLimit, DescriptionDeadlineMs);
         if (IdHTTP.Get(QUrl(address + QStringLiteral(".sig")), &signature).ok)
             mod->Signature = signature.data();
         m_quiet = false;
@@ -482,7 +574,9 @@ bool TWebUpdater::ApplyUpdates()
             return fail(QStringLiteral("No signature for ") + mod->Name);
         QFile f(mod->Download);
         if (!f.open(QIODevice::ReadOnly) ||
-            !TlvSignature::Verify(PublicKey, TlvSignature::ComponentMessage(mod->Name, f.readAll()),
+            !TlvSignature::Verify(PublicKey,
+                                  TlvSignature::ComponentMessage(
+                                      mod->Name, VersionToString(mod->Version), f.readAll()),
                                   mod->Signature))
             return fail(QStringLiteral("Bad signature for ") + mod->Name);
     }
@@ -536,6 +630,9 @@ bool TWebUpdater::ApplyUpdates()
         staged.setAutoRemove(false);
         QFile::remove(source);
         mod->Download.clear();
+        TIniFile(GetIniFileName())
+            .WriteString(kSection, QStringLiteral("Version_") + mod->Name,
+                         VersionToString(mod->Version));
     }
     if (skipped)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 #include "HttpClient.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -9,7 +10,8 @@
 #include <memory>
 #include <vector>
 
-// A component's version: shown, never compared.
+// A component's version: shown, and compared part by part (Major first) with
+// the installed one's.
 struct TModVersion
 {
     int Major = 0;
@@ -17,6 +19,7 @@ struct TModVersion
     int Release = 0;
     int Build = 0;
     friend bool operator==(const TModVersion &, const TModVersion &) = default;
+    friend auto operator<=>(const TModVersion &, const TModVersion &) = default;
 };
 
 // "9.0.0.40" into its four numbers. A part that is not a whole number is 0;
@@ -61,9 +64,20 @@ public:
     using TEndEvent = std::function<void()>;
     using TProgressEvent = std::function<void(qint64 count)>;
 
+    using TCheckDone = std::function<void(int result)>;
+
     // The public key (32 bytes) a program was built with; empty when it was given
     // none. The programs set it at start; an engine takes it as its PublicKey.
     static QByteArray DefaultPublicKey;
+
+    // The largest answers taken: the description and its signature, a component
+    // (well above the largest the installation holds), a component's signature.
+    static constexpr qint64 kDescriptionLimit = 4 * 1024 * 1024;
+    static constexpr qint64 kComponentLimit = 256 * 1024 * 1024;
+    // How long one download may take in all: the description (and each
+    // signature), a component.
+    static constexpr int kDescriptionDeadlineMs = 60 * 1000;
+    static constexpr int kComponentDeadlineMs = 30 * 60 * 1000;
 
     TWebUpdater();
     ~TWebUpdater();
@@ -87,6 +101,10 @@ public:
     // The folder "<INSTALLDIR>" names (the program's own, with a trailing "/").
     QString InstallDir;
     QByteArray PublicKey;
+    qint64 DescriptionLimit = kDescriptionLimit;
+    qint64 ComponentLimit = kComponentLimit;
+    int DescriptionDeadlineMs = kDescriptionDeadlineMs;
+    int ComponentDeadlineMs = kComponentDeadlineMs;
 
     static QString GetDataFolder();
     static QString GetIniFileName();
@@ -95,6 +113,12 @@ public:
     // 1 newer components listed, 0 none, -1 the address is not usable, the
     // download failed or the description is not signed by the publisher.
     int CheckForUpdates();
+    // The same check, run from the caller's event loop: done gets the result
+    // (at once when the address or the key is not usable). CancelCheck ends it
+    // without a word: done is not called.
+    void StartCheck(TCheckDone done);
+    void CancelCheck();
+    bool CheckRunning() const { return m_checkDone != nullptr; }
     bool BuildUpdateList();
     bool DownloadUpdates();
     bool ApplyUpdates();
@@ -115,11 +139,23 @@ public:
     static QString UserTempDir();
     // Why a component may not be listed; empty when it may.
     QString RefusalReason(const QString &name, const QString &rawDir, const QString &dir) const;
+    // The version of the component installed as dir + name: the one the last
+    // update recorded; for the programs of this build (Tallivo, TallivoUpdate in
+    // the installation folder) their build version; else 0.0.0.0.
+    TModVersion InstalledVersion(const QString &name, const QString &dir) const;
 
 private:
     void ApplyProxy();
     QString LocalDescriptionPath() const;
     void DeleteDownloads();
+    void EndCheck(int result);
+    void DescriptionArrived(const THttpReply &reply);
+    void SignatureArrived(const THttpReply &reply);
+    void Limit(qint64 bytes, int deadlineMs);
+
+    TCheckDone m_checkDone;
+    QBuffer m_description;
+    QBuffer m_descriptionSignature;
 
     bool m_aborted = false;
     bool m_quiet = false;

@@ -9,6 +9,7 @@
 #include "UpdateTestKey.h"
 #include "WebUpdaterUnit.h"
 
+#include <QAction>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +126,40 @@ private slots:
         QVERIFY(site->server.requestedPaths().contains("/upd/tlvupdate.ini"));
         QVERIFY(form->isVisible());
         QVERIFY(logText().contains(QStringLiteral("Update available...")));
+    }
+
+    // The start's check runs beside the window: while a server drips the
+    // description a byte at a time, the test itself goes on (nothing holds the
+    // event loop), the window takes input, and a close ends the check at once,
+    // with no question and no error box after it.
+    void closeDuringTheStartupCheck()
+    {
+        prepare(longAgo);
+        TTestHttpServer::TRoute drip;
+        drip.body = "[GENERAL]\r\nName=Tallivo\r\n[FILES]\r\n";
+        drip.mode = TTestHttpServer::TMode::Drip;
+        drip.dripMs = 300; // some 10 s in all
+        site->server.setRoute(QStringLiteral("/upd/tlvupdate.ini"), drip);
+        auto form = startForm();
+        QTRY_VERIFY(site->server.requestedPaths().contains("/upd/tlvupdate.ini"));
+        QVERIFY(g_dm->UpdateCheckRunning());
+        // a key typed meanwhile reaches the window
+        bool typed = false;
+        QAction probe(form.get());
+        probe.setShortcut(QKeySequence(QStringLiteral("Ctrl+F12")));
+        form->addAction(&probe);
+        connect(&probe, &QAction::triggered, this, [&typed] { typed = true; });
+        QTest::keyClick(form.get(), Qt::Key_F12, Qt::ControlModifier);
+        QVERIFY(typed);
+        QVERIFY(g_dm->UpdateCheckRunning());
+
+        form->MenuAction(QStringLiteral("Exit1"))->trigger();
+        QTRY_VERIFY(!form->isVisible());
+        QVERIFY(!g_dm || !g_dm->UpdateCheckRunning());
+        // the client left before the answer was all there
+        QTRY_COMPARE(site->server.droppedByClient(), 1);
+        QTest::qWait(300);
+        QCOMPARE(world->ui.texts(), QStringList());
     }
 
     void menuCommand_data()

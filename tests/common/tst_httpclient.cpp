@@ -2,6 +2,7 @@
 #include "TestHttpServer.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -19,6 +20,13 @@ private slots:
     void refusedConnectionHasNoStatus();
     void stallEndsAtTheIdleTimeout();
     void abortFromAHandlerEndsTheTransfer();
+    void cutShortIsNeverOk();
+    void lateAnswerWaitsTheReadTimeout_data();
+    void lateAnswerWaitsTheReadTimeout();
+    void deadlineEndsADrip();
+    void sizeLimit_data();
+    void sizeLimit();
+    void startReportsFromTheEventLoop();
 };
 
 static QByteArray payload(int size)
@@ -52,8 +60,11 @@ void TestHttpClient::transfers_data()
                          << qint64(-1) << QByteArray() << QString("Unauthorized");
     QTest::newRow("500") << 500 << QByteArray("Internal Server Error") << int(TMode::Normal)
                          << false << qint64(-1) << QByteArray() << QString("Internal Server Error");
-    QTest::newRow("dropped half way") << 200 << QByteArray("OK") << int(TMode::Drop) << false
-                                      << qint64(2000) << body.left(700) << QString();
+    QTest::newRow("dropped half way")
+        << 200 << QByteArray("OK") << int(TMode::Drop) << false << qint64(2000) << body.left(700)
+        << QString("The answer ended after 700 of its 2000 bytes.");
+    QTest::newRow("chunked") << 200 << QByteArray("OK") << int(TMode::Chunked) << true << qint64(0)
+                             << body << QString("OK");
 }
 
 void TestHttpClient::transfers()
@@ -220,6 +231,185 @@ void TestHttpClient::abortFromAHandlerEndsTheTransfer()
     QVERIFY(reply.aborted);
     QVERIFY(!reply.timedOut);
     QVERIFY(!client.isRunning());
+}
+
+// However the close of a cut-short answer meets the reading of its last bytes,
+// the reply is never taken as whole.
+void TestHttpClient::cutShortIsNeverOk()
+{
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute announced;
+    announced.body = "status=ok\r\nReceipt=R-1\r\n";
+    announced.mode = TMode::Drop;
+    announced.cutAt = 11; // "status=ok\r\n"
+    server.setRoute("/announced", announced);
+    THttpClient client;
+    for (int i = 0; i < 300; ++i) {
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        const THttpReply reply = client.Get(server.url("/announced"), &target);
+        QVERIFY2(!reply.ok, qPrintable(QStringLiteral("round %1").arg(i)));
+        QVERIFY(reply.cutShort);
+        QCOMPARE(reply.statusText, QStringLiteral("The answer ended after 11 of its 24 bytes."));
+    }
+}
+
+void TestHttpClient::lateAnswerWaitsTheReadTimeout_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::newRow("GET") << QByteArray("GET");
+    QTest::newRow("POST") << QByteArray("POST");
+}
+
+// Once connected, a request waits the read time-out for its answer, not the
+// (shorter) connect time-out.
+void TestHttpClient::lateAnswerWaitsTheReadTimeout()
+{
+    QFETCH(QByteArray, method);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute late;
+    late.body = "status=ok\r\n";
+    late.delayMs = 900;
+    server.setRoute("/late", late);
+    THttpClient client;
+    client.options.connectTimeoutMs = 300;
+    client.options.idleTimeoutMs = 5000;
+    THttpRequest request;
+    request.method = method;
+    request.url = server.url("/late");
+    if (method == "POST")
+        request.body = "archive";
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Execute(request, &target);
+    QVERIFY2(reply.ok, qPrintable(reply.statusText));
+    QCOMPARE(target.data(), QByteArray("status=ok\r\n"));
+
+    // and the read time-out still ends an answer that does not come
+    client.options.idleTimeoutMs = 300;
+    late.delayMs = 3000;
+    server.setRoute("/late", late);
+    const THttpReply waited = client.Execute(request, &target);
+    QVERIFY(!waited.ok);
+    QVERIFY(waited.timedOut);
+    QCOMPARE(waited.statusText, QStringLiteral("Read timed out."));
+}
+
+// A byte now and then keeps the read time-out from ending the exchange; the
+// deadline ends it.
+void TestHttpClient::deadlineEndsADrip()
+{
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute drip;
+    drip.body = QByteArray(200, 'd');
+    drip.mode = TMode::Drip;
+    drip.dripMs = 50;
+    server.setRoute("/drip", drip);
+    THttpClient client;
+    client.options.idleTimeoutMs = 1000;
+    client.options.deadlineMs = 1500;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    QElapsedTimer clock;
+    clock.start();
+    const THttpReply reply = client.Get(server.url("/drip"), &target);
+    QVERIFY(!reply.ok);
+    QVERIFY(reply.timedOut);
+    QCOMPARE(reply.statusCode, 0);
+    QCOMPARE(reply.statusText, QStringLiteral("The exchange took longer than 1.5 s."));
+    QVERIFY(target.data().size() > 3 && target.data().size() < 200);
+    QTRY_COMPARE(server.droppedByClient(), 1);
+}
+
+void TestHttpClient::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<bool>("ok");
+    const qint64 limit = 256 * 1024;
+    QTest::newRow("at the limit") << limit << true << true;
+    QTest::newRow("at the limit, no length") << limit << false << true;
+    QTest::newRow("announced larger") << limit + 1 << true << false;
+    QTest::newRow("sent larger, no length") << limit + 1 << false << false;
+    QTest::newRow("a flood, announced") << qint64(3) * 1024 * 1024 * 1024 << true << false;
+    QTest::newRow("a flood, no length") << qint64(3) * 1024 * 1024 * 1024 << false << false;
+}
+
+// A body larger than the limit fails at once, and no more than the limit is kept.
+void TestHttpClient::sizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, announced);
+    QFETCH(bool, ok);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute flood;
+    flood.mode = TMode::Flood;
+    flood.floodBytes = size;
+    flood.floodAnnounced = announced;
+    server.setRoute("/big", flood);
+    THttpClient client;
+    client.options.maxReplyBytes = 256 * 1024;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(server.url("/big"), &target);
+    QCOMPARE(reply.ok, ok);
+    QCOMPARE(reply.tooLarge, !ok);
+    QVERIFY(target.data().size() <= client.options.maxReplyBytes);
+    if (ok) {
+        QCOMPARE(target.data().size(), size);
+        return;
+    }
+    QCOMPARE(reply.statusText, QStringLiteral("The answer is larger than 262144 bytes."));
+    if (announced)
+        QCOMPARE(target.data().size(), 0);
+}
+
+// Start returns at once and reports the end from the event loop; an abort is
+// reported the same way, and a client destroyed meanwhile reports nothing.
+void TestHttpClient::startReportsFromTheEventLoop()
+{
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    server.setFile("/a", "answer");
+    TTestHttpServer::TRoute late;
+    late.body = "late";
+    late.delayMs = 5000;
+    server.setRoute("/late", late);
+
+    QList<THttpReply> ends;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    {
+        THttpClient client;
+        THttpRequest request;
+        request.url = server.url("/a");
+        client.Start(request, &target, [&](const THttpReply &r) { ends << r; });
+        QVERIFY(ends.isEmpty());
+        QVERIFY(client.isRunning());
+        QTRY_COMPARE(ends.size(), 1);
+        QVERIFY(ends.first().ok);
+        QCOMPARE(target.data(), QByteArray("answer"));
+        QVERIFY(!client.isRunning());
+
+        request.url = server.url("/late");
+        client.Start(request, &target, [&](const THttpReply &r) { ends << r; });
+        QTest::qWait(100);
+        client.abort();
+        QCOMPARE(ends.size(), 1);
+        QTRY_COMPARE(ends.size(), 2);
+        QVERIFY(ends.last().aborted);
+        QVERIFY(!ends.last().ok);
+
+        client.Start(request, &target, [&](const THttpReply &r) { ends << r; });
+        QTest::qWait(100);
+    }
+    QTest::qWait(100);
+    QCOMPARE(ends.size(), 2);
+    QTRY_COMPARE(server.droppedByClient(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -51,6 +51,7 @@ class TestFiling : public QObject
     Tdm *dm = nullptr;
     std::unique_ptr<TTestHttpServer> server;
     QString temp;
+    int deadlineMs = TElectronicFilingForm::kDeadlineMs;
 
     const QString verifyPath = QStringLiteral("/filing/VerifyFilerid?Filerid=123-4567");
     const QString putPath = QStringLiteral("/filing/PutFile?Filerid=123-4567");
@@ -80,6 +81,7 @@ class TestFiling : public QObject
         form->SetFilingParams(false, QStringLiteral("2013 Annual"), 2014, 3, QDate(2013, 1, 1),
                               QDate(2013, 12, 31), user, password);
         form->SetTimeouts(5000, readMs);
+        form->SetLimits(deadlineMs, TElectronicFilingForm::kReplyLimit);
         form->SendFilingBtnClick();
         const QStringList lines = form->StatusLines();
         if (keep)
@@ -118,6 +120,7 @@ private slots:
         setEmail(QStringLiteral("treasurer@example.org"));
         dm->OptData().FilingURL = server->url(QStringLiteral("/filing")).toString();
         dm->SetDebugMode(false);
+        deadlineMs = TElectronicFilingForm::kDeadlineMs;
         server->clearRequests();
         server->setFile(verifyPath, "status=ok\r\n");
         server->setFile(putPath, "status=ok\r\nReceipt=R-42\r\n");
@@ -214,7 +217,22 @@ private slots:
             << "verify:hello=1" << start + QStringList{"Error during account validation: "} << 1;
         QTest::newRow("upload refused")
             << "put:status=error\r\nReceipt=none"
-            << start + QStringList{"FilerID validated", "Transmitting Filing"} << 2;
+            << start + QStringList{"FilerID validated", "Transmitting Filing", "status=error",
+                                   "Receipt=none", "Error during file transmission or processing"}
+            << 2;
+        QTest::newRow("upload cut short after ok")
+            << "putcut"
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "The answer ended after 11 of its 24 bytes.", putFail, net}
+            << 2;
+        QTest::newRow("upload reply too large")
+            << "putlarge"
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "The answer is larger than 8192 bytes.", putFail, net}
+            << 2;
+        QTest::newRow("verify drips")
+            << "drip" << start + QStringList{"The exchange took longer than 1 s.", verifyFail, net}
+            << 1;
         QTest::newRow("verify 500")
             << "verify500"
             << start + QStringList{"HTTP/1.1 500 Internal Server Error", verifyFail, net} << 1;
@@ -258,6 +276,22 @@ private slots:
             r.reason = "Found";
             r.headers = {{"Location", "http://127.0.0.1:1/elsewhere"}};
             server->setRoute(putPath, r);
+        } else if (setup == "putcut") {
+            TTestHttpServer::TRoute r;
+            r.body = "status=ok\r\nReceipt=R-1\r\n";
+            r.mode = TTestHttpServer::TMode::Drop;
+            r.cutAt = 11;
+            server->setRoute(putPath, r);
+        } else if (setup == "putlarge") {
+            server->setFile(putPath, "status=ok\r\nReceipt=R-1\r\n" + QByteArray(9000, ' '));
+        } else if (setup == "drip") {
+            TTestHttpServer::TRoute r;
+            r.body = "status=ok\r\n";
+            r.mode = TTestHttpServer::TMode::Drip;
+            r.dripMs = 300;
+            server->setRoute(verifyPath, r);
+            readMs = 1000;
+            deadlineMs = 1000;
         } else if (setup == "stall") {
             TTestHttpServer::TRoute r;
             r.body = "status=ok\r\n";
@@ -288,6 +322,70 @@ private slots:
         QVERIFY(form->DoneBtn->isVisibleTo(form)); // "Done" on every path
         QCOMPARE(form->Pages->currentIndex(), 1);
         QCOMPARE(int(server->requests().size()), requests);
+        QCOMPARE(flag(), QStringLiteral("Y"));
+    }
+
+    // An upload whose "status=ok" reply is cut short is never taken as accepted,
+    // however the close meets the reading.
+    void cutShortUploadIsNeverAccepted()
+    {
+        TTestHttpServer::TRoute r;
+        r.body = "status=ok\r\nReceipt=R-1\r\n";
+        r.mode = TTestHttpServer::TMode::Drop;
+        r.cutAt = 11;
+        server->setRoute(putPath, r);
+        const QString zip = temp + QStringLiteral("package.ZIP");
+        QFile f(zip);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(20000, 'z'));
+        f.close();
+        TElectronicFilingForm form(*dm, [](const QString &) { return false; });
+        form.SetFilingParams(false, QStringLiteral("2013 Annual"), 2014, 3, QDate(2013, 1, 1),
+                             QDate(2013, 12, 31), QStringLiteral("treasurer"),
+                             QStringLiteral("secret"));
+        for (int i = 0; i < 60; ++i) {
+            QVERIFY2(!form.TransmitFiling(zip), qPrintable(QString::number(i)));
+            QVERIFY(form.Receipt.isEmpty());
+        }
+        QVERIFY(form.StatusLines().filter(QStringLiteral("Your filing was accepted")).isEmpty());
+        QCOMPARE(server->requests().size(), 120);
+    }
+
+    // Once connected, the verify waits the read time-out for its answer, as the
+    // upload does, not the connect time-out.
+    void lateAnswersAreWaitedFor()
+    {
+        TTestHttpServer::TRoute verify;
+        verify.body = "status=ok\r\n";
+        verify.delayMs = 1200;
+        server->setRoute(verifyPath, verify);
+        TTestHttpServer::TRoute put;
+        put.body = "status=ok\r\nReceipt=R-5\r\n";
+        put.delayMs = 1200;
+        server->setRoute(putPath, put);
+        auto form = std::make_unique<TElectronicFilingForm>(
+            *dm, [](const QString &name) { return writePdf(name); });
+        form->SetFilingParams(false, QStringLiteral("2013 Annual"), 2014, 3, QDate(2013, 1, 1),
+                              QDate(2013, 12, 31), QStringLiteral("treasurer"),
+                              QStringLiteral("secret"));
+        form->SetTimeouts(500, 5000);
+        form->SendFilingBtnClick();
+        QCOMPARE(form->StatusLines().last(),
+                 QStringLiteral("Your filing was accepted with receipt: R-5"));
+        QCOMPARE(flag(), QStringLiteral("N"));
+    }
+
+    // A refused upload in debug mode: the reply lines as every reply's, then again
+    // with the refusal.
+    void refusedUploadInDebugMode()
+    {
+        server->setFile(putPath + "&DebugMode=T", "status=late\r\nReason=closed\r\n");
+        dm->SetDebugMode(true);
+        const QStringList lines = fileReport();
+        QCOMPARE(lines.mid(lines.size() - 3),
+                 (QStringList{"status=late", "Reason=closed",
+                              "Error during file transmission or processing"}));
+        QCOMPARE(lines.count("status=late"), 2);
         QCOMPARE(flag(), QStringLiteral("Y"));
     }
 

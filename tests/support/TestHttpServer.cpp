@@ -1,8 +1,11 @@
 #include "TestHttpServer.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 
 QByteArray TTestHttpServer::TRequest::header(const QByteArray &name) const
 {
@@ -74,6 +77,9 @@ void TTestHttpServer::onConnection()
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (m_answering.value(socket))
+                ++m_droppedByClient;
+            m_answering.remove(socket);
             m_buffers.remove(socket);
             socket->deleteLater();
         });
@@ -131,9 +137,34 @@ void TTestHttpServer::answer(QTcpSocket *socket, const TRequest &request)
         route.body = "Unauthorized";
         route.headers = {{"WWW-Authenticate", "Basic realm=\"filing\""}};
     }
+    m_answering.insert(socket, true);
+    if (route.delayMs <= 0) {
+        send(socket, route);
+        return;
+    }
+    QPointer<QTcpSocket> later(socket);
+    QTimer::singleShot(route.delayMs, this, [this, later, route] {
+        if (later && later->state() == QAbstractSocket::ConnectedState)
+            send(later, route);
+    });
+}
+
+void TTestHttpServer::send(QTcpSocket *socket, const TRoute &route)
+{
+    const auto done = [this, socket] {
+        m_answering.insert(socket, false);
+        socket->disconnectFromHost();
+    };
+    const bool chunked = route.mode == TMode::Chunked || route.mode == TMode::ChunkedCut;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.code) + ' ' + route.reason + "\r\n";
-    if (route.mode != TMode::NoLength)
+    if (route.mode == TMode::Flood) {
+        if (route.floodAnnounced)
+            head += "Content-Length: " + QByteArray::number(route.floodBytes) + "\r\n";
+    } else if (chunked) {
+        head += "Transfer-Encoding: chunked\r\n";
+    } else if (route.mode != TMode::NoLength) {
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+    }
     head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
     for (const auto &h : route.headers)
         head += h.first + ": " + h.second + "\r\n";
@@ -143,7 +174,7 @@ void TTestHttpServer::answer(QTcpSocket *socket, const TRequest &request)
     case TMode::Normal:
     case TMode::NoLength:
         socket->write(route.body);
-        socket->disconnectFromHost();
+        done();
         break;
     case TMode::Stall:
         socket->write(route.body.left(route.cutAt));
@@ -151,7 +182,57 @@ void TTestHttpServer::answer(QTcpSocket *socket, const TRequest &request)
         break;
     case TMode::Drop:
         socket->write(route.body.left(route.cutAt));
-        socket->disconnectFromHost();
+        done();
         break;
+    case TMode::Chunked:
+    case TMode::ChunkedCut: {
+        const QByteArray body =
+            route.mode == TMode::Chunked ? route.body : route.body.left(route.cutAt);
+        for (qsizetype at = 0; at < body.size(); at += 7) {
+            const QByteArray piece = body.mid(at, 7);
+            socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        }
+        if (route.mode == TMode::Chunked) {
+            socket->write("0\r\n\r\n");
+            done();
+        } else {
+            done();
+        }
+        break;
+    }
+    case TMode::Drip: {
+        socket->flush();
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        const QByteArray body = route.body;
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body, done] {
+            if (*sent >= body.size()) {
+                timer->stop();
+                done();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+            socket->flush();
+        });
+        timer->start(route.dripMs);
+        break;
+    }
+    case TMode::Flood: {
+        auto sent = std::make_shared<qint64>(0);
+        const qint64 total = route.floodBytes;
+        const QByteArray block(64 * 1024, 'x');
+        const auto pump = [socket, sent, total, block, done] {
+            while (*sent < total && socket->bytesToWrite() < 4 * block.size()) {
+                const qint64 n = qMin<qint64>(block.size(), total - *sent);
+                socket->write(block.constData(), n);
+                *sent += n;
+            }
+            if (*sent >= total && socket->bytesToWrite() == 0)
+                done();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
+        break;
+    }
     }
 }

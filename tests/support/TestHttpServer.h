@@ -12,7 +12,8 @@ class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: it answers each path with
 // what the test put there (a file, an error code, a body without a length, a
-// transfer that stalls or a connection that drops), and records every request.
+// transfer that stalls, drips or floods, a connection that drops, a late
+// answer), and records every request.
 // It runs in the test's thread, so it answers while a blocking client waits in
 // its local event loop, and while the test waits for another process.
 class TTestHttpServer : public QObject
@@ -20,10 +21,16 @@ class TTestHttpServer : public QObject
     Q_OBJECT
 public:
     enum class TMode {
-        Normal,   // status line, Content-Length, body
-        NoLength, // no Content-Length: the body ends when the connection closes
-        Stall,    // headers and the first `cutAt` bytes, then silence
-        Drop,     // headers and the first `cutAt` bytes, then the connection closes
+        Normal,     // status line, Content-Length, body
+        NoLength,   // no Content-Length: the body ends when the connection closes
+        Stall,      // headers and the first `cutAt` bytes, then silence
+        Drop,       // headers and the first `cutAt` bytes, then the connection closes
+        Chunked,    // chunked transfer coding, ending with its last chunk
+        ChunkedCut, // chunked: the first `cutAt` bytes, then the connection closes
+                    // without the last chunk
+        Drip,       // Content-Length, then one byte of the body every `dripMs`
+        Flood,      // `floodBytes` filler bytes, as fast as the client takes them;
+                    // announced with Content-Length unless `floodAnnounced` is false
     };
 
     struct TRoute
@@ -32,7 +39,11 @@ public:
         QByteArray reason = "OK";
         QByteArray body;
         TMode mode = TMode::Normal;
-        qint64 cutAt = 0; // for Stall and Drop
+        qint64 cutAt = 0; // for Stall, Drop and ChunkedCut
+        int delayMs = 0;  // the answer starts this long after the request came
+        int dripMs = 100;
+        qint64 floodBytes = 0;
+        bool floodAnnounced = true;
         QList<QPair<QByteArray, QByteArray>> headers;
         // "user:password": a request without these Basic credentials is answered
         // 401 with a WWW-Authenticate question instead.
@@ -67,14 +78,19 @@ public:
     const QList<TRequest> &requests() const { return m_requests; }
     QList<QByteArray> requestedPaths() const;
     void clearRequests() { m_requests.clear(); }
+    // Connections the client closed before the answer was all written.
+    int droppedByClient() const { return m_droppedByClient; }
 
 private:
     void onConnection();
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const TRequest &request);
+    void send(QTcpSocket *socket, const TRoute &route);
 
     QTcpServer *m_server;
     QHash<QString, TRoute> m_routes;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<TRequest> m_requests;
+    QHash<QTcpSocket *, bool> m_answering; // true until the answer is all written
+    int m_droppedByClient = 0;
 };

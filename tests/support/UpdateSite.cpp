@@ -35,21 +35,22 @@ void TUpdateSite::publishDescription(const QStringList &fileLines, bool signIt)
     publishDescriptionText(text, signIt ? TlvTestKey::Sign(text) : QByteArray());
 }
 
-void TUpdateSite::publishComponent(const QString &name, const QByteArray &content, bool signIt)
+void TUpdateSite::publishComponent(const QString &name, const QByteArray &content, bool signIt,
+                                   const QString &componentVersion)
 {
     server.setFile(QStringLiteral("/files/") + name, content);
     if (signIt)
         server.setFile(QStringLiteral("/files/") + name + QStringLiteral(".sig"),
-                       TlvTestKey::SignComponent(name, content));
+                       TlvTestKey::SignComponent(name, componentVersion, content));
     else
         server.removeRoute(QStringLiteral("/files/") + name + QStringLiteral(".sig"));
 }
 
 QString TUpdateSite::line(const QString &name, const QString &date, const QString &time,
-                          const QString &folder, int run, const QString &version) const
+                          const QString &folder, int run, const QString &componentVersion) const
 {
     return QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
-        .arg(name, version, date, time, baseUrl(), folder)
+        .arg(name, componentVersion, date, time, baseUrl(), folder)
         .arg(run);
 }
 

@@ -20,12 +20,16 @@ public:
     // The description with the given FILES lines ("key=value"), and its signature.
     void publishDescription(const QStringList &fileLines, bool signIt = true);
     void publishDescriptionText(const QByteArray &text, const QByteArray &signature);
-    // A component under the base address, with its signature ("Name.sig").
-    void publishComponent(const QString &name, const QByteArray &content, bool signIt = true);
+    // The version the site publishes unless told otherwise: newer than any build's.
+    static QString version() { return QStringLiteral("99.0.0.40"); }
+    // A component under the base address, with its signature ("Name.sig") for
+    // that version.
+    void publishComponent(const QString &name, const QByteArray &content, bool signIt = true,
+                          const QString &componentVersion = version());
     // A FILES value: name, version, date, time, base, folder, run flag.
     QString line(const QString &name, const QString &date, const QString &time,
                  const QString &folder = QStringLiteral("<INSTALLDIR>"), int run = 0,
-                 const QString &version = QStringLiteral("9.0.0.40")) const;
+                 const QString &componentVersion = version()) const;
 
     // Writes UpdateURL (and LastSFUpdate when given) into the settings file.
     void configure(const QString &iniFile, const QString &lastUpdate = QString()) const;

@@ -45,7 +45,8 @@ QByteArray TlvTestKey::Sign(const QByteArray &message)
     return ok ? signature.left(qsizetype(length)) : QByteArray();
 }
 
-QByteArray TlvTestKey::SignComponent(const QString &name, const QByteArray &content)
+QByteArray TlvTestKey::SignComponent(const QString &name, const QString &version,
+                                     const QByteArray &content)
 {
-    return Sign(TlvSignature::ComponentMessage(name, content));
+    return Sign(TlvSignature::ComponentMessage(name, version, content));
 }

@@ -168,7 +168,7 @@ private slots:
         old.write("old helper");
         old.close();
         site->publishComponent("Helper", QByteArray(2000, 'h'));
-        site->publishComponent("Runner", script("Runner"));
+        site->publishComponent("Runner", script("Runner"), true, "9.0.0.1");
         site->publishDescription(
             {"a=" + site->line("Helper", "01/15/2014", "00:00", "<INSTALLDIR>", 0),
              "b=" + site->line("Runner", "01/15/2014", "10:30", "<INSTALLDIR>", 1, "9.1")});
@@ -177,7 +177,7 @@ private slots:
         connect(form->DownloadProgressBar, &QProgressBar::valueChanged, this,
                 [&values](int v) { values << v; });
         form->NextButtonClick();
-        QCOMPARE(form->ListRows(), QStringList({"Helper;9.0.0.40;01/15/2014;NO",
+        QCOMPARE(form->ListRows(), QStringList({"Helper;99.0.0.40;01/15/2014;NO",
                                                 "Runner;9.0.0.1;01/15/2014 10:30:00;YES"}));
         QCOMPARE(form->MemoLines(), QStringList({"Updates are available.", "",
                                                  "Click Next to download and apply update."}));
@@ -252,7 +252,8 @@ private slots:
         route.body = QByteArray(3000, 'x');
         route.mode = TTestHttpServer::TMode::NoLength;
         site->server.setRoute("/files/Data", route);
-        site->server.setFile("/files/Data.sig", TlvTestKey::SignComponent("Data", route.body));
+        site->server.setFile("/files/Data.sig",
+                             TlvTestKey::SignComponent("Data", TUpdateSite::version(), route.body));
         site->publishDescription({"a=" + site->line("Data", "01/15/2014", "09:00")});
         auto form = openForm();
         form->NextButtonClick();

@@ -6,6 +6,7 @@
 #include "UpdateSignature.h"
 #include "UpdateSite.h"
 #include "UpdateTestKey.h"
+#include "Version.h"
 #include "WebUpdaterUnit.h"
 
 #include <QDir>
@@ -90,6 +91,9 @@ private slots:
     void applyKeepsBakModeAndDate();
     void componentSignatures_data();
     void componentSignatures();
+    void olderVersionsAreNotListed_data();
+    void olderVersionsAreNotListed();
+    void olderReleaseServedAsCurrent();
     void skippedDownload_data();
     void skippedDownload();
     void cutShortDownloadLeavesNothing();
@@ -171,44 +175,44 @@ void TestWebUpdater::descriptionLines_data()
     QTest::addColumn<QString>("dir");
     QTest::addColumn<bool>("run");
 
-    const QString base = "Tallivo,9.0.0.40,01/15/2013,10:30,%B,<INSTALLDIR>,1";
+    const QString base = "Tallivo,99.0.0.40,01/15/2013,10:30,%B,<INSTALLDIR>,1";
     QTest::newRow("same time") << base << "01/15/2013 10:30:00" << false << ""
                                << "" << false;
     QTest::newRow("one minute later") << base << "01/15/2013 10:29:00" << true << "%B/"
                                       << "%I" << true;
-    QTest::newRow("six fields") << "Tallivo,9.0.0.40,01/15/2013,10:30,%B,<INSTALLDIR>"
+    QTest::newRow("six fields") << "Tallivo,99.0.0.40,01/15/2013,10:30,%B,<INSTALLDIR>"
                                 << "01/01/2013 00:00:00" << false << ""
                                 << "" << false;
     QTest::newRow("eight fields") << base + ",x"
                                   << "01/01/2013 00:00:00" << false << ""
                                   << "" << false;
-    QTest::newRow("bad date") << "Tallivo,9.0.0.40,13/45/2013,10:30,%B,<INSTALLDIR>,1"
+    QTest::newRow("bad date") << "Tallivo,99.0.0.40,13/45/2013,10:30,%B,<INSTALLDIR>,1"
                               << "01/01/2013 00:00:00" << false << ""
                               << "" << false;
-    QTest::newRow("bad time") << "Tallivo,9.0.0.40,01/15/2013,25:99,%B,<INSTALLDIR>,1"
+    QTest::newRow("bad time") << "Tallivo,99.0.0.40,01/15/2013,25:99,%B,<INSTALLDIR>,1"
                               << "01/01/2013 00:00:00" << false << ""
                               << "" << false;
-    QTest::newRow("base with slash") << "Tallivo,9.0.0.40,01/15/2013,10:30,%B/,<INSTALLDIR>,0"
+    QTest::newRow("base with slash") << "Tallivo,99.0.0.40,01/15/2013,10:30,%B/,<INSTALLDIR>,0"
                                      << "01/01/2013 00:00:00" << true << "%B/"
                                      << "%I" << false;
-    QTest::newRow("empty base") << "Tallivo,9.0.0.40,01/15/2013,10:30,,<INSTALLDIR>,0"
+    QTest::newRow("empty base") << "Tallivo,99.0.0.40,01/15/2013,10:30,,<INSTALLDIR>,0"
                                 << "01/01/2013 00:00:00" << true << ""
                                 << "%I" << false;
     QTest::newRow("quoted fields")
-        << "\"Tallivo\",\"9.0.0.40\",01/15/2013,\"10:30:15\",%B,\"<INSTALLDIR>sub\",01"
+        << "\"Tallivo\",\"99.0.0.40\",01/15/2013,\"10:30:15\",%B,\"<INSTALLDIR>sub\",01"
         << "01/01/2013 00:00:00" << true << "%B/"
         << "%Isub/" << true;
     QTest::newRow("backslash folder")
-        << "Tallivo,9.0.0.40,01/15/2013,10:30,%B,<INSTALLDIR>sub\\deep,0"
+        << "Tallivo,99.0.0.40,01/15/2013,10:30,%B,<INSTALLDIR>sub\\deep,0"
         << "01/01/2013 00:00:00" << true << "%B/"
         << "%Isub/deep/" << false;
-    QTest::newRow("run 2") << "Tallivo,1,01/15/2013,10:30,%B,<INSTALLDIR>,2"
+    QTest::newRow("run 2") << "Tallivo,99.0.0.1,01/15/2013,10:30,%B,<INSTALLDIR>,2"
                            << "01/01/2013 00:00:00" << true << "%B/"
                            << "%I" << false;
-    QTest::newRow("run yes") << "Tallivo,1,01/15/2013,10:30,%B,<INSTALLDIR>,yes"
+    QTest::newRow("run yes") << "Tallivo,99.0.0.1,01/15/2013,10:30,%B,<INSTALLDIR>,yes"
                              << "01/01/2013 00:00:00" << true << "%B/"
                              << "%I" << false;
-    QTest::newRow("run empty") << "Tallivo,1,01/15/2013,10:30,%B,<INSTALLDIR>,"
+    QTest::newRow("run empty") << "Tallivo,99.0.0.1,01/15/2013,10:30,%B,<INSTALLDIR>,"
                                << "01/01/2013 00:00:00" << true << "%B/"
                                << "%I" << false;
 }
@@ -446,13 +450,14 @@ void TestWebUpdater::applyKeepsBakModeAndDate()
 
 void TestWebUpdater::componentSignatures_data()
 {
-    QTest::addColumn<int>(
-        "kind"); // 0 good, 1 missing, 2 altered content, 3 signed for another name
+    // 0 good, 1 missing, 2 altered content, 3 signed for another name, 4 for another version
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("box");
     QTest::newRow("good") << 0 << "";
     QTest::newRow("missing") << 1 << "Failed : No signature for Tallivo";
     QTest::newRow("altered") << 2 << "Failed : Bad signature for Tallivo";
     QTest::newRow("renamed") << 3 << "Failed : Bad signature for Tallivo";
+    QTest::newRow("signed for another version") << 4 << "Failed : Bad signature for Tallivo";
 }
 
 void TestWebUpdater::componentSignatures()
@@ -469,8 +474,11 @@ void TestWebUpdater::componentSignatures()
     if (kind == 2)
         fx.site.server.setFile("/files/Tallivo", "new program, altered");
     if (kind == 3)
-        fx.site.server.setFile("/files/Tallivo.sig",
-                               TlvTestKey::SignComponent("Helper", "new program"));
+        fx.site.server.setFile(
+            "/files/Tallivo.sig",
+            TlvTestKey::SignComponent("Helper", TUpdateSite::version(), "new program"));
+    if (kind == 4) // the file and signature of an older release
+        fx.site.publishComponent("Tallivo", "new program", true, "98.0.0.1");
     fx.site.publishDescription(
         {"a=" + fx.site.line("Helper", "01/15/2014", "09:00"),
          "b=" + fx.site.line("Tallivo", "01/15/2014", "09:00", "<INSTALLDIR>", 1)});
@@ -489,6 +497,119 @@ void TestWebUpdater::componentSignatures()
     QCOMPARE(fx.read(fx.installDir() + "Helper"), QByteArray("old helper"));
     QVERIFY(!QFile::exists(fx.installDir() + "Helper.bak"));
     QCOMPARE(fx.lastSFUpdate(), QStringLiteral("01/01/2013 00:00:00"));
+}
+
+void TestWebUpdater::olderVersionsAreNotListed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("recorded"); // the installed version the settings hold
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("installed"); // empty: listed; else the version it is held against
+    const QString own =
+        TWebUpdater::VersionToString(TModVersion{ProgramVersion().major, ProgramVersion().minor,
+                                                 ProgramVersion().release, ProgramVersion().build});
+    QTest::newRow("older than recorded") << "Helper"
+                                         << "<INSTALLDIR>"
+                                         << "5.0.0.0"
+                                         << "4.9.9.9"
+                                         << "5.0.0.0";
+    QTest::newRow("same as recorded") << "Helper"
+                                      << "<INSTALLDIR>"
+                                      << "5.0.0.0"
+                                      << "5.0.0.0"
+                                      << "5.0.0.0";
+    QTest::newRow("build part newer") << "Helper"
+                                      << "<INSTALLDIR>"
+                                      << "5.0.0.0"
+                                      << "5.0.0.1"
+                                      << "";
+    QTest::newRow("minor outweighs build") << "Helper"
+                                           << "<INSTALLDIR>"
+                                           << "5.1.0.0"
+                                           << "5.0.9.99"
+                                           << "5.1.0.0";
+    QTest::newRow("nothing recorded") << "Helper"
+                                      << "<INSTALLDIR>"
+                                      << ""
+                                      << "0.0.0.1"
+                                      << "";
+    QTest::newRow("the program, older than the build") << "Tallivo"
+                                                       << "<INSTALLDIR>"
+                                                       << ""
+                                                       << "9.0.0.40" << own;
+    QTest::newRow("the program, newer than the build") << "Tallivo"
+                                                       << "<INSTALLDIR>"
+                                                       << ""
+                                                       << "99.0.0.40"
+                                                       << "";
+    QTest::newRow("the program's name elsewhere") << "Tallivo"
+                                                  << "<INSTALLDIR>sub"
+                                                  << ""
+                                                  << "9.0.0.40"
+                                                  << "";
+    QTest::newRow("the program, recorded") << "Tallivo"
+                                           << "<INSTALLDIR>"
+                                           << "99.0.0.40"
+                                           << "99.0.0.40"
+                                           << "99.0.0.40";
+}
+
+// A component is listed only when its version is newer than the installed one's.
+void TestWebUpdater::olderVersionsAreNotListed()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    QFETCH(QString, recorded);
+    QFETCH(QString, offered);
+    QFETCH(QString, installed);
+    TUpdateFixture fx;
+    auto e = fx.engine();
+    if (!recorded.isEmpty())
+        TIniFile(fx.world.iniFile()).WriteString("UPDATER", "Version_" + name, recorded);
+    fx.site.publishDescription(
+        {"a=" + fx.site.line(name, "01/15/2014", "09:00", folder, 0, offered)});
+    QCOMPARE(e->CheckForUpdates(), installed.isEmpty() ? 1 : 0);
+    QCOMPARE(int(e->Mods.size()), installed.isEmpty() ? 1 : 0);
+    const QString skipped = "Skipped " + name + ": version " + offered +
+                            " is not newer than the installed version " + installed;
+    QCOMPARE(fx.status.contains(skipped), !installed.isEmpty());
+}
+
+// After an update, the older release (its description and files, all validly
+// signed, dated after the last update) is not installed over it.
+void TestWebUpdater::olderReleaseServedAsCurrent()
+{
+    TUpdateFixture fx;
+    fx.writeInstalled("Helper", "helper 1", 0644);
+    auto e = fx.engine();
+    fx.site.publishComponent("Helper", "helper 3", true, "3.0.0.0");
+    fx.site.publishDescription(
+        {"a=" + fx.site.line("Helper", "01/15/2014", "09:00", "<INSTALLDIR>", 0, "3.0.0.0")});
+    QCOMPARE(e->CheckForUpdates(), 1);
+    QVERIFY(e->DownloadUpdates());
+    QVERIFY(e->ApplyUpdates());
+    QCOMPARE(fx.read(fx.installDir() + "Helper"), QByteArray("helper 3"));
+    QCOMPARE(TIniFile(fx.world.iniFile()).ReadString("UPDATER", "Version_Helper", QString()),
+             QStringLiteral("3.0.0.0"));
+
+    // release 2, published later in time than the last update but older in version
+    fx.site.publishComponent("Helper", "helper 2", true, "2.0.0.0");
+    fx.site.publishDescription(
+        {"a=" + fx.site.line("Helper", "01/15/2014", "09:00", "<INSTALLDIR>", 0, "2.0.0.0")});
+    auto again = fx.engine();
+    QCOMPARE(again->CheckForUpdates(), 0);
+    QVERIFY(again->Mods.empty());
+
+    // its file with its own signature, under the current release's description
+    fx.site.publishDescription(
+        {"a=" + fx.site.line("Helper", "01/15/2014", "09:00", "<INSTALLDIR>", 0, "4.0.0.0")});
+    auto third = fx.engine();
+    QCOMPARE(third->CheckForUpdates(), 1);
+    QVERIFY(third->DownloadUpdates());
+    QVERIFY(!third->ApplyUpdates());
+    QCOMPARE(fx.world.ui.shown.last().text, QStringLiteral("Failed : Bad signature for Helper"));
+    QCOMPARE(fx.read(fx.installDir() + "Helper"), QByteArray("helper 3"));
 }
 
 void TestWebUpdater::skippedDownload_data()
@@ -742,27 +863,49 @@ void TestWebUpdater::proxyFromEnvironment()
 void TestWebUpdater::signingScript_data()
 {
     QTest::addColumn<QString>("what");
-    QTest::addColumn<QString>("name"); // the name given to the script; empty: none
+    QTest::addColumn<QString>("version"); // given to the script; empty: none
+    QTest::addColumn<QString>("name");    // given to the script; empty: none
     QTest::addColumn<QString>("signedName");
+    QTest::addColumn<QString>("signedVersion"); // empty: the script refuses
     QTest::newRow("public key") << "public"
+                                << ""
+                                << ""
                                 << ""
                                 << "";
     QTest::newRow("description") << "description"
                                  << ""
+                                 << ""
+                                 << ""
                                  << "";
     QTest::newRow("component, its file name") << "component"
+                                              << "10.0.0.52"
                                               << ""
-                                              << "payload.bin";
+                                              << "payload.bin"
+                                              << "10.0.0.52";
     QTest::newRow("component, named") << "component"
+                                      << "10.00.0.052"
                                       << "Tallivo"
-                                      << "Tallivo";
+                                      << "Tallivo"
+                                      << "10.0.0.52";
+    QTest::newRow("component, no version") << "component"
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << "";
+    QTest::newRow("component, version not four numbers") << "component"
+                                                         << "10.0.52"
+                                                         << "Tallivo"
+                                                         << ""
+                                                         << "";
 }
 
 void TestWebUpdater::signingScript()
 {
     QFETCH(QString, what);
+    QFETCH(QString, version);
     QFETCH(QString, name);
     QFETCH(QString, signedName);
+    QFETCH(QString, signedVersion);
     QTemporaryDir dir;
     const QString key = dir.path() + "/key.pem";
     const QString file = dir.path() + "/payload.bin";
@@ -776,11 +919,18 @@ void TestWebUpdater::signingScript()
     QStringList args{key, what};
     if (what != "public")
         args << file;
+    if (!version.isEmpty())
+        args << version;
     if (!name.isEmpty())
         args << name;
     QProcess script;
     script.start(qEnvironmentVariable("TALLIVO_SOURCE_DIR") + "/tools/sign-update.sh", args);
     QVERIFY(script.waitForFinished());
+    if (what == "component" && signedVersion.isEmpty()) {
+        QCOMPARE(script.exitCode(), 2);
+        QVERIFY(!QFile::exists(file + ".sig"));
+        return;
+    }
     QCOMPARE(script.exitCode(), 0);
     if (what == "public") {
         QCOMPARE(script.readAllStandardOutput().trimmed(), TlvTestKey::PublicKeyBase64());
@@ -790,9 +940,14 @@ void TestWebUpdater::signingScript()
     QVERIFY(sig.open(QIODevice::ReadOnly));
     const QByteArray signature = sig.readAll();
     const QByteArray message =
-        what == "description" ? content : TlvSignature::ComponentMessage(signedName, content);
+        what == "description" ? content
+                              : TlvSignature::ComponentMessage(signedName, signedVersion, content);
     QVERIFY(TlvSignature::Verify(TlvTestKey::PublicKey(), message, signature));
     QVERIFY(!TlvSignature::Verify(TlvTestKey::PublicKey(), message + "x", signature));
+    if (what == "component") // the same file under another version is not the signed one
+        QVERIFY(!TlvSignature::Verify(
+            TlvTestKey::PublicKey(),
+            TlvSignature::ComponentMessage(signedName, "10.0.0.51", content), signature));
 }
 
 QTEST_GUILESS_MAIN(TestWebUpdater)
