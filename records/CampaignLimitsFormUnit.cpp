@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 const QColor Green(208, 248, 208);
@@ -38,7 +39,6 @@ TCampaignLimitsForm::TCampaignLimitsForm(Tdm &dm, QWidget *owner) : QDialog(owne
 {
     setObjectName(QStringLiteral("CampaignLimitsForm"));
     setWindowTitle(QStringLiteral("Campaign Limits"));
-    resize(520, 360);
     cdsLimits = new TRecordSet(this);
     cdsLimits->SetConnection(dm.tlvdb());
     cdsLimits->SetSQL(TBackupStore::LimitsSelect());
@@ -77,6 +77,9 @@ TCampaignLimitsForm::TCampaignLimitsForm(Tdm &dm, QWidget *owner) : QDialog(owne
             cell->SetColor(Green);
     }
     Ledger->SetModel(cdsLimits);
+    // every description, amount and statute shows whole at the list's font
+    Ledger->FitCellsToValues();
+    Ledger->setMinimumWidth(Ledger->MinimumLedgerWidth());
     layout->addWidget(Ledger, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -86,6 +89,7 @@ TCampaignLimitsForm::TCampaignLimitsForm(Tdm &dm, QWidget *owner) : QDialog(owne
     buttons->addWidget(OkButton);
     layout->addLayout(buttons);
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    resize(std::max(520, minimumSizeHint().width()), 360);
 }
 
 TCampaignLimitsForm::~TCampaignLimitsForm()

@@ -394,9 +394,24 @@ int TNameWindows::SelectNameType(const QList<int> &nameTypes)
     return chooser.GetSelectedType();
 }
 
+namespace {
+// The owner an add's entry window is centred on; the active window when none.
+QPointer<QWidget> s_entryOwner;
+} // namespace
+
+TNameWindows::TOwner::TOwner(QWidget *owner) : m_previous(s_entryOwner)
+{
+    s_entryOwner = owner;
+}
+
+TNameWindows::TOwner::~TOwner()
+{
+    s_entryOwner = m_previous;
+}
+
 int TNameWindows::EnterNewName(int nameTypeId, const QString &name)
 {
-    TNameEntryForm entry(*m_dm, QApplication::activeWindow());
+    TNameEntryForm entry(*m_dm, s_entryOwner ? s_entryOwner.data() : QApplication::activeWindow());
     try {
         entry.OpenName(nameTypeId, -1);
     } catch (const TDbError &) {

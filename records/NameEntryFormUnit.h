@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 
 class QGroupBox;
 class QLabel;
@@ -69,6 +70,20 @@ public:
     // Gives the data module these windows (the main window does so at start; the
     // names list makes sure of it before an add).
     static void Install(Tdm &dm);
+
+    // While one lives, the name entry window of an add is centred on this owner
+    // (the names list adding a name) instead of the active window.
+    class TOwner
+    {
+    public:
+        explicit TOwner(QWidget *owner);
+        ~TOwner();
+        TOwner(const TOwner &) = delete;
+        TOwner &operator=(const TOwner &) = delete;
+
+    private:
+        QPointer<QWidget> m_previous;
+    };
 
 private:
     Tdm *m_dm;

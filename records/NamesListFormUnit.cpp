@@ -120,6 +120,12 @@ TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm
             RefreshNames();
     });
 
+    // The count follows the rows shown, whatever read them again (a tab, a sort,
+    // an add, an import, a delete).
+    connect(m_list.Names(), &QAbstractItemModel::modelReset, this, &TNamesListForm::showCount);
+    connect(m_list.Names(), &QAbstractItemModel::rowsInserted, this, &TNamesListForm::showCount);
+    connect(m_list.Names(), &QAbstractItemModel::rowsRemoved, this, &TNamesListForm::showCount);
+
     // FormCreate
     m_ledger->FindCellDef(QStringLiteral("NAME"))->SetSortState(2);
     {
@@ -216,6 +222,8 @@ void TNamesListForm::RefreshNames()
 void TNamesListForm::AddClick()
 {
     TNameWindows::Install(m_dm);
+    // the entry window opens centred on this list, as for an edit
+    TNameWindows::TOwner owner(this);
     m_dm.AddName(QString(), {-1});
 }
 

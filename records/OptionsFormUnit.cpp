@@ -40,6 +40,9 @@ TOptionForm::TOptionForm(TOptData &opt, QWidget *owner) : QDialog(owner), m_opt(
     setWindowTitle(QStringLiteral("Preferences"));
     auto *layout = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
+    // every page's tab shows whole: the window is as wide as the five need
+    PageControl->setUsesScrollButtons(false);
+    PageControl->setElideMode(Qt::ElideNone);
     layout->addWidget(PageControl);
 
     QVBoxLayout *general = page(PageControl, QStringLiteral("&General"));

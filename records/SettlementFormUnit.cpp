@@ -124,6 +124,10 @@ TSettlementForm::TSettlementForm(Tdm &dm, TSettlementKind kind, QWidget *parent)
 
 void TSettlementForm::ListReady()
 {
+    // every name and amount of the list shows whole at the list's font
+    DBLedger1->FitCellsToValues();
+    DBLedger1->setMinimumWidth(
+        std::max(DBLedger1->minimumWidth(), DBLedger1->MinimumLedgerWidth()));
     setWindowTitle(m_list.Caption());
     TitleLabel->setText(m_list.Title());
     const TSettlementDef &def = m_list.Def();

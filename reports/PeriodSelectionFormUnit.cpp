@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TPeriodSelectionForm::TPeriodSelectionForm(Tdm &dm, QWidget *parent) : QDialog(parent)
 {
@@ -49,11 +50,14 @@ TPeriodSelectionForm::TPeriodSelectionForm(Tdm &dm, QWidget *parent) : QDialog(p
     buttons->addWidget(btnSelect);
     buttons->addWidget(btnCancel);
     lay->addLayout(buttons);
-    resize(520, 360);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 
     FormCreate(dm);
+    // every period name and date shows whole at the list's font
+    DBLedger1->FitCellsToValues();
+    DBLedger1->setMinimumWidth(DBLedger1->MinimumLedgerWidth());
+    resize(std::max(520, minimumSizeHint().width()), 360);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TPeriodSelectionForm::FormCreate(Tdm &dm)

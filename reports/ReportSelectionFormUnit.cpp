@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -169,11 +170,14 @@ TReportSelectionForm::TReportSelectionForm(Tdm &dm, int committeeTypeId, const Q
     buttons->addWidget(FilingBtn);
     buttons->addWidget(CancelBtn);
     lay->addLayout(buttons);
-    resize(720, 420);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 
     FormCreate(committeeTypeId, today);
+    // every period name and date shows whole at the list's font
+    Ledger->FitCellsToValues();
+    Ledger->setMinimumWidth(Ledger->MinimumLedgerWidth());
+    resize(std::max(720, minimumSizeHint().width()), 420);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TReportSelectionForm::FormCreate(int committeeTypeId, const QDate &today)

@@ -110,11 +110,11 @@ TReportSetupForm::TReportSetupForm(QWidget *owner) : QDialog(owner)
     connect(FileRadio, &QRadioButton::toggled, this, sync);
     sync();
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
-        const QString name =
-            UI().SaveFileName(QStringLiteral("Save Report As"), FileNameEdit->text(),
-                              QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
-        if (!name.isEmpty())
-            FileNameEdit->setText(name);
+        const QString name = TRvSystem::ChoosePdfFileName(FileNameEdit->text());
+        if (name.isEmpty())
+            return;
+        m_chosenName = name;
+        FileNameEdit->setText(name);
     });
     connect(PrinterSetupButton, &QPushButton::clicked, this, [this] {
         if (!TRvSystem::PrinterInstalled()) {
@@ -159,12 +159,21 @@ QString TReportSetupForm::FileName() const
 
 void TReportSetupForm::accept()
 {
-    if (Destination() == TReportDestination::File && FileName().isEmpty()) {
-        const QString name = UI().SaveFileName(QStringLiteral("Save Report As"), QString(),
-                                               QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
-        if (name.isEmpty())
-            return;
-        FileNameEdit->setText(name);
+    if (Destination() == TReportDestination::File) {
+        if (FileName().isEmpty()) {
+            const QString name = TRvSystem::ChoosePdfFileName(QString());
+            if (name.isEmpty())
+                return;
+            m_chosenName = name;
+            FileNameEdit->setText(name);
+        } else {
+            // a name typed here is a PDF's too, and replaces a file only when agreed
+            const QString name = TRvSystem::WithPdfExtension(FileName());
+            if (name != m_chosenName && !TRvSystem::MayReplace(name))
+                return;
+            m_chosenName = name;
+            FileNameEdit->setText(name);
+        }
     }
     QDialog::accept();
 }
@@ -217,8 +226,7 @@ TReportPreviewForm::TReportPreviewForm(const TReportDocument &document, const QS
     connect(PrintButton, &QPushButton::clicked, this,
             [this] { TRvSystem::Print(m_document, m_printerName, 1, this); });
     connect(SaveButton, &QPushButton::clicked, this, [this] {
-        const QString name = UI().SaveFileName(QStringLiteral("Save Report As"), QString(),
-                                               QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
+        const QString name = TRvSystem::ChoosePdfFileName(QString());
         if (!name.isEmpty())
             TRvSystem::RenderPdf(m_document, name, this);
     });
@@ -239,6 +247,36 @@ QString NoPrintersText()
 {
     return QStringLiteral(
         "No Printers intalled.  Setup at least one printer in Windows and select a default.");
+}
+
+QString WithPdfExtension(const QString &fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    return fileName +
+           (fileName.endsWith(QLatin1Char('.')) ? QStringLiteral("pdf") : QStringLiteral(".pdf"));
+}
+
+bool MayReplace(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return true;
+    return MessageDlg(info.fileName() +
+                          QStringLiteral(" already exists.\rDo you want to replace it?"),
+                      TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No,
+                      QStringLiteral("Save Report As")) == TMsgResult::Yes;
+}
+
+QString ChoosePdfFileName(const QString &dir)
+{
+    const QString typed = UI().SaveFileName(QStringLiteral("Save Report As"), dir,
+                                            QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
+    const QString name = WithPdfExtension(typed);
+    // the dialog has asked about the name as typed, not about the one made of it
+    if (name != typed && !MayReplace(name))
+        return QString();
+    return name;
 }
 
 bool PrinterInstalled()

@@ -37,6 +37,10 @@ public:
     QPushButton *CancelButton = nullptr;
 
     void accept() override;
+
+private:
+    // The name the file choice gave, already agreed to replace when it exists.
+    QString m_chosenName;
 };
 
 // "Report Preview": the pages at zoom 100, with print and save as PDF.
@@ -93,5 +97,16 @@ bool Print(const TReportDocument &document, const QString &printerName, int copi
 void Preview(const TReportDocument &document, const QString &printerName, QWidget *owner);
 // The printer a print goes to: the program's choice when installed, else the default.
 QString ChoosePrinter(const QString &printerName);
+
+// A file name for a PDF: ".pdf" added when the name has no extension.
+QString WithPdfExtension(const QString &fileName);
+// Asks whether an existing file of this name is to be replaced; true when there is
+// none or the user says Yes.
+bool MayReplace(const QString &fileName);
+// The user's choice of a file to save a report in ("Save Report As", the PDF
+// filter), starting at dir: ".pdf" is added to a name typed without an extension,
+// and a file that name already holds is replaced only after the user's Yes (the
+// dialog itself asks only about the name as typed). Empty when none is chosen.
+QString ChoosePdfFileName(const QString &dir);
 
 } // namespace TRvSystem

@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -452,6 +453,38 @@ QFont TDBLedger::CellFont() const
     QFont font = this->font();
     font.setPixelSize(std::max(m_core.RowHeight() - 2, 1));
     return font;
+}
+
+void TDBLedger::FitCellsToValues()
+{
+    const QFontMetrics fm(CellFont(), viewport());
+    const int records = m_model ? m_model->rowCount() : 0;
+    TDBLedgerRowDefs &rows = m_core.RowDefs();
+    for (int r = 0; r < rows.Count(); ++r) {
+        TDBLedgerCellDefs &cells = rows.Items(r)->CellDefs();
+        for (int c = 0; c < cells.Count(); ++c) {
+            TDBLedgerCellDefItem *cell = cells.Items(c);
+            const int column = FieldColumn(cell->FieldName());
+            int widest = 0;
+            for (int record = 0; column >= 0 && record < records; ++record)
+                widest = std::max(widest, fm.horizontalAdvance(DisplayText(m_model->data(
+                                              m_model->index(record, column), Qt::DisplayRole))));
+            // a text starts 2 pixels in and keeps as much room on its right
+            const int width =
+                std::max({cell->Width(), m_core.TitleMinWidth(cell), widest > 0 ? widest + 4 : 0});
+            if (width != cell->Width())
+                cell->SetWidth(width);
+        }
+    }
+    updateGeometry();
+}
+
+int TDBLedger::MinimumLedgerWidth() const
+{
+    const int bar = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                        ? 0
+                        : verticalScrollBar()->sizeHint().width();
+    return m_core.MinimumClientWidth() + bar + 2 * frameWidth();
 }
 
 void TDBLedger::paintTitle(QPainter &p, const QFontMetrics &fm, TDBLedgerCellDefItem *cell)

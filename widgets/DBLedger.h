@@ -102,6 +102,13 @@ public:
     // The font titles and cells are painted with: the ledger's font with its
     // character height set to RowHeight - 2 pixels.
     QFont CellFont() const;
+    // Widens each cell that shows a field to the widest text the model now holds
+    // in it and to its title; no cell is made narrower. A variable cell takes the
+    // new width as its least width and its share alike.
+    void FitCellsToValues();
+    // The narrowest the control may be with every visible cell at its least width:
+    // the cells, their dividers, the scroll bar and the frame.
+    int MinimumLedgerWidth() const;
 
     // The sort glyphs: 7 by 7 on a silver background.
     static QImage Glyph(TLedgerGlyph glyph);

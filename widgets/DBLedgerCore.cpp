@@ -386,6 +386,23 @@ int TDBLedgerCore::TitleMinWidth(const TDBLedgerCellDefItem *cell) const
     return 3 + textWidth + 3 + (cell->ShowSortIcon() ? 7 + 3 : 0);
 }
 
+int TDBLedgerCore::MinimumClientWidth() const
+{
+    int widest = 0;
+    for (int r = 0; r < m_rowDefs.Count(); ++r) {
+        const TDBLedgerCellDefs &cells = m_rowDefs.Items(r)->CellDefs();
+        // each cell is followed by a one-pixel divider, and the line starts with one
+        int width = 1;
+        for (int c = 0; c < cells.Count(); ++c) {
+            const TDBLedgerCellDefItem *cell = cells.Items(c);
+            if (cell->Visible())
+                width += std::max(cell->Width(), TitleMinWidth(cell)) + 1;
+        }
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
 void TDBLedgerCore::CalcLayout()
 {
     CalcLayout(m_clientWidth, m_clientHeight);

@@ -327,6 +327,9 @@ public:
     // The narrowest a cell may be so that its title, and its sort glyph when it
     // shows one, are seen whole.
     int TitleMinWidth(const TDBLedgerCellDefItem *cell) const;
+    // The narrowest client area in which every visible cell of every line keeps
+    // its least width (its own width or its title's, whichever is more).
+    int MinimumClientWidth() const;
     int VisibleRecords() const { return m_visibleRecords; }
     // The slot of the first record: 1 below the title band, 0 without it.
     int FirstRecordSlot() const { return m_showHeader ? 1 : 0; }

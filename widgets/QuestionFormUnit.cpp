@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TQuestionForm::TQuestionForm(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -20,7 +21,9 @@ TQuestionForm::TQuestionForm(QWidget *owner)
     Message = new QLabel(this);
     Message->setObjectName(QStringLiteral("Message"));
     Message->setWordWrap(true);
-    Message->setMinimumWidth(360);
+    // a name may hold "<" and "&": the text is shown as it stands
+    Message->setTextFormat(Qt::PlainText);
+    Message->setMinimumWidth(std::max(360, TitleRoomWidth(windowTitle(), font())));
 
     auto make = [this](const char *name, const QString &caption, QuestionAnswer a) {
         auto *b = new QPushButton(caption, this);
@@ -47,7 +50,8 @@ TQuestionForm::TQuestionForm(QWidget *owner)
 
 void TQuestionForm::SetQuestion(const QString &message, QuestionButtons buttons)
 {
-    Message->setText(message);
+    // CR, LF and CR LF break the lines, as in the message boxes
+    Message->setText(MessageLines(message));
     btnYes->setVisible(buttons & QuestionButton::Yes);
     btnNo->setVisible(buttons & QuestionButton::No);
     btnYesToAll->setVisible(buttons & QuestionButton::YesToAll);

@@ -2,8 +2,29 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+
+QString MessageLines(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+int TitleRoomWidth(const QString &title, const QFont &font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    // a title-bar button is about as wide as a line of the font is high, with
+    // as much again around it; the icon counts as one button
+    return fm.horizontalAdvance(title) + 4 * 2 * fm.height();
+}
 
 TMsgResult TWidgetInteraction::Message(TMsgKind kind, const QString &text, const QString &caption,
                                        TMsgButtons buttons)
@@ -47,11 +68,7 @@ TMsgResult TWidgetInteraction::Message(TMsgKind kind, const QString &text, const
         }
     }
     box.setWindowTitle(title);
-    // Messages break their lines with CR, LF or CR LF.
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    box.setText(shown);
+    box.setText(MessageLines(text));
     struct Pair
     {
         TMsgButton button;
@@ -77,6 +94,12 @@ TMsgResult TWidgetInteraction::Message(TMsgKind kind, const QString &text, const
     for (const Pair &p : pairs)
         if (p.caption && box.button(p.standard))
             box.button(p.standard)->setText(QString::fromLatin1(p.caption));
+    // The box takes the width its own layout needs; a short message would leave
+    // the title cut in the window manager's title bar.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleRoomWidth(title, box.font()), 0, QSizePolicy::Fixed,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     const int answer = box.exec();
     for (const Pair &p : pairs)
         if (answer == p.standard)

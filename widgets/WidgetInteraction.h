@@ -1,7 +1,15 @@
 #pragma once
 #include "UserInteraction.h"
 
+class QFont;
 class QWidget;
+
+// A message's text as a window shows it: CR, LF and CR LF each break the line.
+QString MessageLines(const QString &text);
+// The least width of a small box whose title is this text, so that a window
+// manager's title bar shows the title whole beside its icon and buttons: the
+// title in bold at the font given, with room for four buttons of the title bar.
+int TitleRoomWidth(const QString &title, const QFont &font);
 
 // The interaction of the running program: message boxes and file dialogs.
 class TWidgetInteraction : public TUserInteraction

@@ -141,6 +141,7 @@ private slots:
     void textsTheBooksCannotHold_data();
     void textsTheBooksCannotHold();
     void editName();
+    void entryCentredOnTheList_data();
     void entryCentredOnTheList();
     void editUnchangedDoesNothing();
     void editQualifyingName();
@@ -629,35 +630,63 @@ void TestNamesForms::editName()
     QCOMPARE(w.nameValue(1, QStringLiteral("NAMETYPEID")).toInt(), 4);
 }
 
+void TestNamesForms::entryCentredOnTheList_data()
+{
+    QTest::addColumn<bool>("add");
+    QTest::newRow("edit") << false;
+    QTest::newRow("add") << true;
+}
+
+// The entry window opened from the list, for an edit or an add, stands centred on
+// the list wherever the list is in the main window (the place leaves room on the
+// screen for the whole window, so no edge moves it).
 void TestNamesForms::entryCentredOnTheList()
 {
+    QFETCH(bool, add);
     TNamesWorld w;
+    TNameWindows::Install(*w.dm);
     w.addName(1, 4, QStringLiteral("ACME PRINTING"));
     QMainWindow main;
     auto *area = new QMdiArea;
     main.setCentralWidget(area);
     main.setGeometry(0, 0, 760, 560);
     main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
     auto *list = new TNamesListForm(*w.dm);
     QMdiSubWindow *sub = area->addSubWindow(list);
-    sub->setGeometry(300, 200, 420, 300); // well away from the main window's centre
     sub->show();
+    sub->setGeometry(150, 90, 440, 380); // away from the main window's centre
+    QCoreApplication::processEvents();
     QPoint entryCentre, listCentre;
+    QRect entryFrame;
+    auto chooser = WhenModal<TNameTypeSelectForm>([](TNameTypeSelectForm *c) {
+        c->NameTypeCB->setCurrentIndex(3); // "Vendor"
+        QTest::mouseClick(c->OkButton, Qt::LeftButton);
+    });
+    if (!add)
+        chooser.disarm();
     const auto answer = WhenModal<TNameEntryForm>([&](TNameEntryForm *entry) {
-        entryCentre = entry->frameGeometry().center();
+        entryFrame = entry->frameGeometry();
+        entryCentre = entryFrame.center();
         listCentre = QRect(list->mapToGlobal(QPoint(0, 0)), list->size()).center();
         QTest::mouseClick(entry->CancelButton, Qt::LeftButton);
     });
-    TDBLedger *ledger = list->Ledger();
-    QTest::mouseDClick(ledger->viewport(), Qt::LeftButton, {},
-                       ledger->Core().DataCellRect(ledger->FindCellDef("NAME"), 0).center());
+    if (add) {
+        QTest::mouseClick(list->AddButton, Qt::LeftButton);
+    } else {
+        TDBLedger *ledger = list->Ledger();
+        QTest::mouseDClick(ledger->viewport(), Qt::LeftButton, {},
+                           ledger->Core().DataCellRect(ledger->FindCellDef("NAME"), 0).center());
+    }
     QVERIFY(answer.answered());
-    // as far as the screen lets it
-    const QRect avail = main.screen()->availableGeometry();
-    QVERIFY2(qAbs(entryCentre.x() - listCentre.x()) <= 4 || entryCentre.x() > avail.width() / 2,
-             qPrintable(
-                 QStringLiteral("entry x %1, list x %2").arg(entryCentre.x()).arg(listCentre.x())));
-    QVERIFY2(entryCentre != main.frameGeometry().center(), "centred on the main window");
+    QVERIFY2(main.screen()->availableGeometry().contains(entryFrame),
+             "the place chosen must leave the window wholly on the screen");
+    QVERIFY2((entryCentre - listCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("entry centre (%1, %2), list centre (%3, %4)")
+                            .arg(entryCentre.x())
+                            .arg(entryCentre.y())
+                            .arg(listCentre.x())
+                            .arg(listCentre.y())));
 }
 
 void TestNamesForms::editUnchangedDoesNothing()
@@ -850,13 +879,20 @@ void TestNamesForms::tabsAndCount()
     QCOMPARE(listedNames(list.List().Names()), QStringList{QStringLiteral("NAME 7")});
     QCOMPARE(list.List().Names()->AsString(QStringLiteral("NAMETYPE")), QStringLiteral("Other"));
 
-    // an add keeps the count until the list is opened again
+    // names written elsewhere (an import, another window): the count follows the rows
     list.Tabs()->setCurrentIndex(0);
     w.addName(10, 1, QStringLiteral("NAME 10"));
+    w.addName(11, 1, QStringLiteral("NAME 11"));
     w.dm->RefreshOpenWindows();
     QCoreApplication::processEvents(); // open windows catch up on the next turn
+    QCOMPARE(list.List().Names()->RecordCount(), 11);
+    QCOMPARE(list.NumberOfNames->text(), QStringLiteral("11"));
+    // a delete from the list
+    QVERIFY(list.List().Names()->Locate(QStringLiteral("NAMEID"), 10));
+    w.world.ui.answers = {TMsgResult::Yes};
+    QTest::keyClick(keyTarget(list.Ledger()), Qt::Key_Delete);
     QCOMPARE(list.List().Names()->RecordCount(), 10);
-    QCOMPARE(list.NumberOfNames->text(), QStringLiteral("9"));
+    QCOMPARE(list.NumberOfNames->text(), QStringLiteral("10"));
     list.Tabs()->setCurrentIndex(1);
     QCOMPARE(list.NumberOfNames->text(), QStringLiteral("3"));
 }
@@ -998,11 +1034,13 @@ void TestNamesForms::addNameDialogs()
         edit(entry, QStringLiteral("Zip"))->setText(QStringLiteral("40001"));
         QTest::mouseClick(entry->OKButton, Qt::LeftButton);
     });
+    QCOMPARE(list.NumberOfNames->text(), QStringLiteral("1"));
     QTest::mouseClick(list.AddButton, Qt::LeftButton);
     QCOMPARE(w.nameValue(2, QStringLiteral("NAME")).toString(), QStringLiteral("ZED, ZOE"));
-    // the list was refreshed after the save, once the event loop turned
+    // the list was refreshed after the save, once the event loop turned, and counts the new name
     QCoreApplication::processEvents();
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"ACME", "ZED, ZOE"}));
+    QCOMPARE(list.NumberOfNames->text(), QStringLiteral("2"));
 }
 
 void TestNamesForms::editMenuAndPlacement()

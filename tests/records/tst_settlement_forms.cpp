@@ -4,6 +4,7 @@
 #include "DBLedger.h"
 #include "DataModule.h"
 #include "DateEdit.h"
+#include "LedgerTestUtil.h"
 #include "ModalTestUtil.h"
 #include "MoneyEdit.h"
 #include "RecordSet.h"
@@ -81,6 +82,7 @@ private slots:
     void inKindStaysOpenWhenEmpty();
     void refundNextKeepsToday();
     void previousSurplusDialog();
+    void listsShowNamesWhole();
 };
 
 void TestSettlementForms::commands_data()
@@ -377,6 +379,42 @@ void TestSettlementForms::previousSurplusDialog()
                                         "and CREDITACCOUNTID = 100 and NAMEID = 0"))
                  .toInt(),
              1);
+}
+
+// Every dialog with a list shows its names and amounts whole at the list's font,
+// however long the names the committee deals with.
+void TestSettlementForms::listsShowNamesWhole()
+{
+    TFormsWorld w;
+    w.world.exec(QStringLiteral("update NAMELIST set NAME = ? where NAMEID = 1"),
+                 {QStringLiteral("OCEAN STATE COMMUNITY BANK")});
+    w.world.exec(QStringLiteral("update NAMELIST set NAME = ? where NAMEID = 2"),
+                 {QStringLiteral("WORTHINGTON-MONTGOMERY, ALEXANDRA")});
+    const char *const items[] = {"PayBill1",
+                                 "ReceiveCredit1",
+                                 "PayPreviousDebts1",
+                                 "ReceiveLoanRepayment1",
+                                 "RepayCandidateLoan1",
+                                 "AccrueCandidateInterest1",
+                                 "RepayOtherLoan1",
+                                 "AccrueOtherInterest1",
+                                 "IndividualRefund1",
+                                 "CommitteeRefund1",
+                                 "ParticipatingRefund1",
+                                 "InKindExpenditure1"};
+    QWidget main;
+    for (const char *item : items) {
+        QStringList cut;
+        auto answer = WhenModal<TSettlementForm>([&cut](TSettlementForm *f) {
+            QCoreApplication::processEvents();
+            cut = LedgerCutTexts(f->DBLedger1);
+            f->CloseButton->click();
+        });
+        QVERIFY2(TlvSettlementCommands::Run(*w.dm, &main, QString::fromLatin1(item)), item);
+        QVERIFY2(answer.answered(), item);
+        QVERIFY2(cut.isEmpty(), qPrintable(QString::fromLatin1(item) + QStringLiteral(": ") +
+                                           cut.join(QStringLiteral("; "))));
+    }
 }
 
 QTEST_MAIN(TestSettlementForms)

@@ -3,6 +3,7 @@
 #include "DBLedger.h"
 #include "DataModule.h"
 #include "DbErrorBrowserFormUnit.h"
+#include "LedgerTestUtil.h"
 #include "OptionsFormUnit.h"
 #include "RecordSet.h"
 #include "SplashFormUnit.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 class TestSmallWindows : public QObject
@@ -152,6 +155,43 @@ private slots:
         QCOMPARE(form.Ledger->FieldText(r, QStringLiteral("LEGLIMIT_TEXT")),
                  QStringLiteral("$500.00"));
         QCOMPARE(form.Ledger->RowDefs().Count(), 2);
+    }
+
+    // Every description, amount and statute shows whole at the list's font, the
+    // longest description of the delivered limits included.
+    void campaignLimitsShowWhole()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        TCampaignLimitsForm form(dm);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.cdsLimits->Locate(
+            QStringLiteral("DESCRIPTION"),
+            QStringLiteral("Committee certified by the Secretary of State to give at the upper "
+                           "limit")));
+        QCOMPARE(LedgerCutTexts(form.Ledger), QStringList());
+    }
+
+    // The five pages' tabs are all in sight, none behind scroll arrows or cut short.
+    void preferencesShowsEveryTab()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        TOptionForm form(dm.OptData());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTabBar *bar = form.PageControl->tabBar();
+        QCOMPARE(bar->count(), 5);
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            QVERIFY2(tab.left() >= 0 && tab.right() < bar->width(),
+                     qPrintable(bar->tabText(i) + QStringLiteral(" is out of sight")));
+            QVERIFY2(tab.width() >= bar->fontMetrics().horizontalAdvance(
+                                        QString(bar->tabText(i)).remove(QLatin1Char('&'))),
+                     qPrintable(bar->tabText(i) + QStringLiteral(" is cut")));
+        }
+        QVERIFY(bar->tabRect(4).right() < form.PageControl->width());
     }
 
     void errorBrowser_data()

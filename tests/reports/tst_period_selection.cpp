@@ -1,5 +1,6 @@
 // The period selection: where it starts, what it shows, and what it hands back.
 #include "DBLedger.h"
+#include "LedgerTestUtil.h"
 #include "PeriodSelectionFormUnit.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
@@ -63,6 +64,21 @@ private slots:
         for (int i = 0; i < cells.Count(); ++i)
             titles << cells.Items(i)->DispName();
         QCOMPARE(titles, (QStringList{"Cycle", "Period", "Period Name", "Begin Date", "End Date"}));
+    }
+
+    // "NOVEMBER POST-ELECTION REPORT" and every date show whole at the list's font
+    void periodNamesShowWhole()
+    {
+        TPeriodSelectionForm form(*dm);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.cdsPeriod->Locate(QStringLiteral("PERIODNAME"),
+                                       QStringLiteral("NOVEMBER POST-ELECTION REPORT")));
+        QCOMPARE(LedgerCutTexts(form.DBLedger1), QStringList());
+        // and the window cannot be made so narrow that they are cut again
+        form.resize(100, form.height());
+        QCoreApplication::processEvents();
+        QCOMPARE(LedgerCutTexts(form.DBLedger1), QStringList());
     }
 
     void selectAndDoubleClickCloseWithOk()

@@ -9,9 +9,12 @@
 #include "TLVReportPrinting.h"
 #include "TestDatabase.h"
 #include "Version.h"
+#include "WidgetInteraction.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -86,6 +89,9 @@ private slots:
     void oddTextsPrintAsStored();
     void unwritablePdfLeavesOldFile();
     void setupDialogChoosesPdf();
+    void savedPdfNames_data();
+    void savedPdfNames();
+    void saveAsPdfThroughTheFileDialog();
     void printerOutputNeedsAPrinter();
 };
 
@@ -550,6 +556,157 @@ void TestReportEngine::setupDialogChoosesPdf()
     QVERIFY(world.ui.shown.isEmpty());
     TOptData::InstalledPrinters = nullptr;
     SetUserInteraction(nullptr);
+}
+
+void TestReportEngine::savedPdfNames_data()
+{
+    QTest::addColumn<QString>("way"); // "preview", "browse" or "typed" (in the setup's edit)
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("exists"); // the file the report would replace is there
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("written"); // empty: nothing written
+    QTest::addColumn<bool>("asked");
+    const int yes = int(TMsgResult::Yes);
+    const int no = int(TMsgResult::No);
+    QTest::newRow("preview, no extension") << "preview"
+                                           << "report" << false << yes << "report.pdf" << false;
+    QTest::newRow("preview, no extension, replace")
+        << "preview"
+        << "report" << true << yes << "report.pdf" << true;
+    QTest::newRow("preview, no extension, keep") << "preview"
+                                                 << "report" << true << no << "" << true;
+    // a name with its extension was asked about by the file dialog itself
+    QTest::newRow("preview, .pdf typed") << "preview"
+                                         << "report.pdf" << true << no << "report.pdf" << false;
+    QTest::newRow("preview, another extension")
+        << "preview"
+        << "report.v2" << false << yes << "report.v2" << false;
+    QTest::newRow("preview, a dot at the end")
+        << "preview"
+        << "report." << false << yes << "report.pdf" << false;
+    QTest::newRow("setup, browsed") << "browse"
+                                    << "listing" << false << yes << "listing.pdf" << false;
+    QTest::newRow("setup, browsed, keep") << "browse"
+                                          << "listing" << true << no << "" << true;
+    QTest::newRow("setup, typed") << "typed"
+                                  << "listing" << false << yes << "listing.pdf" << false;
+    QTest::newRow("setup, typed, replace") << "typed"
+                                           << "listing.pdf" << true << yes << "listing.pdf" << true;
+    QTest::newRow("setup, typed, keep") << "typed"
+                                        << "listing" << true << no << "" << true;
+}
+
+void TestReportEngine::savedPdfNames()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, typed);
+    QFETCH(bool, exists);
+    QFETCH(int, answer);
+    QFETCH(QString, written);
+    QFETCH(bool, asked);
+    QTemporaryDir dir;
+    TTestWorld world;
+    SetUserInteraction(&world.ui);
+    QObject owner;
+    TRecordSet *rows = registerRows(2, &owner);
+    TReportDocument doc;
+    doc.AddReport(listingRun(rows, QStringLiteral("Saved Listing")));
+    const QString typedPath = dir.filePath(typed);
+    // where the report goes, or would have gone had the user said Yes
+    const QString target =
+        dir.filePath(written.isEmpty() ? typed + QStringLiteral(".pdf") : written);
+    if (exists) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    world.ui.answers = {TMsgResult(answer)};
+    if (way == QLatin1String("preview")) {
+        world.ui.fileNames = {typedPath};
+        TReportPreviewForm preview(doc, QString());
+        preview.show();
+        preview.SaveButton->click();
+    } else {
+        // the setup dialog stays open after a No: Cancel then ends the output
+        auto setup = WhenModal<TReportSetupForm>([&](TReportSetupForm *form) {
+            form->FileRadio->setChecked(true);
+            if (way == QLatin1String("browse")) {
+                world.ui.fileNames = {typedPath};
+                form->BrowseButton->click();
+            } else {
+                form->FileNameEdit->setText(typedPath);
+            }
+            form->OkButton->click();
+            if (form->isVisible())
+                form->reject();
+        });
+        QCOMPARE(TRvSystem::Execute(doc, QString(), nullptr), !written.isEmpty());
+    }
+    SetUserInteraction(nullptr);
+    const QString question = QFileInfo(target).fileName() +
+                             QStringLiteral(" already exists.\rDo you want to replace it?");
+    QCOMPARE(world.ui.texts(), asked ? QStringList{question} : QStringList());
+    if (written.isEmpty()) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old contents"));
+    } else {
+        QVERIFY2(PdfText(dir.filePath(written)).contains(QStringLiteral("Saved Listing")),
+                 qPrintable(written));
+    }
+    // nothing written under the name as typed when it was not the name used
+    if (typedPath != target && typedPath != dir.filePath(written))
+        QVERIFY(!QFileInfo::exists(typedPath));
+}
+
+// The program's own file dialog: a name typed without an extension saves a PDF
+// file with one, and an existing one is replaced only after a Yes.
+void TestReportEngine::saveAsPdfThroughTheFileDialog()
+{
+    QTemporaryDir dir;
+    TTestWorld world;
+    TWidgetInteraction ui;
+    SetUserInteraction(&ui);
+    QObject owner;
+    TRecordSet *rows = registerRows(2, &owner);
+    TReportDocument doc;
+    doc.AddReport(listingRun(rows, QStringLiteral("Typed Name")));
+    TReportPreviewForm preview(doc, QString());
+    preview.show();
+    const auto type = [&dir](QFileDialog *dialog) {
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(dialog->nameFilters().join(QString()).contains(QStringLiteral("*.pdf")));
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(QStringLiteral("typed"));
+        static_cast<QDialog *>(dialog)->accept(); // as the Save button does
+    };
+    {
+        auto choose = WhenModal<QFileDialog>(type);
+        preview.SaveButton->click();
+    }
+    const QString pdf = dir.filePath(QStringLiteral("typed.pdf"));
+    QVERIFY(PdfText(pdf).contains(QStringLiteral("Typed Name")));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("typed"))));
+    // the same name again: asked, and No keeps the file
+    {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    QString question;
+    {
+        auto choose = WhenModal<QFileDialog>(type);
+        auto ask = WhenModal<QMessageBox>([&question](QMessageBox *box) {
+            question = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        preview.SaveButton->click();
+    }
+    SetUserInteraction(nullptr);
+    QCOMPARE(question, QStringLiteral("typed.pdf already exists.\nDo you want to replace it?"));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old contents"));
 }
 
 void TestReportEngine::printerOutputNeedsAPrinter()

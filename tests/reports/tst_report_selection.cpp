@@ -2,6 +2,7 @@
 // and refuses, the independent-expenditure page, "Year and Term", and the run
 // from the selection to the report handed to the output.
 #include "DBLedger.h"
+#include "LedgerTestUtil.h"
 #include "ModalTestUtil.h"
 #include "PeriodReportOutput.h"
 #include "PeriodReportRun.h"
@@ -87,6 +88,17 @@ private slots:
             titles << cells.Items(i)->DispName();
         QCOMPARE(titles, (QStringList{"First Filing Dt", "Filing Through", "Cycle", "Period Name",
                                       "Begin Date", "End Through"}));
+    }
+
+    // period names and the filing dates show whole at the list's font
+    void periodListShowsWhole()
+    {
+        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.cdsPeriod->Locate(QStringLiteral("PERIODNAME"),
+                                       QStringLiteral("NOVEMBER POST-ELECTION REPORT")));
+        QCOMPARE(LedgerCutTexts(form.Ledger), QStringList());
     }
 
     void customPageTakesTheRowsDates()

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -170,6 +171,92 @@ private slots:
         QCOMPARE(ui.shown.first().text, QStringLiteral("Replace the name?"));
         QCOMPARE(ui.shown.first().caption, QStringLiteral("Question"));
         QCOMPARE(int(ui.shown.first().buttons.toInt()), expectedButtons);
+    }
+
+    // The replace-name question of the names import is lines joined by CR: the
+    // dialog shows them as lines, as a message box does, and shows "<" and "&" as
+    // they stand.
+    void questionForm_showsLines_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("CR") << QStringLiteral("\r");
+        QTest::newRow("LF") << QStringLiteral("\n");
+        QTest::newRow("CR LF") << QStringLiteral("\r\n");
+    }
+    void questionForm_showsLines()
+    {
+        QFETCH(QString, separator);
+        const QStringList lines = {QStringLiteral("SMITH & SONS <PRINTING>"),
+                                   QStringLiteral("5 MAIN ST"),
+                                   QString(),
+                                   QStringLiteral("SPRINGDALE, KV  40001"),
+                                   QStringLiteral(" already exists in names table."),
+                                   QString(),
+                                   QStringLiteral("Replace with imported name?"),
+                                   QStringLiteral("SMITH & SONS <PRINTING>"),
+                                   QStringLiteral("7 ELM ST"),
+                                   QString(),
+                                   QStringLiteral("SPRINGDALE, KV  40001")};
+        TWidgetInteraction ui;
+        SetUserInteraction(&ui);
+        QString shown;
+        int height = 0;
+        int lineSpacing = 0;
+        const auto reply = WhenModal<TQuestionForm>([&](TQuestionForm *f) {
+            shown = f->Message->text();
+            height = f->Message->height();
+            lineSpacing = f->Message->fontMetrics().lineSpacing();
+            f->btnNo->click();
+        });
+        const QuestionAnswer a = AskQuestion(lines.join(separator), QuestionButton::All);
+        SetUserInteraction(nullptr);
+        QCOMPARE(a, QuestionAnswer::No);
+        QCOMPARE(shown, lines.join(QLatin1Char('\n')));
+        QVERIFY2(height >= lines.size() * lineSpacing,
+                 qPrintable(QStringLiteral("%1 pixels for %2 lines of %3")
+                                .arg(height)
+                                .arg(lines.size())
+                                .arg(lineSpacing)));
+    }
+
+    // A short message keeps its box wide enough for the title beside the title
+    // bar's icon and buttons.
+    void messageBox_titleHasRoom_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("information") << int(TMsgKind::Information) << QString() << "Information";
+        QTest::newRow("confirmation") << int(TMsgKind::Confirmation) << QString() << "Confirm";
+        QTest::newRow("warning") << int(TMsgKind::Warning) << QString() << "Warning";
+        QTest::newRow("error") << int(TMsgKind::Error) << QString() << "Error";
+        QTest::newRow("own caption")
+            << int(TMsgKind::Confirmation) << QStringLiteral("Save Report As") << "Save Report As";
+    }
+    void messageBox_titleHasRoom()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        QFETCH(QString, title);
+        TWidgetInteraction ui;
+        QString seenTitle;
+        int width = 0;
+        QFont font;
+        const auto reply = WhenModal<QMessageBox>([&](QMessageBox *box) {
+            seenTitle = box->windowTitle();
+            width = box->width();
+            font = box->font();
+            box->accept();
+        });
+        ui.Message(TMsgKind(kind), QStringLiteral("Done."), caption, TMsgButton::Ok);
+        QCOMPARE(seenTitle, title);
+        // a title bar's font is bold; its icon and three buttons take about a line
+        // height each with as much room around them
+        font.setBold(true);
+        const QFontMetrics fm(font);
+        const int needed = fm.horizontalAdvance(title) + 4 * 2 * fm.height();
+        QVERIFY2(width >= needed,
+                 qPrintable(QStringLiteral("%1 pixels, %2 needed").arg(width).arg(needed)));
     }
 
     void askQuestion_program_showsDialog()
