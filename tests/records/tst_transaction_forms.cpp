@@ -68,6 +68,13 @@ void closeIfOpen(QDialog *form)
         form->done(QDialog::Rejected);
 }
 
+// Focus moves (and a box is left) only in the active window.
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
 void typeInto(QWidget *box, const QString &text)
 {
     box->setFocus();
@@ -436,6 +443,65 @@ private slots:
             QVERIFY(w.world.ui.lastText().contains(QStringLiteral("refused by the books")));
         QCOMPARE(w.value(5, QStringLiteral("AMOUNT")).toDouble(), 300.0);
         QCOMPARE(w.value(5, QStringLiteral("MODIFIED_DATE")), stamp);
+    }
+
+    // A date that is no date, or none, is refused before anything is written.
+    void generalWindowRefusesNoDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("no such day") << "13/45/2014";
+        QTest::newRow("February 30") << "02/30/2014";
+        QTest::newRow("words") << "next week";
+        QTest::newRow("emptied") << "";
+    }
+    void generalWindowRefusesNoDate()
+    {
+        QFETCH(QString, typed);
+        TFormsWorld w;
+        w.world.addTransaction({.filerId = Filer,
+                                .transId = 5,
+                                .nameId = 2,
+                                .debit = 320,
+                                .credit = 100,
+                                .amount = Money::fromDollars(300),
+                                .date = QDateTime(InPeriod, QTime(0, 0)),
+                                .modified = QDateTime(QDate(2013, 1, 2), QTime(3, 4))});
+        const QVariant stamp = w.value(5, QStringLiteral("MODIFIED_DATE"));
+        bool stayed = false;
+        bool dateFocused = false;
+        QVariant dateAfterRefusal, stampAfterRefusal;
+        const auto answer = WhenModal<TGeneralTransactionForm>([&](TGeneralTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                form->edtAmount->setFocus();
+                form->edtAmount->selectAll();
+                QTest::keyClicks(form->edtAmount, QStringLiteral("250"));
+                form->edtDate->setFocus();
+                form->edtDate->selectAll();
+                QTest::keyClick(form->edtDate, Qt::Key_Delete);
+                QTest::keyClicks(form->edtDate, typed);
+                QTest::keyClick(form->edtDate, Qt::Key_Return); // OK is the default button
+                stayed = form->isVisible();
+                dateFocused = form->focusWidget() == form->edtDate;
+                dateAfterRefusal = w.value(5, QStringLiteral("TRANSDATE"));
+                stampAfterRefusal = w.value(5, QStringLiteral("MODIFIED_DATE"));
+                // a real date then goes through
+                form->edtDate->selectAll();
+                QTest::keyClicks(form->edtDate, QStringLiteral("04/20/2014"));
+                QTest::mouseClick(form->OkButton, Qt::LeftButton);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(EditGeneralTransaction(*w.dm, nullptr, 5, 40, 40), int(QDialog::Accepted));
+        QVERIFY(answer.answered());
+        QVERIFY(stayed);
+        QVERIFY(dateFocused);
+        QCOMPARE(w.world.ui.texts(), QStringList{QStringLiteral("Date must be entered")});
+        QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Information);
+        QCOMPARE(dateAfterRefusal.toDate(), InPeriod);
+        QCOMPARE(stampAfterRefusal, stamp);
+        QCOMPARE(w.value(5, QStringLiteral("TRANSDATE")).toDate(), QDate(2014, 4, 20));
+        QCOMPARE(w.value(5, QStringLiteral("AMOUNT")).toDouble(), 250.0);
     }
 
     void generalWindowOtherCommitteesRow()
