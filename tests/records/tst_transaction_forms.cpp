@@ -6,6 +6,7 @@
 #include "MTypeTransactionFormUnit.h"
 #include "ModalTestUtil.h"
 #include "MoneyEdit.h"
+#include "NameEntryFormUnit.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
@@ -256,6 +257,51 @@ private slots:
         QVERIFY(keptOpen);
         QCOMPARE(w.world.ui.texts().size(), 2);
         QCOMPARE(w.count(), 0);
+    }
+
+    // A name added through the prompt is stored in capitals, as typed in the name
+    // entry window.
+    void addedNameInCapitals()
+    {
+        TFormsWorld w;
+        TNameWindows::Install(*w.dm);
+        QString shownInEntry;
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                w.world.ui.answers = {TMsgResult::Ok}; // "... not in ... list. Add to list?"
+                const auto entry = WhenModal<TNameEntryForm>([&](TNameEntryForm *e) {
+                    shownInEntry = e->findChild<QLineEdit *>(QStringLiteral("Name"))->text();
+                    typeInto(e->findChild<QLineEdit *>(QStringLiteral("Address1")),
+                             QStringLiteral("9 elm st"));
+                    typeInto(e->findChild<QLineEdit *>(QStringLiteral("City")),
+                             QStringLiteral("springdale"));
+                    e->findChild<QLineEdit *>(QStringLiteral("Zip"))
+                        ->setText(QStringLiteral("12345-6789"));
+                    QTest::mouseClick(e->OKButton, Qt::LeftButton);
+                    closeIfOpen(e);
+                });
+                typeInto(form->NameBox, QStringLiteral("McNeil, o'Brien-Ann"));
+                QTest::keyClick(form->NameBox->lineEdit(), Qt::Key_Tab);
+                QTRY_VERIFY(entry.answered());
+                QTRY_COMPARE(form->NameBox->currentText(), QStringLiteral("MCNEIL, O'BRIEN-ANN"));
+                typeInto(form->DateEdit, QStringLiteral("04/15/2014"));
+                typeInto(form->AmountEdit, QStringLiteral("20"));
+                QTest::mouseClick(form->OkButton, Qt::LeftButton);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(TransTypeIndividualContribution), int(QDialog::Accepted));
+        QVERIFY(answer.answered());
+        QCOMPARE(shownInEntry, QStringLiteral("MCNEIL, O'BRIEN-ANN"));
+        QCOMPARE(w.world.ui.texts(),
+                 QStringList{QStringLiteral(
+                     "McNeil, o'Brien-Ann not in Individual Contributor list. Add to list?")});
+        const QVariant added = w.world.scalar(
+            QStringLiteral("select NAMEID from NAMELIST where NAME = 'MCNEIL, O''BRIEN-ANN' and "
+                           "ADDRESS1 = '9 ELM ST' and NAMETYPEID = 1"));
+        QVERIFY(added.isValid() && added.toInt() > 0);
+        QCOMPARE(w.count(QStringLiteral("NAMEID = %1").arg(added.toInt())), 1);
     }
 
     void editModeOkDefaultNoNext()
