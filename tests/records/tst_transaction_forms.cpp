@@ -10,6 +10,7 @@
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -80,6 +81,49 @@ void typeInto(QWidget *box, const QString &text)
 {
     box->setFocus();
     QTest::keyClicks(box, text);
+}
+
+// The ways a user picks a name of a name box's list.
+enum class TPick { ArrowKeys, DropDownKeys, DropDownClick };
+
+// Picks the row `row` of the box's list as a user would.
+void pickRow(QComboBox *box, int row, TPick how)
+{
+    box->setFocus();
+    QWidget *keys = box->lineEdit() ? static_cast<QWidget *>(box->lineEdit()) : box;
+    QAbstractItemView *view = box->view();
+    switch (how) {
+    case TPick::ArrowKeys:
+        for (int i = 0; i < 50 && box->currentIndex() != row; ++i)
+            QTest::keyClick(keys, box->currentIndex() < row ? Qt::Key_Down : Qt::Key_Up);
+        break;
+    case TPick::DropDownKeys:
+        QTest::keyClick(keys, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(view->isVisible());
+        for (int i = 0; i < 50 && view->currentIndex().row() != row; ++i)
+            QTest::keyClick(view, view->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(view, Qt::Key_Return);
+        break;
+    case TPick::DropDownClick: {
+        box->showPopup();
+        QTRY_VERIFY(view->isVisible());
+        // a release right after the list opened is not taken as a choice
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QPoint at = view->visualRect(view->model()->index(row, box->modelColumn())).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        break;
+    }
+    }
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(box->currentIndex(), row);
+}
+
+// The row of a name in a name box's list.
+int rowOfName(QComboBox *box, int nameId)
+{
+    auto *names = qobject_cast<TRecordSet *>(box->model());
+    return names ? names->Find({QStringLiteral("NAMEID")}, {nameId}) : -1;
 }
 
 } // namespace
@@ -256,6 +300,160 @@ private slots:
         QVERIFY(answer.answered());
         QVERIFY(keptOpen);
         QCOMPARE(w.world.ui.texts().size(), 2);
+        QCOMPARE(w.count(), 0);
+    }
+
+    // Two names with the same text: the one picked is the one stored, whatever the
+    // order the list gives the two.
+    void pickedNameIsStored_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("nameId"); // SMITH, PAT: 10 the candidate, 11 the individual
+        const int arrows = int(TPick::ArrowKeys), dropKeys = int(TPick::DropDownKeys),
+                  click = int(TPick::DropDownClick);
+        QTest::newRow("receipt, arrow keys, individual") << 31 << false << arrows << 11;
+        QTest::newRow("receipt, arrow keys, candidate") << 31 << false << arrows << 10;
+        QTest::newRow("receipt, drop-down keys, individual") << 31 << false << dropKeys << 11;
+        QTest::newRow("receipt, drop-down keys, candidate") << 31 << false << dropKeys << 10;
+        QTest::newRow("receipt, click, individual") << 31 << false << click << 11;
+        QTest::newRow("receipt, click, candidate") << 31 << false << click << 10;
+        QTest::newRow("in-kind, click, individual") << 5 << false << click << 11;
+        QTest::newRow("in-kind, arrow keys, candidate") << 5 << false << arrows << 10;
+        QTest::newRow("disbursement, drop-down keys, individual") << 23 << false << dropKeys << 11;
+        QTest::newRow("other loan, arrow keys, candidate") << 12 << false << arrows << 10;
+        QTest::newRow("receipt edited, arrow keys, to the individual")
+            << 31 << true << arrows << 11;
+        QTest::newRow("receipt edited, click, to the candidate") << 31 << true << click << 10;
+    }
+    void pickedNameIsStored()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, edit);
+        QFETCH(int, how);
+        QFETCH(int, nameId);
+        TFormsWorld w;
+        w.world.addName({.filerId = Filer, .nameId = 10, .type = 5, .name = "SMITH, PAT"});
+        w.world.addName(
+            {.filerId = Filer, .nameId = 11, .type = 1, .name = "SMITH, PAT", .user4 = "IND"});
+        const TAccountPair pair = TransTypeAccounts()[type];
+        if (edit) // filed under the other one
+            w.world.addTransaction({.filerId = Filer,
+                                    .transId = 9,
+                                    .nameId = nameId == 10 ? 11 : 10,
+                                    .debit = pair.debit,
+                                    .credit = pair.credit,
+                                    .amount = Money::fromDollars(60),
+                                    .date = QDateTime(InPeriod, QTime(0, 0))});
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                const int row = rowOfName(form->NameBox, nameId);
+                QVERIFY(row >= 0);
+                pickRow(form->NameBox, row, TPick(how));
+                QCOMPARE(form->NameBox->currentText(), QStringLiteral("SMITH, PAT"));
+                if (!edit) {
+                    typeInto(form->DateEdit, QStringLiteral("04/15/2014"));
+                    typeInto(form->AmountEdit, QStringLiteral("75"));
+                }
+                QTest::mouseClick(form->OkButton, Qt::LeftButton);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(quint8(type), edit ? TransModeEdit : TransModeNew, edit ? 9 : 0),
+                 int(QDialog::Accepted));
+        QVERIFY(answer.answered());
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QCOMPARE(w.count(QStringLiteral("DEBITACCOUNTID = %1 and CREDITACCOUNTID = %2")
+                             .arg(pair.debit)
+                             .arg(pair.credit)),
+                 1);
+        // every row written (the in-kind use as well) is the picked name's
+        QCOMPARE(w.count(QStringLiteral("NAMEID <> %1").arg(nameId)), 0);
+    }
+
+    // A name typed and not yet left: OK and Next take it.
+    void typedNameTakenByOkAndNext_data()
+    {
+        QTest::addColumn<bool>("next");
+        QTest::newRow("OK clicked") << false;
+        QTest::newRow("Enter presses Next") << true;
+    }
+    void typedNameTakenByOkAndNext()
+    {
+        QFETCH(bool, next);
+        TFormsWorld w;
+        bool stayed = false;
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                typeInto(form->DateEdit, QStringLiteral("04/15/2014"));
+                typeInto(form->AmountEdit, QStringLiteral("35"));
+                typeInto(form->NameBox, QStringLiteral("roe, richard"));
+                if (next)
+                    QTest::keyClick(form->NameBox->lineEdit(), Qt::Key_Return);
+                else
+                    QTest::mouseClick(form->OkButton, Qt::LeftButton);
+                stayed = form->isVisible();
+                if (stayed) // the next entry carries the date alone: closes unasked
+                    QTest::keyClick(form->NameBox->lineEdit(), Qt::Key_Escape);
+            }();
+            closeIfOpen(form);
+        });
+        w.execute(TransTypeIndividualContribution);
+        QVERIFY(answer.answered());
+        QCOMPARE(stayed, next);
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QCOMPARE(w.count(QStringLiteral("NAMEID = 4 and AMOUNT = 35")), 1);
+        QCOMPARE(w.count(), 1);
+    }
+
+    // A name typed and not yet left: closing asks the close question.
+    void typedNameAsksBeforeClosing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("known"); // a name of the list, or a new one
+        QTest::newRow("Escape, known name") << "Escape" << true;
+        QTest::newRow("Escape, new name") << "Escape" << false;
+        QTest::newRow("Cancel, known name") << "Cancel" << true;
+        QTest::newRow("Cancel, new name") << "Cancel" << false;
+        QTest::newRow("window closed, known name") << "close" << true;
+    }
+    void typedNameAsksBeforeClosing()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, known);
+        TFormsWorld w;
+        bool keptOpen = false;
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                typeInto(form->NameBox,
+                         known ? QStringLiteral("DOE, JANE") : QStringLiteral("NEWCOMER, NED"));
+                const auto closeIt = [&] {
+                    if (how == QLatin1String("Escape"))
+                        QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+                    else if (how == QLatin1String("Cancel"))
+                        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+                    else
+                        form->close();
+                    QApplication::processEvents();
+                };
+                w.world.ui.answers = {TMsgResult::No};
+                closeIt();
+                keptOpen = form->isVisible();
+                w.world.ui.answers = {TMsgResult::Yes};
+                closeIt();
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(TransTypeIndividualContribution), int(QDialog::Rejected));
+        QVERIFY(answer.answered());
+        QVERIFY(keptOpen);
+        const QString question = QStringLiteral(
+            "Data has been modified.  Do you want to quit without saving your changes?");
+        QCOMPARE(w.world.ui.texts(), QStringList({question, question}));
         QCOMPARE(w.count(), 0);
     }
 
