@@ -468,7 +468,10 @@ bool TMTypeTransactionForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut) {
         auto *focus = static_cast<QFocusEvent *>(event);
         const bool candidate = watched == CandidateBox || watched == CandidateBox->lineEdit();
-        if (focus->reason() != Qt::PopupFocusReason && !m_closing) {
+        // A box is left for another control of this window; its own drop-down, or a
+        // message box up over the window, does not leave it.
+        if (focus->reason() != Qt::PopupFocusReason &&
+            focus->reason() != Qt::ActiveWindowFocusReason && !m_closing) {
             QPointer<TMTypeTransactionForm> self(this);
             QMetaObject::invokeMethod(
                 this,
@@ -477,7 +480,7 @@ bool TMTypeTransactionForm::eventFilter(QObject *watched, QEvent *event)
                         return;
                     QWidget *now = QApplication::focusWidget();
                     QComboBox *box = candidate ? self->CandidateBox : self->NameBox;
-                    if (now == box || now == box->lineEdit())
+                    if (!now || now->window() != self || now == box || now == box->lineEdit())
                         return;
                     self->FinishNameBox(candidate, now == self->CancelButton);
                 },

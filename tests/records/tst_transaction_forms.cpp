@@ -457,6 +457,45 @@ private slots:
         QCOMPARE(w.count(), 0);
     }
 
+    // The close question takes the focus to its own box: the name box is not left by
+    // that, so no add-name prompt comes up over the question.
+    void closeQuestionDoesNotLeaveTheNameBox()
+    {
+        TFormsWorld w;
+        bool keptOpen = false;
+        w.world.ui.onMessage = [](const TScriptedInteraction::Shown &) {
+            // a message box of the system, up while the user answers it
+            QWidget box;
+            box.setWindowTitle(QStringLiteral("Confirm"));
+            box.show();
+            box.activateWindow();
+            if (QTest::qWaitForWindowActive(&box))
+                QTest::qWait(50);
+        };
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                typeInto(form->NameBox, QStringLiteral("newcomer, ned"));
+                w.world.ui.answers = {TMsgResult::No};
+                QTest::keyClick(form->NameBox->lineEdit(), Qt::Key_Escape);
+                QVERIFY(activate(form));
+                QTest::qWait(50);
+                keptOpen = form->isVisible();
+                QCOMPARE(form->NameBox->currentText(), QStringLiteral("newcomer, ned"));
+                w.world.ui.answers = {TMsgResult::Yes};
+                QTest::keyClick(form->NameBox->lineEdit(), Qt::Key_Escape);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(TransTypeIndividualContribution), int(QDialog::Rejected));
+        QVERIFY(answer.answered());
+        QVERIFY(keptOpen);
+        const QString question = QStringLiteral(
+            "Data has been modified.  Do you want to quit without saving your changes?");
+        QCOMPARE(w.world.ui.texts(), QStringList({question, question}));
+        QCOMPARE(w.world.scalar(QStringLiteral("select count(*) from NAMELIST")).toInt(), 4);
+    }
+
     // A name added through the prompt is stored in capitals, as typed in the name
     // entry window.
     void addedNameInCapitals()
