@@ -350,7 +350,7 @@ const TSettlementDef Defs[] = {
      TAmountStart::NoBox,
      true,
      nullptr,
-     nullptr,
+     "There are no more outstanding In-Kind contributions. Closing.",
      false},
 };
 

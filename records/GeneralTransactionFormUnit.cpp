@@ -70,6 +70,14 @@ TResult TGeneralTransactionEditor::Save(QString *field)
             *field = QStringLiteral("Amount");
         return TResult::refused(text);
     }
+    // A row without a date belongs to no period: every report would leave it out.
+    if (TlvDate::isZero(row.TransDate)) {
+        const QString text = QStringLiteral("Date must be entered");
+        MessageDlg(text, TMsgKind::Information, TMsgButton::Ok);
+        if (field)
+            *field = QStringLiteral("Date");
+        return TResult::refused(text);
+    }
     struct TText
     {
         QString TTransactionRow::*member;
@@ -284,6 +292,7 @@ void TGeneralTransactionForm::OkButtonClick()
     if (!m_editor->Save(&field).IsDone()) {
         const QList<QPair<QString, QWidget *>> focus = {
             {QStringLiteral("Amount"), edtAmount},
+            {QStringLiteral("Date"), edtDate},
             {QStringLiteral("Refno"), edtRefno},
             {QStringLiteral("Memo"), edtMemo},
             {QStringLiteral("Receipt #"), edtReceiptNo},

@@ -396,15 +396,55 @@ void TMTypeTransactionForm::FocusField(TEntryField field)
         target->setFocus();
 }
 
+int TMTypeTransactionForm::PickedName(QComboBox *box) const
+{
+    const int index = box->currentIndex();
+    auto *set = qobject_cast<TRecordSet *>(box->model());
+    if (!set || index < 0 || box->itemText(index) != box->currentText())
+        return -1;
+    return set->Value(index, QStringLiteral("NAMEID")).toInt();
+}
+
+int TMTypeTransactionForm::EntryName(bool candidate) const
+{
+    const TTransactionRow &row = m_entry->cdsTrans.row;
+    return candidate ? row.CandidateID.value_or(0) : row.NameID;
+}
+
+bool TMTypeTransactionForm::NamePending(bool candidate) const
+{
+    QComboBox *box = candidate ? CandidateBox : NameBox;
+    if (!box->isVisibleTo(this))
+        return false;
+    if (box->currentText() != (candidate ? m_candidateText : m_nameText))
+        return true;
+    const int picked = PickedName(box);
+    return picked > 0 && picked != EntryName(candidate);
+}
+
 void TMTypeTransactionForm::FinishNameBox(bool candidate, bool toCancel)
 {
     QComboBox *box = candidate ? CandidateBox : NameBox;
     QString &committed = candidate ? m_candidateText : m_nameText;
-    if (m_leaving || !box->isVisibleTo(this) || box->currentText() == committed)
+    if (m_leaving || !box->isVisibleTo(this))
         return;
-    m_leaving = true;
+    // A row picked from the list (arrow keys, the drop-down, a click) is that row's
+    // name; its text alone could be another name's as well.
+    const int picked = PickedName(box);
+    if (picked > 0) {
+        if (picked != EntryName(candidate))
+            m_entry->PickName(picked, candidate);
+        committed = box->currentText();
+        return;
+    }
+    if (box->currentText() == committed)
+        return;
     const QString typed = box->currentText();
     const int known = m_entry->FindName(typed, candidate);
+    // Left for Cancel, an unknown name is not offered: it stays typed and not taken.
+    if (toCancel && known < 0 && !typed.trimmed().isEmpty())
+        return;
+    m_leaving = true;
     const int nameId = m_entry->LeaveNameBox(typed, toCancel, candidate);
     m_loading = true;
     if (nameId > 0 || typed.trimmed().isEmpty())
@@ -428,7 +468,10 @@ bool TMTypeTransactionForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut) {
         auto *focus = static_cast<QFocusEvent *>(event);
         const bool candidate = watched == CandidateBox || watched == CandidateBox->lineEdit();
-        if (focus->reason() != Qt::PopupFocusReason && !m_closing) {
+        // A box is left for another control of this window; its own drop-down, or a
+        // message box up over the window, does not leave it.
+        if (focus->reason() != Qt::PopupFocusReason &&
+            focus->reason() != Qt::ActiveWindowFocusReason && !m_closing) {
             QPointer<TMTypeTransactionForm> self(this);
             QMetaObject::invokeMethod(
                 this,
@@ -437,7 +480,7 @@ bool TMTypeTransactionForm::eventFilter(QObject *watched, QEvent *event)
                         return;
                     QWidget *now = QApplication::focusWidget();
                     QComboBox *box = candidate ? self->CandidateBox : self->NameBox;
-                    if (now == box || now == box->lineEdit())
+                    if (!now || now->window() != self || now == box || now == box->lineEdit())
                         return;
                     self->FinishNameBox(candidate, now == self->CancelButton);
                 },
@@ -484,7 +527,7 @@ void TMTypeTransactionForm::NextButtonClick()
 
 void TMTypeTransactionForm::reject()
 {
-    if (!m_entry->ConfirmClose())
+    if (!m_closing && !m_entry->ConfirmClose(NamePending(false) || NamePending(true)))
         return;
     m_closing = true;
     m_entry->Abandon();
@@ -493,7 +536,7 @@ void TMTypeTransactionForm::reject()
 
 void TMTypeTransactionForm::closeEvent(QCloseEvent *event)
 {
-    if (!m_closing && !m_entry->ConfirmClose()) {
+    if (!m_closing && !m_entry->ConfirmClose(NamePending(false) || NamePending(true))) {
         event->ignore();
         return;
     }

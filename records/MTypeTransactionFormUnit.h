@@ -90,6 +90,11 @@ private:
     // The name or candidate box being left: its text becomes the entry's name.
     void FinishNameBox(bool candidate, bool toCancel);
     void FinishBoxes();
+    // The NAMEID of the row picked in the box (its text unchanged since), or -1.
+    int PickedName(QComboBox *box) const;
+    // A name box holds a name the entry has not taken yet.
+    bool NamePending(bool candidate) const;
+    int EntryName(bool candidate) const;
     void ShowName(QComboBox *box, int nameId, bool candidate);
 
     Tdm &m_dm;

@@ -49,7 +49,8 @@ void TNameEditor::SetInitialName(const QString &text)
         m_nameId = -1;
         m_row.Append(newNameValues(m_nameType));
     }
-    m_row.SetValue(QStringLiteral("NAME"), text);
+    // in capitals, as letters typed into the name are
+    m_row.SetValue(QStringLiteral("NAME"), TextCheck::UpperWin1252(text));
 }
 
 QString TNameEditor::FieldLabel(const QString &field)

@@ -27,7 +27,7 @@ public:
     // A new name of the type (nameId -1) or the open committee's name nameId, of
     // whatever type it is. Throws TDbError when it cannot be read.
     void OpenName(int nameType, int nameId);
-    // Puts the text into NAME, starting a new row first when none is open.
+    // Puts the text into NAME in capitals, starting a new row first when none is open.
     void SetInitialName(const QString &text);
 
     int NameType() const { return m_nameType; }

@@ -243,6 +243,14 @@ int TTypedEntryController::FindName(const QString &text, bool candidate) const
     return -1;
 }
 
+void TTypedEntryController::PickName(int nameId, bool candidate)
+{
+    if (candidate)
+        SetCandidateID(nameId);
+    else
+        SetNameID(nameId);
+}
+
 int TTypedEntryController::LeaveNameBox(const QString &input, bool toCancel, bool candidate)
 {
     const QString text = input.trimmed();
@@ -485,9 +493,9 @@ TTypedEntryController::TOutcome TTypedEntryController::Next()
     return NewMode() ? TOutcome::NextEntry : TOutcome::Close;
 }
 
-bool TTypedEntryController::ConfirmClose()
+bool TTypedEntryController::ConfirmClose(bool pendingName)
 {
-    if (!m_changed)
+    if (!m_changed && !pendingName)
         return true;
     return MessageDlg(
                QStringLiteral(

@@ -96,6 +96,9 @@ public:
     // The NAMEID of a name offered by the name box (or, candidate, the candidate box),
     // letter case aside; -1 when it offers none.
     int FindName(const QString &text, bool candidate = false) const;
+    // The user picked the name nameId from the name box's (or the candidate box's)
+    // list: that name is the entry's, whatever other name has the same text.
+    void PickName(int nameId, bool candidate = false);
     // The user left the name box (or the candidate box) with this text: a name of
     // its list is taken; an unknown name is offered for adding (unless the focus went
     // to Cancel). The NAMEID set, 0 when the box is empty or the add was declined.
@@ -129,8 +132,9 @@ public:
     enum class TOutcome { Close, Stay, NextEntry };
     TOutcome Ok();
     TOutcome Next();
-    // May the window close? Asks the close question when the entry changed.
-    bool ConfirmClose();
+    // May the window close? Asks the close question when the entry changed, or when
+    // a name box holds a name not taken yet (pendingName).
+    bool ConfirmClose(bool pendingName = false);
 
 private:
     void assigned();

@@ -79,7 +79,8 @@ private slots:
     void nextOnTheLastBillCloses();
     void refusalKeepsTheEntry();
     void failedWriteKeepsTheDialogOpen();
-    void inKindStaysOpenWhenEmpty();
+    void inKindClosesWhenEmpty_data();
+    void inKindClosesWhenEmpty();
     void refundNextKeepsToday();
     void previousSurplusDialog();
     void listsShowNamesWhole();
@@ -310,27 +311,55 @@ void TestSettlementForms::failedWriteKeepsTheDialogOpen()
     QCOMPARE(w.count(), before);
 }
 
-void TestSettlementForms::inKindStaysOpenWhenEmpty()
+void TestSettlementForms::inKindClosesWhenEmpty_data()
 {
+    QTest::addColumn<int>("open"); // open in-kind contributions
+    QTest::newRow("the only one") << 1;
+    QTest::newRow("two, one after the other") << 2;
+}
+
+void TestSettlementForms::inKindClosesWhenEmpty()
+{
+    QFETCH(int, open);
     TFormsWorld w;
-    TTranInKindExpenditureForm form(*w.dm);
-    QCOMPARE(form.TransDate->Date(), QDate::currentDate());
-    QVERIFY(form.IsStillListed(70));
-    form.TransDate->SetDate(QDate(2014, 4, 15));
-    form.Memo->setText(QStringLiteral("used at the event"));
-    form.NextClick();
-    QVERIFY(form.result() != QDialog::Accepted);
-    QVERIFY(!form.HasOutstandingItems());
-    QVERIFY(!form.IsStillListed(70));
-    QCOMPARE(form.Memo->text(), QStringLiteral("used at the event")); // kept
-    QCOMPARE(form.TransDate->Date(), QDate::currentDate());
-    QVERIFY(w.world.ui.shown.isEmpty());
-    // the buttons of an empty list
-    form.TransDate->SetDate(QDate(2014, 4, 16));
-    form.PostClick();
-    QCOMPARE(w.world.ui.texts(), QStringList{"Internal Error 1601"});
-    QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Error);
-    QVERIFY(form.result() != QDialog::Accepted);
+    if (open > 1)
+        w.row(71, 500, 100, 40, day(10), 1);
+    int nexts = 0;
+    bool memoKept = false;
+    bool dateToday = false;
+    auto answer = WhenModal<TSettlementForm>([&](TSettlementForm *f) {
+        QCOMPARE(f->TransDate->Date(), QDate::currentDate());
+        QTest::keyClicks(f->Memo, QStringLiteral("used at the event"));
+        for (; nexts < 5 && f->isVisible(); ++nexts) {
+            f->TransDate->setFocus();
+            f->TransDate->selectAll();
+            QTest::keyClicks(f->TransDate, QStringLiteral("04/15/2014"));
+            QTest::keyClick(f->TransDate, Qt::Key_Return); // Next is the default button
+            if (f->isVisible()) {
+                memoKept = f->Memo->text() == QLatin1String("used at the event");
+                dateToday = f->TransDate->Date() == QDate::currentDate();
+            }
+        }
+        if (f->isVisible()) // still open on an empty list: let the test end
+            f->CloseButton->click();
+    });
+    QVERIFY(TlvSettlementCommands::Run(*w.dm, nullptr, QStringLiteral("InKindExpenditure1")));
+    QVERIFY(answer.answered());
+    QCOMPARE(nexts, open);
+    if (open > 1) {
+        QVERIFY(memoKept);
+        QVERIFY(dateToday);
+    }
+    QCOMPARE(w.world.ui.texts(),
+             QStringList{"There are no more outstanding In-Kind contributions. Closing."});
+    QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Information);
+    QCOMPARE(w.world
+                 .scalar(QStringLiteral("select count(*) from TRANSACT where DEBITACCOUNTID = 100 "
+                                        "and CREDITACCOUNTID = 510 and TRANSDATE = '2014-04-15' "
+                                        "and TRANSMEMO = 'used at the event' and MASTERTRANSID "
+                                        "in (70, 71)"))
+                 .toInt(),
+             open);
 }
 
 void TestSettlementForms::refundNextKeepsToday()

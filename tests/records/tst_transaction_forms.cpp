@@ -6,9 +6,11 @@
 #include "MTypeTransactionFormUnit.h"
 #include "ModalTestUtil.h"
 #include "MoneyEdit.h"
+#include "NameEntryFormUnit.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -68,10 +70,60 @@ void closeIfOpen(QDialog *form)
         form->done(QDialog::Rejected);
 }
 
+// Focus moves (and a box is left) only in the active window.
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
 void typeInto(QWidget *box, const QString &text)
 {
     box->setFocus();
     QTest::keyClicks(box, text);
+}
+
+// The ways a user picks a name of a name box's list.
+enum class TPick { ArrowKeys, DropDownKeys, DropDownClick };
+
+// Picks the row `row` of the box's list as a user would.
+void pickRow(QComboBox *box, int row, TPick how)
+{
+    box->setFocus();
+    QWidget *keys = box->lineEdit() ? static_cast<QWidget *>(box->lineEdit()) : box;
+    QAbstractItemView *view = box->view();
+    switch (how) {
+    case TPick::ArrowKeys:
+        for (int i = 0; i < 50 && box->currentIndex() != row; ++i)
+            QTest::keyClick(keys, box->currentIndex() < row ? Qt::Key_Down : Qt::Key_Up);
+        break;
+    case TPick::DropDownKeys:
+        QTest::keyClick(keys, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(view->isVisible());
+        for (int i = 0; i < 50 && view->currentIndex().row() != row; ++i)
+            QTest::keyClick(view, view->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(view, Qt::Key_Return);
+        break;
+    case TPick::DropDownClick: {
+        box->showPopup();
+        QTRY_VERIFY(view->isVisible());
+        // a release right after the list opened is not taken as a choice
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QPoint at = view->visualRect(view->model()->index(row, box->modelColumn())).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        break;
+    }
+    }
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(box->currentIndex(), row);
+}
+
+// The row of a name in a name box's list.
+int rowOfName(QComboBox *box, int nameId)
+{
+    auto *names = qobject_cast<TRecordSet *>(box->model());
+    return names ? names->Find({QStringLiteral("NAMEID")}, {nameId}) : -1;
 }
 
 } // namespace
@@ -249,6 +301,244 @@ private slots:
         QVERIFY(keptOpen);
         QCOMPARE(w.world.ui.texts().size(), 2);
         QCOMPARE(w.count(), 0);
+    }
+
+    // Two names with the same text: the one picked is the one stored, whatever the
+    // order the list gives the two.
+    void pickedNameIsStored_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("nameId"); // SMITH, PAT: 10 the candidate, 11 the individual
+        const int arrows = int(TPick::ArrowKeys), dropKeys = int(TPick::DropDownKeys),
+                  click = int(TPick::DropDownClick);
+        QTest::newRow("receipt, arrow keys, individual") << 31 << false << arrows << 11;
+        QTest::newRow("receipt, arrow keys, candidate") << 31 << false << arrows << 10;
+        QTest::newRow("receipt, drop-down keys, individual") << 31 << false << dropKeys << 11;
+        QTest::newRow("receipt, drop-down keys, candidate") << 31 << false << dropKeys << 10;
+        QTest::newRow("receipt, click, individual") << 31 << false << click << 11;
+        QTest::newRow("receipt, click, candidate") << 31 << false << click << 10;
+        QTest::newRow("in-kind, click, individual") << 5 << false << click << 11;
+        QTest::newRow("in-kind, arrow keys, candidate") << 5 << false << arrows << 10;
+        QTest::newRow("disbursement, drop-down keys, individual") << 23 << false << dropKeys << 11;
+        QTest::newRow("other loan, arrow keys, candidate") << 12 << false << arrows << 10;
+        QTest::newRow("receipt edited, arrow keys, to the individual")
+            << 31 << true << arrows << 11;
+        QTest::newRow("receipt edited, click, to the candidate") << 31 << true << click << 10;
+    }
+    void pickedNameIsStored()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, edit);
+        QFETCH(int, how);
+        QFETCH(int, nameId);
+        TFormsWorld w;
+        w.world.addName({.filerId = Filer, .nameId = 10, .type = 5, .name = "SMITH, PAT"});
+        w.world.addName(
+            {.filerId = Filer, .nameId = 11, .type = 1, .name = "SMITH, PAT", .user4 = "IND"});
+        const TAccountPair pair = TransTypeAccounts()[type];
+        if (edit) // filed under the other one
+            w.world.addTransaction({.filerId = Filer,
+                                    .transId = 9,
+                                    .nameId = nameId == 10 ? 11 : 10,
+                                    .debit = pair.debit,
+                                    .credit = pair.credit,
+                                    .amount = Money::fromDollars(60),
+                                    .date = QDateTime(InPeriod, QTime(0, 0))});
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                const int row = rowOfName(form->NameBox, nameId);
+                QVERIFY(row >= 0);
+                pickRow(form->NameBox, row, TPick(how));
+                QCOMPARE(form->NameBox->currentText(), QStringLiteral("SMITH, PAT"));
+                if (!edit) {
+                    typeInto(form->DateEdit, QStringLiteral("04/15/2014"));
+                    typeInto(form->AmountEdit, QStringLiteral("75"));
+                }
+                QTest::mouseClick(form->OkButton, Qt::LeftButton);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(quint8(type), edit ? TransModeEdit : TransModeNew, edit ? 9 : 0),
+                 int(QDialog::Accepted));
+        QVERIFY(answer.answered());
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QCOMPARE(w.count(QStringLiteral("DEBITACCOUNTID = %1 and CREDITACCOUNTID = %2")
+                             .arg(pair.debit)
+                             .arg(pair.credit)),
+                 1);
+        // every row written (the in-kind use as well) is the picked name's
+        QCOMPARE(w.count(QStringLiteral("NAMEID <> %1").arg(nameId)), 0);
+    }
+
+    // A name typed and not yet left: OK and Next take it.
+    void typedNameTakenByOkAndNext_data()
+    {
+        QTest::addColumn<bool>("next");
+        QTest::newRow("OK clicked") << false;
+        QTest::newRow("Enter presses Next") << true;
+    }
+    void typedNameTakenByOkAndNext()
+    {
+        QFETCH(bool, next);
+        TFormsWorld w;
+        bool stayed = false;
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                typeInto(form->DateEdit, QStringLiteral("04/15/2014"));
+                typeInto(form->AmountEdit, QStringLiteral("35"));
+                typeInto(form->NameBox, QStringLiteral("roe, richard"));
+                if (next)
+                    QTest::keyClick(form->NameBox->lineEdit(), Qt::Key_Return);
+                else
+                    QTest::mouseClick(form->OkButton, Qt::LeftButton);
+                stayed = form->isVisible();
+                if (stayed) // the next entry carries the date alone: closes unasked
+                    QTest::keyClick(form->NameBox->lineEdit(), Qt::Key_Escape);
+            }();
+            closeIfOpen(form);
+        });
+        w.execute(TransTypeIndividualContribution);
+        QVERIFY(answer.answered());
+        QCOMPARE(stayed, next);
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QCOMPARE(w.count(QStringLiteral("NAMEID = 4 and AMOUNT = 35")), 1);
+        QCOMPARE(w.count(), 1);
+    }
+
+    // A name typed and not yet left: closing asks the close question.
+    void typedNameAsksBeforeClosing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("known"); // a name of the list, or a new one
+        QTest::newRow("Escape, known name") << "Escape" << true;
+        QTest::newRow("Escape, new name") << "Escape" << false;
+        QTest::newRow("Cancel, known name") << "Cancel" << true;
+        QTest::newRow("Cancel, new name") << "Cancel" << false;
+        QTest::newRow("window closed, known name") << "close" << true;
+    }
+    void typedNameAsksBeforeClosing()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, known);
+        TFormsWorld w;
+        bool keptOpen = false;
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                typeInto(form->NameBox,
+                         known ? QStringLiteral("DOE, JANE") : QStringLiteral("NEWCOMER, NED"));
+                const auto closeIt = [&] {
+                    if (how == QLatin1String("Escape"))
+                        QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+                    else if (how == QLatin1String("Cancel"))
+                        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+                    else
+                        form->close();
+                    QApplication::processEvents();
+                };
+                w.world.ui.answers = {TMsgResult::No};
+                closeIt();
+                keptOpen = form->isVisible();
+                w.world.ui.answers = {TMsgResult::Yes};
+                closeIt();
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(TransTypeIndividualContribution), int(QDialog::Rejected));
+        QVERIFY(answer.answered());
+        QVERIFY(keptOpen);
+        const QString question = QStringLiteral(
+            "Data has been modified.  Do you want to quit without saving your changes?");
+        QCOMPARE(w.world.ui.texts(), QStringList({question, question}));
+        QCOMPARE(w.count(), 0);
+    }
+
+    // The close question takes the focus to its own box: the name box is not left by
+    // that, so no add-name prompt comes up over the question.
+    void closeQuestionDoesNotLeaveTheNameBox()
+    {
+        TFormsWorld w;
+        bool keptOpen = false;
+        w.world.ui.onMessage = [](const TScriptedInteraction::Shown &) {
+            // a message box of the system, up while the user answers it
+            QWidget box;
+            box.setWindowTitle(QStringLiteral("Confirm"));
+            box.show();
+            box.activateWindow();
+            if (QTest::qWaitForWindowActive(&box))
+                QTest::qWait(50);
+        };
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                typeInto(form->NameBox, QStringLiteral("newcomer, ned"));
+                w.world.ui.answers = {TMsgResult::No};
+                QTest::keyClick(form->NameBox->lineEdit(), Qt::Key_Escape);
+                QVERIFY(activate(form));
+                QTest::qWait(50);
+                keptOpen = form->isVisible();
+                QCOMPARE(form->NameBox->currentText(), QStringLiteral("newcomer, ned"));
+                w.world.ui.answers = {TMsgResult::Yes};
+                QTest::keyClick(form->NameBox->lineEdit(), Qt::Key_Escape);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(TransTypeIndividualContribution), int(QDialog::Rejected));
+        QVERIFY(answer.answered());
+        QVERIFY(keptOpen);
+        const QString question = QStringLiteral(
+            "Data has been modified.  Do you want to quit without saving your changes?");
+        QCOMPARE(w.world.ui.texts(), QStringList({question, question}));
+        QCOMPARE(w.world.scalar(QStringLiteral("select count(*) from NAMELIST")).toInt(), 4);
+    }
+
+    // A name added through the prompt is stored in capitals, as typed in the name
+    // entry window.
+    void addedNameInCapitals()
+    {
+        TFormsWorld w;
+        TNameWindows::Install(*w.dm);
+        QString shownInEntry;
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                w.world.ui.answers = {TMsgResult::Ok}; // "... not in ... list. Add to list?"
+                const auto entry = WhenModal<TNameEntryForm>([&](TNameEntryForm *e) {
+                    shownInEntry = e->findChild<QLineEdit *>(QStringLiteral("Name"))->text();
+                    typeInto(e->findChild<QLineEdit *>(QStringLiteral("Address1")),
+                             QStringLiteral("9 elm st"));
+                    typeInto(e->findChild<QLineEdit *>(QStringLiteral("City")),
+                             QStringLiteral("springdale"));
+                    e->findChild<QLineEdit *>(QStringLiteral("Zip"))
+                        ->setText(QStringLiteral("12345-6789"));
+                    QTest::mouseClick(e->OKButton, Qt::LeftButton);
+                    closeIfOpen(e);
+                });
+                typeInto(form->NameBox, QStringLiteral("McNeil, o'Brien-Ann"));
+                QTest::keyClick(form->NameBox->lineEdit(), Qt::Key_Tab);
+                QTRY_VERIFY(entry.answered());
+                QTRY_COMPARE(form->NameBox->currentText(), QStringLiteral("MCNEIL, O'BRIEN-ANN"));
+                typeInto(form->DateEdit, QStringLiteral("04/15/2014"));
+                typeInto(form->AmountEdit, QStringLiteral("20"));
+                QTest::mouseClick(form->OkButton, Qt::LeftButton);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(w.execute(TransTypeIndividualContribution), int(QDialog::Accepted));
+        QVERIFY(answer.answered());
+        QCOMPARE(shownInEntry, QStringLiteral("MCNEIL, O'BRIEN-ANN"));
+        QCOMPARE(w.world.ui.texts(),
+                 QStringList{QStringLiteral(
+                     "McNeil, o'Brien-Ann not in Individual Contributor list. Add to list?")});
+        const QVariant added = w.world.scalar(
+            QStringLiteral("select NAMEID from NAMELIST where NAME = 'MCNEIL, O''BRIEN-ANN' and "
+                           "ADDRESS1 = '9 ELM ST' and NAMETYPEID = 1"));
+        QVERIFY(added.isValid() && added.toInt() > 0);
+        QCOMPARE(w.count(QStringLiteral("NAMEID = %1").arg(added.toInt())), 1);
     }
 
     void editModeOkDefaultNoNext()
@@ -436,6 +726,65 @@ private slots:
             QVERIFY(w.world.ui.lastText().contains(QStringLiteral("refused by the books")));
         QCOMPARE(w.value(5, QStringLiteral("AMOUNT")).toDouble(), 300.0);
         QCOMPARE(w.value(5, QStringLiteral("MODIFIED_DATE")), stamp);
+    }
+
+    // A date that is no date, or none, is refused before anything is written.
+    void generalWindowRefusesNoDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("no such day") << "13/45/2014";
+        QTest::newRow("February 30") << "02/30/2014";
+        QTest::newRow("words") << "next week";
+        QTest::newRow("emptied") << "";
+    }
+    void generalWindowRefusesNoDate()
+    {
+        QFETCH(QString, typed);
+        TFormsWorld w;
+        w.world.addTransaction({.filerId = Filer,
+                                .transId = 5,
+                                .nameId = 2,
+                                .debit = 320,
+                                .credit = 100,
+                                .amount = Money::fromDollars(300),
+                                .date = QDateTime(InPeriod, QTime(0, 0)),
+                                .modified = QDateTime(QDate(2013, 1, 2), QTime(3, 4))});
+        const QVariant stamp = w.value(5, QStringLiteral("MODIFIED_DATE"));
+        bool stayed = false;
+        bool dateFocused = false;
+        QVariant dateAfterRefusal, stampAfterRefusal;
+        const auto answer = WhenModal<TGeneralTransactionForm>([&](TGeneralTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                form->edtAmount->setFocus();
+                form->edtAmount->selectAll();
+                QTest::keyClicks(form->edtAmount, QStringLiteral("250"));
+                form->edtDate->setFocus();
+                form->edtDate->selectAll();
+                QTest::keyClick(form->edtDate, Qt::Key_Delete);
+                QTest::keyClicks(form->edtDate, typed);
+                QTest::keyClick(form->edtDate, Qt::Key_Return); // OK is the default button
+                stayed = form->isVisible();
+                dateFocused = form->focusWidget() == form->edtDate;
+                dateAfterRefusal = w.value(5, QStringLiteral("TRANSDATE"));
+                stampAfterRefusal = w.value(5, QStringLiteral("MODIFIED_DATE"));
+                // a real date then goes through
+                form->edtDate->selectAll();
+                QTest::keyClicks(form->edtDate, QStringLiteral("04/20/2014"));
+                QTest::mouseClick(form->OkButton, Qt::LeftButton);
+            }();
+            closeIfOpen(form);
+        });
+        QCOMPARE(EditGeneralTransaction(*w.dm, nullptr, 5, 40, 40), int(QDialog::Accepted));
+        QVERIFY(answer.answered());
+        QVERIFY(stayed);
+        QVERIFY(dateFocused);
+        QCOMPARE(w.world.ui.texts(), QStringList{QStringLiteral("Date must be entered")});
+        QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Information);
+        QCOMPARE(dateAfterRefusal.toDate(), InPeriod);
+        QCOMPARE(stampAfterRefusal, stamp);
+        QCOMPARE(w.value(5, QStringLiteral("TRANSDATE")).toDate(), QDate(2014, 4, 20));
+        QCOMPARE(w.value(5, QStringLiteral("AMOUNT")).toDouble(), 250.0);
     }
 
     void generalWindowOtherCommitteesRow()
