@@ -399,11 +399,46 @@ QByteArray TBackupUnit::EncodeValue(const QVariant &value, TBackupColumn::TKind 
         return QByteArray::number(value.toDouble(), 'g', 15);
     case TBackupColumn::TKind::Timestamp: {
         const QDateTime dt = value.toDateTime();
-        QByteArray out = dt.date().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+        const QDate d = dt.date();
         const QTime t = dt.time();
-        if (t.hour() != 0 || t.minute() != 0 || t.second() != 0)
-            out += ' ' + QLocale::c().toString(t, QStringLiteral("h:mm:ss AP")).toLatin1();
-        return out;
+        const bool midnight = t.hour() == 0 && t.minute() == 0 && t.second() == 0;
+        if (!d.isValid() || d.year() < 1 || d.year() > 9999) {
+            QByteArray out = d.toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+            if (!midnight)
+                out += ' ' + QLocale::c().toString(t, QStringLiteral("h:mm:ss AP")).toLatin1();
+            return out;
+        }
+        // "MM/dd/yyyy", then " h:mm:ss AM" unless at midnight: written digit by
+        // digit (a row holds several dates, a backup hundreds of thousands)
+        char out[24];
+        const auto two = [](char *at, int v) {
+            at[0] = char('0' + v / 10);
+            at[1] = char('0' + v % 10);
+        };
+        two(out, d.month());
+        out[2] = '/';
+        two(out + 3, d.day());
+        out[5] = '/';
+        two(out + 6, d.year() / 100);
+        two(out + 8, d.year() % 100);
+        int n = 10;
+        if (!midnight) {
+            const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+            out[n++] = ' ';
+            if (h12 >= 10)
+                out[n++] = '1';
+            out[n++] = char('0' + h12 % 10);
+            out[n++] = ':';
+            two(out + n, t.minute());
+            n += 2;
+            out[n++] = ':';
+            two(out + n, t.second());
+            n += 2;
+            out[n++] = ' ';
+            out[n++] = t.hour() < 12 ? 'A' : 'P';
+            out[n++] = 'M';
+        }
+        return QByteArray(out, n);
     }
     case TBackupColumn::TKind::Text:
         break;
