@@ -454,8 +454,83 @@ QString TBackupUnit::MapOldBackupFieldName(const QString &name)
     return name;
 }
 
+namespace {
+
+// The written forms read without the pattern below (a backup holds hundreds of
+// thousands of dates): "M/d/yyyy", then optionally " h:mm", ":ss" and " AM"/"PM"
+// with blanks. Empty when the text is any other form: the pattern decides then.
+std::optional<QDateTime> parsePlainTimestamp(const QString &text)
+{
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    const auto number = [&](int most, int &value) {
+        int digits = 0;
+        value = 0;
+        while (p < end && digits < most && p->unicode() >= '0' && p->unicode() <= '9') {
+            value = value * 10 + (p->unicode() - '0');
+            ++p;
+            ++digits;
+        }
+        return digits;
+    };
+    const auto take = [&](char c) {
+        if (p < end && p->unicode() == c) {
+            ++p;
+            return true;
+        }
+        return false;
+    };
+    int month = 0, day = 0, year = 0;
+    if (number(2, month) == 0 || !take('/') || number(2, day) == 0 || !take('/') ||
+        number(4, year) != 4)
+        return std::nullopt;
+    int hour = 0, minute = 0, second = 0;
+    bool afternoon = false, twelveHour = false;
+    if (p < end) {
+        if (!take(' '))
+            return std::nullopt;
+        while (take(' ')) {
+        }
+        if (number(2, hour) == 0 || !take(':') || number(2, minute) == 0)
+            return std::nullopt;
+        if (take(':') && number(2, second) == 0)
+            return std::nullopt;
+        while (take(' ')) {
+        }
+        if (p < end) {
+            const ushort a = p->toUpper().unicode();
+            if ((a != 'A' && a != 'P') || end - p != 2 || p[1].toUpper().unicode() != 'M')
+                return std::nullopt;
+            twelveHour = true;
+            afternoon = a == 'P';
+            p = end;
+        }
+    }
+    if (p != end)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return QDateTime(); // invalid: refused as the pattern refuses it
+    if (twelveHour) {
+        if (hour < 1 || hour > 12)
+            return QDateTime();
+        hour = afternoon ? (hour == 12 ? 12 : hour + 12) : (hour == 12 ? 0 : hour);
+    }
+    const QTime time(hour, minute, second);
+    if (!time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
+
+} // namespace
+
 std::optional<QDateTime> TBackupUnit::ParseTimestamp(const QString &text)
 {
+    if (const std::optional<QDateTime> plain = parsePlainTimestamp(text)) {
+        if (!plain->isValid())
+            return std::nullopt;
+        return plain;
+    }
     static const QRegularExpression re(
         QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})"
                        "(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?)?$"));
