@@ -62,9 +62,16 @@ def main():
                 sys.stderr.write("%s failed at %d\n" % (program, size))
                 continue
             for b in json.loads(out.stdout)["benchmarks"]:
-                ms = b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
-                times[(size, program, b["name"].split("/")[0])] = ms
-    print("%-26s %8s %12s %12s %7s" % ("work", "size", "program ms", "floor ms", "ratio"))
+                if b.get("run_type") == "aggregate":
+                    continue
+                unit = {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
+                times[(size, program, b["name"].split("/")[0])] = (b["real_time"] * unit,
+                                                                   b["cpu_time"] * unit)
+    # wall time, and the process's CPU time (the embedded engine works in the
+    # process): on a machine others share, the CPU figures are the steadier ones
+    print("%-26s %8s %12s %12s %7s %12s %12s %7s" % ("work", "size", "program ms", "floor ms",
+                                                     "ratio", "program cpu", "floor cpu",
+                                                     "ratio"))
     for label, program, bench, floor in PAIRS:
         if only is not None and program not in only:
             continue
@@ -72,9 +79,11 @@ def main():
             p = times.get((size, program, bench))
             f = times.get((size, program, floor))
             if p is None or f is None:
-                print("%-26s %8d %12s %12s %7s" % (label, size, "-", "-", "-"))
+                print("%-26s %8d %12s" % (label, size, "-"))
                 continue
-            print("%-26s %8d %12.1f %12.1f %7.2f" % (label, size, p, f, p / f if f else 0))
+            print("%-26s %8d %12.1f %12.1f %7.2f %12.1f %12.1f %7.2f" %
+                  (label, size, p[0], f[0], p[0] / f[0] if f[0] else 0, p[1], f[1],
+                   p[1] / f[1] if f[1] else 0))
 
 
 if __name__ == "__main__":

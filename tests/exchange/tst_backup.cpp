@@ -293,6 +293,53 @@ private slots:
         QCOMPARE(text, qt);
     }
 
+    // Dates and times as a restore reads them: the written forms, the other forms
+    // a file may hold (any blanks, lower case, no seconds, a 24-hour time), and
+    // what is refused.
+    void timestampsAsRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("value"); // invalid: refused
+        const QDate d(2012, 3, 15);
+        const struct
+        {
+            const char *text;
+            QDateTime value;
+        } cases[] = {
+            {"03/15/2012", {d, {0, 0}}},
+            {"3/15/2012", {d, {0, 0}}},
+            {"03/15/2012 2:05:33 PM", {d, {14, 5, 33}}},
+            {"03/15/2012 12:00:01 AM", {d, {0, 0, 1}}},
+            {"03/15/2012 12:30 pm", {d, {12, 30}}},
+            {"03/15/2012 2:05:33PM", {d, {14, 5, 33}}},
+            {"03/15/2012   9:05", {d, {9, 5}}},
+            {"03/15/2012\t9:05", {d, {9, 5}}},
+            {"03/15/2012 14:05:33", {d, {14, 5, 33}}},
+            {"03/15/2012 13:05 PM", {}},
+            {"03/15/2012 0:05 AM", {}},
+            {"03/15/2012 24:00", {}},
+            {"02/30/2012", {}},
+            {"03/15/2012 ", {}},
+            {"03/15/20123", {}},
+            {"03/15/12", {}},
+            {"03/15/2012 2:05:", {}},
+            {"03/15/2012 2:05 XM", {}},
+            {"x03/15/2012", {}},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.text) << QString::fromLatin1(c.text) << c.value;
+    }
+
+    void timestampsAsRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, value);
+        const std::optional<QDateTime> read = TBackupUnit::ParseTimestamp(text);
+        QCOMPARE(read.has_value(), value.isValid());
+        if (read)
+            QCOMPARE(*read, value);
+    }
+
     void emptyDatabase()
     {
         TTestWorld w;
