@@ -55,7 +55,7 @@ def main():
             names = sorted({n for _, p, b, f in PAIRS if p == program for n in (b, f)})
             out = subprocess.run(
                 [os.path.join(build, "bench", program), "--benchmark_format=json",
-                 "--benchmark_filter=^(" + "|".join(names) + ")$"],
+                 "--benchmark_filter=^(" + "|".join(names) + ")(/|$)"],
                 env=env, capture_output=True, text=True)
             sys.stderr.write(out.stderr[-2000:])
             if out.returncode != 0:
