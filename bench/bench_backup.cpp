@@ -1,20 +1,23 @@
-// Speed of the backup file on large books (20,000 names, 100,000 transactions),
-// each beside its floor in the same run:
-//   backup    within 2x a bare forward-only select * of the three tables written
-//             TAB-joined (BM_BareSelectFloor)
-//   check-up  from the window's timer firing to "Close" enabled within 1.5x the
-//             bare scan (BM_BareScanFloor)
-//   restore   within 2x emptying the books and inserting the same rows, held in
-//             memory, with bound statements in one transaction (BM_ReloadFloor)
+// Speed of the backup file on the generated books (bench/BenchBooks.h: 10k, 100k
+// or 300k transactions), each beside its floor in the same run, the client
+// library's own work on the same rows (bench/FbFloor.h):
+//   backup    within 1.5x fetching the three tables in the file's order
+//             (BM_BackupFloor)
+//   restore   within 1.5x emptying the books and inserting the same rows, held
+//             as fetched, with one prepared statement a table in one transaction
+//             (BM_RestoreFloor)
+//   check-up  the scan within 1.5x fetching its one grouped statement
+//             (BM_ScanFloor); the window, from its timer firing to "Close"
+//             enabled, within 1.5x the scan (BM_BareScanFloor)
 // The growth of the peak memory during a backup and a restore is printed beside
 // the file's size: both stream, so it stays well below it.
 #include "BackupStore.h"
 #include "BackupUnit.h"
-#include "BenchData.h"
+#include "BenchBooks.h"
 #include "CheckupFormUnit.h"
 #include "DataModule.h"
 #include "DbError.h"
-#include "TestDatabase.h"
+#include "FbFloor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -29,30 +32,36 @@
 
 namespace {
 
-const QString Filer = QStringLiteral("123-4567");
+const QString &Filer = BenchFiler;
 
 struct TBooks
 {
-    std::unique_ptr<TTestWorld> world;
+    std::unique_ptr<TBenchBooks> bench;
+    TTestWorld *world = nullptr;
     QTemporaryDir dir;
     QString file;
     Tdm *dm = nullptr;
+    std::unique_ptr<TFbFloor> floor;
 };
 
 TBooks &books()
 {
     static TBooks b = [] {
         TBooks out;
-        out.world = std::make_unique<TTestWorld>();
-        out.dm = &out.world->startDataModule();
-        out.world->addCommittee(Filer);
-        GenerateBooks(*out.dm, Filer, 20000, 100000);
+        out.bench = OpenBenchBooks();
+        out.world = out.bench->world.get();
+        out.dm = out.bench->dm;
         out.dm->cdsOrg()->Open();
         out.file = out.dir.path() + QStringLiteral("/books.tqb");
+        out.floor = std::make_unique<TFbFloor>(out.world->databaseFile());
         return out;
     }();
     return b;
 }
+
+// The tables of the file with the order of their rows.
+const std::pair<const char *, const char *> FileTables[] = {
+    {"ORGS", "FILERID"}, {"NAMELIST", "FILERID, NAMEID"}, {"TRANSACT", "FILERID, TRANSID"}};
 
 long peakKb()
 {
@@ -71,36 +80,22 @@ void BM_Backup(benchmark::State &state)
                  QFileInfo(b.file).size() / 1024, peakKb() - before);
 }
 
-void BM_BareSelectFloor(benchmark::State &state)
+void BM_BackupFloor(benchmark::State &state)
 {
     TBooks &b = books();
-    const QString floorFile = b.dir.path() + QStringLiteral("/floor.txt");
+    qint64 rows = 0;
     for (auto _ : state) {
-        QFile out(floorFile);
-        if (!out.open(QIODevice::WriteOnly))
-            state.SkipWithError("cannot write");
-        for (const QString &table : TBackupStore::Tables()) {
-            QSqlQuery q(b.dm->tlvdb());
-            q.setForwardOnly(true);
-            if (!q.exec(QStringLiteral("select * from ") + table))
-                state.SkipWithError("select failed");
-            const int n = q.record().count();
-            QByteArray chunk;
-            while (q.next()) {
-                for (int i = 0; i < n; ++i) {
-                    if (i)
-                        chunk += '\t';
-                    chunk += q.value(i).toString().toLatin1();
-                }
-                chunk += "\r\n";
-                if (chunk.size() > 65536) {
-                    out.write(chunk);
-                    chunk.clear();
-                }
-            }
-            out.write(chunk);
+        rows = 0;
+        for (const auto &[table, order] : FileTables) {
+            QStringList names;
+            for (const TBackupColumn &c : TBackupStore::Columns(b.dm->tlvdb(), table))
+                names << c.name;
+            rows += b.floor->Fetch(QStringLiteral("select %1 from %2 order by %3")
+                                       .arg(names.join(QStringLiteral(", ")), QLatin1String(table),
+                                            QLatin1String(order)));
         }
     }
+    state.counters["rows"] = double(rows);
 }
 
 void BM_Restore(benchmark::State &state)
@@ -117,32 +112,15 @@ void BM_Restore(benchmark::State &state)
                  QFileInfo(b.file).size() / 1024, peakKb() - before);
 }
 
-void BM_ReloadFloor(benchmark::State &state)
+void BM_RestoreFloor(benchmark::State &state)
 {
     TBooks &b = books();
-    // the rows, in memory, outside the measured part
-    QList<QPair<QString, QList<QVariantList>>> rows;
-    for (const QString &table : TBackupStore::Tables()) {
-        QSqlQuery q(b.dm->tlvdb());
-        q.setForwardOnly(true);
-        q.exec(QStringLiteral("select * from ") + table);
-        QList<QVariantList> list;
-        while (q.next()) {
-            QVariantList r;
-            for (int i = 0; i < q.record().count(); ++i)
-                r << q.value(i);
-            list << r;
-        }
-        rows.append({table, list});
-    }
-    for (auto _ : state) {
-        TBackupStore::TReload reload(b.dm->tlvdb());
-        reload.DeleteAll();
-        for (const auto &table : std::as_const(rows))
-            for (const QVariantList &r : table.second)
-                reload.Insert(table.first, r);
-        reload.Commit();
-    }
+    // the rows, as fetched, outside the measured part
+    std::vector<TFbFloor::TTable> tables;
+    for (const auto &[table, order] : FileTables)
+        tables.push_back(b.floor->Read(QLatin1String(table), QLatin1String(order)));
+    for (auto _ : state)
+        b.floor->Reload(QStringLiteral("Execute Procedure DeleteAll"), tables);
 }
 
 // The check-up on books moved into the 2014 election cycle (the generator writes
@@ -184,15 +162,29 @@ void BM_BareScanFloor(benchmark::State &state)
         benchmark::DoNotOptimize(dm.ScanLimitViolations([](int, quint32, const QString &) {}));
 }
 
+// The scan's grouped statement fetched by the client library.
+void BM_ScanFloor(benchmark::State &state)
+{
+    Tdm &dm = checkupBooks();
+    QString sql;
+    QVariantList values;
+    dm.Limits().ScanStatement(sql, values);
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = books().floor->Fetch(sql, values);
+    state.counters["rows"] = double(rows);
+}
+
 } // namespace
 
-// the floor first: the window runs on the same warm cache
-BENCHMARK(BM_BareScanFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+// the floors first: the window runs on the same warm cache
+BENCHMARK(BM_ScanFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareScanFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CheckupWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackupFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BareSelectFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RestoreFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ReloadFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {

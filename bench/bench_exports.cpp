@@ -1,12 +1,13 @@
-// The exports on a committee of 100,000 transactions and 20,000 names, each beside
-// the bare fetch of its statement's rows, and the names export imported back
-// (No to All on the same committee, and into an empty committee).
-#include "BenchData.h"
+// The exports on the generated books (bench/BenchBooks.h: 10k, 100k or 300k
+// transactions), each beside its floor, the client library's own fetch of its
+// statement's rows (bench/FbFloor.h), and the names export imported back (No to
+// All on the same committee, and into an empty committee).
+#include "BenchBooks.h"
 #include "DataModule.h"
 #include "ExportStatements.h"
 #include "Exports.h"
+#include "FbFloor.h"
 #include "NamesImporter.h"
-#include "TestDatabase.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -15,25 +16,29 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-const QString Filer = QStringLiteral("123-4567");
+const QString &Filer = BenchFiler;
 const QDateTime From(QDate(2010, 1, 1), QTime(0, 0));
 const QDateTime To(QDate(2040, 1, 1), QTime(0, 0));
 
 struct TWorld
 {
-    TTestWorld world;
+    std::unique_ptr<TBenchBooks> bench;
+    TTestWorld *world = nullptr;
     Tdm *dm = nullptr;
     QString namesFile;
+    std::unique_ptr<TFbFloor> floor;
     TWorld()
     {
-        dm = &world.startDataModule();
-        GenerateBooks(*dm, Filer, 20000, 100000);
+        bench = OpenBenchBooks();
+        world = bench->world.get();
+        dm = bench->dm;
         dm->OptData().SetLastOrg(Filer);
-        namesFile = world.dataFolder() + QStringLiteral("names.txt");
+        namesFile = world->dataFolder() + QStringLiteral("names.txt");
         QFile f(namesFile);
         f.open(QIODevice::WriteOnly);
         TlvExports::WriteTabDelimited(f, TlvExports::NamesColumns(),
                                       TlvExportData::ReadNamesExport(dm->tlvdb(), Filer));
+        floor = std::make_unique<TFbFloor>(world->databaseFile());
     }
 };
 
@@ -41,6 +46,11 @@ TWorld &world()
 {
     static TWorld w;
     return w;
+}
+
+void fetch(const TlvExportData::TStatement &s, benchmark::State &state)
+{
+    state.counters["rows"] = double(world().floor->Fetch(s.sql, s.values));
 }
 
 void write(std::span<const TlvExports::TExportColumn> columns, const TlvExportData::TRows &rows,
@@ -55,10 +65,10 @@ void write(std::span<const TlvExports::TExportColumn> columns, const TlvExportDa
 }
 } // namespace
 
-static void BM_NamesBare(benchmark::State &state)
+static void BM_NamesFloor(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(TlvExportData::ReadNamesExport(world().dm->tlvdb(), Filer));
+        fetch(TlvExportData::NamesExportStatement(Filer), state);
 }
 static void BM_NamesExport(benchmark::State &state)
 {
@@ -66,11 +76,10 @@ static void BM_NamesExport(benchmark::State &state)
         write(TlvExports::NamesColumns(),
               TlvExportData::ReadNamesExport(world().dm->tlvdb(), Filer), state);
 }
-static void BM_ContributorsBare(benchmark::State &state)
+static void BM_ContributorsFloor(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            TlvExportData::ReadContributorsExport(world().dm->tlvdb(), Filer, From, To));
+        fetch(TlvExportData::ContributorsExportStatement(Filer, From, To), state);
 }
 static void BM_ContributorsExport(benchmark::State &state)
 {
@@ -78,11 +87,10 @@ static void BM_ContributorsExport(benchmark::State &state)
         write(TlvExports::ContributorsColumns(),
               TlvExportData::ReadContributorsExport(world().dm->tlvdb(), Filer, From, To), state);
 }
-static void BM_CCECBare(benchmark::State &state)
+static void BM_CCECFloor(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            TlvExportData::ReadCCECExport(world().dm->tlvdb(), Filer, From, To));
+        fetch(TlvExportData::CCECExportStatement(Filer, From, To), state);
 }
 static void BM_CCECExport(benchmark::State &state)
 {
@@ -90,10 +98,10 @@ static void BM_CCECExport(benchmark::State &state)
         write(TlvExports::CCECColumns(),
               TlvExportData::ReadCCECExport(world().dm->tlvdb(), Filer, From, To), state);
 }
-static void BM_FilteredBare(benchmark::State &state)
+static void BM_FilteredFloor(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(TlvExportData::ReadFilteredExport(world().dm->tlvdb(), Filer, {}));
+        fetch(TlvExportData::FilteredExportStatement(Filer, {}), state);
 }
 static void BM_FilteredExport(benchmark::State &state)
 {
@@ -119,26 +127,26 @@ static void BM_ImportEmptyCommittee(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         const QString filer = QStringLiteral("999-%1").arg(++n, 4, 10, QLatin1Char('0'));
-        world().world.addCommittee(filer, 3);
+        world().world->addCommittee(filer, 3);
         TNamesImporter importer(*world().dm, {});
         importer.ImportFile(world().namesFile);
         state.counters["names"] = world()
                                       .world
-                                      .scalar(QStringLiteral("select count(*) from NAMELIST "
-                                                             "where FILERID = ?"),
-                                              {filer})
+                                      ->scalar(QStringLiteral("select count(*) from NAMELIST "
+                                                              "where FILERID = ?"),
+                                               {filer})
                                       .toDouble();
         world().dm->OptData().SetLastOrg(Filer);
     }
 }
 
-BENCHMARK(BM_NamesBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NamesFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_NamesExport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ContributorsBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ContributorsFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ContributorsExport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CCECBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CCECFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CCECExport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FilteredBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FilteredFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FilteredExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportNoToAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportEmptyCommittee)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -146,7 +154,7 @@ BENCHMARK(BM_ImportEmptyCommittee)->Unit(benchmark::kMillisecond)->Iterations(1)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    SetUserInteraction(&world().world.ui);
+    SetUserInteraction(&world().world->ui);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

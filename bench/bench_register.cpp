@@ -1,14 +1,15 @@
-// The register of the bank account and the settlement lists on one committee with
-// 100,000 transactions and 20,000 names, each beside the bare fetch of its rows.
-#include "BenchData.h"
+// The register of the bank account and the settlement lists on the generated
+// books (bench/BenchBooks.h: 10k, 100k or 300k transactions), each beside the
+// client library's own fetch of its rows (bench/FbFloor.h), and a post with the
+// register open beside the post alone.
+#include "BenchBooks.h"
 #include "DataModule.h"
+#include "FbFloor.h"
 #include "RecordSet.h"
 #include "RegisterFormUnit.h"
 #include "Settlements.h"
-#include "TestDatabase.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
@@ -16,31 +17,30 @@
 #include <memory>
 
 namespace {
-const QString Filer = QStringLiteral("123-4567");
+const QString &Filer = BenchFiler;
 
 struct TBooks
 {
-    TTestWorld world;
+    std::unique_ptr<TBenchBooks> bench;
     Tdm *dm = nullptr;
     TGeneratedBooks books;
+    std::unique_ptr<TFbFloor> floor;
 
     TBooks()
     {
-        dm = &world.startDataModule();
-        world.addCommittee(Filer);
-        QElapsedTimer timer;
-        timer.start();
-        books = GenerateBooks(*dm, Filer, 20000, 100000);
-        std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n", books.names,
-                     books.transactions, static_cast<long long>(timer.elapsed()));
+        bench = OpenBenchBooks();
+        dm = bench->dm;
+        books = bench->generated;
         // one cycle over all the generated years, so the per-contributor lists
         // sum every contribution
-        world.exec(QStringLiteral("insert into PERIODS (CYCLE, PERIODID, PERIODNAME, BEGINDATE, "
-                                  "ENDDATE) values (2030, 1, 'BENCH', ?, ?)"),
-                   {QDateTime(QDate(2018, 1, 1), QTime(0, 0)),
-                    QDateTime(QDate(2030, 12, 31), QTime(0, 0))});
+        bench->world->exec(
+            QStringLiteral("insert into PERIODS (CYCLE, PERIODID, PERIODNAME, BEGINDATE, "
+                           "ENDDATE) values (2030, 1, 'BENCH', ?, ?)"),
+            {QDateTime(QDate(2018, 1, 1), QTime(0, 0)),
+             QDateTime(QDate(2030, 12, 31), QTime(0, 0))});
         dm->OptData().SetCurrentCycle(2030);
         dm->OptData().SetDisablePeriodCheck(true);
+        floor = std::make_unique<TFbFloor>(bench->world->databaseFile());
     }
 };
 
@@ -82,6 +82,19 @@ void BM_RegisterBareFetch(benchmark::State &state)
 }
 BENCHMARK(BM_RegisterBareFetch)->Unit(benchmark::kMillisecond);
 
+// The floor of the register: its statement fetched by the client library.
+void BM_RegisterFloor(benchmark::State &state)
+{
+    TAccountRegister reg(books().dm->tlvdb(), books().dm->OptData());
+    reg.Open(100);
+    const QString sql = reg.cdsTrans()->SQL();
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = books().floor->Fetch(sql, {Filer, 100, 100});
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_RegisterFloor)->Unit(benchmark::kMillisecond);
+
 // Query, running balance and the first paint of the window, balances shown.
 void BM_RegisterOpen(benchmark::State &state)
 {
@@ -116,7 +129,7 @@ void BM_PostAlone(benchmark::State &state)
     for (auto _ : state)
         post(state);
 }
-BENCHMARK(BM_PostAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PostWithRegisterOpen(benchmark::State &state)
 {
@@ -125,7 +138,7 @@ void BM_PostWithRegisterOpen(benchmark::State &state)
         post(state);
     state.counters["rows"] = form.cdsTrans()->RecordCount();
 }
-BENCHMARK(BM_PostWithRegisterOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostWithRegisterOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A settlement list read (as at opening and after Next), and its bare statement.
 void settlementList(benchmark::State &state, TSettlementKind kind, bool bare)
@@ -138,7 +151,7 @@ void settlementList(benchmark::State &state, TSettlementKind kind, bool bare)
     int rows = 0;
     for (auto _ : state) {
         if (bare) {
-            rows = bareFetch(sql, params);
+            rows = int(books().floor->Fetch(sql, params));
         } else {
             list.Read();
             rows = list.Items()->RecordCount();

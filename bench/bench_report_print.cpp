@@ -1,17 +1,21 @@
-// Printing to PDF: the register listing of 100,000 rows through the report
-// engine beside a plain QPdfWriter loop drawing the same texts at the same
-// places, with the memory each run adds; and the accounts list opened on
-// generated books beside its two grouped sums fetched bare.
+// Printing to PDF: the register listing of 10,000 and 100,000 rows through the
+// report engine beside a plain QPdfWriter loop drawing the same texts at the same
+// places, with the memory each run adds; on the generated books
+// (bench/BenchBooks.h: 10k, 100k or 300k transactions) the accounts list opened
+// beside its two grouped sums fetched bare, and the June 30 period report computed
+// and written to PDF beside its floor: its statements fetched by the client
+// library (bench/FbFloor.h) and the plain loop drawing the report's texts.
 #include "AccountsList.h"
-#include "BenchData.h"
+#include "BenchBooks.h"
+#include "BenchReport.h"
 #include "DataModule.h"
+#include "FbFloor.h"
 #include "PeriodReportRun.h"
 #include "RecordSet.h"
 #include "ReportData.h"
 #include "ReportEngine.h"
 #include "ReportSystem.h"
 #include "TLVReportPrinting.h"
-#include "TestDatabase.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,7 +27,7 @@
 #include <unistd.h>
 
 namespace {
-const QString Filer = QStringLiteral("123-4567");
+const QString &Filer = BenchFiler;
 
 // Resident memory of the process, in bytes.
 long residentBytes()
@@ -154,13 +158,12 @@ BENCHMARK(BM_PlainPdfLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 namespace {
 struct TBooks
 {
-    TTestWorld world;
+    std::unique_ptr<TBenchBooks> bench;
     Tdm *dm = nullptr;
     TBooks()
     {
-        dm = &world.startDataModule();
-        world.addCommittee(Filer, 1);
-        GenerateBooks(*dm, Filer, 20000, 100000);
+        bench = OpenBenchBooks();
+        dm = bench->dm;
     }
 };
 TBooks &books()
@@ -191,17 +194,7 @@ BENCHMARK(BM_AccountTotalsBare)->Unit(benchmark::kMillisecond);
 namespace {
 TPeriodReport benchReport()
 {
-    TPeriodReport report;
-    report.Kind = TPeriodReportKind::Custom;
-    report.FilerId = Filer;
-    report.CommitteeTypeId = 1;
-    report.CycleStart = QDate(2022, 1, 1);
-    report.BeginDate = QDate(2023, 1, 1);
-    report.EndDate = QDate(2023, 6, 30);
-    report.ReportName = QStringLiteral("Custom Report");
-    report.FilingPeriod = QStringLiteral("n/a");
-    report.ReportingPeriod = QStringLiteral("First half 2023");
-    return report;
+    return BenchPeriodReport(1);
 }
 
 // The schedules' texts at their places with no engine: the name-and-address
@@ -249,30 +242,38 @@ void plainReport(const TPeriodReport &report, const QString &file)
 static void BM_PeriodReportPdf(benchmark::State &state)
 {
     Tdm &dm = *books().dm;
-    int pages = 0;
     for (auto _ : state) {
         TPeriodReport report = benchReport();
         TlvPeriodReport::Compute(dm.tlvdb(), report);
         TTLVReportPrinting printing(dm);
         printing.SetPeriodReport(report);
-        pages = printing.PeriodReportDocument(report).PageCount();
         if (!printing.RenderToPdf(tempFile("period.pdf")))
             state.SkipWithError("the PDF was not written");
     }
-    state.counters["pages"] = pages;
+    TPeriodReport report = benchReport();
+    TlvPeriodReport::Compute(dm.tlvdb(), report);
+    state.counters["pages"] = TTLVReportPrinting(dm).PeriodReportDocument(report).PageCount();
 }
-BENCHMARK(BM_PeriodReportPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PeriodReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-static void BM_PeriodReportPlain(benchmark::State &state)
+// The floor: the report's statements fetched by the client library, and the plain
+// loop drawing the computed report's texts (the computation itself not timed).
+static void BM_PeriodReportPdfFloor(benchmark::State &state)
 {
     Tdm &dm = *books().dm;
+    const std::vector<TReportStatement> list = BenchPeriodReportStatements(dm.tlvdb());
+    TFbFloor floor(books().bench->world->databaseFile());
     for (auto _ : state) {
+        for (const TReportStatement &s : list)
+            floor.Fetch(s.Sql, s.Values);
+        state.PauseTiming();
         TPeriodReport report = benchReport();
         TlvPeriodReport::Compute(dm.tlvdb(), report);
+        state.ResumeTiming();
         plainReport(report, tempFile("period-plain.pdf"));
     }
 }
-BENCHMARK(BM_PeriodReportPlain)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PeriodReportPdfFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

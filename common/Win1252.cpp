@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -25,6 +26,11 @@ QByteArray fromUnicode(const QString &text, bool *ok)
 {
     if (ok)
         *ok = true;
+    // ASCII is the same bytes in Windows-1252: most texts need no converter
+    const bool ascii =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toLatin1();
     Iconv conv("WINDOWS-1252", "UTF-32LE");
     QByteArray out;
     if (conv.cd == iconv_t(-1)) {

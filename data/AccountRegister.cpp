@@ -140,17 +140,21 @@ TAccountRegister::TAccountRegister(QSqlDatabase &db, TOptData &opt, QObject *par
                                         return QString();
                                     return amountOf(set.SourceValue(source, m_fAmount)).format();
                                 });
-    // One pass over the rows in order: each row's balance is the one before it
-    // plus its step; a row without a date adds nothing.
-    m_trans->AddRunningField(
+    // Each row's balance is the one before it plus its step; a row without a date
+    // adds nothing. The steps are taken when rows are read or change, the sums run
+    // as numbers.
+    m_trans->AddRunningSum(
         QStringLiteral("RunningBalance"),
-        [this](const TRecordSet &set, int source, const QVariant &previous) -> QVariant {
-            Money balance = previous.isNull() ? Money() : previous.value<Money>();
-            if (!set.SourceValue(source, m_fDate).isNull())
-                balance += stepOf(set, source);
-            return QVariant::fromValue(balance);
+        [this](const TRecordSet &set, int source) -> qint64 {
+            if (set.SourceValue(source, m_fDate).isNull())
+                return 0;
+            return stepOf(set, source).raw();
         },
+        [](qint64 sum) { return QVariant::fromValue(Money::fromRaw(sum)); },
         TRecordSet::TRunningScope::AllRecords);
+    // the ending balance: every row's step, kept as rows change
+    m_endingTotal = m_trans->AddTotal(
+        [this](const TRecordSet &set, int source) { return stepOf(set, source).raw(); });
     m_trans->AddCalculatedField(QStringLiteral("Balance"),
                                 [this](const TRecordSet &set, int source) -> QVariant {
                                     if (set.SourceValue(source, m_fDate).isNull())
@@ -262,9 +266,5 @@ Money TAccountRegister::BalanceOf(const TRecordSet &set, int record)
 
 void TAccountRegister::computeEnding()
 {
-    Money ending;
-    const int n = m_trans->SourceCount();
-    for (int source = 0; source < n; ++source)
-        ending += stepOf(*m_trans, source);
-    m_ending = ending;
+    m_ending = Money::fromRaw(m_trans->Total(m_endingTotal));
 }

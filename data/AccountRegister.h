@@ -116,6 +116,7 @@ private:
     QString m_accountName;
     bool m_accountFound = false;
     Money m_ending;
+    int m_endingTotal = -1;
     // the indexes of the fields the calculated columns read (known once opened)
     int m_fDate = -1, m_fDebit = -1, m_fCredit = -1, m_fAmount = -1, m_fRunning = -1;
 };

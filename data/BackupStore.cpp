@@ -1,6 +1,7 @@
 #include "BackupStore.h"
 
 #include "DbError.h"
+#include "IndexStatistics.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -226,6 +227,9 @@ void TBackupStore::TReload::Commit()
 {
     m_insert.reset();
     m_trans.Commit();
+    // the books were replaced: the engine's figures for its plans describe the old
+    // ones (a failure leaves the old figures, the restore stands)
+    TIndexStatistics::Refresh(m_db);
 }
 
 QString TBackupStore::LimitsSelect()

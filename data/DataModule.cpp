@@ -5,6 +5,7 @@
 #include "DatabaseSetup.h"
 #include "DateUtil.h"
 #include "DbError.h"
+#include "IndexStatistics.h"
 #include "IniFile.h"
 #include "RevisionSteps.h"
 #include "RunningLock.h"
@@ -249,6 +250,9 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     // a failure here leaves through the caller's general error handling
     UpgradeDatabase();
     EnsureIndexes();
+    // the figures the engine chooses its plans by: after a new revision, and once
+    // the books have grown much since they were computed
+    KeepIndexStatistics(m_databaseRevision < CurrentRevision ? 1 : TIndexStatistics::MinimumGrowth);
     // the office codes of the reference rows
     UpdateOfficeCodes();
     // a fresh start is never a close for an update
@@ -456,6 +460,13 @@ void Tdm::EnsureIndexes()
         WriteLog(QStringLiteral("Exception during index check. ") + e.message());
         RollbackIfActive();
     }
+}
+
+void Tdm::KeepIndexStatistics(int minimumGrowth)
+{
+    QString reason;
+    if (!TIndexStatistics::RefreshWhenStale(m_db, &reason, minimumGrowth))
+        WriteLog(QStringLiteral("Exception during index statistics. ") + reason);
 }
 
 void Tdm::UpdateOfficeCodes()

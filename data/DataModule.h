@@ -88,6 +88,9 @@ public:
     // Creates the indexes of IndexSteps() a database lacks (dropping those they
     // replace), at every start: the revision number stays as it is. Never throws.
     void EnsureIndexes();
+    // Computes the engine's index statistics again when the books grew by half and
+    // by at least minimumGrowth rows since they were computed. Never throws.
+    void KeepIndexStatistics(int minimumGrowth);
 
     // ---- run-time facts -----------------------------------------------------------
     bool DataChangedSinceStart();

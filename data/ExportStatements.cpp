@@ -24,8 +24,10 @@ const char NameColumns[] = "N.NAMETYPEID, N.NAME, N.ADDRESS1, N.ADDRESS2, N.CITY
                            "N.ZIP, N.PHONE, N.OCCUPATION, N.EMPLOYER, N.PACID, N.FAXPHONE, "
                            "N.EMAIL, N.USER1, N.USER2, N.USER3, N.USER4, N.AFFILIATION";
 
-TRows readAll(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+TRows readAll(const QSqlDatabase &db, const TStatement &statement)
 {
+    const QString &sql = statement.sql;
+    const QVariantList &values = statement.values;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     DbPrepare(q, sql);
@@ -65,17 +67,21 @@ double parseAmount(const QString &text, const char *label)
 
 } // namespace
 
-TRows ReadNamesExport(const QSqlDatabase &db, const QString &filerId)
+TStatement NamesExportStatement(const QString &filerId)
 {
-    return readAll(db,
-                   QStringLiteral("SELECT ") + QLatin1String(NameColumns) +
-                       QStringLiteral(" FROM NAMELIST N WHERE N.FILERID = ? "
-                                      "ORDER BY N.NAME, N.NAMEID"),
-                   {filerId});
+    return {QStringLiteral("SELECT ") + QLatin1String(NameColumns) +
+                QStringLiteral(" FROM NAMELIST N WHERE N.FILERID = ? "
+                               "ORDER BY N.NAME, N.NAMEID"),
+            {filerId}};
 }
 
-TRows ReadContributorsExport(const QSqlDatabase &db, const QString &filerId, const QDateTime &from,
-                             const QDateTime &toExclusive)
+TRows ReadNamesExport(const QSqlDatabase &db, const QString &filerId)
+{
+    return readAll(db, NamesExportStatement(filerId));
+}
+
+TStatement ContributorsExportStatement(const QString &filerId, const QDateTime &from,
+                                       const QDateTime &toExclusive)
 {
     // One pass over the window's contributions and refunds, grouped by name.
     const QString sql =
@@ -92,11 +98,18 @@ TRows ReadContributorsExport(const QSqlDatabase &db, const QString &filerId, con
                        "AND T.TRANSDATE >= ? AND T.TRANSDATE < ? GROUP BY T.NAMEID) S "
                        "JOIN NAMELIST N ON N.FILERID = ? AND N.NAMEID = S.NAMEID "
                        "ORDER BY N.NAME, N.NAMEID");
-    return readAll(db, sql, {filerId, from, toExclusive, filerId});
+    return {sql, {filerId, from, toExclusive, filerId}};
 }
 
-TRows ReadCCECExport(const QSqlDatabase &db, const QString &filerId, const QDateTime &from,
-                     const QDateTime &toExclusive, int debitAccountId, int creditAccountId)
+TRows ReadContributorsExport(const QSqlDatabase &db, const QString &filerId, const QDateTime &from,
+                             const QDateTime &toExclusive)
+{
+    return readAll(db, ContributorsExportStatement(filerId, from, toExclusive));
+}
+
+TStatement CCECExportStatement(const QString &filerId, const QDateTime &from,
+                               const QDateTime &toExclusive, int debitAccountId,
+                               int creditAccountId)
 {
     const QString sql = QStringLiteral(
         "SELECT N.NAME, N.ADDRESS1, N.ADDRESS2, N.CITY, N.STATE, N.ZIP, T.TRANSDATE, "
@@ -110,7 +123,14 @@ TRows ReadCCECExport(const QSqlDatabase &db, const QString &filerId, const QDate
         "WHERE T.FILERID = ? AND T.DEBITACCOUNTID = ? AND T.CREDITACCOUNTID = ? "
         "AND T.AMOUNT <> 0 AND T.TRANSDATE >= ? AND T.TRANSDATE < ? "
         "ORDER BY C.COUNTYNAME, N.NAME, T.TRANSDATE, T.TRANSID");
-    return readAll(db, sql, {filerId, debitAccountId, creditAccountId, from, toExclusive});
+    return {sql, {filerId, debitAccountId, creditAccountId, from, toExclusive}};
+}
+
+TRows ReadCCECExport(const QSqlDatabase &db, const QString &filerId, const QDateTime &from,
+                     const QDateTime &toExclusive, int debitAccountId, int creditAccountId)
+{
+    return readAll(
+        db, CCECExportStatement(filerId, from, toExclusive, debitAccountId, creditAccountId));
 }
 
 const QStringList &SortableFields()
@@ -133,8 +153,7 @@ QString LikePattern(const QString &typed)
     return out;
 }
 
-TRows ReadFilteredExport(const QSqlDatabase &db, const QString &filerId,
-                         const TFilterCriteria &criteria)
+TStatement FilteredExportStatement(const QString &filerId, const TFilterCriteria &criteria)
 {
     QStringList where;
     QVariantList values{filerId};
@@ -215,7 +234,13 @@ TRows ReadFilteredExport(const QSqlDatabase &db, const QString &filerId,
                         where.join(QStringLiteral(" AND ")) +
                         QStringLiteral(" GROUP BY N.NAMEID, ") + QLatin1String(NameColumns) +
                         having + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    return readAll(db, sql, values);
+    return {sql, values};
+}
+
+TRows ReadFilteredExport(const QSqlDatabase &db, const QString &filerId,
+                         const TFilterCriteria &criteria)
+{
+    return readAll(db, FilteredExportStatement(filerId, criteria));
 }
 
 } // namespace TlvExportData

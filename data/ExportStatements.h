@@ -21,19 +21,32 @@ struct TRows
     int FieldIndex(const QString &name) const;
 };
 
+// One statement and its values, in the order of its "?".
+struct TStatement
+{
+    QString sql;
+    QVariantList values;
+};
+
 // Every name of the committee, ordered by NAME.
+TStatement NamesExportStatement(const QString &filerId);
 TRows ReadNamesExport(const QSqlDatabase &db, const QString &filerId);
 
 // Every name of the committee with a contribution (210 or 220 -> 100) or a
 // refund (100 -> 210 or 220) dated in [from, toExclusive): its columns, then
 // CONTRIBUTION (contributions less refunds) and LASTDATE (latest contribution;
 // null when there is only a refund). Ordered by NAME.
+TStatement ContributorsExportStatement(const QString &filerId, const QDateTime &from,
+                                       const QDateTime &toExclusive);
 TRows ReadContributorsExport(const QSqlDatabase &db, const QString &filerId, const QDateTime &from,
                              const QDateTime &toExclusive);
 
 // The committee's $5 qualifying contributions (debit -> credit, amount not 0)
 // dated in [from, toExclusive), with the contributor, the contributor's county
 // and the solicitor. Ordered by county, contributor, date, TRANSID.
+TStatement CCECExportStatement(const QString &filerId, const QDateTime &from,
+                               const QDateTime &toExclusive, int debitAccountId = 800,
+                               int creditAccountId = 820);
 TRows ReadCCECExport(const QSqlDatabase &db, const QString &filerId, const QDateTime &from,
                      const QDateTime &toExclusive, int debitAccountId = 800,
                      int creditAccountId = 820);
@@ -62,6 +75,7 @@ QString LikePattern(const QString &typed);
 // contribution criteria choose names, Event and the date ranges choose the
 // contributions summed. Throws std::invalid_argument with the reason when
 // Minimum or Maximum is not a number.
+TStatement FilteredExportStatement(const QString &filerId, const TFilterCriteria &criteria);
 TRows ReadFilteredExport(const QSqlDatabase &db, const QString &filerId,
                          const TFilterCriteria &criteria);
 

@@ -237,6 +237,41 @@ bool TLimits::OverLimitWarningApplies() const
     return IsCandidateCommitteeType(org()->FieldByName(QStringLiteral("COMMITTEETYPEID")).toInt());
 }
 
+void TLimits::ScanStatement(QString &sql, QVariantList &values) const
+{
+    static const TContributorClass classes[] = {
+        TContributorClass::Individual, TContributorClass::PAC, TContributorClass::SuperPAC};
+    const int cycle = m_opt->CurrentCycle;
+    const QString filerId = m_opt->GetLastOrg();
+    const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
+    const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
+    // Every name of a limited class with any transaction in the window, with its
+    // contributions received and refunded there, by name: one pass over the
+    // window grouped by NAMEID, the names joined to the (far fewer) groups.
+    QString classOf = QStringLiteral("case");
+    for (int c = 0; c < int(std::size(classes)); ++c)
+        classOf += QStringLiteral(" when %1 then %2")
+                       .arg(QString::fromLatin1(ruleOf(classes[c]).condition))
+                       .arg(c);
+    classOf += QStringLiteral(" end");
+    const int individual = ruleOf(TContributorClass::Individual).account;
+    const int committee = ruleOf(TContributorClass::PAC).account;
+    sql = QStringLiteral("select N.NameId, N.Name, %1,\n"
+                         "G.R1, G.F1, G.R2, G.F2\n"
+                         "from (select T.NameId,\n%2,\n%3\n"
+                         "from Transact T\n"
+                         "where T.FilerID = ?\n"
+                         "and (T.TransDate >= ?\n"
+                         "and T.Transdate < ?)\n"
+                         "group by T.NameId) G (NameId, R1, F1, R2, F2)\n"
+                         "join Namelist N on N.FilerID = ? and N.NameId = G.NameId\n"
+                         "where %4 is not null\n"
+                         "order by N.Name, N.NameId")
+              .arg(classOf, receivedAndRefundedSums(individual), receivedAndRefundedSums(committee),
+                   classOf);
+    values = {filerId, begin, endExclusive, filerId};
+}
+
 bool TLimits::ScanLimitViolations(const TLimitScanOutput &output) const
 {
     const auto line = [&](quint32 color, const QString &text) {
@@ -267,7 +302,6 @@ bool TLimits::ScanLimitViolations(const TLimitScanOutput &output) const
     const int cycle = m_opt->CurrentCycle;
     const bool participating = IsParticipatingCommittee();
     const int officeClass = GetOfficeClass();
-    const QString filerId = m_opt->GetLastOrg();
 
     if (!HasContributionLimits(cycle)) {
         line(TLimitColor::Blue, NoLimitsText(cycle));
@@ -275,12 +309,6 @@ bool TLimits::ScanLimitViolations(const TLimitScanOutput &output) const
     }
 
     line(TLimitColor::Black, QString::fromLatin1(phases[0].heading));
-    const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
-    const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
-
-    // Every name of a limited class with any transaction in the window, with its
-    // contributions received and refunded there, by name: one pass over the
-    // window grouped by NAMEID, the names joined to the (far fewer) groups.
     struct TRow
     {
         QString name;
@@ -288,33 +316,15 @@ bool TLimits::ScanLimitViolations(const TLimitScanOutput &output) const
     };
     QList<TRow> rows[std::size(phases)];
     {
-        QString classOf = QStringLiteral("case");
-        for (int c = 0; c < int(std::size(phases)); ++c)
-            classOf += QStringLiteral(" when %1 then %2")
-                           .arg(QString::fromLatin1(ruleOf(phases[c].cls).condition))
-                           .arg(c);
-        classOf += QStringLiteral(" end");
+        QString sql;
+        QVariantList values;
+        ScanStatement(sql, values);
         const int individual = ruleOf(TContributorClass::Individual).account;
-        const int committee = ruleOf(TContributorClass::PAC).account;
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
-        DbPrepare(q, QStringLiteral("select N.NameId, N.Name, %1,\n"
-                                    "G.R1, G.F1, G.R2, G.F2\n"
-                                    "from (select T.NameId,\n%2,\n%3\n"
-                                    "from Transact T\n"
-                                    "where T.FilerID = ?\n"
-                                    "and (T.TransDate >= ?\n"
-                                    "and T.Transdate < ?)\n"
-                                    "group by T.NameId) G (NameId, R1, F1, R2, F2)\n"
-                                    "join Namelist N on N.FilerID = ? and N.NameId = G.NameId\n"
-                                    "where %4 is not null\n"
-                                    "order by N.Name, N.NameId")
-                         .arg(classOf, receivedAndRefundedSums(individual),
-                              receivedAndRefundedSums(committee), classOf));
-        q.addBindValue(filerId);
-        q.addBindValue(begin);
-        q.addBindValue(endExclusive);
-        q.addBindValue(filerId);
+        DbPrepare(q, sql);
+        for (const QVariant &v : std::as_const(values))
+            q.addBindValue(v);
         DbExec(q);
         while (q.next()) {
             const int c = q.value(2).toInt();

@@ -71,6 +71,10 @@ public:
     // Checks every limited contributor of the open committee; true when at least
     // one violation was written. A cycle without known limits is said instead.
     bool ScanLimitViolations(const TLimitScanOutput &output) const;
+    // The one statement the scan reads: every name of a limited class with a
+    // transaction in the cycle, its class (0 individual, 1 PAC, 2 super PAC) and
+    // its contributions received and refunded, ordered by name.
+    void ScanStatement(QString &sql, QVariantList &values) const;
 
 private:
     const TCalendar &m_calendar;

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr qint64 NullKey = std::numeric_limits<qint64>::min();
+constexpr qint64 NullSum = std::numeric_limits<qint64>::min();
 constexpr qint64 MsecsPerDay = 86400000;
 
 bool isIntegerType(int type)
@@ -164,9 +165,102 @@ void TRecordSet::AddCalculatedField(const QString &name, TCalcFunc func)
     m_running << TRunningFunc();
     m_runningScope << TRunningScope::Visible;
     m_runningValues << QList<QVariant>();
+    m_sums.push_back(nullptr);
     m_fields = m_fields.mid(0, m_storedCount) + m_calcNames;
     dropIndexes();
     endResetModel();
+}
+
+void TRecordSet::AddRunningSum(const QString &name, TStepFunc step, TSumValueFunc value,
+                               TRunningScope scope)
+{
+    beginResetModel();
+    m_calcNames << name;
+    m_calc << TCalcFunc();
+    m_running << TRunningFunc();
+    m_runningScope << scope;
+    m_runningValues << QList<QVariant>();
+    auto sum = std::make_shared<TSumColumn>();
+    sum->step = std::move(step);
+    sum->value = std::move(value);
+    m_sums.push_back(sum);
+    m_fields = m_fields.mid(0, m_storedCount) + m_calcNames;
+    if (m_active) {
+        sum->steps.resize(size_t(m_rows.size()));
+        for (int i = 0; i < m_rows.size(); ++i)
+            sum->steps[size_t(i)] = sum->step(*this, i);
+        rebuild();
+    }
+    dropIndexes();
+    endResetModel();
+}
+
+int TRecordSet::AddTotal(TStepFunc step)
+{
+    TTotal t;
+    t.step = std::move(step);
+    m_totals.push_back(std::move(t));
+    TTotal &added = m_totals.back();
+    added.steps.resize(size_t(m_rows.size()));
+    for (int i = 0; i < m_rows.size(); ++i) {
+        added.steps[size_t(i)] = added.step(*this, i);
+        added.total += added.steps[size_t(i)];
+    }
+    return int(m_totals.size()) - 1;
+}
+
+void TRecordSet::takeAllSteps()
+{
+    const size_t n = size_t(m_rows.size());
+    for (const std::shared_ptr<TSumColumn> &sum : m_sums) {
+        if (!sum)
+            continue;
+        sum->steps.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            sum->steps[i] = sum->step(*this, int(i));
+    }
+    for (TTotal &t : m_totals) {
+        t.steps.resize(n);
+        t.total = 0;
+        for (size_t i = 0; i < n; ++i) {
+            t.steps[i] = t.step(*this, int(i));
+            t.total += t.steps[i];
+        }
+    }
+}
+
+void TRecordSet::takeSteps(int source)
+{
+    const size_t at = size_t(source), n = size_t(m_rows.size());
+    for (const std::shared_ptr<TSumColumn> &sum : m_sums) {
+        if (!sum)
+            continue;
+        sum->steps.resize(n, 0);
+        sum->steps[at] = sum->step(*this, source);
+    }
+    for (TTotal &t : m_totals) {
+        t.steps.resize(n, 0);
+        t.total -= t.steps[at];
+        t.steps[at] = t.step(*this, source);
+        t.total += t.steps[at];
+    }
+}
+
+void TRecordSet::dropSteps(int source)
+{
+    const size_t at = size_t(source);
+    for (const std::shared_ptr<TSumColumn> &sum : m_sums) {
+        if (sum && at < sum->steps.size())
+            sum->steps.erase(sum->steps.begin() + qsizetype(at));
+        if (sum && at < sum->sums.size())
+            sum->sums.erase(sum->sums.begin() + qsizetype(at));
+    }
+    for (TTotal &t : m_totals) {
+        if (at >= t.steps.size())
+            continue;
+        t.total -= t.steps[at];
+        t.steps.erase(t.steps.begin() + qsizetype(at));
+    }
 }
 
 void TRecordSet::AddRunningField(const QString &name, TRunningFunc func, TRunningScope scope)
@@ -177,6 +271,7 @@ void TRecordSet::AddRunningField(const QString &name, TRunningFunc func, TRunnin
     m_running << std::move(func);
     m_runningScope << scope;
     m_runningValues << QList<QVariant>();
+    m_sums.push_back(nullptr);
     m_fields = m_fields.mid(0, m_storedCount) + m_calcNames;
     if (m_active)
         rebuild();
@@ -239,6 +334,7 @@ void TRecordSet::SetRows(const QStringList &fields, const QList<QVariantList> &r
     m_rows = rows;
     m_active = true;
     recordsChanged();
+    takeAllSteps();
     rebuild();
     m_current = m_visible.isEmpty() ? -1 : 0;
     endResetModel();
@@ -252,6 +348,10 @@ void TRecordSet::Close()
     m_visible.clear();
     for (QList<QVariant> &values : m_runningValues)
         values.clear();
+    takeAllSteps();
+    for (const std::shared_ptr<TSumColumn> &sum : m_sums)
+        if (sum)
+            sum->sums.clear();
     recordsChanged();
     m_active = false;
     m_current = -1;
@@ -332,6 +432,7 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
     int currentSource = m_current >= 0 ? m_visible.at(m_current) : -1;
     beginResetModel();
     QSet<QString> seen;
+    QList<int> placed; // the records read again or new, by their source now
     for (const QVariantList &row : fresh) {
         const QString k = keyOf(row.value(keyField));
         seen.insert(k);
@@ -343,14 +444,44 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
             m_rows[at] = row;
         }
         keepKeys(at);
+        takeSteps(at);
+        if (!placed.contains(at))
+            placed << at;
     }
     QList<int> gone;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
         if (it.value() >= 0 && !seen.contains(it.key()))
             gone << it.value();
     std::sort(gone.begin(), gone.end(), std::greater<int>());
+    // Without a filter every record is in the order: the ones that changed leave
+    // it, the others keep their places, and the changed ones go back where they
+    // now belong (below). With a filter, everything is ordered again.
+    const bool inPlace = !m_filter;
+    if (inPlace) {
+        std::vector<char> leaving(size_t(m_rows.size()), 0);
+        for (int source : std::as_const(placed))
+            leaving[size_t(source)] = 1;
+        for (int source : std::as_const(gone))
+            leaving[size_t(source)] = 1;
+        m_visible.removeIf([&leaving](int source) {
+            return source >= int(leaving.size()) || leaving[size_t(source)];
+        });
+        // the sources after a dropped record move down by one for each
+        if (!gone.isEmpty()) {
+            std::vector<int> shift(size_t(m_rows.size()) + 1, 0);
+            for (int source : std::as_const(gone))
+                ++shift[size_t(source) + 1];
+            for (size_t i = 1; i < shift.size(); ++i)
+                shift[i] += shift[i - 1];
+            for (int &source : m_visible)
+                source -= shift[size_t(source)];
+            for (int &source : placed)
+                source -= shift[size_t(source)];
+        }
+    }
     for (int source : std::as_const(gone)) {
         m_rows.removeAt(source);
+        dropSteps(source);
         for (TKeyColumn &c : m_keys) {
             if (c.numeric())
                 c.number.erase(c.number.begin() + source);
@@ -366,7 +497,8 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         else if (currentSource > source)
             --currentSource;
     }
-    rebuild();
+    if (!inPlace || !placeRecords(placed))
+        rebuild();
     m_current = currentSource >= 0 ? int(m_visible.indexOf(currentSource)) : -1;
     const bool kept = m_current >= 0;
     if (!kept && !m_visible.isEmpty())
@@ -398,6 +530,10 @@ QVariant TRecordSet::stored(int source, int fieldIndex) const
         return QVariant();
     if (m_running.at(c))
         return m_runningValues.at(c).value(source);
+    if (const TSumColumn *sum = m_sums.at(size_t(c)).get()) {
+        const qint64 v = size_t(source) < sum->sums.size() ? sum->sums[size_t(source)] : NullSum;
+        return v == NullSum ? QVariant() : sum->value(v);
+    }
     return m_calc.at(c)(*this, source);
 }
 
@@ -420,6 +556,7 @@ void TRecordSet::SetValue(int record, const QString &field, const QVariant &valu
         return;
     m_rows[m_visible.at(record)][f] = value;
     keepKeys(m_visible.at(record));
+    takeSteps(m_visible.at(record));
     dropIndexes();
     emit dataChanged(index(record, 0), index(record, columnCount() - 1));
 }
@@ -584,6 +721,17 @@ void TRecordSet::sortVisible()
 
 void TRecordSet::computeRunning(TRunningScope scope)
 {
+    for (size_t c = 0; c < m_sums.size(); ++c) {
+        TSumColumn *sum = m_sums[c].get();
+        if (!sum || m_runningScope.at(qsizetype(c)) != scope)
+            continue;
+        sum->sums.assign(size_t(m_rows.size()), NullSum);
+        qint64 running = 0;
+        for (int source : std::as_const(m_visible)) {
+            running += sum->steps[size_t(source)];
+            sum->sums[size_t(source)] = running;
+        }
+    }
     for (int c = 0; c < m_running.size(); ++c) {
         if (!m_running.at(c) || m_runningScope.at(c) != scope)
             continue;
@@ -626,6 +774,42 @@ void TRecordSet::rebuild()
         sortVisible();
     computeRunning(TRunningScope::AllRecords);
     computeRunning(TRunningScope::Visible);
+}
+
+bool TRecordSet::placeRecords(const QList<int> &sources)
+{
+    QList<const TKeyColumn *> columns;
+    for (const QString &field : std::as_const(m_sortFields)) {
+        const int i = FieldIndex(field);
+        if (i < 0)
+            continue;
+        if (i >= m_storedCount)
+            return false; // a calculated column's keys are taken afresh by a rebuild
+        TKeyColumn scratch;
+        columns << &keyColumn(i, m_visible, scratch);
+    }
+    dropIndexes();
+    // the order sortVisible gives: by the keys, equal keys in the order read;
+    // descending is the exact reverse
+    const auto less = [&columns](int a, int b) {
+        for (const TKeyColumn *c : columns) {
+            const int r = c->compare(a, b);
+            if (r != 0)
+                return r < 0;
+        }
+        return a < b;
+    };
+    const bool descending = !columns.isEmpty() && m_sortOrder == Qt::DescendingOrder;
+    for (int source : sources) {
+        const auto at = descending
+                            ? std::lower_bound(m_visible.begin(), m_visible.end(), source,
+                                               [&less](int a, int b) { return less(b, a); })
+                            : std::lower_bound(m_visible.begin(), m_visible.end(), source, less);
+        m_visible.insert(at, source);
+    }
+    computeRunning(TRunningScope::AllRecords);
+    computeRunning(TRunningScope::Visible);
+    return true;
 }
 
 void TRecordSet::dropIndexes()

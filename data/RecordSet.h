@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // An in-memory set of records read from one query with bound parameters: the
@@ -24,6 +25,10 @@ public:
     // record from the record before it in the visible order (null for the first).
     using TRunningFunc =
         std::function<QVariant(const TRecordSet &set, int source, const QVariant &previous)>;
+    // A running sum held as numbers: what a record adds to the sum of the records
+    // before it, and how a sum is shown.
+    using TStepFunc = std::function<qint64(const TRecordSet &set, int source)>;
+    using TSumValueFunc = std::function<QVariant(qint64 sum)>;
 
     explicit TRecordSet(QObject *parent = nullptr);
 
@@ -66,6 +71,15 @@ public:
     // whenever the records, the filter or the sort change.
     void AddRunningField(const QString &name, TRunningFunc func,
                          TRunningScope scope = TRunningScope::Visible);
+    // A running column that sums a step per record: the step is taken once when a
+    // record is read or changed, and the sums run again in order as numbers (a
+    // change costs the records that changed, not a call per record).
+    void AddRunningSum(const QString &name, TStepFunc step, TSumValueFunc value,
+                       TRunningScope scope = TRunningScope::Visible);
+    // A sum of a step over every record read, whatever the filter: kept up to date
+    // as records are read, changed and dropped. Returns its number for Total().
+    int AddTotal(TStepFunc step);
+    qint64 Total(int total) const { return m_totals.at(size_t(total)).total; }
 
     // Fields and values. "Record" numbers are positions among the visible records.
     QStringList FieldNames() const { return m_fields; }
@@ -147,6 +161,15 @@ private:
     void rebuild(); // filter + sort into m_visible, then the running columns
     void sortVisible();
     void computeRunning(TRunningScope scope);
+    // After RefreshRecords: the records at these sources (new or read again) put in
+    // their places in the unfiltered order, the running columns run again; false
+    // when that cannot be done without a rebuild (a calculated sort field).
+    bool placeRecords(const QList<int> &sources);
+    // The steps of the running sums and totals: of every record, of one record
+    // read or changed, and without a record dropped.
+    void takeAllSteps();
+    void takeSteps(int source);
+    void dropSteps(int source);
     QVariant stored(int source, int fieldIndex) const;
     TKind kindOf(int fieldIndex, const QList<int> &sources) const;
     // The keys of a field: kept for stored fields until the records change,
@@ -175,6 +198,21 @@ private:
     QList<TRunningFunc> m_running;          // empty for an ordinary calculated column
     QList<TRunningScope> m_runningScope;    // by calculated column
     QList<QList<QVariant>> m_runningValues; // by calculated column, then source
+    struct TSumColumn
+    {
+        TStepFunc step;
+        TSumValueFunc value;
+        std::vector<qint64> steps; // by source
+        std::vector<qint64> sums;  // by source; NullSum where the record is not in the order
+    };
+    std::vector<std::shared_ptr<TSumColumn>> m_sums; // by calculated column; null for others
+    struct TTotal
+    {
+        TStepFunc step;
+        std::vector<qint64> steps; // by source
+        qint64 total = 0;
+    };
+    std::vector<TTotal> m_totals;
     QStringList m_calcNames;
     QList<QVariantList> m_rows; // stored values of every record read
     QList<int> m_visible;       // positions in m_rows, filtered and sorted

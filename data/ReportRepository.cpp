@@ -136,29 +136,28 @@ TReportStatement TReportRepository::ScheduleRowsStatement(const std::vector<TRep
 
 TReportStatement TReportRepository::OutstandingBillsStatement(const QDate &end) const
 {
-    // What settles each bill is summed once, grouped by the bill it names, and
-    // joined to the bills: one pass, not one sum per bill.
+    // What settles a bill is summed through the index of the bill it names: its
+    // other conditions are written so that no index matches them ("+ 0"), so
+    // that the plan is the same whatever the engine knows of the indexes (a plan
+    // that reads the committee's rows by date once for every bill takes seconds).
     TReportStatement s;
     const QStringList lines{
         QString::fromLatin1(kRowColumns),
         QStringLiteral("FROM TRANSACT T LEFT JOIN NAMELIST N"),
         QStringLiteral("ON T.FILERID=N.FILERID AND T.NAMEID=N.NAMEID"),
-        QStringLiteral("LEFT JOIN (SELECT T1.MASTERTRANSID, SUM(T1.AMOUNT) AS SETTLED"),
-        QStringLiteral("           FROM TRANSACT T1"),
-        QStringLiteral("           WHERE T1.FILERID=?"),
-        QStringLiteral("           AND T1.TRANSDATE < ?"),
-        QStringLiteral("           AND ((T1.DEBITACCOUNTID=? AND T1.CREDITACCOUNTID=?)"),
-        QStringLiteral("             OR (T1.DEBITACCOUNTID=? AND T1.CREDITACCOUNTID=?))"),
-        QStringLiteral("           GROUP BY T1.MASTERTRANSID) S"),
-        QStringLiteral("ON S.MASTERTRANSID=T.TRANSID"),
         QStringLiteral("WHERE T.FILERID = ?"),
         QStringLiteral("AND T.DEBITACCOUNTID=? AND T.CREDITACCOUNTID=?"),
         QStringLiteral("AND T.TRANSDATE < ?"),
-        QStringLiteral("AND (T.AMOUNT - COALESCE(S.SETTLED,0) <> 0.0)"),
+        QStringLiteral("AND (T.AMOUNT - COALESCE((SELECT SUM(T1.AMOUNT) FROM TRANSACT T1"),
+        QStringLiteral("  WHERE T1.FILERID = T.FILERID AND T1.MASTERTRANSID = T.TRANSID"),
+        QStringLiteral("  AND T1.TRANSDATE + 0 < ?"),
+        QStringLiteral("  AND ((T1.DEBITACCOUNTID + 0 = ? AND T1.CREDITACCOUNTID + 0 = ?)"),
+        QStringLiteral("    OR (T1.DEBITACCOUNTID + 0 = ? AND T1.CREDITACCOUNTID + 0 = ?))), 0)"),
+        QStringLiteral("  <> 0.0)"),
         QStringLiteral("ORDER BY N.NAME, T.TRANSDATE, T.TRANSID")};
     s.Sql = lines.join(QLatin1Char('\n'));
-    s.Values << m_filerId << dayAfter(end) << kAccountsPayable << kBills << kBank << kBills
-             << m_filerId << kBills << kAccountsPayable << dayAfter(end);
+    s.Values << m_filerId << kBills << kAccountsPayable << dayAfter(end) << dayAfter(end)
+             << kAccountsPayable << kBills << kBank << kBills;
     return s;
 }
 

@@ -402,11 +402,46 @@ QByteArray TBackupUnit::EncodeValue(const QVariant &value, TBackupColumn::TKind 
         return QByteArray::number(value.toDouble(), 'g', 15);
     case TBackupColumn::TKind::Timestamp: {
         const QDateTime dt = value.toDateTime();
-        QByteArray out = dt.date().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+        const QDate d = dt.date();
         const QTime t = dt.time();
-        if (t.hour() != 0 || t.minute() != 0 || t.second() != 0)
-            out += ' ' + QLocale::c().toString(t, QStringLiteral("h:mm:ss AP")).toLatin1();
-        return out;
+        const bool midnight = t.hour() == 0 && t.minute() == 0 && t.second() == 0;
+        if (!d.isValid() || d.year() < 1 || d.year() > 9999) {
+            QByteArray out = d.toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+            if (!midnight)
+                out += ' ' + QLocale::c().toString(t, QStringLiteral("h:mm:ss AP")).toLatin1();
+            return out;
+        }
+        // "MM/dd/yyyy", then " h:mm:ss AM" unless at midnight: written digit by
+        // digit (a row holds several dates, a backup hundreds of thousands)
+        char out[24];
+        const auto two = [](char *at, int v) {
+            at[0] = char('0' + v / 10);
+            at[1] = char('0' + v % 10);
+        };
+        two(out, d.month());
+        out[2] = '/';
+        two(out + 3, d.day());
+        out[5] = '/';
+        two(out + 6, d.year() / 100);
+        two(out + 8, d.year() % 100);
+        int n = 10;
+        if (!midnight) {
+            const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+            out[n++] = ' ';
+            if (h12 >= 10)
+                out[n++] = '1';
+            out[n++] = char('0' + h12 % 10);
+            out[n++] = ':';
+            two(out + n, t.minute());
+            n += 2;
+            out[n++] = ':';
+            two(out + n, t.second());
+            n += 2;
+            out[n++] = ' ';
+            out[n++] = t.hour() < 12 ? 'A' : 'P';
+            out[n++] = 'M';
+        }
+        return QByteArray(out, n);
     }
     case TBackupColumn::TKind::Text:
         break;
@@ -422,8 +457,83 @@ QString TBackupUnit::MapOldBackupFieldName(const QString &name)
     return name;
 }
 
+namespace {
+
+// The written forms read without the pattern below (a backup holds hundreds of
+// thousands of dates): "M/d/yyyy", then optionally " h:mm", ":ss" and " AM"/"PM"
+// with blanks. Empty when the text is any other form: the pattern decides then.
+std::optional<QDateTime> parsePlainTimestamp(const QString &text)
+{
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    const auto number = [&](int most, int &value) {
+        int digits = 0;
+        value = 0;
+        while (p < end && digits < most && p->unicode() >= '0' && p->unicode() <= '9') {
+            value = value * 10 + (p->unicode() - '0');
+            ++p;
+            ++digits;
+        }
+        return digits;
+    };
+    const auto take = [&](char c) {
+        if (p < end && p->unicode() == c) {
+            ++p;
+            return true;
+        }
+        return false;
+    };
+    int month = 0, day = 0, year = 0;
+    if (number(2, month) == 0 || !take('/') || number(2, day) == 0 || !take('/') ||
+        number(4, year) != 4)
+        return std::nullopt;
+    int hour = 0, minute = 0, second = 0;
+    bool afternoon = false, twelveHour = false;
+    if (p < end) {
+        if (!take(' '))
+            return std::nullopt;
+        while (take(' ')) {
+        }
+        if (number(2, hour) == 0 || !take(':') || number(2, minute) == 0)
+            return std::nullopt;
+        if (take(':') && number(2, second) == 0)
+            return std::nullopt;
+        while (take(' ')) {
+        }
+        if (p < end) {
+            const ushort a = p->toUpper().unicode();
+            if ((a != 'A' && a != 'P') || end - p != 2 || p[1].toUpper().unicode() != 'M')
+                return std::nullopt;
+            twelveHour = true;
+            afternoon = a == 'P';
+            p = end;
+        }
+    }
+    if (p != end)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return QDateTime(); // invalid: refused as the pattern refuses it
+    if (twelveHour) {
+        if (hour < 1 || hour > 12)
+            return QDateTime();
+        hour = afternoon ? (hour == 12 ? 12 : hour + 12) : (hour == 12 ? 0 : hour);
+    }
+    const QTime time(hour, minute, second);
+    if (!time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
+
+} // namespace
+
 std::optional<QDateTime> TBackupUnit::ParseTimestamp(const QString &text)
 {
+    if (const std::optional<QDateTime> plain = parsePlainTimestamp(text)) {
+        if (!plain->isValid())
+            return std::nullopt;
+        return plain;
+    }
     static const QRegularExpression re(
         QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})"
                        "(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?)?$"));

@@ -245,10 +245,19 @@ std::span<const TExportColumn> FilteredColumns()
     return Filtered;
 }
 
+namespace {
+QString formatValue(const TExportColumn &column, const QVariant &value);
+}
+
 QString FormatValue(const TExportColumn &column, const TlvExportData::TRows &rows, int row)
 {
     const int index = rows.FieldIndex(QLatin1String(column.field));
-    const QVariant value = index >= 0 ? rows.rows.at(row).at(index) : QVariant();
+    return formatValue(column, index >= 0 ? rows.rows.at(row).at(index) : QVariant());
+}
+
+namespace {
+QString formatValue(const TExportColumn &column, const QVariant &value)
+{
     switch (column.kind) {
     case K::TypeCode:
         return NameTypeCode(value.isNull() ? 0 : value.toInt());
@@ -277,6 +286,7 @@ QString FormatValue(const TExportColumn &column, const TlvExportData::TRows &row
         return Win1252::oneLineField(value.toString());
     }
 }
+} // namespace
 
 void WriteTabDelimited(QIODevice &file, std::span<const TExportColumn> columns,
                        const TlvExportData::TRows &rows, const std::function<void(int)> &progress)
@@ -290,12 +300,19 @@ void WriteTabDelimited(QIODevice &file, std::span<const TExportColumn> columns,
     for (const TExportColumn &c : columns)
         header << QLatin1String(c.header);
     writeLine(header);
+    // where each column's field is, found once
+    QList<int> fields;
+    for (const TExportColumn &c : columns)
+        fields << rows.FieldIndex(QLatin1String(c.field));
     const int count = int(rows.rows.size());
+    QStringList values;
     for (int r = 0; r < count; ++r) {
-        QStringList values;
-        values.reserve(int(columns.size()));
-        for (const TExportColumn &c : columns)
-            values << FormatValue(c, rows, r);
+        const QVariantList &row = rows.rows.at(r);
+        values.clear();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const int f = fields.at(qsizetype(c));
+            values << formatValue(columns[c], f >= 0 ? row.at(f) : QVariant());
+        }
         writeLine(values);
         if (progress)
             progress((r + 1) * 100 / count);

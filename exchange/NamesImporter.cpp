@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "IndexStatistics.h"
 #include "NameUtil.h"
 #include "NamesImportStore.h"
 #include "TextCheck.h"
@@ -379,6 +380,8 @@ TResult TNamesImporter::ImportFile(const QString &fileName)
                 m_view.setMessage(cancelled ? QStringLiteral("Import Cancelled.")
                                             : QStringLiteral("Import Complete."));
         }
+        if (added > 0) // many new names: the engine's figures for its plans again
+            TIndexStatistics::RefreshWhenStale(m_dm.tlvdb());
         if (added + updated > 0)
             m_dm.RefreshOpenWindows();
     } catch (const std::exception &e) {

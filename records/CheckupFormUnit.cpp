@@ -77,28 +77,37 @@ void TCheckupForm::reject()
 void TCheckupForm::AddResult(int kind, quint32 color, const QString &text)
 {
     if (kind == 1) {
-        QTextCursor cursor = Memo1->textCursor();
+        QTextCursor cursor(Memo1->document());
         cursor.movePosition(QTextCursor::End);
         QTextCharFormat format;
         format.setForeground(colorOf(color));
         if (!Memo1->document()->isEmpty())
             cursor.insertBlock();
         cursor.insertText(text, format);
-        Memo1->setTextCursor(cursor);
-        Memo1->ensureCursorVisible();
+        m_linesToShow = true;
     } else if (kind == 2) {
         m_status = text;
     }
-    // the scan calls this once a contributor: the status line and the window are
-    // brought up to date every few hundredths of a second, and for every log line
-    // and the cleared status
-    if (kind == 1 || (kind == 2 && text.isEmpty()) || !m_sincePaint.isValid() ||
-        m_sincePaint.elapsed() >= 30) {
-        if (StatusLabel->text() != m_status)
-            StatusLabel->setText(m_status);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_sincePaint.start();
+    // the scan calls this once a contributor and once a violation: the log's end,
+    // the status line and the window are brought up to date every few hundredths
+    // of a second (a batch of lines at a time), and for the cleared status
+    if ((kind == 2 && text.isEmpty()) || !m_sincePaint.isValid() || m_sincePaint.elapsed() >= 30)
+        showProgress();
+}
+
+void TCheckupForm::showProgress()
+{
+    if (m_linesToShow) {
+        QTextCursor end(Memo1->document());
+        end.movePosition(QTextCursor::End);
+        Memo1->setTextCursor(end);
+        Memo1->ensureCursorVisible();
+        m_linesToShow = false;
     }
+    if (StatusLabel->text() != m_status)
+        StatusLabel->setText(m_status);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sincePaint.start();
 }
 
 void TCheckupForm::Timer1Timer()
@@ -131,6 +140,7 @@ void TCheckupForm::Timer1Timer()
 
 void TCheckupForm::Finish()
 {
+    showProgress(); // the last lines of the log
     if (Quiet) {
         CloseButton->setEnabled(true);
         accept();

@@ -47,8 +47,10 @@ protected:
 
 private:
     void Finish();
+    void showProgress();
 
     Tdm &m_dm;
     QElapsedTimer m_sincePaint;
     QString m_status;
+    bool m_linesToShow = false; // lines added since the log was last scrolled to its end
 };

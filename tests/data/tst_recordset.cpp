@@ -269,6 +269,106 @@ private slots:
         QCOMPARE(set->Find({"NAME"}, {"adams"}), 3);
     }
 
+    // A running sum and a total after records were read again by key (new ones,
+    // changed ones that move or stay, dropped ones, at the start, in the middle
+    // among equal keys and at the end, in either order, with and without a
+    // filter) equal what a full ordering and summing of the same records gives.
+    void runningSumAfterRefreshOfRecords_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QVariantList>("keys");
+        const struct
+        {
+            const char *name;
+            QStringList statements;
+            QVariantList keys;
+        } cases[] = {
+            {"insert first", {"insert into RS_ROWS values (20, 0, 7)"}, {20}},
+            {"insert among equal days", {"insert into RS_ROWS values (21, 3, 7)"}, {21}},
+            {"insert last", {"insert into RS_ROWS values (22, 99, 7)"}, {22}},
+            {"edit moves earlier", {"update RS_ROWS set DAYNO = 1 where ID = 6"}, {6}},
+            {"edit moves later", {"update RS_ROWS set DAYNO = 50 where ID = 2"}, {2}},
+            {"edit amount in place", {"update RS_ROWS set AMOUNT = 1000 where ID = 4"}, {4}},
+            {"edit onto equal days", {"update RS_ROWS set DAYNO = 3 where ID = 8"}, {8}},
+            {"delete first", {"delete from RS_ROWS where ID = 1"}, {1}},
+            {"delete middle", {"delete from RS_ROWS where ID = 5"}, {5}},
+            {"delete last", {"delete from RS_ROWS where ID = 8"}, {8}},
+            {"several at once",
+             {"insert into RS_ROWS values (23, 2, -40)",
+              "update RS_ROWS set DAYNO = 9 where ID = 3", "delete from RS_ROWS where ID = 7",
+              "delete from RS_ROWS where ID = 2"},
+             {23, 3, 7, 2, 99}},
+        };
+        for (const char *order : {"ascending", "descending", "filtered"})
+            for (const auto &c : cases)
+                QTest::newRow(qPrintable(QString::fromLatin1(c.name) + ", " + order))
+                    << c.statements << c.keys;
+    }
+
+    void runningSumAfterRefreshOfRecords()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QVariantList, keys);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        w.exec("create table RS_ROWS (ID integer not null primary key, DAYNO integer, "
+               "AMOUNT integer)");
+        // days with ties (3 three times), read in an order unlike the sort's
+        for (const char *row : {"(1, 3, 10)", "(2, 1, 20)", "(3, 3, 30)", "(4, 2, 40)",
+                                "(5, 5, 50)", "(6, 4, 60)", "(7, 3, 70)", "(8, 9, 80)"})
+            w.exec(QStringLiteral("insert into RS_ROWS values ") + QLatin1String(row));
+        TRecordSet set;
+        set.SetConnection(dm.tlvdb());
+        set.SetSQL("select ID, DAYNO, AMOUNT from RS_ROWS where ID < ?");
+        set.SetRecordSQL("select ID, DAYNO, AMOUNT from RS_ROWS where ID < ? and ID = ?");
+        set.SetParams({100});
+        set.SetKeyFields({"ID"});
+        set.SetSort({"DAYNO"},
+                    tag.endsWith("descending") ? Qt::DescendingOrder : Qt::AscendingOrder);
+        set.AddRunningSum(
+            "RUNNING",
+            [](const TRecordSet &s, int source) { return s.SourceValue(source, 2).toLongLong(); },
+            [](qint64 sum) { return QVariant(sum); }, TRecordSet::TRunningScope::AllRecords);
+        const int total = set.AddTotal(
+            [](const TRecordSet &s, int source) { return s.SourceValue(source, 2).toLongLong(); });
+        set.Open();
+        if (tag.endsWith("filtered"))
+            set.SetFilter([](const TRecordSet &s, int source) {
+                return s.SourceValue(source, "ID").toInt() % 2 == 1;
+            });
+        for (const QString &statement : std::as_const(statements))
+            w.exec(statement);
+        set.RefreshRecords(keys);
+
+        const auto shown = [&set] {
+            QStringList out;
+            for (int r = 0; r < set.RecordCount(); ++r)
+                out << set.Value(r, "ID").toString() + "=" + set.Value(r, "RUNNING").toString();
+            return out;
+        };
+        const QStringList after = shown();
+        const qint64 totalAfter = set.Total(total);
+        set.SetSort(set.SortFields(), set.SortOrder()); // ordered and summed again, whole
+        QCOMPARE(after, shown());
+        QCOMPARE(totalAfter, set.Total(total));
+        QCOMPARE(totalAfter, w.scalar("select coalesce(sum(AMOUNT), 0) from RS_ROWS").toLongLong());
+        if (!tag.endsWith("filtered")) {
+            // every record in order, each sum the one before plus its amount
+            QCOMPARE(set.RecordCount(), w.scalar("select count(*) from RS_ROWS").toInt());
+            qint64 running = 0;
+            for (int r = 0; r < set.RecordCount(); ++r) {
+                running += set.Value(r, "AMOUNT").toLongLong();
+                QCOMPARE(set.Value(r, "RUNNING").toLongLong(), running);
+                if (r > 0) {
+                    const int before = set.Value(r - 1, "DAYNO").toInt(),
+                              day = set.Value(r, "DAYNO").toInt();
+                    QVERIFY(tag.endsWith("descending") ? before >= day : before <= day);
+                }
+            }
+        }
+    }
+
     // RefreshRecords reads the named records only: changed ones change, new
     // ones come in, deleted ones go, and the current record stays.
     void refreshOfNamedRecords()

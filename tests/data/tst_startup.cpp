@@ -1,5 +1,6 @@
 // The data module's start-up: folders, settings seeding, the database open, the
 // revision upgrade and the office-code refresh.
+#include "BenchData.h"
 #include "DataModule.h"
 #include "DatabaseSetup.h"
 #include "DateUtil.h"
@@ -561,6 +562,48 @@ private slots:
         w.stopDataModule();
         w.startDataModule();
         QCOMPARE(indexes(), expected);
+    }
+
+    // The engine's index statistics are computed again at a start when the books
+    // grew much since they were (tables are made empty and filled later), and at a
+    // start that brings a filled database to the current revision; a small growth
+    // leaves them as they are.
+    void indexStatisticsAtStart_data()
+    {
+        QTest::addColumn<int>("transactions");
+        QTest::addColumn<bool>("olderRevision");
+        QTest::addColumn<bool>("computed");
+        QTest::newRow("books grew much") << 3000 << false << true;
+        QTest::newRow("books grew a little") << 500 << false << false;
+        QTest::newRow("revision upgrade of filled books") << 500 << true << true;
+    }
+
+    void indexStatisticsAtStart()
+    {
+        QFETCH(int, transactions);
+        QFETCH(bool, olderRevision);
+        QFETCH(bool, computed);
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        w.addCommittee("123-4567");
+        GenerateBooks(dm, "123-4567", transactions / 5, transactions);
+        const auto selectivity = [&w](const char *index) {
+            return w
+                .scalar("select RDB$STATISTICS from RDB$INDICES where RDB$INDEX_NAME = ?",
+                        {QString::fromLatin1(index)})
+                .toDouble();
+        };
+        QCOMPARE(selectivity("IX_TRANSACT_DATE"), 0.0); // made empty, filled later
+        w.stopDataModule();
+        if (olderRevision)
+            w.execOnFile({"update GLOBALCONTROL set DATABASEREVISION = 13"});
+        w.startDataModule();
+        for (const char *index : {"PK_TRANSACT", "IX_TRANSACT_DATE", "IX_TRANSACT_ACCOUNTS",
+                                  "IX_TRANSACT_MASTER", "PK_NAMELIST", "IX_NAMELIST_NAME"})
+            QVERIFY2((selectivity(index) > 0) == computed, index);
+        if (computed) // one entry a row
+            QCOMPARE(qRound(1.0 / selectivity("PK_TRANSACT")), transactions);
+        QVERIFY(!todaysLog(w).contains("Exception during index statistics."));
     }
 
     void dataChangedSinceStart()

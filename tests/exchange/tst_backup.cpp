@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -234,9 +235,109 @@ private slots:
                             QStringLiteral("|1 Oak St|<null>|<missing value>|KV|"));
         }
         QCOMPARE(dump(dm), expected);
+        // the engine's index statistics describe the books restored (made empty
+        // and filled, they were never computed before)
+        for (const char *index : {"PK_TRANSACT", "IX_TRANSACT_DATE", "IX_TRANSACT_ACCOUNTS",
+                                  "PK_NAMELIST", "IX_NAMELIST_NAME"})
+            QVERIFY2(w.scalar("select RDB$STATISTICS from RDB$INDICES where RDB$INDEX_NAME = ?",
+                              {QString::fromLatin1(index)})
+                             .toDouble() > 0,
+                     index);
+        QCOMPARE(qRound(1.0 / w.scalar("select RDB$STATISTICS from RDB$INDICES "
+                                       "where RDB$INDEX_NAME = 'PK_TRANSACT'")
+                                  .toDouble()),
+                 3);
         // two committees: none is open; the data counts as changed
         QCOMPARE(dm.OptData().GetLastOrg(), QString());
         QCOMPARE(dm.SessionStart(), QDateTime(QDate(1960, 1, 1), QTime(0, 0)));
+    }
+
+    // Dates and times as the file writes them: the date "MM/dd/yyyy", a time of
+    // day other than midnight " h:mm:ss AM" (as Qt's C locale writes them).
+    void timestampsAsWritten_data()
+    {
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QByteArray>("text");
+        const struct
+        {
+            QDate date;
+            QTime time;
+            const char *text;
+        } cases[] = {
+            {{2012, 3, 15}, {0, 0}, "03/15/2012"},
+            {{2012, 3, 15}, {0, 0, 0, 250}, "03/15/2012"},
+            {{2012, 3, 15}, {0, 0, 1}, "03/15/2012 12:00:01 AM"},
+            {{2012, 3, 15}, {9, 5, 7}, "03/15/2012 9:05:07 AM"},
+            {{2012, 3, 15}, {11, 59, 59}, "03/15/2012 11:59:59 AM"},
+            {{2012, 3, 15}, {12, 0, 0}, "03/15/2012 12:00:00 PM"},
+            {{2012, 3, 15}, {14, 5, 33, 250}, "03/15/2012 2:05:33 PM"},
+            {{2012, 3, 15}, {22, 30, 0}, "03/15/2012 10:30:00 PM"},
+            {{1899, 12, 30}, {0, 0}, "12/30/1899"},
+            {{999, 1, 2}, {0, 0}, "01/02/0999"},
+            {{9999, 12, 31}, {23, 59, 59}, "12/31/9999 11:59:59 PM"},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.text) << QDateTime(c.date, c.time) << QByteArray(c.text);
+    }
+
+    void timestampsAsWritten()
+    {
+        QFETCH(QDateTime, value);
+        QFETCH(QByteArray, text);
+        QCOMPARE(TBackupUnit::EncodeValue(value, TBackupColumn::TKind::Timestamp), text);
+        // the same as Qt's own formats
+        QByteArray qt = value.date().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+        if (value.time() >= QTime(0, 0, 1))
+            qt +=
+                ' ' + QLocale::c().toString(value.time(), QStringLiteral("h:mm:ss AP")).toLatin1();
+        QCOMPARE(text, qt);
+    }
+
+    // Dates and times as a restore reads them: the written forms, the other forms
+    // a file may hold (any blanks, lower case, no seconds, a 24-hour time), and
+    // what is refused.
+    void timestampsAsRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("value"); // invalid: refused
+        const QDate d(2012, 3, 15);
+        const struct
+        {
+            const char *text;
+            QDateTime value;
+        } cases[] = {
+            {"03/15/2012", {d, {0, 0}}},
+            {"3/15/2012", {d, {0, 0}}},
+            {"03/15/2012 2:05:33 PM", {d, {14, 5, 33}}},
+            {"03/15/2012 12:00:01 AM", {d, {0, 0, 1}}},
+            {"03/15/2012 12:30 pm", {d, {12, 30}}},
+            {"03/15/2012 2:05:33PM", {d, {14, 5, 33}}},
+            {"03/15/2012   9:05", {d, {9, 5}}},
+            {"03/15/2012\t9:05", {d, {9, 5}}},
+            {"03/15/2012 14:05:33", {d, {14, 5, 33}}},
+            {"03/15/2012 13:05 PM", {}},
+            {"03/15/2012 0:05 AM", {}},
+            {"03/15/2012 24:00", {}},
+            {"02/30/2012", {}},
+            {"03/15/2012 ", {}},
+            {"03/15/20123", {}},
+            {"03/15/12", {}},
+            {"03/15/2012 2:05:", {}},
+            {"03/15/2012 2:05 XM", {}},
+            {"x03/15/2012", {}},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.text) << QString::fromLatin1(c.text) << c.value;
+    }
+
+    void timestampsAsRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, value);
+        const std::optional<QDateTime> read = TBackupUnit::ParseTimestamp(text);
+        QCOMPARE(read.has_value(), value.isValid());
+        if (read)
+            QCOMPARE(*read, value);
     }
 
     void emptyDatabase()

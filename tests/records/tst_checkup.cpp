@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +126,52 @@ private slots:
         if (log == QLatin1String("Checking for limit violations"))
             QCOMPARE(seen.log, log); // one line only
         QCOMPARE(w.ui.texts(), QStringList());
+    }
+
+    // A scan with many findings brings the window up to date a batch of lines at a
+    // time, not once a line; every line is in the log and its end is shown.
+    void manyViolationsPaintInBatches()
+    {
+        TTestWorld w;
+        books(w, 1, false);
+        Tdm &dm = *w.module();
+        constexpr int Givers = 300;
+        for (int i = 0; i < Givers; ++i) {
+            w.addName({.filerId = Filer,
+                       .nameId = 10 + i,
+                       .name = QStringLiteral("GIVER %1").arg(i, 3, 10, QLatin1Char('0')),
+                       .user4 = QStringLiteral("IND")});
+            w.addTransaction({.filerId = Filer,
+                              .transId = 10 + i,
+                              .nameId = 10 + i,
+                              .amount = Money::fromDollars(3000),
+                              .date = QDateTime(QDate(2013, 1, 1), QTime(0, 0))});
+        }
+        TCheckupForm form(dm);
+        form.Quiet = false;
+        form.Timer1->setInterval(3600 * 1000); // run below, not by the timer
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        struct TPaints : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++count;
+                return false;
+            }
+        } paints;
+        form.Memo1->viewport()->installEventFilter(&paints);
+        form.Timer1Timer();
+        QVERIFY(form.CloseButton->isEnabled());
+        const QString log = form.Memo1->toPlainText();
+        QCOMPARE(log.count(QStringLiteral("Individual Contribution Limit Violation: GIVER ")),
+                 Givers);
+        QVERIFY2(paints.count < Givers / 3, qPrintable(QString::number(paints.count)));
+        QVERIFY(form.Memo1->textCursor().atEnd());
+        QVERIFY(form.Memo1->viewport()->rect().contains(form.Memo1->cursorRect()));
+        QVERIFY(form.Memo1->verticalScrollBar()->value() > 0);
     }
 
     void noCommitteeOpen()
