@@ -224,8 +224,3 @@ void TBackupStore::TReload::Commit()
     m_insert.reset();
     m_trans.Commit();
 }
-
-QString TBackupStore::LimitsSelect()
-{
-    return QStringLiteral("select *\nfrom Limits\norder by Cycle, ContributionType");
-}
