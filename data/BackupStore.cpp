@@ -231,8 +231,3 @@ void TBackupStore::TReload::Commit()
     // ones (a failure leaves the old figures, the restore stands)
     TIndexStatistics::Refresh(m_db);
 }
-
-QString TBackupStore::LimitsSelect()
-{
-    return QStringLiteral("select *\nfrom Limits\norder by Cycle, ContributionType");
-}

@@ -85,7 +85,4 @@ public:
         QList<TBackupColumn> m_columns;
         std::unique_ptr<QSqlQuery> m_insert;
     };
-
-    // Every row of LIMITS, for the list of campaign limits.
-    static QString LimitsSelect();
 };

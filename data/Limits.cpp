@@ -95,6 +95,11 @@ int OfficeClassOfOffice(int candOfficeId)
     return 3;
 }
 
+QString TLimits::ListSql()
+{
+    return QStringLiteral("select *\nfrom Limits\norder by Cycle, ContributionType");
+}
+
 int TLimits::GetOfficeClass() const
 {
     return OfficeClassOfOffice(org()->FieldByName(QStringLiteral("CANDOFFICEID")).toInt());

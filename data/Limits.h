@@ -42,6 +42,8 @@ public:
         : TDataPart(context), m_calendar(calendar)
     {}
 
+    // Every row of LIMITS by cycle and contribution type: the list of campaign limits.
+    static QString ListSql();
     // Office class (0 to 3) of the open committee, by its CANDOFFICEID.
     int GetOfficeClass() const;
     // The open committee takes part in public funding (CECDATE set).

@@ -25,6 +25,23 @@ const QList<TEditRow::TFieldDef> &TNamesRepository::Fields()
     return fields;
 }
 
+QString TNamesRepository::ListSql(bool ascending)
+{
+    QString sql = QStringLiteral("SELECT T1.FILERID, T1.NAMEID, T1.NAMETS, T1.NAMETYPEID, T1.NAME, "
+                                 "T1.ADDRESS1, T1.ADDRESS2, T1.CITY, T1.STATE, T1.ZIP, T1.PHONE, "
+                                 "T1.OCCUPATION, T1.EMPLOYER, T1.PACID, T1.FAXPHONE, T1.EMAIL, "
+                                 "T1.USER1, T1.USER2, T1.USER3, T1.USER4, T1.OFFICEID, "
+                                 "T1.AFFILIATION, T1.COUNTYID, T1.MODIFIED_DATE, T1.MODIFIED_USER, "
+                                 "T1.DELETED, T1.CANDYEAR, T2.NameType\n"
+                                 "FROM NAMELIST T1, NAMETYPE T2\n"
+                                 "WHERE T1.NAMETYPEID = T2.NAMETYPEID\n"
+                                 "AND T1.FILERID = ?\n"
+                                 "AND T1.NAMETYPEID BETWEEN ? AND ?\n");
+    sql += ascending ? QStringLiteral("ORDER BY Name, NameType")
+                     : QStringLiteral("ORDER BY Name DESC, NameType");
+    return sql;
+}
+
 int TNamesRepository::CountNameUse(const QString &filerId, int nameId)
 {
     QSqlQuery q(m_db);

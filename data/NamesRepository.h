@@ -17,6 +17,10 @@ public:
 
     // The columns of NAMELIST in table order, with widths and required flags.
     static const QList<TEditRow::TFieldDef> &Fields();
+    // The names list: every column of the names of a committee (first value) whose
+    // NAMETYPEID lies between the second and third values, with the name type's
+    // text, by name ascending or descending.
+    static QString ListSql(bool ascending);
     // Transactions of the committee that use the name, whatever their accounts.
     int CountNameUse(const QString &filerId, int nameId);
     // Every column of one name; empty when there is none.

@@ -103,6 +103,11 @@ const QList<TEditRow::TFieldDef> &TOrgRepository::Fields()
     return fields;
 }
 
+QString TOrgRepository::ChooserSql()
+{
+    return QStringLiteral("SELECT FILERID,NAME\nFROM ORGS");
+}
+
 QVariantMap TOrgRepository::Read(const QString &filerId)
 {
     QSqlQuery q(m_db);

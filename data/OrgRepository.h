@@ -14,6 +14,8 @@ public:
 
     // The columns of ORGS in table order, with their widths and required flags.
     static const QList<TEditRow::TFieldDef> &Fields();
+    // The committee chooser's list: the id and name of every committee.
+    static QString ChooserSql();
 
     // Every column of one committee; empty when there is none. Throws TDbError.
     QVariantMap Read(const QString &filerId);

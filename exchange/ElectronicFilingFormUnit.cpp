@@ -185,13 +185,13 @@ void TElectronicFilingForm::SendFilingBtnClick()
 
 void TElectronicFilingForm::BuildAndSendFiling()
 {
-    // 1. the progress page replaces the start page: one filing per window
+    // The progress page replaces the start page: one filing per window.
     Pages->setCurrentIndex(1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QString filerId = m_dm.GetCurrentFilerID();
     const QString folder = QDir(m_dm.GetTempFolder()).absolutePath() + QLatin1Char('/');
 
-    // 2. the committee's e-mail address
+    // The committee's e-mail address must be valid before anything is written.
     const QString email = orgText(m_dm, "EMAIL");
     if (!IsValidEmail(email)) {
         AddStatusLine(QStringLiteral("You must specify a valid email address in the Committee "
@@ -199,7 +199,7 @@ void TElectronicFilingForm::BuildAndSendFiling()
         showDone();
         return;
     }
-    // 3. the report as a PDF file
+    // The report as a PDF file in the temporary folder.
     PdfFileName = folder + TlvFiling::PackageFileName(filerId, QDateTime::currentDateTime(),
                                                       QStringLiteral(".PDF"));
     if (!m_renderPdf || !m_renderPdf(PdfFileName)) {
@@ -207,13 +207,14 @@ void TElectronicFilingForm::BuildAndSendFiling()
         showDone();
         return;
     }
-    // 4.
+    // The archive's name; the filing is built from here on.
     AddStatusLine(QStringLiteral("Generating electronic filing."));
     ZipFileName = folder + TlvFiling::PackageFileName(filerId, QDateTime::currentDateTime(),
                                                       QStringLiteral(".ZIP"));
     bool accepted = false;
     try {
-        // 5. - 7.
+        // The description (INI) beside the PDF, then both packed into the archive,
+        // encrypted with the MD5 of the filing user and password.
         AddStatusLine(QStringLiteral("Compressing filing."));
         QStringList files{PdfFileName};
         IniFileName = folder + TlvFiling::PackageFileName(filerId, QDateTime::currentDateTime(),
@@ -240,17 +241,17 @@ void TElectronicFilingForm::BuildAndSendFiling()
             showDone();
             return;
         }
-        // 8.
+        // Verify the filer id, then send the archive.
         accepted = TransmitFiling(ZipFileName);
     } catch (const std::exception &e) {
         m_dm.WriteLog(QStringLiteral("Filing package failed: ") + QString::fromUtf8(e.what()));
         AddStatusLine(QLatin1String(TransmitErrorText));
     }
+    // An accepted filing clears the committee's report flag.
     if (accepted)
         m_dm.SaveOrgRow({{QStringLiteral("FILERID"), filerId},
                          {QStringLiteral("GENREPORTFLAG"), QStringLiteral("N")}},
                         false);
-    // 9.
     showDone();
 }
 

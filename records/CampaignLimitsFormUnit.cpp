@@ -1,8 +1,8 @@
 #include "CampaignLimitsFormUnit.h"
 
-#include "BackupStore.h"
 #include "DBLedger.h"
 #include "DataModule.h"
+#include "Limits.h"
 #include "Money.h"
 #include "RecordSet.h"
 
@@ -41,7 +41,7 @@ TCampaignLimitsForm::TCampaignLimitsForm(Tdm &dm, QWidget *owner) : QDialog(owne
     setWindowTitle(QStringLiteral("Campaign Limits"));
     cdsLimits = new TRecordSet(this);
     cdsLimits->SetConnection(dm.tlvdb());
-    cdsLimits->SetSQL(TBackupStore::LimitsSelect());
+    cdsLimits->SetSQL(TLimits::ListSql());
     // the money columns as "$,0.00"
     for (const char *field : {"LOCALLIMIT", "LEGLIMIT", "STATEWIDELIMIT"}) {
         const QString name = QLatin1String(field);

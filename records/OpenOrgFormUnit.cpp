@@ -3,6 +3,7 @@
 #include "DBLedger.h"
 #include "DataModule.h"
 #include "DbError.h"
+#include "OrgRepository.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
 
@@ -18,7 +19,7 @@ TOpenOrgForm::TOpenOrgForm(Tdm &dm, QWidget *parent)
     setWindowTitle(QStringLiteral("Committee Select"));
     resize(465, 276);
     cdsOrg->SetConnection(dm.tlvdb());
-    cdsOrg->SetSQL(QStringLiteral("SELECT FILERID,NAME\nFROM ORGS"));
+    cdsOrg->SetSQL(TOrgRepository::ChooserSql());
     cdsOrg->SetKeyFields({QStringLiteral("FILERID")});
     cdsOrg->SetSort({QStringLiteral("NAME")}, Qt::AscendingOrder); // Name_A
     m_ledger->setObjectName(QStringLiteral("Ledger"));

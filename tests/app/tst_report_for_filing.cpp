@@ -1,5 +1,6 @@
-// "&Report for Filing" from the main menu: the worked example chosen in the
-// report selection reaches the report output with its figures.
+// "&Report for Filing" from the main menu: the June 30 report of 2014 of the
+// report books (tests/support/ReportBooks) chosen in the report selection reaches the report output
+// with its figures.
 #include "CheckupFormUnit.h"
 #include "DataModule.h"
 #include "ElectronicFilingFormUnit.h"

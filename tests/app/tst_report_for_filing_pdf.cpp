@@ -1,4 +1,4 @@
-// Report for Filing end to end: the worked example's committee, the June 30
+// Report for Filing end to end: the committee of the report books, the June 30
 // report of 2014 chosen and run, the setup dialog's File, and the PDF read back.
 #include "DataModule.h"
 #include "IniFile.h"

@@ -674,6 +674,51 @@ private slots:
 
     // Saving an edit sounds the save tones, deleting the confirmation; posting and
     // refusals are silent.
+    // An in-kind contribution saved with "expended" asked for: the use recorded is
+    // the part its linked uses do not cover yet, nothing when they cover it all.
+    void inKindShortfall_data()
+    {
+        QTest::addColumn<int>("used");     // dollars of its linked uses before the save
+        QTest::addColumn<int>("amount");   // the amount it is saved with
+        QTest::addColumn<int>("recorded"); // the use the save adds (0: none)
+        QTest::newRow("partly used: the rest") << 100 << 300 << 200;
+        QTest::newRow("used in full: nothing") << 300 << 300 << 0;
+        QTest::newRow("raised above its uses: the difference") << 300 << 350 << 50;
+        QTest::newRow("lowered below its uses: nothing") << 300 << 250 << 0;
+        QTest::newRow("never used: all of it") << 0 << 300 << 300;
+    }
+    void inKindShortfall()
+    {
+        QFETCH(int, used);
+        QFETCH(int, amount);
+        QFETCH(int, recorded);
+        const int contribution = post(500, 100, dollars(300));
+        if (used > 0)
+            post(100, 510, dollars(used), contribution);
+        const int before = rowCount();
+        TTransactionEdit edit;
+        edit.Edit(*dm->ReadTransaction(contribution));
+        edit.row.Amount = dollars(amount);
+        edit.row.TransMemo = QStringLiteral("Corrected");
+        int saved = 0;
+        QVERIFY(dm->SaveInKindContribution(edit, true, saved).IsDone());
+        QCOMPARE(saved, contribution);
+        QCOMPARE(rowCount(), before + (recorded > 0 ? 1 : 0));
+        QCOMPARE(dm->GetInKindExpended(contribution), dollars(used + recorded));
+        if (recorded > 0) {
+            const QVariant id = world->scalar(
+                QStringLiteral("select max(TRANSID) from TRANSACT where FILERID = ?"), {Filer});
+            const std::optional<TTransactionRow> use = dm->ReadTransaction(id.toInt());
+            QVERIFY(use.has_value());
+            QCOMPARE(use->DebitAccountID, 100);
+            QCOMPARE(use->CreditAccountID, 510);
+            QCOMPARE(use->MasterTransID, contribution);
+            QCOMPARE(use->Amount, dollars(recorded));
+            QCOMPARE(use->TransDate, Day);
+            QCOMPARE(use->TransMemo, QStringLiteral("Corrected"));
+        }
+    }
+
     void sounds()
     {
         struct TBeeps : TScriptedInteraction

@@ -167,11 +167,8 @@ private slots:
         QCOMPARE(requests.at(1).body, zip.readAll());
 
         // opened with the MD5 of user name and password: PDF then INI, deflated, encrypted
-        const QString password = TlvFiling::MD5HexDigest(QStringLiteral("treasurersecret"));
-        QCOMPARE(password, QString::fromLatin1(
-                               QCryptographicHash::hash("treasurersecret", QCryptographicHash::Md5)
-                                   .toHex()
-                                   .toUpper()));
+        const QString password = QStringLiteral("A351A25B4BCB544DC412777898D3D7D5");
+        QCOMPARE(TlvFiling::MD5HexDigest(QStringLiteral("treasurersecret")), password);
         const QList<QByteArray> entries = run("unzip", {"-Z1", form->ZipFileName}).split('\n');
         QCOMPARE(entries.value(0), QFileInfo(form->PdfFileName).fileName().toLatin1());
         QCOMPARE(entries.value(1), QFileInfo(form->IniFileName).fileName().toLatin1());
@@ -464,24 +461,29 @@ private slots:
 
     void package_data()
     {
+        // known answers: the MD5 of the Windows-1252 bytes, in capital hex
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("digest");
-        QTest::newRow("empty password")
-            << "treasurer"
-            << QString::fromLatin1(QCryptographicHash::hash("treasurer", QCryptographicHash::Md5)
-                                       .toHex()
-                                       .toUpper());
-        QTest::newRow("Windows-1252 bytes")
-            << QString::fromUtf8("caf\xC3\xA9")
-            << QString::fromLatin1(
-                   QCryptographicHash::hash("caf\xE9", QCryptographicHash::Md5).toHex().toUpper());
+        QTest::newRow("empty") << ""
+                               << "D41D8CD98F00B204E9800998ECF8427E";
+        QTest::newRow("abc") << "abc"
+                             << "900150983CD24FB0D6963F7D28E17F72";
+        QTest::newRow("message digest") << "message digest"
+                                        << "F96B697D7CB7938D525A2F31AAF161D0";
+        QTest::newRow("user, empty password") << "treasurer"
+                                              << "242FB277E2E5EBD600540AF0C99EDFB6";
+        QTest::newRow("user and password") << "treasurersecret"
+                                           << "A351A25B4BCB544DC412777898D3D7D5";
+        QTest::newRow("Windows-1252 byte, not UTF-8")
+            << QString::fromUtf8("caf\xC3\xA9") << "961F50F6282239D09E48F812C1CA7276";
+        QTest::newRow("euro sign as 0x80")
+            << QString::fromUtf8("\xE2\x82\xACuro") << "203B6DA413075E767581E4BE9354295B";
     }
     void package()
     {
         QFETCH(QString, text);
         QFETCH(QString, digest);
         QCOMPARE(TlvFiling::MD5HexDigest(text), digest);
-        QCOMPARE(digest.size(), 32);
     }
 
     void replyLookup_data()

@@ -124,7 +124,7 @@ private slots:
         message.clear();
     }
 
-    // The Part's edge cases in one small file: the whole log, the names stored.
+    // The edge cases of an import in one small file: the whole log, the names stored.
     void smallFileLog()
     {
         addExisting(1, 1, "DOE, JANE", "9 OLD RD");

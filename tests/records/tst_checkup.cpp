@@ -3,10 +3,10 @@
 #include "CheckupFormUnit.h"
 #include "DataModule.h"
 #include "ModalTestUtil.h"
+#include "PdfTestUtil.h"
 #include "PrintFormUnit.h"
 #include "TestDatabase.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
@@ -234,41 +234,27 @@ private slots:
 
     void printLogThroughCups()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin", "/usr/bin"})
-                .isEmpty() ||
-            !QFile::exists(QStringLiteral("/usr/lib/cups/backend/cups-pdf")))
-            QSKIP("no CUPS with the cups-pdf back end on this machine (tools/install-deps.sh "
-                  "installs it)");
-        // start cupsd when it is not running and add the queue
-        QProcess::execute(
-            QStringLiteral("sh"),
-            {QStringLiteral("-c"),
-             QStringLiteral("pgrep -x cupsd >/dev/null || cupsd; "
-                            "lpadmin -p TallivoPDF -E -v cups-pdf:/ -m raw "
-                            "2>/dev/null || lpadmin -p TallivoPDF -E -v cups-pdf:/")});
-        const QString out = QDir::homePath() + QStringLiteral("/PDF");
-        const QStringList before = QDir(out).entryList({QStringLiteral("*.pdf")});
+        const QString reason = TestPrintQueueProblem();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
         TTestWorld w;
         books(w, 1, true);
-        w.module()->OptData().Printer = QStringLiteral("TallivoPDF");
+        w.module()->OptData().Printer = TestPrintQueue;
         TCheckupForm form(*w.module());
+        // a line no other job prints: the printout is found by it
+        const QString marker = UniquePrintMarker(QStringLiteral("CHECKUPPRINT"));
+        form.AddResult(1, 0, marker);
         form.AddResult(1, 0xFF, Violation);
         form.PrintButton->click();
-        QString printed;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (const QString &f : QDir(out).entryList({QStringLiteral("*.pdf")}))
-                    if (!before.contains(f))
-                        printed = out + QLatin1Char('/') + f;
-                return !printed.isEmpty();
-            },
-            60000);
-        if (printed.isEmpty())
-            QSKIP("CUPS did not print (the queue could not be set up)");
+        const QString printed = WaitForPrintedPdf(marker);
+        QVERIFY2(!printed.isEmpty(), "the printed log did not come out of the queue");
         const QString text = pdfText(printed);
-        QVERIFY(text.contains(QStringLiteral("Checkup Log")));
+        QVERIFY2(text.contains(QStringLiteral("Checkup Log")), qPrintable(text));
         QVERIFY(text.contains(Violation));
+        QVERIFY(text.indexOf(marker) < text.indexOf(Violation));
         QVERIFY(text.contains(QStringLiteral("Page: 1")));
+        QVERIFY(!text.contains(QStringLiteral("Page: 2")));
+        QFile::remove(printed);
     }
 };
 

@@ -96,8 +96,9 @@ private slots:
     }
     void cleanupTestCase() { world.reset(); }
 
-    // The worked example, chosen in the report selection as a person would.
-    void juneReportCarriesTheWorkedFigures()
+    // The report books' June 30 report, chosen in the report selection as a person
+    // would: every figure of its summary.
+    void juneReportCarriesEveryFigure()
     {
         dm->OptData().SetLastOrg(kFiler);
         dm->cdsOrg()->Open();
@@ -436,6 +437,89 @@ private slots:
         const TPeriodReport same =
             compute(filer, QDate(2014, 1, 1), QDate(2014, 1, 1), QDate(2014, 5, 31));
         QCOMPARE(same.SummaryLines[1].ColumnA, same.SummaryLines[0].ColumnB);
+    }
+
+    // Every account pair a summary line counts: one row of the pair in the period
+    // shows on that line and on the totals over it, and on no other line.
+    void summaryLineOfEveryPair_data()
+    {
+        QTest::addColumn<int>("debit");
+        QTest::addColumn<int>("credit");
+        // The columns that show the row's amount: R receipts, D disbursements and S
+        // the summary page by line number; a closing A or B names one column (else
+        // both); "-" the columns it is subtracted from.
+        QTest::addColumn<QString>("lines");
+        const QString receipts = QStringLiteral(" R12 S3 S4 S7");
+        const QString refunds = QStringLiteral(" R5 -R6 -R12 -S3 -S4 -S7");
+        const QString spent = QStringLiteral(" D10 D12 S6 -S7");
+        auto row = [](const char *tag, int debit, int credit, const QString &lines) {
+            QTest::newRow(tag) << debit << credit << lines;
+        };
+        row("individual contribution", 210, 100, "R1 R4 R6" + receipts);
+        row("contribution of a candidate", 200, 100, "R2 R4 R6" + receipts);
+        row("committee contribution", 220, 100, "R3 R4 R6" + receipts);
+        row("individual refund", 100, 210, refunds);
+        row("committee refund", 100, 220, refunds);
+        row("candidate loan", 300, 100, "R7 R9" + receipts);
+        row("candidate loan interest", 300, 420, "R7 R9" + receipts);
+        row("other loan", 310, 100, "R8 R9" + receipts);
+        row("other loan interest", 310, 420, "R8 R9" + receipts);
+        row("in-kind contribution", 500, 100, "R10" + receipts);
+        row("other receipt 230", 230, 100, "R11" + receipts);
+        row("other receipt 240", 240, 100, "R11" + receipts);
+        row("other receipt 610", 610, 100, "R11" + receipts);
+        row("loan made repaid", 320, 100, "R11" + receipts);
+        row("bill paid", 100, 400, "D1" + spent);
+        row("payable paid", 100, 700, "D1" + spent);
+        row("expenditure 410", 100, 410, "D2" + spent);
+        row("in-kind used", 100, 510, "D3" + spent);
+        row("in-kind used, any debit", 210, 510, "D3" + spent);
+        row("loan made", 100, 320, "D4" + spent);
+        row("candidate loan repaid", 100, 300, "D5 D7" + spent);
+        row("other loan repaid", 100, 310, "D6 D7" + spent);
+        row("expenditure 600", 100, 600, "D8" + spent);
+        row("expenditure 440", 100, 440, "D9" + spent);
+        row("transferred debt paid", 100, 630, "D9 -S5B" + spent);
+        row("disbursement returned", 710, 100, "D11 -D12 -S6 S7");
+        row("bill owed", 400, 700, "D13");
+        row("previous surplus", 620, 100, "S1B S2A S4 S7");
+        row("debt transferred", 630, 1, "S5B");
+    }
+    void summaryLineOfEveryPair()
+    {
+        QFETCH(int, debit);
+        QFETCH(int, credit);
+        QFETCH(QString, lines);
+        const QString filer = QStringLiteral("PAIR-%1-%2").arg(debit).arg(credit);
+        world->addCommittee(filer, 4);
+        addName(filer, 4, 4, QStringLiteral("VENDOR"), QStringLiteral("12345"));
+        addRow(filer, 1, day(3, 3, 2014), debit, credit, dollars(7));
+        const TPeriodReport r =
+            compute(filer, QDate(2012, 11, 27), QDate(2014, 1, 1), QDate(2014, 5, 31));
+
+        QMap<QString, Money> expected;
+        for (QString line : lines.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const Money amount = line.startsWith(QLatin1Char('-')) ? -dollars(7) : dollars(7);
+            if (line.startsWith(QLatin1Char('-')))
+                line.remove(0, 1);
+            const QString column =
+                (line.startsWith(QLatin1Char('S')) ? QStringLiteral("SummaryData")
+                                                   : QStringLiteral("SummaryP2_") + line.at(0)) +
+                line.mid(1);
+            if (line.endsWith(QLatin1Char('A')) || line.endsWith(QLatin1Char('B'))) {
+                expected.insert(column, amount);
+            } else {
+                expected.insert(column + QLatin1Char('A'), amount);
+                expected.insert(column + QLatin1Char('B'), amount);
+            }
+        }
+        int named = 0;
+        for (const TSummaryValue &v : r.SummaryData) {
+            named += expected.contains(v.Column) ? 1 : 0;
+            QVERIFY2(v.Value == expected.value(v.Column),
+                     qPrintable(v.Column + QStringLiteral(" is ") + v.Value.format()));
+        }
+        QCOMPARE(named, int(expected.size())); // every column named here exists
     }
 
     void emptyCommitteeIsAllZero()

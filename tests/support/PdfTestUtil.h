@@ -28,3 +28,19 @@ TPdfWord FindPdfWord(const QList<TPdfWord> &words, const QString &text, int occu
 // "page N: 'one' [box] over 'other' [box]"; empty when none do. Over every page
 // when page is 0.
 QStringList PdfOverlappingWords(const QString &file, int page = 0);
+
+// Printing through a real printer queue: the CUPS queue "TallivoPDF" with the
+// cups-pdf back end (tools/install-deps.sh --tests sets it up). cups-pdf writes
+// every job of a user under one name in the user's PDF folder, so a test finds its
+// printout by a text only it printed, never by a file name; tests that print share
+// the CTest resource lock "cups_queue" (tests/CMakeLists.txt), so no two print at
+// once.
+extern const QString TestPrintQueue;
+// Why the queue cannot print here (no CUPS, no cups-pdf, the scheduler does not
+// answer, or a probe page comes out blank or not at all); empty when it prints. The
+// probe runs once a test program. A test skips with this reason.
+QString TestPrintQueueProblem();
+// A text no other print job holds: prefix and a random number.
+QString UniquePrintMarker(const QString &prefix);
+// The PDF the queue wrote whose text holds marker; empty when none within the wait.
+QString WaitForPrintedPdf(const QString &marker, int timeoutMs = 60000);

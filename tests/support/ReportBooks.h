@@ -24,7 +24,7 @@ void AddReportRow(QSqlDatabase &db, const QString &filerId, int transId, const Q
                   const QString &memo = {}, const QString &benefit = {},
                   const QVariant &candidateId = {});
 
-// The worked example's names and rows (the committee itself is not written):
+// The report books, names and rows (the committee itself is not written):
 // 1 "DOE, JANE", 2 "CITIZENS FOR GOOD ROADS", 3 a bank, 4 a vendor, and
 // eighteen transactions from 06/01/2012 to 06/01/2014.
 void AddReportExampleBooks(QSqlDatabase &db, const QString &filerId);

@@ -273,6 +273,9 @@ void TestWebUpdater::refusals_data()
                              << "/etc";
     QTest::newRow("climbs out") << "Tallivo"
                                 << "<INSTALLDIR>../elsewhere";
+    // %I: the installation folder without its closing separator
+    QTest::newRow("sibling sharing the folder's name as prefix") << "Tallivo"
+                                                                 << "%I-evil";
 }
 
 void TestWebUpdater::refusals()
@@ -281,6 +284,7 @@ void TestWebUpdater::refusals()
     QFETCH(QString, folder);
     TUpdateFixture fx;
     auto e = fx.engine();
+    folder.replace(QStringLiteral("%I"), fx.install.path());
     e->FileList = {"x=" + name + ",1.0.0.1,01/15/2014,09:00,," + folder + ",1"};
     QVERIFY(!e->BuildUpdateList());
     QVERIFY(e->Mods.empty());
