@@ -296,6 +296,8 @@ void TMainForm::FormCreate()
         if (opt.ShowSplash) {
             m_splash = new TSplashForm(opt.UsingProxy);
             m_splash->setAttribute(Qt::WA_DeleteOnClose);
+            // the program ends with its main window, whether the splash is up or not
+            m_splash->setAttribute(Qt::WA_QuitOnClose, false);
             m_splash->OkButton->hide();
             m_splash->show();
             m_splash->repaint();
@@ -914,12 +916,20 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     if (m_dm) // the start's update check, if it still runs, ends with the window
         m_dm->CancelUpdateCheck();
+    const bool first = !m_closed;
     if (!m_closed && m_dm && !m_startFailed) {
         m_closed = true;
         guarded([this] { FormCloseQuery(); });
         guarded([this] { FormClose(); });
     }
+    m_closed = true;
+    // A close in the first seconds finds the splash window still up: it goes with
+    // the main window, and so does the filing reminder that would follow it.
+    SplashTimer->stop();
+    delete m_splash;
     event->accept();
+    if (first)
+        emit closed();
 }
 
 bool TMainForm::FormCloseQuery()

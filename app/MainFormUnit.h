@@ -174,6 +174,11 @@ public:
     // Hands an address to the desktop (tests put a recorder in its place).
     static std::function<bool(const QUrl &)> UrlOpener;
 
+signals:
+    // The main window has closed (once): the program ends, whatever other window
+    // is still up.
+    void closed();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <csignal>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,7 +28,32 @@ bool makePair(int fds[2])
 {
     return fds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0;
 }
+
+void catchSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : Signals)
+        ::sigaction(sig, &action, nullptr);
+}
 } // namespace
+
+void TTerminationSignals::CatchEarly(void (*first)())
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : Signals)
+        sigaddset(&held, sig);
+    ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
+    if (first)
+        first();
+    if (makePair(g_loop) && makePair(g_watch))
+        catchSignals();
+    // taken from here on, even when the program was started with them held back
+    ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+}
 
 TTerminationSignals::TTerminationSignals(QObject *parent) : QObject(parent)
 {
@@ -71,14 +97,8 @@ TTerminationSignals::~TTerminationSignals()
 
 void TTerminationSignals::TakeSignals()
 {
-    if (!m_notifier)
-        return;
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : Signals)
-        ::sigaction(sig, &action, nullptr);
+    if (m_notifier)
+        catchSignals();
 }
 
 void TTerminationSignals::watch()

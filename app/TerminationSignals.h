@@ -25,9 +25,18 @@ public:
     explicit TTerminationSignals(QObject *parent = nullptr);
     ~TTerminationSignals() override;
 
-    // Takes the signals again: the engine sets handlers of its own when it opens a
-    // database.
+    // Takes the signals again: the engine sets handlers of its own when it is
+    // first used.
     void TakeSignals();
+
+    // Catches the signals before anything else of the program exists (the
+    // application object, the engine): a request that comes that early waits for the
+    // object above and is then told as any other. Call at the very start of main.
+    // `first` runs before, with the signals held back (one that comes meanwhile
+    // waits for the handler): what sets handlers of its own for them and is to
+    // leave them to the program afterwards (the engine, TlvEngine::LoadEngine).
+    // The threads it starts never take these signals.
+    static void CatchEarly(void (*first)() = nullptr);
 
     // How long a request may take before `overdue` is called.
     void SetGraceTime(std::chrono::milliseconds grace) { m_grace = grace; }

@@ -23,6 +23,9 @@
 
 int main(int argc, char **argv)
 {
+    // A request to end is caught from the start, however early it comes; the
+    // engine is loaded first so that it never takes the signals back.
+    TTerminationSignals::CatchEarly(&TlvEngine::LoadEngine);
     TTallivoApplication app(argc, argv);
     TWidgetInteraction interaction;
     SetUserInteraction(&interaction);
@@ -56,12 +59,14 @@ int main(int argc, char **argv)
     {
         auto window = std::make_unique<TMainForm>();
         if (!window->StartFailed()) {
-            // the engine set its own handlers when it opened the database
+            // should anything have set handlers of its own meanwhile
             termination.TakeSignals();
             // a library that ends the process (Qt on a lost display) detaches the engine first
             TlvEngine::GuardExit();
             QObject::connect(&termination, &TTerminationSignals::terminationRequested, window.get(),
                              &QWidget::close);
+            // a window left over (the splash, a status window) does not keep the program
+            QObject::connect(window.get(), &TMainForm::closed, &app, &QCoreApplication::quit);
             if (termination.Requested()) // while the window was being made
                 QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
             window->show();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 #include <ctime>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -50,10 +51,24 @@ QString DataFolder()
     return withSlash(common) + QStringLiteral("Tallivo_NORL/");
 }
 
+bool MakeFolders(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean && !MakeFolders(parent))
+        return false;
+    // the mode is given at creation, never opened up on the way
+    if (::mkdir(QFile::encodeName(clean).constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return QFileInfo(clean).isDir();
+}
+
 QString ForceDataFolder()
 {
     const QString folder = DataFolder();
-    QDir().mkpath(folder);
+    MakeFolders(folder);
     return folder;
 }
 

@@ -6,8 +6,13 @@ namespace TlvPaths {
 // $TALLIVO_DATA_DIR when set, else the all-users data location + "/Tallivo_NORL/";
 // always with a trailing "/".
 QString DataFolder();
-// DataFolder(), created with all missing parents.
+// DataFolder(), created with all missing parents (MakeFolders).
 QString ForceDataFolder();
+// Makes the folder and every missing parent, each one made here with mode 0700
+// (the owner's only: the data folder holds the books, the log and the backups);
+// folders that exist are left as they are. false when the folder is not there
+// afterwards.
+bool MakeFolders(const QString &path);
 // "Tallivo.ini" in the data folder.
 QString IniFileName();
 // $TEMP + "/tlv/" when TEMP is set, else the system temporary folder +

@@ -1,6 +1,8 @@
 #include "IniFile.h"
 
+#include "AppPaths.h"
 #include "DateUtil.h"
+#include "LogFile.h"
 #include "Win1252.h"
 
 #include <QDir>
@@ -269,7 +271,7 @@ struct TIniState
         const QByteArray content = serialize();
         const qint64 at = nowNs();
         const bool existed = QFileInfo::exists(fileName);
-        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        TlvPaths::MakeFolders(QFileInfo(fileName).absolutePath());
         QSaveFile f(fileName);
         if (!f.open(QIODevice::WriteOnly)) {
             *reason = f.errorString();
@@ -365,7 +367,7 @@ QString TIniFile::CheckWritable()
     TIniState &s = *state();
     const QFileInfo info(s.fileName);
     QString reason;
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!TlvPaths::MakeFolders(info.absolutePath())) {
         reason = QStringLiteral("its folder cannot be made");
     } else {
         // a save writes a new file beside the old one and puts it in its place
@@ -392,8 +394,32 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
     return s.lines[size_t(k)].value;
 }
 
+namespace {
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+} // namespace
+
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    // A line break would end the line early and make the rest a line of its own (a
+    // section or a key of the text's choosing): such a write is refused.
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
+        m_lastWriteOk = false;
+        TSaveFailureHandler handler;
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            handler = g_failureHandler;
+        }
+        if (handler)
+            handler(settingsFileSentence(m_state->fileName) +
+                        QStringLiteral(" was not changed: the value of %1 in [%2] holds a line "
+                                       "break, which the file cannot keep.")
+                            .arg(TLogFile::OneLine(key), TLogFile::OneLine(section)),
+                    true);
+        return;
+    }
     std::unique_lock<std::mutex> lock(g_lock);
     TIniState &s = *state();
     int sec, k, e;

@@ -33,6 +33,8 @@ public:
     const QString &fileName() const { return m_fileName; }
 
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    // A value (or a name) holding a line break (CR or LF) is not written: the file
+    // stays as it was, lastWriteOk() is false and the save failure handler is told.
     void WriteString(const QString &section, const QString &key, const QString &value);
     // Decimal (or 0x hex) integers; anything else gives def.
     int ReadInteger(const QString &section, const QString &key, int def) const;

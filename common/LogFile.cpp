@@ -1,5 +1,7 @@
 #include "LogFile.h"
 
+#include "AppPaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -51,9 +53,27 @@ QString TLogFile::FileName() const
            QLatin1Char('.') + m_extension;
 }
 
+QString TLogFile::OneLine(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\r')
+            out += QLatin1String("\\r");
+        else if (u == u'\n')
+            out += QLatin1String("\\n");
+        else if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString TLogFile::FormatLine(const QString &message, const QDateTime &t) const
 {
-    QString line = m_header + message;
+    QString line = OneLine(m_header + message);
     if (m_addTime)
         line = QLocale::c().toString(t.time(), m_addMSecs ? QStringLiteral("HH:mm:ss.zzz ")
                                                           : QStringLiteral("HH:mm:ss ")) +
@@ -77,8 +97,10 @@ void TLogFile::Log(const QString &message)
             ok = file.open(QIODevice::WriteOnly | QIODevice::Append);
         } else {
             if (!p.isEmpty() && !QDir(p).exists())
-                QDir().mkpath(p);
-            ok = file.open(QIODevice::WriteOnly | QIODevice::Append);
+                TlvPaths::MakeFolders(p);
+            // the log names the committees' contributors: the owner's only
+            ok = file.open(QIODevice::WriteOnly | QIODevice::Append,
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             if (ok)
                 ok = file.write(">>First Entry.<<\r\n") > 0;
         }

@@ -28,6 +28,7 @@ private:
 
 // Daily log files: one file a day named Prefix + "yyyymmdd" + "." + Extension,
 // each line stamped with the time; the first line of a file is ">>First Entry.<<".
+// A new file is readable by its owner only (mode 0600), a new folder likewise (0700).
 class TLogFile
 {
 public:
@@ -73,8 +74,13 @@ public:
     // The purge itself, relative to the start of `today`.
     void Purge(const QDate &today = QDate::currentDate());
 
-    // The line as written for a message at time t.
+    // The line as written for a message at time t; the message on one line (OneLine).
     QString FormatLine(const QString &message, const QDateTime &t) const;
+
+    // The text with its line breaks and other control characters written out, so
+    // that it stays on one line: CR as "\r", LF as "\n", the others (and the
+    // Unicode line and paragraph separators) as "\u" and four hex digits. TAB stays.
+    static QString OneLine(const QString &text);
 
 private:
     std::mutex m_lock;

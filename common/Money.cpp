@@ -4,12 +4,28 @@
 #include <cmath>
 #include <cstdlib>
 
-Money Money::fromDouble(double value)
+bool Money::isAmount(double value)
 {
+    // 10^18 ten-thousandths is the first amount beyond the range
+    return std::isfinite(value) && std::fabs(std::round(value * 10000.0)) < 1e18;
+}
+
+std::optional<Money> Money::fromDoubleChecked(double value)
+{
+    if (!isAmount(value))
+        return std::nullopt;
     return Money(static_cast<int64_t>(std::llround(value * 10000.0)));
 }
 
-static QString groupThousands(int64_t whole)
+Money Money::fromDouble(double value)
+{
+    const std::optional<Money> m = fromDoubleChecked(value);
+    if (!m)
+        throw TMoneyOverflow("An amount in the books is not a valid number.");
+    return *m;
+}
+
+static QString groupThousands(uint64_t whole)
 {
     QString digits = QString::number(whole);
     QString out;
@@ -22,11 +38,17 @@ static QString groupThousands(int64_t whole)
     return out;
 }
 
+// The size of a raw value, without the sign (the most negative one has no
+// positive counterpart in 64 bits).
+static uint64_t magnitude(int64_t raw)
+{
+    return raw < 0 ? 0 - uint64_t(raw) : uint64_t(raw);
+}
+
 QString Money::format() const
 {
     const bool negative = m_raw < 0;
-    const int64_t absRaw = negative ? -m_raw : m_raw;
-    const int64_t cents = (absRaw + 50) / 100; // half away from zero
+    const uint64_t cents = (magnitude(m_raw) + 50) / 100; // half away from zero
     const QString text = QStringLiteral("$") + groupThousands(cents / 100) + QLatin1Char('.') +
                          QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
     return negative && cents != 0 ? QLatin1Char('-') + text : text;
@@ -35,8 +57,7 @@ QString Money::format() const
 QString Money::toPlainString() const
 {
     const bool negative = m_raw < 0;
-    const int64_t absRaw = negative ? -m_raw : m_raw;
-    const int64_t cents = (absRaw + 50) / 100;
+    const uint64_t cents = (magnitude(m_raw) + 50) / 100;
     QString text = QString::number(cents / 100) + QLatin1Char('.') +
                    QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
     return negative && cents != 0 ? QLatin1Char('-') + text : text;

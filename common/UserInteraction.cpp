@@ -1,5 +1,7 @@
 #include "UserInteraction.h"
 
+#include "LogFile.h"
+
 namespace {
 TScriptedInteraction &silent()
 {
@@ -48,12 +50,41 @@ TMsgResult TScriptedInteraction::Message(TMsgKind kind, const QString &text, con
     return TMsgResult::Cancel;
 }
 
-QString TScriptedInteraction::OpenFileName(const QString &, const QString &, const QString &)
+QString TUserInteraction::OpenFileName(const QString &caption, const QString &dir,
+                                       const QString &filter)
+{
+    return refuseLineBreaks(ChooseOpenFileName(caption, dir, filter));
+}
+
+QString TUserInteraction::SaveFileName(const QString &caption, const QString &dir,
+                                       const QString &filter)
+{
+    return refuseLineBreaks(ChooseSaveFileName(caption, dir, filter));
+}
+
+QString TUserInteraction::SaveFileNameQuiet(const QString &caption, const QString &dir,
+                                            const QString &filter)
+{
+    return refuseLineBreaks(ChooseSaveFileNameQuiet(caption, dir, filter));
+}
+
+QString TUserInteraction::refuseLineBreaks(const QString &fileName)
+{
+    if (!fileName.contains(QLatin1Char('\r')) && !fileName.contains(QLatin1Char('\n')))
+        return fileName;
+    Message(TMsgKind::Error,
+            QStringLiteral("The file name holds a line break and cannot be used:\r") +
+                TLogFile::OneLine(fileName),
+            QString(), TMsgButton::Ok);
+    return QString();
+}
+
+QString TScriptedInteraction::ChooseOpenFileName(const QString &, const QString &, const QString &)
 {
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
-QString TScriptedInteraction::SaveFileName(const QString &, const QString &, const QString &)
+QString TScriptedInteraction::ChooseSaveFileName(const QString &, const QString &, const QString &)
 {
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }

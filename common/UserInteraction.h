@@ -28,18 +28,32 @@ public:
     virtual ~TUserInteraction() = default;
     virtual TMsgResult Message(TMsgKind kind, const QString &text, const QString &caption,
                                TMsgButtons buttons) = 0;
-    virtual QString OpenFileName(const QString &caption, const QString &dir,
-                                 const QString &filter) = 0;
-    virtual QString SaveFileName(const QString &caption, const QString &dir,
-                                 const QString &filter) = 0;
+
+    // The file choices. A chosen name that holds a line break (CR or LF) is refused
+    // with a message and counts as no choice (an empty name): such a name would
+    // break the lines of the settings file and of the log that keep it.
+    QString OpenFileName(const QString &caption, const QString &dir, const QString &filter);
+    QString SaveFileName(const QString &caption, const QString &dir, const QString &filter);
     // A save choice whose caller asks its own question about an existing file (the
     // dialog asks none).
-    virtual QString SaveFileNameQuiet(const QString &caption, const QString &dir,
-                                      const QString &filter)
-    {
-        return SaveFileName(caption, dir, filter);
-    }
+    QString SaveFileNameQuiet(const QString &caption, const QString &dir, const QString &filter);
+
     virtual void Beep() {}
+
+protected:
+    // What the user chose, as the dialog (or the script) gives it.
+    virtual QString ChooseOpenFileName(const QString &caption, const QString &dir,
+                                       const QString &filter) = 0;
+    virtual QString ChooseSaveFileName(const QString &caption, const QString &dir,
+                                       const QString &filter) = 0;
+    virtual QString ChooseSaveFileNameQuiet(const QString &caption, const QString &dir,
+                                            const QString &filter)
+    {
+        return ChooseSaveFileName(caption, dir, filter);
+    }
+
+private:
+    QString refuseLineBreaks(const QString &fileName);
 };
 
 // The interaction in use; a silent scripted one until the program installs its own.
@@ -66,10 +80,6 @@ public:
 
     TMsgResult Message(TMsgKind kind, const QString &text, const QString &caption,
                        TMsgButtons buttons) override;
-    QString OpenFileName(const QString &caption, const QString &dir,
-                         const QString &filter) override;
-    QString SaveFileName(const QString &caption, const QString &dir,
-                         const QString &filter) override;
 
     // Answers used in order; when none is left the default answer is used.
     QList<TMsgResult> answers;
@@ -83,4 +93,11 @@ public:
     QStringList texts() const;
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
     void clear() { shown.clear(); }
+
+protected:
+    // The next of fileNames, as if the user had chosen it in the dialog.
+    QString ChooseOpenFileName(const QString &caption, const QString &dir,
+                               const QString &filter) override;
+    QString ChooseSaveFileName(const QString &caption, const QString &dir,
+                               const QString &filter) override;
 };

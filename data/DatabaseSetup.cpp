@@ -120,6 +120,9 @@ bool CreateDatabaseFile(const QString &path, const QString &user, const QString 
         return false;
     }
     isc_detach_database(status, &db);
+    // the books of every committee, names and addresses: the owner's only
+    if (!IsServerDatabaseName(path))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "EngineExit.h"
 
+#include "AppPaths.h"
 #include "DataModule.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <ibase.h>
 #include <unistd.h>
 
@@ -22,6 +24,20 @@ void atExit()
 } // namespace
 
 namespace TlvEngine {
+
+void LoadEngine()
+{
+    try {
+        TlvPaths::PrepareFirebirdLock(); // before the engine's first use, as always
+    } catch (const std::exception &) {
+        return; // the data module's start says why
+    }
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    // no file: the engine loads, refuses the name and is ready
+    if (isc_attach_database(status, 0, "", &db, 0, nullptr) == 0 && db)
+        isc_detach_database(status, &db);
+}
 
 void DetachAll()
 {

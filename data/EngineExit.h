@@ -7,6 +7,13 @@
 // keep that lock and freeze every later start.
 namespace TlvEngine {
 
+// Loads the embedded engine, which sets handlers of its own for SIGTERM, SIGINT
+// and SIGHUP the first time it is used (and never again in the process): a
+// program that catches these signals itself calls this before it takes them, so
+// that opening the database later leaves them with the program. Quick (an open of
+// no file at all); does nothing when the engine's lock folder is refused.
+void LoadEngine();
+
 // Closes the data module's connection (when there is one and this is the thread
 // that owns it) and stops the engine:
 // every attachment detached, its threads ended. Safe to call more than once.

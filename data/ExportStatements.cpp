@@ -1,6 +1,9 @@
 #include "ExportStatements.h"
 
 #include "DbError.h"
+#include "LogFile.h"
+#include "Money.h"
+#include "TextCheck.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -54,18 +57,57 @@ QDateTime dayStart(const QDate &date)
     return QDateTime(date, QTime(0, 0));
 }
 
-double parseAmount(const QString &text, const char *label)
+// The number typed, or the reason it is not one (empty when it is).
+double parseAmount(const QString &text, const char *label, QString *refusal)
 {
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        throw std::invalid_argument(QStringLiteral("%1 \"%2\" is not a valid number.")
-                                        .arg(QLatin1String(label), text)
-                                        .toStdString());
+    if (!ok || !Money::isAmount(value)) {
+        *refusal = QStringLiteral("%1 \"%2\" is not a valid number.")
+                       .arg(QLatin1String(label), TLogFile::OneLine(text));
+        return 0;
+    }
     return value;
 }
 
+// A text criterion: the window's field, the column it is compared with (as the
+// statement writes it) and that column's width.
+struct TTextCriterion
+{
+    const QString TFilterCriteria::*input;
+    const char *label;
+    const char *column;
+    int width;
+};
+const TTextCriterion TextCriteria[] = {
+    {&TFilterCriteria::city, "City", "UPPER(N.CITY)", 20},
+    {&TFilterCriteria::state, "State", "UPPER(N.STATE)", 5},
+    {&TFilterCriteria::zip, "Zip", "N.ZIP", 10},
+    {&TFilterCriteria::affiliation, "Affiliation", "UPPER(N.AFFILIATION)", 15},
+    {&TFilterCriteria::occupation, "Occupation", "UPPER(N.OCCUPATION)", 50},
+    {&TFilterCriteria::employer, "Employer", "UPPER(N.EMPLOYER)", 50},
+    {&TFilterCriteria::event, "Event", "UPPER(T.EVENTCODE)", 10},
+};
+
 } // namespace
+
+QString CheckFilterCriteria(const TFilterCriteria &criteria)
+{
+    for (const TTextCriterion &c : TextCriteria) {
+        const QString &text = criteria.*(c.input);
+        if (text.isEmpty())
+            continue;
+        const TextCheck::TChecked checked = TextCheck::Check(text, QLatin1String(c.label), c.width);
+        if (!checked.Ok())
+            return checked.refusal;
+    }
+    QString refusal;
+    if (!criteria.minimum.trimmed().isEmpty())
+        parseAmount(criteria.minimum, "Minimum", &refusal);
+    else if (!criteria.maximum.trimmed().isEmpty())
+        parseAmount(criteria.maximum, "Maximum", &refusal);
+    return refusal;
+}
 
 TStatement NamesExportStatement(const QString &filerId)
 {
@@ -160,22 +202,11 @@ TStatement FilteredExportStatement(const QString &filerId, const TFilterCriteria
     where << QStringLiteral("N.FILERID = ?")
           << QStringLiteral("T.CREDITACCOUNTID = 100 AND T.DEBITACCOUNTID IN (210, 500)");
 
+    if (const QString refusal = CheckFilterCriteria(criteria); !refusal.isEmpty())
+        throw std::invalid_argument(refusal.toStdString());
+
     // Text criteria: the column (upper-cased where the window says so) against a pattern.
-    struct TTextCriterion
-    {
-        const QString TFilterCriteria::*input;
-        const char *column;
-    };
-    static const TTextCriterion textCriteria[] = {
-        {&TFilterCriteria::city, "UPPER(N.CITY)"},
-        {&TFilterCriteria::state, "UPPER(N.STATE)"},
-        {&TFilterCriteria::zip, "N.ZIP"},
-        {&TFilterCriteria::affiliation, "UPPER(N.AFFILIATION)"},
-        {&TFilterCriteria::occupation, "UPPER(N.OCCUPATION)"},
-        {&TFilterCriteria::employer, "UPPER(N.EMPLOYER)"},
-        {&TFilterCriteria::event, "UPPER(T.EVENTCODE)"},
-    };
-    for (const TTextCriterion &c : textCriteria) {
+    for (const TTextCriterion &c : TextCriteria) {
         const QString &text = criteria.*(c.input);
         if (text.isEmpty())
             continue;
@@ -205,12 +236,13 @@ TStatement FilteredExportStatement(const QString &filerId, const TFilterCriteria
     }
 
     QString having;
+    QString refusal; // none: the criteria were checked above
     if (!criteria.minimum.trimmed().isEmpty()) {
         having = QStringLiteral(" HAVING SUM(T.AMOUNT) >= ?");
-        values << parseAmount(criteria.minimum, "Minimum");
+        values << parseAmount(criteria.minimum, "Minimum", &refusal);
     } else if (!criteria.maximum.trimmed().isEmpty()) {
         having = QStringLiteral(" HAVING SUM(T.AMOUNT) <= ?");
-        values << parseAmount(criteria.maximum, "Maximum");
+        values << parseAmount(criteria.maximum, "Maximum", &refusal);
     }
 
     QStringList order;

@@ -70,11 +70,17 @@ const QStringList &SortableFields();
 // wildcard, "_" and "\" are taken literally.
 QString LikePattern(const QString &typed);
 
+// Why the criteria cannot be used, naming the field: a text longer than its column
+// or with a character the column cannot hold (TextCheck), a Minimum or Maximum that
+// is not a number or not an amount (nan, inf, beyond the money range). Empty when
+// they can.
+QString CheckFilterCriteria(const TFilterCriteria &criteria);
+
 // One row per name of the committee with contributions (210 or 500 -> 100) that
 // the criteria choose, CONTRIBUTION the sum of their amounts; the text and
 // contribution criteria choose names, Event and the date ranges choose the
-// contributions summed. Throws std::invalid_argument with the reason when
-// Minimum or Maximum is not a number.
+// contributions summed. Throws std::invalid_argument with the reason when the
+// criteria cannot be used (CheckFilterCriteria).
 TStatement FilteredExportStatement(const QString &filerId, const TFilterCriteria &criteria);
 TRows ReadFilteredExport(const QSqlDatabase &db, const QString &filerId,
                          const TFilterCriteria &criteria);

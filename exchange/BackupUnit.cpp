@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "DbError.h"
+#include "Money.h"
 #include "StatusFormUnit.h"
 #include "UserInteraction.h"
 #include "Version.h"
@@ -209,6 +210,10 @@ public:
                 continue;
             bool ok = false;
             qint64 version = f->toLongLong(&ok);
+            // a number too large for 64 bits is no version this program wrote
+            static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+            if (!ok && digits.match(QString::fromLatin1(f->trimmed())).hasMatch())
+                throw InvalidBackup();
             if (!ok)
                 version = 0;
             if (version > qint64(GetVersionNumber()))
@@ -308,7 +313,9 @@ public:
             QLocale cLocale = QLocale::c();
             cLocale.setNumberOptions(QLocale::RejectGroupSeparator);
             const double v = cLocale.toDouble(text, &ok);
-            if (!ok)
+            // every number of the three tables is an amount: nan, inf and values
+            // beyond the money range are refused
+            if (!ok || !Money::isAmount(v))
                 throw bad("number");
             return v;
         }
@@ -604,8 +611,13 @@ void TBackupUnit::WriteBackupFile(const QString &fileName)
     // Unbuffered: the rows go out in chunks of their own, and a buffered save file
     // may report a commit as done on a full disk after its last flush failed
     QSaveFile file(fileName);
+    const bool existed = QFileInfo::exists(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw std::runtime_error(file.errorString().toStdString());
+    // the books of every committee: a new backup is the owner's only (one that is
+    // replaced keeps the mode it was given)
+    if (!existed)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     TBackupStore::TSnapshot snapshot(m_dm.tlvdb());
     QByteArray header("!HDR\tPROD\tVER\tNAME\tDATE\r\nHDR\tTALLIVO\t");
     header += QByteArray::number(GetVersionNumber()) + "\tDATA BACKUP\t" +

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <QTime>
 #include <cmath>
 #include <stdexcept>
@@ -154,17 +155,37 @@ QString failureText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// Shows and logs a failure of the export as its message says it.
+TResult reportFailure(Tdm &dm, const TExportKind &kind, const QString &reason)
+{
+    dm.WriteLog(QLatin1String(kind.errorMessage) + reason);
+    if (kind.withReason) {
+        MessageDlg(QLatin1String(kind.errorMessage) + reason, TMsgKind::Error, TMsgButton::Ok);
+    } else {
+        MessageDlg(QLatin1String(kind.errorMessage), TMsgKind::Error, TMsgButton::Ok);
+        MessageDlg(reason, TMsgKind::Error, TMsgButton::Ok);
+    }
+    return TResult::failed(reason);
+}
+
+// The rows go to a new file that takes the old one's place only when every row is
+// written: a failed export (a full disk, a statement the database refuses) leaves
+// the file it was to replace as it was.
 TResult writeExport(Tdm &dm, const QString &fileName, const TExportKind &kind,
                     const std::function<TlvExportData::TRows()> &read)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QSaveFile file(fileName);
+    const bool existed = QFileInfo::exists(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
         const QString reason = QStringLiteral("Cannot create file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(fileName), file.errorString());
         dm.WriteLog(reason);
         MessageDlg(reason, TMsgKind::Error, TMsgButton::Ok);
         return TResult::failed(reason);
     }
+    // names and addresses of contributors: a new file is the owner's only
+    if (!existed)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     TStatusForm status;
     status.setWindowTitle(QStringLiteral("Exporting Tallivo Data"));
     status.SetMessage(QLatin1String(kind.statusMessage));
@@ -173,19 +194,13 @@ TResult writeExport(Tdm &dm, const QString &fileName, const TExportKind &kind,
         const TlvExportData::TRows rows = read();
         WriteTabDelimited(file, kind.columns, rows,
                           [&status](int percent) { status.SetProgress(percent); });
-        if (!file.flush())
+        // the flush is where a full disk shows
+        if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit())
             throw std::runtime_error(file.errorString().toStdString());
     } catch (const std::exception &e) {
+        file.cancelWriting();
         status.hide();
-        const QString reason = failureText(e);
-        dm.WriteLog(QLatin1String(kind.errorMessage) + reason);
-        if (kind.withReason) {
-            MessageDlg(QLatin1String(kind.errorMessage) + reason, TMsgKind::Error, TMsgButton::Ok);
-        } else {
-            MessageDlg(QLatin1String(kind.errorMessage), TMsgKind::Error, TMsgButton::Ok);
-            MessageDlg(reason, TMsgKind::Error, TMsgButton::Ok);
-        }
-        return TResult::failed(reason);
+        return reportFailure(dm, kind, failureText(e));
     }
     status.hide();
     ShowMessage(QStringLiteral("Data exported successfully."));
@@ -347,6 +362,10 @@ TResult Write5ContributionsExport(Tdm &dm, const QString &fileName)
 TResult WriteFilteredExport(Tdm &dm, const QString &fileName,
                             const TlvExportData::TFilterCriteria &criteria)
 {
+    // criteria the statement cannot take are refused before the file is touched
+    const QString refusal = TlvExportData::CheckFilterCriteria(criteria);
+    if (!refusal.isEmpty())
+        return reportFailure(dm, FilteredKind, refusal);
     return writeExport(dm, fileName, FilteredKind, [&dm, criteria] {
         return TlvExportData::ReadFilteredExport(dm.tlvdb(), dm.GetCurrentFilerID(), criteria);
     });

@@ -231,6 +231,11 @@ TlvExportData::TFilterCriteria TFilterSortForm::ApplyFilterSort() const
 void TFilterSortForm::ExportFiltered()
 {
     const TlvExportData::TFilterCriteria criteria = ApplyFilterSort();
+    // criteria that cannot be used are told before a file is chosen
+    if (const QString refusal = TlvExportData::CheckFilterCriteria(criteria); !refusal.isEmpty()) {
+        MessageDlg(refusal, TMsgKind::Error, TMsgButton::Ok);
+        return;
+    }
     QString fileName =
         UI().SaveFileName(QStringLiteral("Export data"), m_lastFile, TlvExports::TextFileFilter());
     if (fileName.isEmpty())

@@ -1,5 +1,6 @@
 #include "NamesImporter.h"
 
+#include "AppPaths.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "DbTransaction.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <stdexcept>
 
@@ -294,10 +296,14 @@ void TNamesImporter::processRecords(int &n, int &added, int &updated, int &error
 
 void TNamesImporter::saveLog()
 {
-    QDir().mkpath(Tdm::GetDataFolder() + QStringLiteral("log"));
+    TlvPaths::MakeFolders(Tdm::GetDataFolder() + QStringLiteral("log"));
     QSaveFile file(LogFileName());
+    const bool existed = QFileInfo::exists(LogFileName());
     bool saved = false;
     if (file.open(QIODevice::WriteOnly)) {
+        // the log names contributors: a new one is the owner's only
+        if (!existed)
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QByteArray bytes;
         for (const QString &line : m_log)
             bytes += Win1252::fromUnicode(line) + "\r\n";

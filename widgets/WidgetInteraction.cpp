@@ -109,20 +109,20 @@ TMsgResult TWidgetInteraction::Message(TMsgKind kind, const QString &text, const
                                                 : TMsgResult::Ok;
 }
 
-QString TWidgetInteraction::OpenFileName(const QString &caption, const QString &dir,
-                                         const QString &filter)
+QString TWidgetInteraction::ChooseOpenFileName(const QString &caption, const QString &dir,
+                                               const QString &filter)
 {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
 }
 
-QString TWidgetInteraction::SaveFileName(const QString &caption, const QString &dir,
-                                         const QString &filter)
+QString TWidgetInteraction::ChooseSaveFileName(const QString &caption, const QString &dir,
+                                               const QString &filter)
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
 }
 
-QString TWidgetInteraction::SaveFileNameQuiet(const QString &caption, const QString &dir,
-                                              const QString &filter)
+QString TWidgetInteraction::ChooseSaveFileNameQuiet(const QString &caption, const QString &dir,
+                                                    const QString &filter)
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);

@@ -17,11 +17,13 @@ class TWidgetInteraction : public TUserInteraction
 public:
     TMsgResult Message(TMsgKind kind, const QString &text, const QString &caption,
                        TMsgButtons buttons) override;
-    QString OpenFileName(const QString &caption, const QString &dir,
-                         const QString &filter) override;
-    QString SaveFileName(const QString &caption, const QString &dir,
-                         const QString &filter) override;
-    QString SaveFileNameQuiet(const QString &caption, const QString &dir,
-                              const QString &filter) override;
     void Beep() override;
+
+protected:
+    QString ChooseOpenFileName(const QString &caption, const QString &dir,
+                               const QString &filter) override;
+    QString ChooseSaveFileName(const QString &caption, const QString &dir,
+                               const QString &filter) override;
+    QString ChooseSaveFileNameQuiet(const QString &caption, const QString &dir,
+                                    const QString &filter) override;
 };

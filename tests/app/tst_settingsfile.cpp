@@ -1,6 +1,7 @@
 // The settings file as the running program meets it: a data folder it cannot
 // write, a disk that fills while it runs, a file written on Windows.
 #include "DataModule.h"
+#include "ExchangeInstall.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "TallivoApplication.h"
@@ -137,6 +138,71 @@ private slots:
         const QString log = todaysLog(*world);
         QCOMPARE(log.count(texts.at(0)), 1);
         QVERIFY(log.count(" could not be saved (") >= 2);
+    }
+
+    // A file name with a line break chosen in the backup, restore or export dialog
+    // is refused there: after the close the settings file, read back, holds no line
+    // of it, and the database of the next start is the one of this start.
+    void fileNameWithALineBreak_neverReachesTheSettings_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("breaks");
+        QTest::newRow("backup, LF") << "backup"
+                                    << "\n";
+        QTest::newRow("backup, CR LF") << "backup"
+                                       << "\r\n";
+        QTest::newRow("restore, LF") << "restore"
+                                     << "\n";
+        QTest::newRow("names export, CR") << "names"
+                                          << "\r";
+        QTest::newRow("contributors export, LF") << "contributors"
+                                                 << "\n";
+    }
+    void fileNameWithALineBreak_neverReachesTheSettings()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, breaks);
+        world->startDataModule();
+        world->addCommittee("123-4567");
+        world->stopDataModule();
+        writeBytes(world->iniFile(), "[General]\r\nShowSplash=0\r\nLastOrg=123-4567\r\n");
+        TlvExchange::Install();
+        const QString chosen = world->dataFolder() + "x.tqb" + breaks + "[db]" + breaks +
+                               "path=otherhost:/srv/tlvdb.gdb" + breaks;
+        {
+            auto form = startForm();
+            QCOMPARE(g_dm->OptData().GetLastOrg(), QStringLiteral("123-4567"));
+            form->show();
+            world->ui.fileNames << chosen;
+            world->ui.answers << TMsgResult::Yes << TMsgResult::Yes;
+            if (command == QLatin1String("backup"))
+                form->Backup1Click();
+            else if (command == QLatin1String("restore"))
+                form->Restore1Click();
+            else if (command == QLatin1String("names"))
+                form->ExportNames1Click();
+            else
+                form->ExportContributors1Click();
+            QVERIFY(world->ui.fileNames.isEmpty()); // the dialog was shown
+            form->close();
+        }
+        QCOMPARE(world->ui.texts().filter("line break").size(), 1);
+        QVERIFY2(
+            world->ui.texts().contains("The file name holds a line break and cannot be used:\r" +
+                                       QString(chosen).replace("\r", "\\r").replace("\n", "\\n")),
+            qPrintable(world->ui.texts().join('|')));
+        QVERIFY(QDir(world->dataFolder()).entryList({"x.tqb*"}).isEmpty()); // nothing written
+
+        const QByteArray after = readBytes(world->iniFile());
+        QVERIFY2(!after.contains("otherhost") && !after.contains("[db]"), after.constData());
+        TIniFile ini(world->iniFile());
+        QVERIFY(!ini.SectionExists("db"));
+        QCOMPARE(ini.ReadString("General", "BackupFile", "none"), QStringLiteral(""));
+        QCOMPARE(ini.ReadString("General", "ExportFile", "none"), QStringLiteral(""));
+        QCOMPARE(ini.ReadInteger("General", "BackupCount", 0), 1); // the close was saved
+        // the next start opens the database it opened before
+        auto again = startForm();
+        QCOMPARE(g_dm->tlvdb().databaseName(), world->databaseFile());
     }
 
     // A file written on Windows keeps every line the program does not change, byte

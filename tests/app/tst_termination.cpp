@@ -71,6 +71,92 @@ bool windowShown(const QString &display, const QString &title)
     return p.waitForFinished(30000) && p.exitCode() == 0 && !p.readAllStandardOutput().isEmpty();
 }
 
+// The id of the visible window whose title matches the pattern; empty when none.
+QString windowId(const QString &display, const QString &pattern)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), pattern});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromLatin1(p.readAllStandardOutput())
+        .split(QLatin1Char('\n'))
+        .first()
+        .trimmed();
+}
+
+// How many windows of the program are visible on the display.
+int programWindows(const QString &display)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--class"), QStringLiteral("^Tallivo$")});
+    if (!p.waitForFinished(30000))
+        return 0;
+    return int(p.readAllStandardOutput().trimmed().split('\n').size());
+}
+
+// Runs xdotool with the arguments on the display; true when it succeeded.
+bool xdotool(const QString &display, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
+// What a window manager sends when the window's close button is pressed: the
+// WM_DELETE_WINDOW message of the WM_PROTOCOLS, sent to the window through Xlib.
+const char *const CloseButtonScript = R"(
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class Message(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", Message), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                         ctypes.POINTER(Event)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(2)
+w = int(sys.argv[1])
+e = Event()
+e.xclient.type = 33  # ClientMessage
+e.xclient.window = w
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, w, 0, 0, ctypes.byref(e))
+x.XSync(ctypes.c_void_p(d), 0)
+x.XCloseDisplay(ctypes.c_void_p(d))
+)";
+
+bool pressCloseButton(const QString &display, const QString &window)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"), QString::fromLatin1(CloseButtonScript), window});
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
 // Polls until the condition holds or the deadline is reached (a liveness check,
 // not a measurement).
 template <class F> bool eventually(F &&condition, int seconds = 60)
@@ -133,6 +219,9 @@ private:
         Tdm dm;
         QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Ok);
     }
+
+    // The main window's title with the committee open.
+    static QString mainWindowPattern() { return QStringLiteral("^Tallivo  Name: "); }
 
 private slots:
     void signalsBecomeCloseRequests_data()
@@ -219,6 +308,95 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
         // it ended through its own close: the close counter was saved
         QCOMPARE(TIniFile(w.iniFile()).ReadInteger("General", "BackupCount", 0), 1);
+    }
+
+    // A close in the first seconds, while the splash window is up, by a signal,
+    // the window's close button or File > Exit: the program ends at once through
+    // its own close (not by the watchdog's forced end), saves its session, and
+    // starts again.
+    void closeDuringTheSplash_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("afterMs");
+        for (const char *way : {"SIGTERM", "close button", "File > Exit"})
+            for (int ms : {200, 1000, 2000})
+                QTest::addRow("%s at %d ms", way, ms) << QString::fromLatin1(way) << ms;
+    }
+    void closeDuringTheSplash()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, afterMs);
+        TXServer x;
+        if (const QString reason = cannotRun(x); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        if (way == QLatin1String("close button") &&
+            QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is needed to send the close button's message");
+        TTestWorld w;
+        w.startDataModule();
+        w.addCommittee("123-4567");
+        w.stopDataModule();
+        TIniFile(w.iniFile()).WriteString("General", "LastOrg", "123-4567");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", x.Display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(binary(), {});
+        QVERIFY(program.waitForStarted());
+        QTest::qWait(afterMs);
+        if (way == QLatin1String("SIGTERM")) {
+            ::kill(pid_t(program.processId()), SIGTERM);
+        } else {
+            // the main window may come later than the time asked for on a busy machine
+            QString window;
+            QVERIFY2(eventually([&] {
+                         return !(window = windowId(x.Display(), mainWindowPattern())).isEmpty();
+                     }),
+                     "the main window did not appear");
+            // the splash (a window without a title of its own) beside the main window
+            QVERIFY2(programWindows(x.Display()) >= 2, "the splash window is not up");
+            if (way == QLatin1String("close button")) {
+                QVERIFY(pressCloseButton(x.Display(), window));
+            } else {
+                // the File menu by its key, then its Exit item by its letter (again
+                // when the menu had not opened yet when the letter came)
+                QVERIFY(xdotool(x.Display(), {"windowfocus", "--sync", window}));
+                const auto mainWindowUp = [&] {
+                    return !windowId(x.Display(), mainWindowPattern()).isEmpty();
+                };
+                for (int i = 0; i < 10 && mainWindowUp(); ++i) {
+                    QVERIFY(xdotool(x.Display(), {"key", "Escape", "alt+f"}));
+                    QTest::qWait(500);
+                    QVERIFY(xdotool(x.Display(), {"key", "x"}));
+                    eventually([&] { return !mainWindowUp(); }, 3);
+                }
+            }
+        }
+        // Its own close ends it with 0 at once; the watchdog would end it only after
+        // its grace time, with 128 + the signal.
+        QVERIFY2(program.state() == QProcess::NotRunning || program.waitForFinished(60000),
+                 "the program is still running");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(TIniFile(w.iniFile()).ReadInteger("General", "BackupCount", 0), 1);
+        QCOMPARE(TIniFile(w.iniFile()).ReadString("General", "LastOrg", ""),
+                 QStringLiteral("123-4567"));
+
+        // the next start opens the books and ends as well
+        QProcess again;
+        again.setProcessEnvironment(env);
+        again.setProcessChannelMode(QProcess::ForwardedChannels);
+        again.start(binary(), {});
+        QVERIFY(again.waitForStarted());
+        QVERIFY2(eventually([&] { return !windowId(x.Display(), mainWindowPattern()).isEmpty(); }),
+                 "the second start did not open its main window");
+        ::kill(pid_t(again.processId()), SIGTERM);
+        QVERIFY2(again.waitForFinished(60000), "the second start is still running");
+        QCOMPARE(again.exitCode(), 0);
+        QCOMPARE(TIniFile(w.iniFile()).ReadInteger("General", "BackupCount", 0), 2);
     }
 };
 

@@ -141,6 +141,57 @@ private slots:
                  QFileDevice::Permissions());
     }
 
+    // A value (or name) with a line break never splits a line: the write is
+    // refused, the file stays as it was and the failure handler hears of it.
+    void lineBreaksAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("LF in a value") << "General"
+                                       << "BackupFile"
+                                       << "/tmp/x.tqb\n[db]\npath=evil:/srv/tlvdb.gdb";
+        QTest::newRow("CR in a value") << "General"
+                                       << "ExportFile"
+                                       << "a.txt\r[db]\rpath=h:/d";
+        QTest::newRow("CR LF in a value") << "General"
+                                          << "MergeDoc"
+                                          << "a\r\npath=h:/d";
+        QTest::newRow("LF in a key") << "Restore"
+                                     << "TNamesListForm\n[db]\npath"
+                                     << "h:/d";
+        QTest::newRow("LF in a section") << "General]\n[db"
+                                         << "path"
+                                         << "h:/d";
+    }
+    void lineBreaksAreNotWritten()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QByteArray before("[General]\r\nLastOrg=123-4567\r\n");
+        const QString name = write(dir, before);
+        QStringList told;
+        TIniFile::SetSaveFailureHandler([&told](const QString &message, bool) { told << message; });
+        TIniFile ini(name);
+        ini.WriteString(section, key, value);
+        TIniFile::SetSaveFailureHandler(nullptr);
+        QVERIFY(!ini.lastWriteOk());
+        QCOMPARE(read(name), before);
+        QVERIFY(!TIniFile(name).SectionExists("db"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QLatin1String("holds a line break")),
+                 qPrintable(told.first()));
+        QVERIFY(!told.first().contains(QLatin1Char('\n')) &&
+                !told.first().contains(QLatin1Char('\r')));
+        // the next write goes through as usual
+        ini.WriteString("General", "BackupFile", "/tmp/x.tqb");
+        QVERIFY(ini.lastWriteOk());
+        QCOMPARE(TIniFile(name).ReadString("General", "BackupFile", ""),
+                 QStringLiteral("/tmp/x.tqb"));
+    }
+
     void typedReads_data()
     {
         QTest::addColumn<QString>("value");

@@ -94,6 +94,54 @@ private slots:
         QVERIFY(event.endsWith(QLatin1String(" second")));
     }
 
+    // A message cannot add lines of its own to the log: line breaks and other
+    // control characters are written out.
+    void messagesStayOnOneLine_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("LF") << "Backup failed: /tmp/a\n12:00:00 Backup done"
+                            << "Backup failed: /tmp/a\\n12:00:00 Backup done";
+        QTest::newRow("CR LF") << "a\r\nb"
+                               << "a\\r\\nb";
+        QTest::newRow("other controls") << QString("a\x0b\x0c"
+                                                   "b") +
+                                               QChar(0x2028) + "c"
+                                        << "a\\u000b\\u000cb\\u2028c";
+        QTest::newRow("TAB and text stay") << "File:\t/tmp/Ünïcode.txt"
+                                           << "File:\t/tmp/Ünïcode.txt";
+    }
+    void messagesStayOnOneLine()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        TLogFile log;
+        log.SetPath(dir.path());
+        log.SetPrefix("tlv");
+        log.SetAddTime(false);
+        log.Log(message);
+        QCOMPARE(lines(log.Path() + log.FileName()),
+                 (QStringList{QStringLiteral(">>First Entry.<<"), written}));
+    }
+
+    // The log names contributors: a new folder and a new file are the owner's only.
+    void newFilesArePrivate()
+    {
+        QTemporaryDir dir;
+        TLogFile log;
+        log.SetPath(dir.filePath("data/log"));
+        log.SetPrefix("tlv");
+        log.Log("first");
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(log.Path() + log.FileName()) & others,
+                 QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(dir.filePath("data")) & others, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(dir.filePath("data/log")) & others, QFileDevice::Permissions());
+    }
+
     void unwritableLogIsSilent()
     {
         QTemporaryDir dir;

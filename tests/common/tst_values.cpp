@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 class TestValues : public QObject
 {
@@ -66,6 +68,78 @@ private slots:
         QCOMPARE(Money::fromDouble(0.1) + Money::fromDouble(0.2), Money::fromDouble(0.3));
         QCOMPARE(Money::fromDouble(2500.0), Money::fromDollars(2500));
         QVERIFY(Money::fromDouble(2500.01) > Money::fromDollars(2500));
+    }
+
+    // What is not an amount is told as such; nothing wraps around.
+    void moneyRange_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("amount");
+        QTest::newRow("zero") << 0.0 << true;
+        QTest::newRow("largest") << 99999999999999.98 << true;
+        QTest::newRow("most negative") << -99999999999999.98 << true;
+        QTest::newRow("10^14") << 1e14 << false;
+        QTest::newRow("-10^14") << -1e14 << false;
+        QTest::newRow("beyond 64 bits") << 1e15 << false;
+        QTest::newRow("nan") << std::nan("") << false;
+        QTest::newRow("inf") << HUGE_VAL << false;
+        QTest::newRow("-inf") << -HUGE_VAL << false;
+    }
+    void moneyRange()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, amount);
+        QCOMPARE(Money::isAmount(value), amount);
+        QCOMPARE(Money::fromDoubleChecked(value).has_value(), amount);
+        bool threw = false;
+        try {
+            (void)Money::fromDouble(value);
+        } catch (const TMoneyOverflow &) {
+            threw = true;
+        }
+        QCOMPARE(threw, !amount);
+    }
+
+    void moneyArithmeticNeverWraps()
+    {
+        const Money big = Money::fromRaw(std::numeric_limits<int64_t>::max() - 5);
+        const Money least = Money::fromRaw(std::numeric_limits<int64_t>::min());
+        QVERIFY_THROWS_EXCEPTION(TMoneyOverflow, big + Money::fromRaw(6));
+        QVERIFY_THROWS_EXCEPTION(TMoneyOverflow, least - Money::fromRaw(1));
+        QVERIFY_THROWS_EXCEPTION(TMoneyOverflow, -least);
+        QVERIFY_THROWS_EXCEPTION(TMoneyOverflow,
+                                 Money::fromDollars(std::numeric_limits<int64_t>::max() / 1000));
+        QVERIFY_THROWS_EXCEPTION(TMoneyOverflow,
+                                 Money::fromCents(std::numeric_limits<int64_t>::min() / 10));
+        Money balance = big;
+        QVERIFY_THROWS_EXCEPTION(TMoneyOverflow, balance += Money::fromDollars(1));
+        QCOMPARE(balance, big); // a failed step leaves the value as it was
+        QVERIFY_THROWS_EXCEPTION(TMoneyOverflow, balance -= -Money::fromDollars(1));
+        QCOMPARE(big + Money::fromRaw(5), Money::fromRaw(std::numeric_limits<int64_t>::max()));
+        // the most negative value still shows (its size has no positive counterpart)
+        QCOMPARE(least.format(), QStringLiteral("-$922,337,203,685,477.58"));
+        QCOMPARE(least.toPlainString(), QStringLiteral("-922337203685477.58"));
+    }
+
+    // The data folder holds the books, the log and the backups: the folders made
+    // for it are the owner's only; a folder that exists keeps its mode.
+    void dataFolderIsPrivate()
+    {
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ExeGroup);
+        const QByteArray old = qgetenv("TALLIVO_DATA_DIR");
+        qputenv("TALLIVO_DATA_DIR", QFile::encodeName(dir.filePath("share/Tallivo_NORL")));
+        const QString folder = TlvPaths::ForceDataFolder();
+        qputenv("TALLIVO_DATA_DIR", old);
+        QCOMPARE(folder, dir.filePath("share/Tallivo_NORL/"));
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
+                           QFileDevice::ExeUser;
+        QCOMPARE(QFile::permissions(dir.filePath("share/Tallivo_NORL")), owner);
+        QCOMPARE(QFile::permissions(dir.filePath("share")), owner);
+        QVERIFY(QFile::permissions(dir.path()).testFlag(QFileDevice::ReadGroup));
     }
 
     void dates()

@@ -656,6 +656,12 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(QFile::exists(w.databaseFile()));
+        // the data folder and the books are the owner's only
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(w.dataFolder()) & others, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(w.databaseFile()) & others, QFileDevice::Permissions());
         QCOMPARE(w.scalarOnFile("select DATABASEREVISION from GLOBALCONTROL").toInt(), 1);
         QVERIFY(w.scalarOnFile("select count(*) from accounts").toInt() >= 26);
         // a second run leaves the existing file alone

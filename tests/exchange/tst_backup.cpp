@@ -340,6 +340,25 @@ private slots:
             QCOMPARE(*read, value);
     }
 
+    // The books of every committee: a new backup is the owner's only; one that is
+    // replaced keeps the mode it was given.
+    void newBackupIsPrivate()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        dm.cdsOrg()->Open();
+        w.ui.fileNames << m_path;
+        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(m_path) & others, QFileDevice::Permissions());
+        QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::ReadGroup);
+        w.ui.fileNames << m_path;
+        w.ui.answers << TMsgResult::Yes; // overwrite
+        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        QCOMPARE(QFile::permissions(m_path) & others, QFileDevice::ReadGroup);
+    }
+
     void emptyDatabase()
     {
         TTestWorld w;
@@ -504,6 +523,26 @@ private slots:
             << QStringLiteral(
                    "Error parsing data: Line: 2 Field: AMOUNT;'1,250.5' is not a valid number")
             << QString();
+        // amounts that are not money: refused, nothing stored (NaN would read back
+        // as the most negative amount and overflow every running balance)
+        const char *notMoney[] = {"nan",   "NaN",  "inf",   "-inf",  "Infinity",
+                                  "1e300", "1e14", "-1e14", "1e400", "922337203685477.6"};
+        for (const char *amount : notMoney)
+            QTest::newRow(qPrintable(QStringLiteral("amount %1").arg(QLatin1String(amount))))
+                << edited([amount](auto &l) { l[9].replace("1250.5", amount); })
+                << QStringLiteral("Error parsing data: Line: 2 Field: AMOUNT;'%1' is not a "
+                                  "valid number")
+                       .arg(QLatin1String(amount))
+                << QString();
+        QTest::newRow("largest amount")
+            << edited([](auto &l) {
+                   l[8].replace("-25.75", "-99999999999999");
+                   l[9].replace("1250.5", "99999999999999");
+               })
+            << QString()
+            << QStringLiteral("select iif(max(AMOUNT) = 99999999999999, 'ok', 'no') from TRANSACT");
+        QTest::newRow("VER too large for 64 bits")
+            << smallFile("99999999999999999999") << Invalid << QString();
         QTest::newRow("bad date")
             << edited([](auto &l) { l[8].replace("03/16/2012\t1", "02/30/2012\t1"); })
             << QStringLiteral(
@@ -571,7 +610,8 @@ private slots:
         QCOMPARE(dm.OptData().GetLastOrg(), FilerA); // reopened
         const QStringList refusedByHeader = {
             QStringLiteral("empty file"), QStringLiteral("garbage"),
-            QStringLiteral("header in lower case"), QStringLiteral("newer version")};
+            QStringLiteral("header in lower case"), QStringLiteral("newer version"),
+            QStringLiteral("VER too large for 64 bits")};
         if (refusedByHeader.contains(QLatin1String(QTest::currentDataTag())))
             QCOMPARE(dm.OptData().BackupFile, QStringLiteral("earlier.tqb"));
     }

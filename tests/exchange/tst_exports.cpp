@@ -7,11 +7,13 @@
 #include "FilterSortFormUnit.h"
 #include "StatusFormUnit.h"
 #include "TestDatabase.h"
+#include "TmpfsMount.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -433,6 +435,111 @@ private slots:
         QCOMPARE(world->ui.shown.size(), 1);
         QVERIFY(world->ui.lastText().startsWith(QStringLiteral("Cannot create file")));
         QVERIFY(!QFile::exists(file));
+    }
+
+    // An export that fails leaves the file it was to replace as it was, and no
+    // half-written file beside it: a full disk, a filter value too long for its
+    // column or an amount that is not one (both refused, naming the field, before
+    // the file is touched).
+    void failedExportKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        const QString prefix = QStringLiteral("Error writing combined data to export file! ");
+        QTest::newRow("full disk") << "full disk" << prefix;
+        QTest::newRow("City too long")
+            << "city"
+            << prefix + "The text of \"City\" is too long: 21 characters, at most 20 fit.";
+        QTest::newRow("Event too long")
+            << "event"
+            << prefix + "The text of \"Event\" is too long: 11 characters, at most 10 fit.";
+        QTest::newRow("Minimum nan")
+            << "min nan" << prefix + "Minimum \"nan\" is not a valid number.";
+        QTest::newRow("Maximum -inf")
+            << "max -inf" << prefix + "Maximum \"-inf\" is not a valid number.";
+        QTest::newRow("Minimum beyond the money range")
+            << "min 1e15" << prefix + "Minimum \"1e15\" is not a valid number.";
+    }
+    void failedExportKeepsTheOldFile()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        addName({1, 1, "ALPHA, AL", "PHOENIX"});
+        addTrans(1, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
+        const QString folder = out(QStringLiteral("exports"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        std::unique_ptr<TTmpfsMount> disk;
+        if (cause == QLatin1String("full disk")) {
+            disk = std::make_unique<TTmpfsMount>(folder, 64);
+            if (!disk->mounted())
+                QSKIP(qPrintable(disk->reason()));
+        }
+        const QString file = folder + QStringLiteral("/contributors.txt");
+        const QByteArray old("the export of last week\r\n");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        }
+        if (disk && !disk->fill())
+            QSKIP("the small disk could not be filled");
+        TlvExportData::TFilterCriteria c;
+        if (cause == QLatin1String("city"))
+            c.city = QString(21, QLatin1Char('P'));
+        else if (cause == QLatin1String("event"))
+            c.event = QStringLiteral("FUNDRAISER%");
+        else if (cause.startsWith(QLatin1String("min ")))
+            c.minimum = cause.mid(4);
+        else if (cause.startsWith(QLatin1String("max ")))
+            c.maximum = cause.mid(4);
+        int statusShown = 0;
+        world->ui.onMessage = [&statusShown](const TScriptedInteraction::Shown &) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<TStatusForm *>(w) && w->isVisible())
+                    ++statusShown;
+        };
+        QVERIFY(TlvExports::WriteFilteredExport(*dm, file, c).IsFailed());
+        world->ui.onMessage = nullptr;
+        QCOMPARE(world->ui.shown.size(), 1);
+        QVERIFY2(world->ui.lastText().startsWith(message), qPrintable(world->ui.lastText()));
+        if (!disk)
+            QCOMPARE(world->ui.lastText(), message);
+        QCOMPARE(readFile(file), old);
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("filler")); // the mount's own
+        QCOMPARE(left, QStringList{QStringLiteral("contributors.txt")});
+        if (!disk)
+            QCOMPARE(statusShown, 0); // refused before anything was opened
+    }
+
+    // The filter window tells a criterion it cannot use before a file is chosen.
+    void filterWindowRefusesBeforeTheDialog()
+    {
+        TFilterSortForm form(*dm);
+        form.CityEdit->setText(QString(21, QLatin1Char('P')));
+        const QString file = out(QStringLiteral("never.txt"));
+        world->ui.fileNames = {file};
+        form.ExportFiltered();
+        QCOMPARE(world->ui.texts(),
+                 QStringList{"The text of \"City\" is too long: 21 characters, at most 20 fit."});
+        QCOMPARE(world->ui.fileNames, QStringList{file}); // no dialog
+        QVERIFY(!QFile::exists(file));
+        world->ui.fileNames.clear();
+    }
+
+    // Contributors' names and addresses: a new export is the owner's only; one that
+    // is replaced keeps its mode.
+    void newExportIsPrivate()
+    {
+        const QString file = out(QStringLiteral("private.txt"));
+        QFile::remove(file);
+        QVERIFY(TlvExports::WriteNamesExport(*dm, file).IsDone());
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
+        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadGroup);
+        QVERIFY(TlvExports::WriteNamesExport(*dm, file).IsDone());
+        QCOMPARE(QFile::permissions(file) & others, QFileDevice::ReadGroup);
     }
 
     // The menu's export: the dialog's name, the question before creating a new

@@ -171,6 +171,11 @@ private slots:
         QCOMPARE(importer.LogLines(), expected);
         QCOMPARE(logFileLines(importer.LogFileName()), expected);
         QCOMPARE(importer.LogFileName(), world->dataFolder() + "log/Import.log");
+        // it names contributors: the owner's only
+        QCOMPARE(QFile::permissions(importer.LogFileName()) &
+                     (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                      QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
         QCOMPARE(message, QStringLiteral("Import Complete."));
         QCOMPARE(questions, QStringList{"DOE, JANE\r9 OLD RD\r\rSPRINGDALE, KV  12345\r already "
                                         "exists in names table.\r\rReplace with imported "
