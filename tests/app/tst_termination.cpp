@@ -9,6 +9,7 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
@@ -168,6 +169,26 @@ template <class F> bool eventually(F &&condition, int seconds = 60)
         QTest::qWait(100);
     }
     return true;
+}
+
+// Whether the process holds SIGTERM back or catches it, as the program does from
+// the first line of main on. Before that (the loader, the sanitizer's start) the
+// signal ends it outright with nothing opened yet, however slow the machine.
+bool takesSigterm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const quint64 bit = quint64(1) << (SIGTERM - 1);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (!line.startsWith("SigBlk:") && !line.startsWith("SigCgt:"))
+            continue;
+        bool ok = false;
+        const quint64 mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+        if (ok && (mask & bit))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -346,6 +367,9 @@ private slots:
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(binary(), {});
         QVERIFY(program.waitForStarted());
+        // the time counts from the program's first line, not from its loading
+        QVERIFY2(eventually([&] { return takesSigterm(program.processId()); }),
+                 "the program never reached its first line");
         QTest::qWait(afterMs);
         if (way == QLatin1String("SIGTERM")) {
             ::kill(pid_t(program.processId()), SIGTERM);
