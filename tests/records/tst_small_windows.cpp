@@ -3,6 +3,7 @@
 #include "DBLedger.h"
 #include "DataModule.h"
 #include "DbErrorBrowserFormUnit.h"
+#include "FakeServices.h"
 #include "LedgerTestUtil.h"
 #include "OptionsFormUnit.h"
 #include "RecordSet.h"
@@ -93,7 +94,9 @@ private slots:
         TTestWorld w;
         Tdm &dm = w.startDataModule();
         TOptData &opt = dm.OptData();
-        TOptData::InstalledPrinters = [printers] { return printers; };
+        TServicesScope services;
+        TFakePrinters machine(printers);
+        services.set(&TServices::printers, &machine);
         opt.Printer = printerBefore;
         opt.ShowStatusBar = true;
         opt.ShowBalancesInLedger = true;
@@ -122,7 +125,6 @@ private slots:
         form.FilingURL->setText(QStringLiteral("filing.example/typed"));
         form.PrinterList->setCurrentIndex(chosenIndex);
         form.CloseButton->click();
-        TOptData::InstalledPrinters = nullptr;
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QVERIFY(!opt.ShowStatusBar);
         QCOMPARE(statusBar.count(), 1);

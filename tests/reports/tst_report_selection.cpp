@@ -2,6 +2,7 @@
 // and refuses, the independent-expenditure page, "Year and Term", and the run
 // from the selection to the report handed to the output.
 #include "DBLedger.h"
+#include "FakeServices.h"
 #include "LedgerTestUtil.h"
 #include "ModalTestUtil.h"
 #include "PeriodReportOutput.h"
@@ -34,11 +35,7 @@ private slots:
         dm = &world->startDataModule();
         world->openCommittee(QStringLiteral("123-4567"), 4);
     }
-    void cleanupTestCase()
-    {
-        TlvReportHooks::SetPeriodReportOutput(nullptr);
-        world.reset();
-    }
+    void cleanupTestCase() { world.reset(); }
 
     void startsOneRowBeforeTodaysPeriod_data()
     {
@@ -255,8 +252,14 @@ private slots:
                                .amount = Money::fromDollars(75),
                                .date = QDateTime(QDate(2014, 2, 1), QTime(0, 0))});
         std::optional<TPeriodReport> handed;
-        TlvReportHooks::SetPeriodReportOutput(
-            [&handed](QWidget *, const TPeriodReport &report) { handed = report; });
+        Tdm *handedWith = nullptr;
+        TFakeReportOutput output;
+        output.output = [&](Tdm &with, QWidget *, const TPeriodReport &report) {
+            handedWith = &with;
+            handed = report;
+        };
+        TServicesScope services;
+        services.set(&TServices::reportOutput, &output);
 
         int startYear = 0;
         auto selection = WhenModal<TReportSelectionForm>([](TReportSelectionForm *form) {
@@ -273,6 +276,7 @@ private slots:
         QVERIFY(r.IsDone());
         QCOMPARE(startYear, 2014);
         QVERIFY(handed);
+        QCOMPARE(handedWith, dm); // with the module the run was given
         // Election year 2014, four-year term: the cycle of 2012.
         QCOMPARE(handed->CycleStart, QDate(2010, 11, 23));
         QCOMPARE(handed->ReportName, QStringLiteral("JUNE 30 REPORT"));
@@ -294,8 +298,10 @@ private slots:
     {
         world->exec(QStringLiteral("DROP TABLE OFFCODE"));
         bool handed = false;
-        TlvReportHooks::SetPeriodReportOutput(
-            [&handed](QWidget *, const TPeriodReport &) { handed = true; });
+        TFakeReportOutput output;
+        output.output = [&handed](Tdm &, QWidget *, const TPeriodReport &) { handed = true; };
+        TServicesScope services;
+        services.set(&TServices::reportOutput, &output);
         auto selection = WhenModal<TReportSelectionForm>([](TReportSelectionForm *form) {
             QVERIFY(form->cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2014, 2}));
             form->RunBtn->click();
@@ -308,7 +314,6 @@ private slots:
         QCOMPARE(world->ui.shown.size(), 1);
         QCOMPARE(world->ui.shown[0].kind, TMsgKind::Error);
         QVERIFY(world->ui.shown[0].text.contains(QStringLiteral("OFFCODE")));
-        TlvReportHooks::SetPeriodReportOutput(nullptr);
     }
 
     // An error reading a period list reaches the caller; the window is not made.
