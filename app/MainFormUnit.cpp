@@ -211,7 +211,7 @@ void TMainForm::About1Click()
 
 void TMainForm::CampaignLimits1Click()
 {
-    TCampaignLimitsForm form(*m_dm, this);
+    TCampaignLimitsForm form(m_dm->Limits(), this);
     form.exec();
 }
 
@@ -1071,7 +1071,7 @@ void TMainForm::ClearTriggers1Click()
 
 void TMainForm::OpenClosedPeriod1Click()
 {
-    TPeriodSelectionForm form(*m_dm, this);
+    TPeriodSelectionForm form(m_dm->Calendar(), this);
     if (form.exec() != QDialog::Accepted)
         return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -1138,7 +1138,7 @@ void TMainForm::OpenOrganizationMenuClick()
     SaveOpenWindows();
     CloseAllChildren();
     QString filerId;
-    if (!TOpenOrgForm::Execute(*m_dm, this, &filerId))
+    if (!TOpenOrgForm::Execute(m_dm->CommitteeStore(), this, &filerId))
         return; // the open committee stays, without its windows
     OpenCommittee(filerId);
     RestoreOpenWindows();
@@ -1159,7 +1159,7 @@ void TMainForm::DeleteOrganization1Click()
     SaveOpenWindows();
     CloseAllChildren();
     QString filerId;
-    if (TOpenOrgForm::Execute(*m_dm, this, &filerId) &&
+    if (TOpenOrgForm::Execute(m_dm->CommitteeStore(), this, &filerId) &&
         MessageDlg(QStringLiteral("Are you SURE you want to delete this committee.  THIS IS "
                                   "UNRECOVERABLE !!"),
                    TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)

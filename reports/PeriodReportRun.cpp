@@ -170,7 +170,7 @@ TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
     const TReportCommittee committee = OpenCommittee(dm);
     TReportChoice choice;
     {
-        TReportSelectionForm form(dm, committee.CommitteeTypeId, today, owner);
+        TReportSelectionForm form(dm.Calendar(), committee.CommitteeTypeId, today, owner);
         if (form.exec() != QDialog::Accepted)
             return TResult::refused();
         choice = form.Choice();

@@ -140,7 +140,7 @@ private slots:
         w.exec(QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = 1000, "
                               "LEGLIMIT = 500 where CYCLE = 2014 and CONTRIBUTIONTYPE = 1"));
         const int rows = w.scalar(QStringLiteral("select count(*) from LIMITS")).toInt();
-        TCampaignLimitsForm form(dm);
+        TCampaignLimitsForm form(dm.Limits());
         QCOMPARE(form.windowTitle(), QStringLiteral("Campaign Limits"));
         QCOMPARE(form.cdsLimits->RecordCount(), rows);
         QVERIFY(rows > 0);
@@ -165,7 +165,7 @@ private slots:
     {
         TTestWorld w;
         Tdm &dm = w.startDataModule();
-        TCampaignLimitsForm form(dm);
+        TCampaignLimitsForm form(dm.Limits());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.cdsLimits->Locate(

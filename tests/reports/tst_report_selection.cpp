@@ -53,7 +53,7 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(int, cycle);
         QFETCH(int, period);
-        TReportSelectionForm form(*dm, 4, today);
+        TReportSelectionForm form(dm->Calendar(), 4, today);
         QCOMPARE(form.windowTitle(), QStringLiteral("Report Selection"));
         QCOMPARE(form.OrgTypePageControl->currentWidget(), form.OtherOrgPage);
         QCOMPARE(form.PageControl->currentWidget(), form.PreDefinedPage);
@@ -70,7 +70,7 @@ private slots:
 
     void listsTheCalendarInFilingOrder()
     {
-        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1));
         TRecordSet *set = form.cdsPeriod;
         for (int i = 1; i < set->RecordCount(); ++i)
             QVERIFY(set->Value(i - 1, "BEGINFILINGDATE").toDateTime() <=
@@ -90,7 +90,7 @@ private slots:
     // period names and the filing dates show whole at the list's font
     void periodListShowsWhole()
     {
-        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.cdsPeriod->Locate(QStringLiteral("PERIODNAME"),
@@ -100,7 +100,7 @@ private slots:
 
     void customPageTakesTheRowsDates()
     {
-        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1));
         QVERIFY(form.cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2014, 2}));
         form.CycleStart->setDate(QDate(2011, 1, 1));
         form.rbCustomReport->click();
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(failure ? failure->Message : QString(), message);
 
         // The window: the message, the focus, and it stays open.
-        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.rbCustomReport->click();
@@ -185,7 +185,7 @@ private slots:
 
     void independentExpenditureFilerSeesItsPage()
     {
-        TReportSelectionForm form(*dm, 14, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 14, QDate(2014, 3, 1));
         QCOMPARE(form.OrgTypePageControl->currentWidget(), form.CorpOrgPage);
         QVERIFY(!form.cdsPeriod->Active());
         QVERIFY(form.FilingBtn->isHidden());
@@ -197,7 +197,7 @@ private slots:
 
     void doubleClickClosesWithOk()
     {
-        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QRect slot = form.Ledger->Core().DataCellRect(
@@ -320,9 +320,9 @@ private slots:
     void periodListErrorsReachTheCaller()
     {
         world->exec(QStringLiteral("DROP TABLE PERIODS"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, TPeriodSelectionForm form(*dm));
+        QVERIFY_THROWS_EXCEPTION(std::exception, TPeriodSelectionForm form(dm->Calendar()));
         QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1)));
+                                 TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1)));
     }
 };
 
