@@ -1,4 +1,5 @@
 #include "MainFormUnit.h"
+#include "AppServices.h"
 
 #include "NameEntryFormUnit.h"
 
@@ -31,6 +32,7 @@
 #include "StatusFormUnit.h"
 #include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
+#include "UpdateCheck.h"
 #include "UserInteraction.h"
 
 #include <QCloseEvent>
@@ -141,12 +143,6 @@ void processPending()
 }
 } // namespace
 
-std::function<int()> TMainForm::UpdatesAvailableHook;
-std::function<void()> TMainForm::RunUpdaterHook;
-std::function<bool(const QUrl &)> TMainForm::UrlOpener = [](const QUrl &url) {
-    return QDesktopServices::openUrl(url);
-};
-
 // ---- construction ---------------------------------------------------------------------
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
@@ -183,7 +179,6 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
             [this] { guarded([this] { SplashTimerTimer(); }); });
 
     BuildMenus();
-    InstallUpdateHooks();
     FormCreate();
 }
 
@@ -216,7 +211,7 @@ void TMainForm::About1Click()
 
 void TMainForm::CampaignLimits1Click()
 {
-    TCampaignLimitsForm form(*m_dm, this);
+    TCampaignLimitsForm form(m_dm->Limits(), this);
     form.exec();
 }
 
@@ -235,6 +230,7 @@ TMainForm::~TMainForm()
             delete sub;
     }
     delete m_splash;
+    m_updateCheck.reset();
     m_dm.reset();
     if (MainForm == this)
         MainForm = nullptr;
@@ -245,6 +241,10 @@ void TMainForm::FormCreate()
     // The data module first; its fatal failures end the program here.
     m_dm = std::make_unique<Tdm>();
     g_dm = m_dm.get();
+    m_updateCheck = std::make_unique<TUpdateCheck>([this](const QString &line) {
+        if (m_dm)
+            m_dm->WriteLog(line);
+    });
     // a start the database engine keeps waiting says so until the engine answers
     m_dm->SetEngineWaitHook([engineWait = std::shared_ptr<TStatusForm>()](bool waiting) mutable {
         if (!waiting) {
@@ -280,8 +280,7 @@ void TMainForm::FormCreate()
     // the windows the data module opens when an entry names someone not yet listed
     TNameWindows::Install(*m_dm);
     // the backup file, the restore and the limit check-up
-    TBackupUnit::Install(*m_dm);
-    TCheckupForm::Install(*m_dm);
+    m_services = std::make_unique<TWindowServices>();
     m_dm->SetCommitteeSwitch({[this] { CloseCommittee(); },
                               [this](const QString &filerId) { return OpenCommittee(filerId); }});
 
@@ -846,9 +845,30 @@ void TMainForm::ChangeFilerid1Click()
 
 // ---- updates ----------------------------------------------------------------------------
 
+IUpdates &TMainForm::Updates()
+{
+    IUpdates *installed = TlvServices::Get().updates;
+    return installed ? *installed : m_ownUpdates;
+}
+
+int TMainForm::TOwnUpdates::UpdatesAvailable()
+{
+    return m_form.m_updateCheck ? m_form.m_updateCheck->UpdatesAvailable() : -1;
+}
+
+void TMainForm::TOwnUpdates::RunUpdater()
+{
+    m_form.HandOverToUpdater();
+}
+
+bool TMainForm::UpdateCheckRunning() const
+{
+    return m_updateCheck && m_updateCheck->CheckRunning();
+}
+
 int TMainForm::CheckForUpdates()
 {
-    const int r = UpdatesAvailableHook ? UpdatesAvailableHook() : -1;
+    const int r = Updates().UpdatesAvailable();
     OfferUpdates(r);
     return r;
 }
@@ -858,47 +878,28 @@ void TMainForm::OfferUpdates(int checkResult)
     if (checkResult == 1 &&
         MessageDlg(QStringLiteral("There are updates available for the software.\r"
                                   "Would you like to update the software now?"),
-                   TMsgKind::Information, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes &&
-        RunUpdaterHook)
-        RunUpdaterHook();
+                   TMsgKind::Information, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
+        Updates().RunUpdater();
 }
-
-namespace {
-int dataModuleUpdatesAvailable()
-{
-    return g_dm ? g_dm->UpdatesAvailable() : -1;
-}
-} // namespace
 
 void TMainForm::StartupUpdateCheck()
 {
-    // a check put in place of the data module's (by a test) runs as it is
-    const auto *own = UpdatesAvailableHook.target<int (*)()>();
-    if (!own || *own != &dataModuleUpdatesAvailable || !m_dm) {
+    // an updates service put in place of the window's own (by a test) runs as it is
+    if (TlvServices::Get().updates || !m_updateCheck) {
         CheckForUpdates();
         return;
     }
     QPointer<TMainForm> self(this);
-    m_dm->StartUpdateCheck([self](int result) {
+    m_updateCheck->StartCheck([self](int result) {
         if (self && !self->m_closed)
             guarded([&self, result] { self->OfferUpdates(result); });
     });
 }
 
-void TMainForm::InstallUpdateHooks()
-{
-    if (!UpdatesAvailableHook)
-        UpdatesAvailableHook = &dataModuleUpdatesAvailable;
-    if (!RunUpdaterHook)
-        RunUpdaterHook = [] {
-            if (MainForm)
-                MainForm->HandOverToUpdater();
-        };
-}
-
 void TMainForm::HandOverToUpdater()
 {
-    if (!m_dm || !m_dm->RunUpdater([this] { return BackupData(); }))
+    if (!m_dm || !TUpdateCheck::RunUpdater([this] { return BackupData(); },
+                                           m_dm->OptData().LastUpdateCheckDate))
         return;
     m_dm->SetClosingForUpdate(true);
     close();
@@ -914,8 +915,8 @@ void TMainForm::CheckforUpdate1Click()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (m_dm) // the start's update check, if it still runs, ends with the window
-        m_dm->CancelUpdateCheck();
+    if (m_updateCheck) // the start's update check, if it still runs, ends with the window
+        m_updateCheck->CancelCheck();
     const bool first = !m_closed;
     if (!m_closed && m_dm && !m_startFailed) {
         m_closed = true;
@@ -1070,7 +1071,7 @@ void TMainForm::ClearTriggers1Click()
 
 void TMainForm::OpenClosedPeriod1Click()
 {
-    TPeriodSelectionForm form(*m_dm, this);
+    TPeriodSelectionForm form(m_dm->Calendar(), this);
     if (form.exec() != QDialog::Accepted)
         return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -1082,7 +1083,8 @@ void TMainForm::OpenClosedPeriod1Click()
 void TMainForm::ReportforFiling1Click()
 {
     // Updates first: after an accepted update the report is run again later.
-    if (!CheckUpdatesBeforeReport(UpdatesAvailableHook, RunUpdaterHook))
+    if (!CheckUpdatesBeforeReport([this] { return Updates().UpdatesAvailable(); },
+                                  [this] { Updates().RunUpdater(); }))
         return;
     // The computed report goes to the output the printing installs.
     TlvPeriodReport::RunPeriodReport(*m_dm, this, m_today ? m_today() : QDate::currentDate());
@@ -1136,7 +1138,7 @@ void TMainForm::OpenOrganizationMenuClick()
     SaveOpenWindows();
     CloseAllChildren();
     QString filerId;
-    if (!TOpenOrgForm::Execute(*m_dm, this, &filerId))
+    if (!TOpenOrgForm::Execute(m_dm->CommitteeStore(), this, &filerId))
         return; // the open committee stays, without its windows
     OpenCommittee(filerId);
     RestoreOpenWindows();
@@ -1157,7 +1159,7 @@ void TMainForm::DeleteOrganization1Click()
     SaveOpenWindows();
     CloseAllChildren();
     QString filerId;
-    if (TOpenOrgForm::Execute(*m_dm, this, &filerId) &&
+    if (TOpenOrgForm::Execute(m_dm->CommitteeStore(), this, &filerId) &&
         MessageDlg(QStringLiteral("Are you SURE you want to delete this committee.  THIS IS "
                                   "UNRECOVERABLE !!"),
                    TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
@@ -1288,7 +1290,9 @@ bool TMainForm::OpenUrl(const QString &address)
         m_dm->WriteLog(QStringLiteral("Address not opened: ") + address);
         return false;
     }
-    return UrlOpener(url);
+    if (IUrlOpener *opener = TlvServices::Get().urls)
+        return opener->OpenUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 void TMainForm::WebSiteLinkClick()

@@ -1,12 +1,16 @@
 #pragma once
 #include "Result.h"
 #include "RunningLock.h"
+#include "Services.h"
 
 #include <QDate>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
 #include <memory>
+
+class TUpdateCheck;
+class TWindowServices;
 
 class QAction;
 class QLabel;
@@ -164,15 +168,14 @@ public:
     // Done when a backup file was written; the routine has told the user otherwise.
     TResult BackupData();
 
-    // ---- hooks for the update engine ------------------------------------------------------
-    // The update check and the hand-over; the main window fills the empty ones with
-    // the data module's (tests may put their own in place first).
-    static std::function<int()> UpdatesAvailableHook; // 1 updates, 0 none, -1 failed
-    static std::function<void()> RunUpdaterHook;      // backup offer and hand-over
+    // ---- updates --------------------------------------------------------------------------
+    // The update check and the hand-over: the updates service when one is installed
+    // (a test's), else the window's own.
+    IUpdates &Updates();
+    // The start's update check (the window's own, run beside the window) still runs.
+    bool UpdateCheckRunning() const;
     // Offers a backup and starts the updater; a started updater closes this window.
     void HandOverToUpdater();
-    // Hands an address to the desktop (tests put a recorder in its place).
-    static std::function<bool(const QUrl &)> UrlOpener;
 
 signals:
     // The main window has closed (once): the program ends, whatever other window
@@ -193,7 +196,6 @@ private slots:
 private:
     std::function<QDate()> m_today;
     void FormCreate();
-    static void InstallUpdateHooks();
     // Offers the updater when the check found updates.
     void OfferUpdates(int checkResult);
     bool FormCloseQuery();
@@ -212,6 +214,21 @@ private:
     void ClearCommitteeData(bool withNames);
 
     std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<TWindowServices> m_services; // the backup and check-up
+
+    // The window's own update check and hand-over.
+    class TOwnUpdates : public IUpdates
+    {
+    public:
+        explicit TOwnUpdates(TMainForm &form) : m_form(form) {}
+        int UpdatesAvailable() override;
+        void RunUpdater() override;
+
+    private:
+        TMainForm &m_form;
+    };
+    TOwnUpdates m_ownUpdates{*this};
+    std::unique_ptr<TUpdateCheck> m_updateCheck;
     int m_menuTransType = -1; // the type of the typed transaction item being run
     TRunningLock m_runningLock;
     QMdiArea *m_mdi = nullptr;

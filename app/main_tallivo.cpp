@@ -1,13 +1,7 @@
-#include "DataModule.h"
-#include "ElectronicFilingFormUnit.h"
+#include "AppServices.h"
 #include "EngineExit.h"
-#include "ExchangeInstall.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
-#include "OptData.h"
-#include "PeriodReportOutput.h"
-#include "PrintHooks.h"
-#include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
 #include "TerminationSignals.h"
 #include "UpdateSignature.h"
@@ -18,7 +12,6 @@
 #include "TestDriver.h"
 #endif
 
-#include <QPrinterInfo>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -35,21 +28,9 @@ int main(int argc, char **argv)
     TIniFile::SetSaveFailureHandler(ReportSettingsSaveFailure);
     // The key update components must be signed with (none: every update is refused).
     TWebUpdater::DefaultPublicKey = TlvSignature::PublicKeyFromBase64(TALLIVO_UPDATE_PUBLIC_KEY);
-    TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
-    // A computed period report goes to the report setup, preview, printer or PDF.
-    TlvReportHooks::SetPeriodReportOutput([](QWidget *owner, const TPeriodReport &report) {
-        if (g_dm)
-            PrintComputedReport(*g_dm, owner, report);
-    });
-    // The list and register windows print their listings through the reports.
-    TlvPrintHooks::SetPrintListing(
-        [](QWidget *window, TListingKind kind, const QString &title, TRecordSet *rows) {
-            return g_dm && PrintWindowListing(*g_dm, window, kind, title, rows);
-        });
-
-    // The exports, imports and filing windows of the exchange library.
-    TlvExchange::Install();
-    TlvFilingWindows::Install([]() -> Tdm * { return g_dm; });
+    // the printers, the exports, the printing and the filing windows the lower
+    // libraries reach
+    TAppServices services;
 
     // A request to end that comes during the start-up waits for the event loop;
     // when the process does not end by itself, the engine is detached and it ends.
@@ -74,7 +55,6 @@ int main(int argc, char **argv)
         }
     }
     TlvEngine::EndGuard();
-    TlvReportHooks::SetPeriodReportOutput(nullptr);
     TIniFile::SetSaveFailureHandler(nullptr);
     SetUserInteraction(nullptr);
     return rc;

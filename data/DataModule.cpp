@@ -10,7 +10,6 @@
 #include "RevisionSteps.h"
 #include "RunningLock.h"
 #include "UserInteraction.h"
-#include "WebUpdaterUnit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,7 +76,6 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 
 Tdm::~Tdm()
 {
-    m_updateCheck.reset();
     DataModuleDestroy();
     TDbTransaction::SetFailureLog({});
     if (g_dm == this)
@@ -632,27 +630,6 @@ void Tdm::FlushOpenWindowsRefresh()
 }
 
 // ---- backup, restore and the limit check-up ---------------------------------------------
-
-TResult Tdm::BackupData()
-{
-    if (!m_backupHook) {
-        WriteLog(QStringLiteral("Backup requested: not available."));
-        return TResult::refused(QStringLiteral("Backup is not available."));
-    }
-    return m_backupHook();
-}
-
-void Tdm::RestoreData()
-{
-    if (m_restoreHook)
-        m_restoreHook();
-}
-
-void Tdm::ShowCheckup(bool autoClose)
-{
-    if (m_checkupHook)
-        m_checkupHook(autoClose);
-}
 
 void Tdm::CloseCommittee()
 {

@@ -30,8 +30,6 @@ void ApplyTransactionChanges(TRecordSet &set, const TDataChanges &changes);
 // The data module: the one database connection, the options, the log, the
 // folders and the routines every window works through. One instance, `g_dm`,
 // lives as long as the main window.
-class TWebUpdater;
-
 class Tdm : public QObject
 {
     Q_OBJECT
@@ -274,7 +272,7 @@ public:
         return m_store->SaveOrgRow(fields, inserting);
     }
 
-    // exports and the $5 import (bodies installed from the exchange library, ExchangeHooks.h)
+    // exports and the $5 import (the exchange service; nothing without one)
     void ExportNames();
     void ExportContributors();
     void Export5Contributions();
@@ -297,17 +295,8 @@ public:
     void PlayConfirmSound();
 
     // ---- backup, restore and the limit check-up ------------------------------------------
-    // Their bodies (the file, the windows) live in the layers above and are installed
-    // at start. Without them the backup is Refused and the others do nothing.
-    using TBackupHook = std::function<TResult()>;
-    using TRestoreHook = std::function<void()>;
-    using TCheckupHook = std::function<void(bool autoClose)>;
-    void SetBackupHooks(TBackupHook backup, TRestoreHook restore)
-    {
-        m_backupHook = std::move(backup);
-        m_restoreHook = std::move(restore);
-    }
-    void SetCheckupHook(TCheckupHook hook) { m_checkupHook = std::move(hook); }
+    // Their bodies (the file, the windows) are the backup and check-up services.
+    // Without them the backup is Refused and the others do nothing.
     // The interactive backup: Done (written), Failed (reported) or Refused (cancelled).
     TResult BackupData();
     // The interactive restore (after the caller's question).
@@ -344,22 +333,6 @@ public:
     // The program closes to let the updater run: no exit questions.
     bool ClosingForUpdate() const { return m_closingForUpdate; }
     void SetClosingForUpdate(bool value) { m_closingForUpdate = value; }
-
-    // ---- updates --------------------------------------------------------------------
-    // The update check: 1 newer components wait on the server, 0 none, -1 the check
-    // failed (its status lines are in the log).
-    int UpdatesAvailable();
-    // The same check run from the event loop, so that the windows stay live: done
-    // gets the result, unless CancelUpdateCheck ends the check first. One check
-    // at a time: while one runs, a second start is ignored.
-    void StartUpdateCheck(std::function<void(int result)> done);
-    void CancelUpdateCheck();
-    bool UpdateCheckRunning() const;
-    // Offers a backup (the backup command given), records the time of the check and
-    // starts the updater; true when it started (the caller then closes the program).
-    bool RunUpdater(const std::function<TResult()> &backup);
-    // The updater program: "TallivoUpdate" beside the running program unless set.
-    static QString UpdaterPath;
 
 signals:
     // Every routine that writes a transaction or a name ends with this, at once.
@@ -398,11 +371,7 @@ private:
     std::unique_ptr<TLimits> m_limits;
     std::unique_ptr<TPosting> m_posting;
     std::unique_ptr<TCommitteeStore> m_store;
-    TBackupHook m_backupHook;
-    TRestoreHook m_restoreHook;
-    TCheckupHook m_checkupHook;
     TCommitteeSwitch m_committeeSwitch;
-    std::unique_ptr<TWebUpdater> m_updateCheck;
     TDataChanges m_pendingChanges;
     bool m_refreshQueued = false;
 };
@@ -410,7 +379,3 @@ private:
 // The one data module of the program, set by the program's start (null before it
 // exists and after it is freed). Windows are given the module instead of reading this.
 extern Tdm *g_dm;
-
-// Starts a program detached from this one (no shell); true when it started. A
-// failure shows "Could not run " + path + the system's reason, titled "Error".
-bool RunProgram(const QString &path);

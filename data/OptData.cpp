@@ -1,4 +1,5 @@
 #include "OptData.h"
+#include "Services.h"
 
 #include "DataModule.h"
 #include "DateUtil.h"
@@ -18,8 +19,6 @@
 #ifndef TALLIVO_OLD_FILING_HOST
 #define TALLIVO_OLD_FILING_HOST "filing.kv-elections.example"
 #endif
-
-std::function<QStringList()> TOptData::InstalledPrinters;
 
 namespace {
 const QString General = QStringLiteral("General");
@@ -160,7 +159,7 @@ void TOptData::Load()
     // the report printer, kept only while it is installed
     if (has("Printer")) {
         const QString name = ini.ReadString(General, QStringLiteral("Printer"), QString());
-        const QStringList installed = InstalledPrinters ? InstalledPrinters() : QStringList();
+        const QStringList installed = TlvServices::InstalledPrinters();
         if (!name.isEmpty() && installed.contains(name, Qt::CaseSensitive))
             Printer = name;
     }
@@ -196,7 +195,7 @@ void TOptData::Save()
     ini.WriteString(General, QStringLiteral("ExportFile"), ExportFile);
     ini.WriteString(General, QStringLiteral("BackupFile"), BackupFile);
     ini.WriteString(General, QStringLiteral("FilingURL"), FilingURL);
-    const QStringList installed = InstalledPrinters ? InstalledPrinters() : QStringList();
+    const QStringList installed = TlvServices::InstalledPrinters();
     if (installed.isEmpty() || Printer.isEmpty())
         ini.DeleteKey(General, QStringLiteral("Printer"));
     else

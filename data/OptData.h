@@ -65,9 +65,6 @@ public:
     // The printer chosen for the program; empty when none is selected.
     QString Printer;
 
-    // The printers of the machine (the program installs a lookup; none in tests).
-    static std::function<QStringList()> InstalledPrinters;
-
     // "http://" in front of an address without a scheme; "https://" addresses kept.
     static QString WithScheme(const QString &address);
 

@@ -1,4 +1,5 @@
 #include "BackupUnit.h"
+#include "Services.h"
 
 #include "DataModule.h"
 #include "DbError.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <memory>
 
-std::function<QDateTime()> TBackupUnit::Clock = [] { return QDateTime::currentDateTime(); };
 std::function<void(const char *, int)> TBackupUnit::RestoreStageHook;
 
 namespace {
@@ -390,12 +390,6 @@ QString reasonOf(const std::exception &e)
 
 TBackupUnit::TBackupUnit(Tdm &dm) : m_dm(dm) {}
 
-void TBackupUnit::Install(Tdm &dm)
-{
-    dm.SetBackupHooks([&dm] { return TBackupUnit(dm).BackupData(); },
-                      [&dm] { TBackupUnit(dm).RestoreData(); });
-}
-
 // ---- the format ---------------------------------------------------------------------------
 
 QByteArray TBackupUnit::EncodeValue(const QVariant &value, TBackupColumn::TKind kind)
@@ -621,7 +615,7 @@ void TBackupUnit::WriteBackupFile(const QString &fileName)
     TBackupStore::TSnapshot snapshot(m_dm.tlvdb());
     QByteArray header("!HDR\tPROD\tVER\tNAME\tDATE\r\nHDR\tTALLIVO\t");
     header += QByteArray::number(GetVersionNumber()) + "\tDATA BACKUP\t" +
-              Clock().toString(QStringLiteral("yyyyMMddHH:mm:ss")).toLatin1() + "\r\n";
+              TlvServices::Now().toString(QStringLiteral("yyyyMMddHH:mm:ss")).toLatin1() + "\r\n";
     if (file.write(header) != header.size())
         throw std::runtime_error(file.errorString().toStdString());
     for (const TSectionText &section : SectionTexts) {

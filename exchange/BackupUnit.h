@@ -1,6 +1,7 @@
 #pragma once
 #include "BackupStore.h"
 #include "Result.h"
+#include "Services.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -66,9 +67,6 @@ public:
     // was rolled back, Done when the books are those of the file.
     TResult ReadBackupFile(const QString &fileName);
 
-    // Installs the backup and the restore as the data module's.
-    static void Install(Tdm &dm);
-
     // ---- the format ---------------------------------------------------------------------
     // The text of one value as the file holds it (TAB, CR and LF become blanks).
     static QByteArray EncodeValue(const QVariant &value, TBackupColumn::TKind kind);
@@ -78,8 +76,6 @@ public:
     // 14:05"); nullopt when the text is not one.
     static std::optional<QDateTime> ParseTimestamp(const QString &text);
 
-    // The time written in line 2 (tests set it).
-    static std::function<QDateTime()> Clock;
     // Called at points of the reload (stage "DeleteAll" after emptying, "row" after
     // each stored row with its number, "commit" just before the commit): tests stop
     // a restore there.
@@ -90,4 +86,12 @@ private:
                           TBackupStore::TSnapshot &snapshot);
 
     Tdm &m_dm;
+};
+
+// The backup and the restore of the data module, as the program installs them.
+class TBackupService : public IBackups
+{
+public:
+    TResult BackupData(Tdm &dm) override { return TBackupUnit(dm).BackupData(); }
+    void RestoreData(Tdm &dm) override { TBackupUnit(dm).RestoreData(); }
 };

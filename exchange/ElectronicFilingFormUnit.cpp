@@ -396,25 +396,20 @@ bool TElectronicFilingForm::TransmitFiling(const QString &zipFileName)
     return result;
 }
 
-namespace TlvFilingWindows {
-void Install(Tdm *(*module)())
+bool TFilingWindows::AskCredentials(QWidget *owner, QString &userName, QString &password)
 {
-    TlvFilingHooks::SetCredentials([](QWidget *owner, QString &userName, QString &password) {
-        TFilingCredentialsForm form(owner);
-        if (form.exec() != QDialog::Accepted)
-            return false;
-        userName = form.UserNameEdit->text();
-        password = form.PasswordEdit->text();
-        return true;
-    });
-    TlvFilingHooks::SetFileReport(
-        [module](QWidget *owner, const TFilingRequest &request, const TRenderPdf &renderPdf) {
-            Tdm *dm = module();
-            if (!dm)
-                return;
-            TElectronicFilingForm form(*dm, renderPdf, owner);
-            form.SetFilingParams(request);
-            form.exec();
-        });
+    TFilingCredentialsForm form(owner);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    userName = form.UserNameEdit->text();
+    password = form.PasswordEdit->text();
+    return true;
 }
-} // namespace TlvFilingWindows
+
+void TFilingWindows::FileReport(Tdm &dm, QWidget *owner, const TFilingRequest &request,
+                                const TRenderPdf &renderPdf)
+{
+    TElectronicFilingForm form(dm, renderPdf, owner);
+    form.SetFilingParams(request);
+    form.exec();
+}

@@ -64,8 +64,12 @@ private:
     qint64 m_replyLimit = kReplyLimit;
 };
 
-// Installs the credentials dialog and the filing window as the report run's
-// filing hooks.
-namespace TlvFilingWindows {
-void Install(Tdm *(*module)());
-}
+// The credentials dialog and the filing window, as the program installs them
+// (the filing service of the report run).
+class TFilingWindows : public IFiling
+{
+public:
+    bool AskCredentials(QWidget *owner, QString &userName, QString &password) override;
+    void FileReport(Tdm &dm, QWidget *owner, const TFilingRequest &request,
+                    const TRenderPdf &renderPdf) override;
+};

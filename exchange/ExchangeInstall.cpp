@@ -1,19 +1,24 @@
 #include "ExchangeInstall.h"
 
 #include "CCECImportFormUnit.h"
-#include "ExchangeHooks.h"
 #include "Exports.h"
 
-namespace TlvExchange {
-void Install()
+void TExchangeRoutines::ExportNames(Tdm &dm)
 {
-    TlvExchangeHooks::THooks hooks;
-    hooks.exportNames = &TlvExports::ExportNames;
-    hooks.exportContributors = &TlvExports::ExportContributors;
-    hooks.export5Contributions = &TlvExports::Export5Contributions;
-    hooks.import5Contributions = [](Tdm &dm, const QString &fileName) {
-        TlvCCECImport::Import5Contributions(dm, fileName);
-    };
-    TlvExchangeHooks::Set(std::move(hooks));
+    TlvExports::ExportNames(dm);
 }
-} // namespace TlvExchange
+
+void TExchangeRoutines::ExportContributors(Tdm &dm)
+{
+    TlvExports::ExportContributors(dm);
+}
+
+void TExchangeRoutines::Export5Contributions(Tdm &dm)
+{
+    TlvExports::Export5Contributions(dm);
+}
+
+void TExchangeRoutines::Import5Contributions(Tdm &dm, const QString &fileName)
+{
+    TlvCCECImport::Import5Contributions(dm, fileName);
+}

@@ -1,8 +1,13 @@
 #pragma once
+#include "Services.h"
 
-// Installs the exchange library's routines where the layers below reach them:
-// the data module's exports and $5 import, and the filing windows of the report
-// run. The program calls it once at start.
-namespace TlvExchange {
-void Install();
-} // namespace TlvExchange
+// The exchange library's routines the data module calls by name: the exports and
+// the $5 import. The program installs one as the exchange service at start.
+class TExchangeRoutines : public IExchange
+{
+public:
+    void ExportNames(Tdm &dm) override;
+    void ExportContributors(Tdm &dm) override;
+    void Export5Contributions(Tdm &dm) override;
+    void Import5Contributions(Tdm &dm, const QString &fileName) override;
+};

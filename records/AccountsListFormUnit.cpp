@@ -204,8 +204,9 @@ void TAccountsListForm::btnOpenClick()
 
 void TAccountsListForm::btnPrintClick()
 {
-    if (const TPrintListingHook &print = TlvPrintHooks::PrintListing())
-        print(this, TListingKind::AccountsList, windowTitle(), m_list.Accounts());
+    if (IListingPrinter *print = TlvPrintHooks::ListingPrinter())
+        print->PrintListing(m_dm, this, TListingKind::AccountsList, windowTitle(),
+                            m_list.Accounts());
 }
 
 void TAccountsListForm::showEvent(QShowEvent *event)

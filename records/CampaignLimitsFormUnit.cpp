@@ -1,7 +1,6 @@
 #include "CampaignLimitsFormUnit.h"
 
 #include "DBLedger.h"
-#include "DataModule.h"
 #include "Limits.h"
 #include "Money.h"
 #include "RecordSet.h"
@@ -35,12 +34,12 @@ const TCell Cells[] = {
 };
 } // namespace
 
-TCampaignLimitsForm::TCampaignLimitsForm(Tdm &dm, QWidget *owner) : QDialog(owner)
+TCampaignLimitsForm::TCampaignLimitsForm(TLimits &limits, QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("CampaignLimitsForm"));
     setWindowTitle(QStringLiteral("Campaign Limits"));
     cdsLimits = new TRecordSet(this);
-    cdsLimits->SetConnection(dm.tlvdb());
+    cdsLimits->SetConnection(limits.tlvdb());
     cdsLimits->SetSQL(TLimits::ListSql());
     // the money columns as "$,0.00"
     for (const char *field : {"LOCALLIMIT", "LEGLIMIT", "STATEWIDELIMIT"}) {

@@ -4,14 +4,14 @@
 class QPushButton;
 class TDBLedger;
 class TRecordSet;
-class Tdm;
+class TLimits;
 
 // The contribution limits of every cycle, read only: two lines per limit.
 class TCampaignLimitsForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TCampaignLimitsForm(Tdm &dm, QWidget *owner = nullptr);
+    explicit TCampaignLimitsForm(TLimits &limits, QWidget *owner = nullptr);
     ~TCampaignLimitsForm() override;
 
     TDBLedger *Ledger = nullptr;

@@ -160,8 +160,3 @@ void TCheckupForm::ShowCheckup(Tdm &dm, bool autoClose)
     form.Quiet = autoClose;
     form.exec();
 }
-
-void TCheckupForm::Install(Tdm &dm)
-{
-    dm.SetCheckupHook([&dm](bool autoClose) { ShowCheckup(dm, autoClose); });
-}

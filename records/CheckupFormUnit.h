@@ -1,4 +1,6 @@
 #pragma once
+#include "Services.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
@@ -29,9 +31,8 @@ public:
     void Timer1Timer();
     void PrintButtonClick();
 
-    // The check-up of the data module (installed at start).
+    // The check-up window, modal over the active window.
     static void ShowCheckup(Tdm &dm, bool autoClose);
-    static void Install(Tdm &dm);
 
     QTextEdit *Memo1 = nullptr;
     QLabel *StatusLabel = nullptr;
@@ -53,4 +54,11 @@ private:
     QElapsedTimer m_sincePaint;
     QString m_status;
     bool m_linesToShow = false; // lines added since the log was last scrolled to its end
+};
+
+// The check-up of the data module, as the program installs it.
+class TCheckupService : public ICheckup
+{
+public:
+    void ShowCheckup(Tdm &dm, bool autoClose) override { TCheckupForm::ShowCheckup(dm, autoClose); }
 };

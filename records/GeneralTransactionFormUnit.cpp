@@ -310,15 +310,6 @@ void TGeneralTransactionForm::CancelButtonClick()
     reject();
 }
 
-int EditGeneralTransaction(QWidget *owner, int transId, int left, int top)
-{
-    if (!g_dm) {
-        MessageDlg(QStringLiteral("No committee is open."), TMsgKind::Information, TMsgButton::Ok);
-        return QDialog::Rejected;
-    }
-    return EditGeneralTransaction(*g_dm, owner, transId, left, top);
-}
-
 int EditGeneralTransaction(Tdm &dm, QWidget *owner, int transId, int left, int top)
 {
     auto form = std::make_unique<TGeneralTransactionForm>(dm, owner);

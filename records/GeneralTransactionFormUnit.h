@@ -88,5 +88,4 @@ private:
 
 // Edits the row TransID of the open committee in the general transaction window at
 // (left, top); the open windows are refreshed after an OK. Returns the dialog's result.
-int EditGeneralTransaction(QWidget *owner, int transId, int left, int top);
 int EditGeneralTransaction(Tdm &dm, QWidget *owner, int transId, int left, int top);

@@ -550,15 +550,6 @@ TMTypeTransactionForm *TMTypeTransactionForm::OpenWindow(quint8 transType)
     return transType < TransTypeCount ? windowSlots()[transType].data() : nullptr;
 }
 
-int TMTypeTransactionForm::Execute(QWidget *owner, const TTransactionRequest &request)
-{
-    if (!g_dm) {
-        MessageDlg(QStringLiteral("No committee is open."), TMsgKind::Information, TMsgButton::Ok);
-        return QDialog::Rejected;
-    }
-    return Execute(*g_dm, owner, request);
-}
-
 int TMTypeTransactionForm::Execute(Tdm &dm, QWidget *owner, const TTransactionRequest &request)
 {
     if (!IsEnterableTransType(request.TransType)) {

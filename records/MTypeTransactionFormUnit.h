@@ -27,9 +27,7 @@ public:
 
     // Opens the window of the request's type (one at most per type) modally and
     // returns when it is closed. A type the window cannot enter, no open committee
-    // or a row of another committee opens nothing and says so. Uses the program's
-    // data module; the second form is given one.
-    static int Execute(QWidget *owner, const TTransactionRequest &request);
+    // or a row of another committee opens nothing and says so.
     static int Execute(Tdm &dm, QWidget *owner, const TTransactionRequest &request);
     // The window open for a type, if any.
     static TMTypeTransactionForm *OpenWindow(quint8 transType);

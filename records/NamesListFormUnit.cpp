@@ -156,8 +156,8 @@ QList<QAction *> TNamesListForm::EditActions() const
 
 void TNamesListForm::PrintNamesList()
 {
-    if (const TPrintListingHook &print = TlvPrintHooks::PrintListing())
-        print(this, TListingKind::NamesList, windowTitle(), m_list.Names());
+    if (IListingPrinter *print = TlvPrintHooks::ListingPrinter())
+        print->PrintListing(m_dm, this, TListingKind::NamesList, windowTitle(), m_list.Names());
 }
 
 void TNamesListForm::showEvent(QShowEvent *event)

@@ -1,8 +1,9 @@
 #include "OpenOrgFormUnit.h"
 
+#include "CommitteeStore.h"
 #include "DBLedger.h"
-#include "DataModule.h"
 #include "DbError.h"
+#include "OptData.h"
 #include "OrgRepository.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
@@ -12,13 +13,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
-TOpenOrgForm::TOpenOrgForm(Tdm &dm, QWidget *parent)
+TOpenOrgForm::TOpenOrgForm(TCommitteeStore &store, QWidget *parent)
     : QDialog(parent), cdsOrg(new TRecordSet(this)), m_ledger(new TDBLedger(this))
 {
     setObjectName(QStringLiteral("OpenOrgForm"));
     setWindowTitle(QStringLiteral("Committee Select"));
     resize(465, 276);
-    cdsOrg->SetConnection(dm.tlvdb());
+    cdsOrg->SetConnection(store.tlvdb());
     cdsOrg->SetSQL(TOrgRepository::ChooserSql());
     cdsOrg->SetKeyFields({QStringLiteral("FILERID")});
     cdsOrg->SetSort({QStringLiteral("NAME")}, Qt::AscendingOrder); // Name_A
@@ -54,7 +55,7 @@ TOpenOrgForm::TOpenOrgForm(Tdm &dm, QWidget *parent)
 
     // FormCreate
     cdsOrg->Open();
-    const QString last = dm.OptData().GetLastOrg();
+    const QString last = store.OptData().GetLastOrg();
     if (!last.isEmpty())
         cdsOrg->Locate(QStringLiteral("FILERID"), last);
     if (TDBLedgerCellDefItem *cell = m_ledger->FindCellDef(QStringLiteral("FILERID")))
@@ -85,11 +86,11 @@ void TOpenOrgForm::LedgerClickTitle(TDBLedgerCellDefItem *cell)
         cdsOrg->Locate(QStringLiteral("FILERID"), remembered);
 }
 
-bool TOpenOrgForm::Execute(Tdm &dm, QWidget *parent, QString *filerId)
+bool TOpenOrgForm::Execute(TCommitteeStore &store, QWidget *parent, QString *filerId)
 {
     std::unique_ptr<TOpenOrgForm> owned;
     try {
-        owned = std::make_unique<TOpenOrgForm>(dm, parent);
+        owned = std::make_unique<TOpenOrgForm>(store, parent);
     } catch (const TDbError &e) {
         ShowMessage(e.message());
         return false;

@@ -4,7 +4,7 @@
 class TRecordSet;
 class TDBLedger;
 class TDBLedgerCellDefItem;
-class Tdm;
+class TCommitteeStore;
 class QPushButton;
 
 // "Committee Select": every committee of the database by filer id and name.
@@ -12,11 +12,11 @@ class TOpenOrgForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TOpenOrgForm(Tdm &dm, QWidget *parent = nullptr); // throws TDbError
+    explicit TOpenOrgForm(TCommitteeStore &store, QWidget *parent = nullptr); // throws TDbError
     ~TOpenOrgForm() override;
 
     // Shows the window; true on OK with the chosen committee's filer id.
-    static bool Execute(Tdm &dm, QWidget *parent, QString *filerId);
+    static bool Execute(TCommitteeStore &store, QWidget *parent, QString *filerId);
 
     QString GetSelectedFilerID() const;
     TRecordSet *Orgs() const { return cdsOrg; }

@@ -1,4 +1,5 @@
 #include "OptionsFormUnit.h"
+#include "Services.h"
 
 #include "OptData.h"
 
@@ -112,8 +113,8 @@ TOptionForm::TOptionForm(TOptData &opt, QWidget *owner) : QDialog(owner), m_opt(
 
 void TOptionForm::FormCreate()
 {
-    m_printers = TOptData::InstalledPrinters ? TOptData::InstalledPrinters()
-                                             : QPrinterInfo::availablePrinterNames();
+    const IPrinters *installed = TlvServices::Get().printers;
+    m_printers = installed ? installed->InstalledPrinters() : QPrinterInfo::availablePrinterNames();
     PrinterList->clear();
     PrinterList->addItem(QStringLiteral("<Default Printer>"));
     PrinterList->addItems(m_printers);

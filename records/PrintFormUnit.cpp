@@ -1,4 +1,5 @@
 #include "PrintFormUnit.h"
+#include "Services.h"
 
 #include "OptData.h"
 #include "UserInteraction.h"
@@ -65,9 +66,9 @@ void Print(const QString &html, QPrinter &printer)
 
 bool PrintOnPrinterInUse(const QString &html, const QString &printerName)
 {
-    const QStringList printers = TOptData::InstalledPrinters
-                                     ? TOptData::InstalledPrinters()
-                                     : QPrinterInfo::availablePrinterNames();
+    const IPrinters *installed = TlvServices::Get().printers;
+    const QStringList printers =
+        installed ? installed->InstalledPrinters() : QPrinterInfo::availablePrinterNames();
     if (printers.isEmpty()) {
         ShowMessage(QStringLiteral("No Printers intalled.  Setup at least one printer in Windows "
                                    "and select a default."));

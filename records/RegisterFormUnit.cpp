@@ -196,7 +196,7 @@ void TRegisterForm::showEnding()
 
 void TRegisterForm::updateCommands()
 {
-    PrintButton->setEnabled(bool(TlvPrintHooks::PrintListing()));
+    PrintButton->setEnabled(TlvPrintHooks::ListingPrinter() != nullptr);
 }
 
 void TRegisterForm::btnEditClick()
@@ -257,12 +257,12 @@ void TRegisterForm::btnDeleteClick()
 
 void TRegisterForm::btnPrintClick()
 {
-    const TPrintListingHook &print = TlvPrintHooks::PrintListing();
+    IListingPrinter *print = TlvPrintHooks::ListingPrinter();
     if (!print)
         return;
     TRecordSet *rows = cdsTrans();
     const int current = rows->CurrentRow();
-    print(this, TListingKind::AccountRegister, windowTitle(), rows);
+    print->PrintListing(m_dm, this, TListingKind::AccountRegister, windowTitle(), rows);
     if (current < rows->RecordCount())
         rows->SetCurrentRow(current);
 }

@@ -1,16 +1,15 @@
 #pragma once
 #include "PeriodReport.h"
 
-#include <functional>
-
 class QWidget;
+class Tdm;
 
-// Where "Report for Filing" hands the computed report: the printing installs
-// itself here at start (setup dialog, preview, printer, PDF). With none
-// installed the computed report goes nowhere.
-using TPeriodReportOutputHook = std::function<void(QWidget *owner, const TPeriodReport &report)>;
-
-namespace TlvReportHooks {
-void SetPeriodReportOutput(TPeriodReportOutputHook hook);
-const TPeriodReportOutputHook &PeriodReportOutput();
-} // namespace TlvReportHooks
+// Where "Report for Filing" hands the computed report: the printing is installed
+// as the report output service at start (setup dialog, preview, printer, PDF).
+// With none installed the computed report goes nowhere.
+class IReportOutput
+{
+public:
+    virtual ~IReportOutput() = default;
+    virtual void OutputPeriodReport(Tdm &dm, QWidget *owner, const TPeriodReport &report) = 0;
+};

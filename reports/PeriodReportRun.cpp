@@ -7,6 +7,7 @@
 #include "ReportFormat.h"
 #include "ReportSelection.h"
 #include "ReportSelectionFormUnit.h"
+#include "Services.h"
 #include "StatusDialog.h"
 #include "TLVReport.h"
 #include "UserInteraction.h"
@@ -169,7 +170,7 @@ TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
     const TReportCommittee committee = OpenCommittee(dm);
     TReportChoice choice;
     {
-        TReportSelectionForm form(dm, committee.CommitteeTypeId, today, owner);
+        TReportSelectionForm form(dm.Calendar(), committee.CommitteeTypeId, today, owner);
         if (form.exec() != QDialog::Accepted)
             return TResult::refused();
         choice = form.Choice();
@@ -209,8 +210,8 @@ TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
         MessageDlg(e.message(), TMsgKind::Error, TMsgButton::Ok);
         return TResult::failed(e.message());
     }
-    if (const TPeriodReportOutputHook &output = TlvReportHooks::PeriodReportOutput())
-        output(owner, report);
+    if (IReportOutput *output = TlvServices::Get().reportOutput)
+        output->OutputPeriodReport(dm, owner, report);
     return TResult::done();
 }
 

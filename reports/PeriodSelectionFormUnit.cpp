@@ -2,7 +2,7 @@
 #include "Calendar.h"
 
 #include "DBLedger.h"
-#include "DataModule.h"
+#include "OptData.h"
 #include "RecordSet.h"
 
 #include <QGuiApplication>
@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TPeriodSelectionForm::TPeriodSelectionForm(Tdm &dm, QWidget *parent) : QDialog(parent)
+TPeriodSelectionForm::TPeriodSelectionForm(TCalendar &calendar, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PeriodSelectionForm"));
     setWindowTitle(QStringLiteral("Period Selection"));
 
     cdsPeriod = new TRecordSet(this);
-    cdsPeriod->SetConnection(dm.tlvdb());
+    cdsPeriod->SetConnection(calendar.tlvdb());
     cdsPeriod->SetSQL(TCalendar::PeriodListSql(true));
     TRecordSet::AddDateText(*cdsPeriod, QStringLiteral("BEGINDATETEXT"),
                             QStringLiteral("BEGINDATE"));
@@ -51,7 +51,7 @@ TPeriodSelectionForm::TPeriodSelectionForm(Tdm &dm, QWidget *parent) : QDialog(p
     buttons->addWidget(btnCancel);
     lay->addLayout(buttons);
 
-    FormCreate(dm);
+    FormCreate(calendar);
     // every period name and date shows whole at the list's font
     DBLedger1->FitCellsToValues();
     DBLedger1->setMinimumWidth(DBLedger1->MinimumLedgerWidth());
@@ -60,13 +60,13 @@ TPeriodSelectionForm::TPeriodSelectionForm(Tdm &dm, QWidget *parent) : QDialog(p
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TPeriodSelectionForm::FormCreate(Tdm &dm)
+void TPeriodSelectionForm::FormCreate(TCalendar &calendar)
 {
     // Stand on the current period of the options, else on the latest period. An
     // error reading the list goes to the caller: the window is not shown.
     cdsPeriod->Open();
     DBLedger1->SetModel(cdsPeriod);
-    const TOptData &opt = dm.OptData();
+    const TOptData &opt = calendar.OptData();
     bool found = false;
     try {
         found = cdsPeriod->Locate({QStringLiteral("CYCLE"), QStringLiteral("PERIODID")},

@@ -4,7 +4,7 @@
 class QPushButton;
 class TDBLedger;
 class TRecordSet;
-class Tdm;
+class TCalendar;
 
 // "Period Selection": the filing calendar in a ledger; Select (or a double click)
 // closes with OK and the chosen row is read from SelectedCycle/SelectedPeriod.
@@ -12,7 +12,7 @@ class TPeriodSelectionForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TPeriodSelectionForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TPeriodSelectionForm(TCalendar &calendar, QWidget *parent = nullptr);
 
     int SelectedCycle() const;
     int SelectedPeriod() const;
@@ -23,5 +23,5 @@ public:
     QPushButton *btnCancel = nullptr;
 
 private:
-    void FormCreate(Tdm &dm);
+    void FormCreate(TCalendar &calendar);
 };

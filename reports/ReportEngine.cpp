@@ -1,4 +1,5 @@
 #include "ReportEngine.h"
+#include "Services.h"
 
 #include "RecordSet.h"
 #include "ReportFormat.h"
@@ -179,12 +180,6 @@ QHash<QString, TItemTextFunc> &itemKinds()
 {
     static QHash<QString, TItemTextFunc> kinds;
     return kinds;
-}
-
-std::function<QDateTime()> &reportClock()
-{
-    static std::function<QDateTime()> now;
-    return now;
 }
 
 // A text over several lines, wrapped at word boundaries within its width.
@@ -381,17 +376,6 @@ QVariant TReportContext::FieldValue(const QString &view, const QString &field) c
     return v->Value(row, field);
 }
 
-namespace TReportClock {
-void Set(std::function<QDateTime()> now)
-{
-    reportClock() = std::move(now);
-}
-QDateTime Now()
-{
-    return reportClock() ? reportClock()() : QDateTime::currentDateTime();
-}
-} // namespace TReportClock
-
 // ---- text ------------------------------------------------------------------------------
 
 namespace TReportText {
@@ -475,7 +459,7 @@ double LineHeight(double size, bool bold)
 // ---- document --------------------------------------------------------------------------
 
 TReportDocument::TReportDocument(const TLayoutProject &project)
-    : m_project(project), m_printTime(TReportClock::Now())
+    : m_project(project), m_printTime(TlvServices::Now())
 {
     ensureFonts();
 }

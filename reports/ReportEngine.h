@@ -172,12 +172,6 @@ public:
     QVariant FieldValue(const QString &view, const QString &field) const;
 };
 
-// The clock of the footer's print time (tests set their own).
-namespace TReportClock {
-void Set(std::function<QDateTime()> now); // nullptr: the real clock
-QDateTime Now();
-} // namespace TReportClock
-
 // A document: the reports run in order, planned into pages once; every output
 // paints the same plan.
 class TReportDocument

@@ -2,8 +2,8 @@
 #include "Calendar.h"
 
 #include "DBLedger.h"
-#include "DataModule.h"
 #include "DateUtil.h"
+#include "OptData.h"
 #include "RecordSet.h"
 #include "ReportSelection.h"
 #include "UserInteraction.h"
@@ -42,15 +42,15 @@ QLabel *wrappedText(const QString &text)
 
 } // namespace
 
-TReportSelectionForm::TReportSelectionForm(Tdm &dm, int committeeTypeId, const QDate &today,
-                                           QWidget *parent)
-    : QDialog(parent), m_dm(dm)
+TReportSelectionForm::TReportSelectionForm(TCalendar &calendar, int committeeTypeId,
+                                           const QDate &today, QWidget *parent)
+    : QDialog(parent), m_calendar(calendar)
 {
     setObjectName(QStringLiteral("ReportSelectionForm"));
     setWindowTitle(QStringLiteral("Report Selection"));
 
     cdsPeriod = new TRecordSet(this);
-    cdsPeriod->SetConnection(dm.tlvdb());
+    cdsPeriod->SetConnection(calendar.tlvdb());
     cdsPeriod->SetSQL(TCalendar::PeriodListSql(false));
     TRecordSet::AddDateText(*cdsPeriod, QStringLiteral("BEGINFILINGDATETEXT"),
                             QStringLiteral("BEGINFILINGDATE"));
@@ -188,7 +188,7 @@ void TReportSelectionForm::FormCreate(int committeeTypeId, const QDate &today)
         OrgTypePageControl->setCurrentWidget(OtherOrgPage);
         PageControl->setCurrentWidget(PreDefinedPage);
         int cycle = 0, period = 0;
-        m_dm.GetPeriodForDate(TlvDate::startOf(today), cycle, period);
+        m_calendar.GetPeriodForDate(TlvDate::startOf(today), cycle, period);
         cdsPeriod->Open();
         cdsPeriod->SetSort({QStringLiteral("BEGINFILINGDATE"), QStringLiteral("BEGINDATE")});
         Ledger->SetModel(cdsPeriod);
@@ -212,7 +212,7 @@ void TReportSelectionForm::rbCustomReportClick()
         TReportChoice row;
         TlvReportSelection::ReadPeriodRow(*cdsPeriod, row);
         const TlvReportSelection::TCustomDates dates =
-            TlvReportSelection::CustomDates(m_dm.Calendar(), row.Cycle, row.BeginDate, row.EndDate);
+            TlvReportSelection::CustomDates(m_calendar, row.Cycle, row.BeginDate, row.EndDate);
         CycleStart->setDate(dates.CycleStart);
         FromDate->setDate(dates.FromDate);
         ToDate->setDate(dates.ToDate);

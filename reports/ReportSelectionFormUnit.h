@@ -12,7 +12,7 @@ class QStackedWidget;
 class QWidget;
 class TDBLedger;
 class TRecordSet;
-class Tdm;
+class TCalendar;
 
 // "Report Selection": a period of the filing calendar or the dates of a custom
 // report; independent-expenditure filers (type 14) see that they file complete
@@ -23,7 +23,7 @@ class TReportSelectionForm : public QDialog
 public:
     // today: the day the window takes as today. The period list is read here:
     // an error reading it throws to the caller (the window is not shown).
-    TReportSelectionForm(Tdm &dm, int committeeTypeId, const QDate &today,
+    TReportSelectionForm(TCalendar &calendar, int committeeTypeId, const QDate &today,
                          QWidget *parent = nullptr);
 
     TReportChoice Choice() const;
@@ -55,5 +55,5 @@ public:
 
 private:
     void FormCreate(int committeeTypeId, const QDate &today);
-    Tdm &m_dm;
+    TCalendar &m_calendar;
 };

@@ -1,4 +1,5 @@
 #include "ReportSystem.h"
+#include "Services.h"
 
 #include "OptData.h"
 #include "ReportEngine.h"
@@ -281,13 +282,12 @@ QString ChoosePdfFileName(const QString &dir)
 
 bool PrinterInstalled()
 {
-    return TOptData::InstalledPrinters && !TOptData::InstalledPrinters().isEmpty();
+    return !TlvServices::InstalledPrinters().isEmpty();
 }
 
 QString ChoosePrinter(const QString &printerName)
 {
-    const QStringList installed =
-        TOptData::InstalledPrinters ? TOptData::InstalledPrinters() : QStringList();
+    const QStringList installed = TlvServices::InstalledPrinters();
     if (!printerName.isEmpty() && installed.contains(printerName))
         return printerName;
     const QString def = QPrinterInfo::defaultPrinterName();

@@ -76,7 +76,7 @@ inline const char *const JobTitle = "TLV Report";
 
 // "No Printers intalled.  Setup at least one printer in Windows and select a default."
 QString NoPrintersText();
-// The machine has a printer (TOptData::InstalledPrinters).
+// The machine has a printer (the printers service).
 bool PrinterInstalled();
 
 // Shows the setup dialog and sends the document where the user chose; false

@@ -7,6 +7,7 @@
 #include "RecordSet.h"
 #include "ReportData.h"
 #include "ReportSystem.h"
+#include "Services.h"
 #include "UserInteraction.h"
 #include "Version.h"
 
@@ -320,12 +321,11 @@ bool CheckUpdatesBeforeReport(const std::function<int()> &updatesAvailable,
 
 bool FilePeriodReport(TTLVReportPrinting &printing, QWidget *owner, const TPeriodReport &report)
 {
-    const TlvFilingHooks::TCredentialsHook &credentials = TlvFilingHooks::Credentials();
-    const TlvFilingHooks::TFileReportHook &file = TlvFilingHooks::FileReport();
-    if (!credentials || !file)
+    IFiling *filing = TlvServices::Get().filing;
+    if (!filing)
         return false; // the filing windows are not in the program
     TFilingRequest request;
-    if (!credentials(owner, request.FilingUser, request.FilingPassword))
+    if (!filing->AskCredentials(owner, request.FilingUser, request.FilingPassword))
         return false;
     request.CustomReport = report.Kind == TPeriodReportKind::Custom;
     request.ReportName = report.ReportName;
@@ -334,8 +334,9 @@ bool FilePeriodReport(TTLVReportPrinting &printing, QWidget *owner, const TPerio
     request.StartDate = report.BeginDate;
     request.EndDate = report.EndDate;
     printing.SetPeriodReport(report);
-    file(owner, request,
-         [&printing](const QString &fileName) { return printing.RenderToPdf(fileName); });
+    filing->FileReport(printing.DataModule(), owner, request, [&printing](const QString &fileName) {
+        return printing.RenderToPdf(fileName);
+    });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "PeriodReport.h"
+#include "PeriodReportOutput.h"
 #include "PrintHooks.h"
 #include "ReportEngine.h"
 
@@ -24,6 +25,7 @@ class TTLVReportPrinting : public QObject
     Q_OBJECT
 public:
     explicit TTLVReportPrinting(Tdm &dm, QWidget *owner = nullptr);
+    Tdm &DataModule() const { return m_dm; }
     ~TTLVReportPrinting() override;
 
     // Registers the text kinds of its own with the engine (once per program).
@@ -112,9 +114,25 @@ bool CheckUpdatesBeforeReport(const std::function<int()> &updatesAvailable,
 // through RenderToPdf. False when a hook is missing or the user cancels.
 bool FilePeriodReport(TTLVReportPrinting &printing, QWidget *owner, const TPeriodReport &report);
 
-// Prints a computed report (the program installs it as the report output).
+// Prints a computed report.
 void PrintComputedReport(Tdm &dm, QWidget *owner, const TPeriodReport &report);
 
-// The listing printer the program installs at start as the windows' print hook.
+// Prints a window's listing.
 bool PrintWindowListing(Tdm &dm, QWidget *window, TListingKind kind, const QString &title,
                         TRecordSet *rows);
+
+// The printing of computed reports and of the windows' listings, as the program
+// installs it at start (the report output and listings services).
+class TReportPrintingService : public IReportOutput, public IListingPrinter
+{
+public:
+    void OutputPeriodReport(Tdm &dm, QWidget *owner, const TPeriodReport &report) override
+    {
+        PrintComputedReport(dm, owner, report);
+    }
+    bool PrintListing(Tdm &dm, QWidget *window, TListingKind kind, const QString &title,
+                      TRecordSet *rows) override
+    {
+        return PrintWindowListing(dm, window, kind, title, rows);
+    }
+};

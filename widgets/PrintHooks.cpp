@@ -1,23 +1,8 @@
 #include "PrintHooks.h"
 
-namespace {
-TPrintListingHook &printListing()
+#include "Services.h"
+
+IListingPrinter *TlvPrintHooks::ListingPrinter()
 {
-    static TPrintListingHook hook;
-    return hook;
+    return TlvServices::Get().listings;
 }
-} // namespace
-
-namespace TlvPrintHooks {
-
-void SetPrintListing(TPrintListingHook hook)
-{
-    printListing() = std::move(hook);
-}
-
-const TPrintListingHook &PrintListing()
-{
-    return printListing();
-}
-
-} // namespace TlvPrintHooks

@@ -3,6 +3,7 @@
 #include "CheckupFormUnit.h"
 #include "CommitteeCommands.h"
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "FormPlacement.h"
 #include "GetValueFormUnit.h"
 #include "IniFile.h"
@@ -142,7 +143,7 @@ private slots:
     void cleanup()
     {
         TMainForm::ResetChildKinds();
-        TMainForm::UpdatesAvailableHook = nullptr;
+        SetService(&TServices::updates, nullptr);
         world.reset();
     }
 
@@ -1227,23 +1228,62 @@ private slots:
         QFETCH(bool, opens);
         QFETCH(QStringList, messages);
         prepare({}, QString());
-        QList<QUrl> asked;
-        const auto restore = TMainForm::UrlOpener;
-        TMainForm::UrlOpener = [&](const QUrl &url) {
-            asked << url;
-            return opens;
-        };
+        TFakeUrlOpener desktop;
+        desktop.opens = opens;
+        TServicesScope services;
+        services.set(&TServices::urls, &desktop);
+        const QList<QUrl> &asked = desktop.asked;
         auto form = startForm();
         world->ui.clear();
         if (command == QLatin1String("handbook"))
             form->OnlineHandbook1Click();
         else
             form->WebSiteLinkClick();
-        TMainForm::UrlOpener = restore;
         QCOMPARE(asked.size(), 1);
         if (command == QLatin1String("handbook"))
             QCOMPARE(asked.first().toString(), TOptData::ManualURL());
         QCOMPARE(world->ui.texts(), messages);
+    }
+
+    // The window gives its backup and check-up while it lives, in the slots no one
+    // else has filled, and takes out only its own when it goes: a service installed
+    // first (here a test's backup) serves the window, with the window's module, and
+    // stays installed after it.
+    void servicesGivenByTheWindow()
+    {
+        struct TRecordingBackups : IBackups
+        {
+            QList<Tdm *> backedUp;
+            TResult BackupData(Tdm &dm) override
+            {
+                backedUp << &dm;
+                return TResult::done();
+            }
+            void RestoreData(Tdm &) override {}
+        };
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        QVERIFY(!TlvServices::Get().backups);
+        QVERIFY(!TlvServices::Get().checkup);
+        {
+            auto form = startForm();
+            QVERIFY(TlvServices::Get().backups);
+            QVERIFY(TlvServices::Get().checkup);
+        }
+        QVERIFY(!TlvServices::Get().backups);
+        QVERIFY(!TlvServices::Get().checkup);
+
+        TRecordingBackups backups;
+        TServicesScope services;
+        services.set(&TServices::backups, &backups);
+        {
+            auto form = startForm();
+            QCOMPARE(TlvServices::Get().backups, &backups);
+            QVERIFY(TlvServices::Get().checkup);
+            QVERIFY(form->BackupData().IsDone());
+            QCOMPARE(backups.backedUp, QList<Tdm *>{g_dm});
+        }
+        QCOMPARE(TlvServices::Get().backups, &backups);
+        QVERIFY(!TlvServices::Get().checkup);
     }
 
     void checkForUpdates_data()
@@ -1263,7 +1303,9 @@ private slots:
         QFETCH(QStringList, messages);
         prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
         auto form = startForm();
-        TMainForm::UpdatesAvailableHook = [result] { return result; };
+        static TFakeUpdates updates;
+        updates = TFakeUpdates(result);
+        SetService(&TServices::updates, &updates);
         world->ui.answers = {TMsgResult::No};
         form->CheckforUpdate1Click();
         QCOMPARE(world->ui.texts(), messages);

@@ -2,6 +2,7 @@
 // its Print to a PDF file, and the statement of organisation from Reports.
 #include "AccountsListFormUnit.h"
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "ModalTestUtil.h"
@@ -64,16 +65,15 @@ private slots:
         TIniFile ini(world->iniFile());
         ini.WriteString(QStringLiteral("General"), QStringLiteral("LastOrg"), Filer);
         ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
-        TlvPrintHooks::SetPrintListing(
-            [](QWidget *window, TListingKind kind, const QString &title, TRecordSet *rows) {
-                return g_dm && PrintWindowListing(*g_dm, window, kind, title, rows);
-            });
-        TReportClock::Set([] { return QDateTime(QDate(2014, 7, 1), QTime(10, 0)); });
+        static TReportPrintingService printing;
+        SetService(&TServices::listings, &printing);
+        static TFakeClock clock(QDateTime(QDate(2014, 7, 1), QTime(10, 0)));
+        SetService(&TServices::clock, &clock);
     }
     void cleanup()
     {
-        TReportClock::Set(nullptr);
-        TlvPrintHooks::SetPrintListing(nullptr);
+        SetService(&TServices::clock, nullptr);
+        SetService(&TServices::listings, nullptr);
         SetUserInteraction(nullptr);
         world.reset();
     }
@@ -135,9 +135,9 @@ void TestPrintingCommands::statementFromTheReportsMenu()
 
 void TestPrintingCommands::reportForFilingChecksUpdatesFirst()
 {
-    int updaterRuns = 0;
-    TMainForm::UpdatesAvailableHook = [] { return 1; };
-    TMainForm::RunUpdaterHook = [&updaterRuns] { ++updaterRuns; };
+    TFakeUpdates updates(1);
+    TServicesScope services;
+    services.set(&TServices::updates, &updates);
     {
         TMainForm form;
         QVERIFY(!form.StartFailed());
@@ -148,13 +148,11 @@ void TestPrintingCommands::reportForFilingChecksUpdatesFirst()
         form.MenuAction(QStringLiteral("ReportforFiling1"))->trigger();
         selection.disarm();
         QVERIFY(!selection.answered()); // no report selection after the update
-        QCOMPARE(updaterRuns, 1);
+        QCOMPARE(updates.runs, 1);
         QCOMPARE(world->ui.lastText(), QStringLiteral("After the software has been updated, "
                                                       "remember you still need to run the report "
                                                       "again after the update!!"));
     }
-    TMainForm::UpdatesAvailableHook = nullptr;
-    TMainForm::RunUpdaterHook = nullptr;
 }
 
 QTEST_MAIN(TestPrintingCommands)

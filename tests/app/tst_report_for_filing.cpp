@@ -4,6 +4,7 @@
 #include "CheckupFormUnit.h"
 #include "DataModule.h"
 #include "ElectronicFilingFormUnit.h"
+#include "FakeServices.h"
 #include "FilingCredentialsFormUnit.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
@@ -40,8 +41,12 @@ private slots:
         ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
 
         std::optional<TPeriodReport> handed;
-        TlvReportHooks::SetPeriodReportOutput(
-            [&handed](QWidget *, const TPeriodReport &report) { handed = report; });
+        TFakeReportOutput output;
+        output.output = [&handed](Tdm &, QWidget *, const TPeriodReport &report) {
+            handed = report;
+        };
+        TServicesScope services;
+        services.set(&TServices::reportOutput, &output);
         {
             TMainForm form;
             QVERIFY(!form.StartFailed());
@@ -60,7 +65,6 @@ private slots:
             // 07/15/2014 lies in the pre-primary period: the list starts one before.
             QCOMPARE(startedOn, QStringLiteral("JUNE 30 REPORT"));
         }
-        TlvReportHooks::SetPeriodReportOutput(nullptr);
 
         QVERIFY(handed);
         QCOMPARE(handed->FilerId, QStringLiteral("123-4567"));
@@ -111,10 +115,11 @@ private slots:
                         QStringLiteral("123-4567"));
         ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
         // as the program installs them at start
-        TlvReportHooks::SetPeriodReportOutput([](QWidget *owner, const TPeriodReport &report) {
-            PrintComputedReport(*g_dm, owner, report);
-        });
-        TlvFilingWindows::Install([]() -> Tdm * { return g_dm; });
+        TReportPrintingService printing;
+        TFilingWindows filing;
+        TServicesScope services;
+        services.set(&TServices::reportOutput, &printing);
+        services.set(&TServices::filing, &filing);
 
         QStringList seen;
         QString checkupLog;
@@ -149,7 +154,6 @@ private slots:
             form.MenuAction(QStringLiteral("ReportforFiling1"))->trigger();
             QTRY_VERIFY(credentials.answered());
         }
-        TlvReportHooks::SetPeriodReportOutput(nullptr);
         SetUserInteraction(nullptr);
         const QStringList expected =
             checkup ? QStringList{"checkup", "credentials"} : QStringList{"credentials"};

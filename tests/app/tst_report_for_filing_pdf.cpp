@@ -1,6 +1,7 @@
 // Report for Filing end to end: the committee of the report books, the June 30
 // report of 2014 chosen and run, the setup dialog's File, and the PDF read back.
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "ModalTestUtil.h"
@@ -42,10 +43,11 @@ void TestReportForFilingPdf::juneReportToPdf()
                     QStringLiteral("123-4567"));
     ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
     // as the program installs it at start
-    TlvReportHooks::SetPeriodReportOutput([](QWidget *owner, const TPeriodReport &report) {
-        PrintComputedReport(*g_dm, owner, report);
-    });
-    TReportClock::Set([] { return QDateTime(QDate(2014, 7, 15), QTime(9, 0)); });
+    TReportPrintingService printing;
+    TServicesScope services;
+    services.set(&TServices::reportOutput, &printing);
+    TFakeClock clock(QDateTime(QDate(2014, 7, 15), QTime(9, 0)));
+    services.set(&TServices::clock, &clock);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("june.pdf"));
     {
@@ -66,8 +68,6 @@ void TestReportForFilingPdf::juneReportToPdf()
         });
         form.MenuAction(QStringLiteral("ReportforFiling1"))->trigger();
     }
-    TReportClock::Set(nullptr);
-    TlvReportHooks::SetPeriodReportOutput(nullptr);
     QCOMPARE(PdfPageCount(file), 8);
     QCOMPARE(PdfInfo(file, QStringLiteral("Title")), QStringLiteral("TLV Report"));
     const QString p1 = PdfRawText(file, 1);

@@ -2,6 +2,7 @@
 // write, a disk that fills while it runs, a file written on Windows.
 #include "DataModule.h"
 #include "ExchangeInstall.h"
+#include "FakeServices.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "TallivoApplication.h"
@@ -166,7 +167,9 @@ private slots:
         world->addCommittee("123-4567");
         world->stopDataModule();
         writeBytes(world->iniFile(), "[General]\r\nShowSplash=0\r\nLastOrg=123-4567\r\n");
-        TlvExchange::Install();
+        TExchangeRoutines exchange;
+        TServicesScope services;
+        services.set(&TServices::exchange, &exchange);
         const QString chosen = world->dataFolder() + "x.tqb" + breaks + "[db]" + breaks +
                                "path=otherhost:/srv/tlvdb.gdb" + breaks;
         {

@@ -2,9 +2,11 @@
 // to the updater.
 #include "DataModule.h"
 #include "DateUtil.h"
+#include "FakeServices.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
 #include "TestDatabase.h"
+#include "UpdateCheck.h"
 #include "UpdateSite.h"
 #include "UpdateTestKey.h"
 #include "WebUpdaterUnit.h"
@@ -101,17 +103,13 @@ private slots:
         site = std::make_unique<TUpdateSite>();
         QVERIFY(site->start());
         TWebUpdater::DefaultPublicKey = TlvTestKey::PublicKey();
-        TMainForm::UpdatesAvailableHook = nullptr;
-        TMainForm::RunUpdaterHook = nullptr;
-        Tdm::UpdaterPath.clear();
+        TUpdateCheck::UpdaterPath.clear();
         QFile::remove(markFile());
     }
     void cleanup()
     {
         TWebUpdater::DefaultPublicKey.clear();
-        TMainForm::UpdatesAvailableHook = nullptr;
-        TMainForm::RunUpdaterHook = nullptr;
-        Tdm::UpdaterPath.clear();
+        TUpdateCheck::UpdaterPath.clear();
         site.reset();
         world.reset();
     }
@@ -142,7 +140,7 @@ private slots:
         site->server.setRoute(QStringLiteral("/upd/tlvupdate.ini"), drip);
         auto form = startForm();
         QTRY_VERIFY(site->server.requestedPaths().contains("/upd/tlvupdate.ini"));
-        QVERIFY(g_dm->UpdateCheckRunning());
+        QVERIFY(form->UpdateCheckRunning());
         // a key typed meanwhile reaches the window
         bool typed = false;
         QAction probe(form.get());
@@ -151,11 +149,11 @@ private slots:
         connect(&probe, &QAction::triggered, this, [&typed] { typed = true; });
         QTest::keyClick(form.get(), Qt::Key_F12, Qt::ControlModifier);
         QVERIFY(typed);
-        QVERIFY(g_dm->UpdateCheckRunning());
+        QVERIFY(form->UpdateCheckRunning());
 
         form->MenuAction(QStringLiteral("Exit1"))->trigger();
         QTRY_VERIFY(!form->isVisible());
-        QVERIFY(!g_dm || !g_dm->UpdateCheckRunning());
+        QVERIFY(!form->UpdateCheckRunning());
         // the client left before the answer was all there
         QTRY_COMPARE(site->server.droppedByClient(), 1);
         QTest::qWait(300);
@@ -195,14 +193,14 @@ private slots:
     void missingUpdaterKeepsTheWindow()
     {
         prepare(longAgo);
-        Tdm::UpdaterPath = folder.path() + QStringLiteral("/NoSuchUpdater");
+        TUpdateCheck::UpdaterPath = folder.path() + QStringLiteral("/NoSuchUpdater");
         world->ui.answers = {TMsgResult::No, TMsgResult::Yes, TMsgResult::No};
         auto form = startForm();
         QTRY_VERIFY(world->ui.texts().contains(Question));
         world->ui.clear();
         form->CheckforUpdate1Click();
         QCOMPARE(world->ui.texts(), QStringList({Question, BackupQuestion,
-                                                 "Could not run " + Tdm::UpdaterPath +
+                                                 "Could not run " + TUpdateCheck::UpdaterPath +
                                                      " : \n\nNo such file or directory"}));
         QCOMPARE(world->ui.shown.last().caption, QStringLiteral("Error"));
         QVERIFY(form->isVisible());
@@ -229,7 +227,7 @@ private slots:
         prepare(longAgo);
         // the twelfth close would ask for a backup; data changed would run the check-up
         ini().WriteInteger(QStringLiteral("General"), QStringLiteral("BackupCount"), 11);
-        Tdm::UpdaterPath = fakeUpdater();
+        TUpdateCheck::UpdaterPath = fakeUpdater();
         world->ui.answers = QList<TMsgResult>{TMsgResult::Yes} + answers;
         // a backup file in a folder that is not there cannot be written
         world->ui.fileNames = {folder.path() + QStringLiteral("/missing/backup.tqb")};

@@ -1,6 +1,7 @@
 // The options object and the "General" section of the settings file.
 #include "DataModule.h"
 #include "DateUtil.h"
+#include "FakeServices.h"
 #include "IniFile.h"
 #include "TestDatabase.h"
 
@@ -19,8 +20,6 @@ class TestOptions : public QObject
     }
 
 private slots:
-    void cleanup() { TOptData::InstalledPrinters = nullptr; }
-
     void defaultsWithoutAFile()
     {
         TTestWorld w;
@@ -241,7 +240,9 @@ private slots:
 
     void printerMatchesExactly()
     {
-        TOptData::InstalledPrinters = [] { return QStringList{"Office LaserJet", "PDF"}; };
+        TServicesScope services;
+        TFakePrinters machine({"Office LaserJet", "PDF"});
+        services.set(&TServices::printers, &machine);
         {
             TTestWorld w;
             writeGeneral(w, {{"Printer", "office laserjet"}});
@@ -257,7 +258,7 @@ private slots:
         dm.OptData().Save();
         QCOMPARE(TIniFile(w.iniFile()).ReadString("General", "Printer", ""),
                  QStringLiteral("Office LaserJet"));
-        TOptData::InstalledPrinters = nullptr; // no printer installed: the key goes
+        machine.names.clear(); // no printer installed: the key goes
         dm.OptData().Save();
         QVERIFY(!TIniFile(w.iniFile()).ValueExists("General", "Printer"));
     }

@@ -3,6 +3,7 @@
 // killed at random points.
 #include "BackupUnit.h"
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "TestDatabase.h"
 #include "TmpfsMount.h"
 #include "Version.h"
@@ -181,7 +182,8 @@ class TestBackup : public QObject
 private slots:
     void init()
     {
-        TBackupUnit::Clock = [] { return BackupTime; };
+        static TFakeClock clock(BackupTime);
+        SetService(&TServices::clock, &clock);
         TBackupUnit::RestoreStageHook = nullptr;
         m_path = m_files.path() + QStringLiteral("/books.tqb");
         QFile::remove(m_path);

@@ -3,6 +3,7 @@
 #include "CCECImportFormUnit.h"
 #include "DataModule.h"
 #include "ExchangeInstall.h"
+#include "FakeServices.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -33,7 +34,8 @@ private slots:
         dm = &world->startDataModule();
         world->openCommittee(QStringLiteral("123-4567"), 3);
         SetUserInteraction(&world->ui);
-        TlvExchange::Install();
+        static TExchangeRoutines exchange;
+        SetService(&TServices::exchange, &exchange);
     }
 
     void init() { world->ui.clear(); }

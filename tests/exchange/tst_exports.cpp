@@ -4,6 +4,7 @@
 #include "ExchangeInstall.h"
 #include "ExportStatements.h"
 #include "Exports.h"
+#include "FakeServices.h"
 #include "FilterSortFormUnit.h"
 #include "StatusFormUnit.h"
 #include "TestDatabase.h"
@@ -621,7 +622,8 @@ private:
 
 void TestExports::TlvExchangeInstallForTest()
 {
-    TlvExchange::Install();
+    static TExchangeRoutines exchange;
+    SetService(&TServices::exchange, &exchange);
 }
 
 QTEST_MAIN(TestExports)

@@ -1,6 +1,7 @@
 #include "AccountsListFormUnit.h"
 #include "DBLedger.h"
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "LedgerTestUtil.h"
 #include "ModalTestUtil.h"
 #include "PdfTestUtil.h"
@@ -263,11 +264,11 @@ void TestAccountsList::printsTheListing()
 {
     TAccountsWorld w;
     SetUserInteraction(&w.world.ui);
-    TReportClock::Set([] { return day(2014, 6, 30); });
-    TlvPrintHooks::SetPrintListing(
-        [&w](QWidget *window, TListingKind kind, const QString &title, TRecordSet *rows) {
-            return PrintWindowListing(*w.dm, window, kind, title, rows);
-        });
+    TServicesScope services;
+    TFakeClock clock(day(2014, 6, 30));
+    services.set(&TServices::clock, &clock);
+    TReportPrintingService printing;
+    services.set(&TServices::listings, &printing);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("accounts.pdf"));
     TAccountsListForm form(*w.dm);
@@ -301,8 +302,6 @@ void TestAccountsList::printsTheListing()
     const TPdfWord title = FindPdfWord(words, QStringLiteral("Account"));
     QVERIFY(qAbs(title.left - 3.25) < 0.05);
     QVERIFY(qAbs(title.top - 0.42) < 0.05);
-    TlvPrintHooks::SetPrintListing(nullptr);
-    TReportClock::Set(nullptr);
     SetUserInteraction(nullptr);
 }
 

@@ -2,6 +2,7 @@
 // violation, a scan that fails, and its printed log.
 #include "CheckupFormUnit.h"
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "ModalTestUtil.h"
 #include "PdfTestUtil.h"
 #include "PrintFormUnit.h"
@@ -117,7 +118,9 @@ private slots:
         TTestWorld w;
         books(w, type, over);
         Tdm &dm = *w.module();
-        TCheckupForm::Install(dm);
+        TCheckupService checkup;
+        TServicesScope services;
+        services.set(&TServices::checkup, &checkup);
         dm.OptData().DisableLimitViolationsCheck = switchedOff;
         const TSeen seen = run(dm, quiet);
         QVERIFY(seen.opened);
@@ -179,7 +182,9 @@ private slots:
         TTestWorld w;
         books(w, 1, true);
         Tdm &dm = *w.module();
-        TCheckupForm::Install(dm);
+        TCheckupService checkup;
+        TServicesScope services;
+        services.set(&TServices::checkup, &checkup);
         dm.OptData().SetLastOrg(QString());
         const TSeen seen = run(dm, false);
         QCOMPARE(seen.log, QStringLiteral("Checking for limit violations"));
@@ -192,7 +197,9 @@ private slots:
         TTestWorld w;
         books(w, 1, true);
         Tdm &dm = *w.module();
-        TCheckupForm::Install(dm);
+        TCheckupService checkup;
+        TServicesScope services;
+        services.set(&TServices::checkup, &checkup);
         const TSeen seen = run(dm, false, [&dm] { dm.tlvdb().close(); });
         QVERIFY(seen.stayed);
         QCOMPARE(w.ui.texts().size(), 1);
@@ -224,10 +231,11 @@ private slots:
     {
         TTestWorld w;
         books(w, 1, true);
-        TOptData::InstalledPrinters = [] { return QStringList(); };
+        TServicesScope services;
+        TFakePrinters none;
+        services.set(&TServices::printers, &none);
         TCheckupForm form(*w.module());
         form.PrintButton->click();
-        TOptData::InstalledPrinters = nullptr;
         QCOMPARE(w.ui.lastText(), QStringLiteral("No Printers intalled.  Setup at least one "
                                                  "printer in Windows and select a default."));
     }

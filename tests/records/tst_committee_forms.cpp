@@ -616,7 +616,7 @@ void TestCommitteeForms::committeeSelect()
     world.addCommittee(QStringLiteral("200-0001"), 12, QStringLiteral("Alpha"));
     dm.OptData().SetLastOrg(QStringLiteral("300-0001"));
 
-    TOpenOrgForm form(dm);
+    TOpenOrgForm form(dm.CommitteeStore());
     form.show();
     TRecordSet *orgs = form.Orgs();
     auto order = [&] {
@@ -647,7 +647,7 @@ void TestCommitteeForms::committeeSelect()
 
     // with no committee open the list stands on the first name
     dm.OptData().SetLastOrg(QString());
-    TOpenOrgForm fresh(dm);
+    TOpenOrgForm fresh(dm.CommitteeStore());
     QCOMPARE(fresh.GetSelectedFilerID(), QStringLiteral("200-0001"));
     // a double click on a committee chooses it
     fresh.show();

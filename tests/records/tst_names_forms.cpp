@@ -1,6 +1,7 @@
 // Names list, name entry and name type chooser over a real database.
 #include "DBLedger.h"
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "FormPlacement.h"
 #include "IniFile.h"
 #include "LedgerTestUtil.h"
@@ -1106,18 +1107,21 @@ void TestNamesForms::printCommandGoesToTheListingPrinter()
     QCOMPARE(print->text(), QStringLiteral("&Print Names List"));
     print->trigger(); // no listing printer: nothing happens
     QStringList calls;
-    TlvPrintHooks::SetPrintListing(
-        [&](QWidget *window, TListingKind kind, const QString &title, TRecordSet *rows) {
-            [&] {
-                QCOMPARE(window, &list);
-                QCOMPARE(kind, TListingKind::NamesList);
-                QCOMPARE(rows, list.List().Names());
-            }();
-            calls << title;
-            return true;
-        });
+    TFakeListingPrinter listings;
+    TServicesScope services;
+    services.set(&TServices::listings, &listings);
+    listings.print = [&](Tdm &dm, QWidget *window, TListingKind kind, const QString &title,
+                         TRecordSet *rows) {
+        [&] {
+            QCOMPARE(&dm, w.dm);
+            QCOMPARE(window, &list);
+            QCOMPARE(kind, TListingKind::NamesList);
+            QCOMPARE(rows, list.List().Names());
+        }();
+        calls << title;
+        return true;
+    };
     print->trigger();
-    TlvPrintHooks::SetPrintListing({});
     QCOMPARE(calls, QStringList{QStringLiteral("Names List")});
 }
 

@@ -3,6 +3,7 @@
 #include "AccountRegister.h"
 #include "DBLedger.h"
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "GeneralTransactionFormUnit.h"
 #include "MTypeTransactionFormUnit.h"
 #include "ModalTestUtil.h"
@@ -548,7 +549,9 @@ void TestRegister::printHandsOverTheShownRows()
 {
     TRegisterWorld w;
     addBooks(w);
-    TlvPrintHooks::SetPrintListing(nullptr);
+    TFakeListingPrinter listings;
+    TServicesScope services;
+    services.set(&TServices::listings, nullptr);
     {
         TRegisterForm form(*w.dm, 100);
         QVERIFY(!form.PrintButton->isEnabled()); // nothing prints the register yet
@@ -557,19 +560,18 @@ void TestRegister::printHandsOverTheShownRows()
     TListingKind kind = TListingKind::NamesList;
     QString title;
     QStringList ids;
-    TlvPrintHooks::SetPrintListing(
-        [&](QWidget *, TListingKind k, const QString &t, TRecordSet *rows) {
-            kind = k;
-            title = t;
-            ids = column(rows, "TRANSID");
-            return true;
-        });
+    listings.print = [&](Tdm &, QWidget *, TListingKind k, const QString &t, TRecordSet *rows) {
+        kind = k;
+        title = t;
+        ids = column(rows, "TRANSID");
+        return true;
+    };
+    services.set(&TServices::listings, &listings);
     TRegisterForm form(*w.dm, 100);
     QVERIFY(form.PrintButton->isEnabled());
     form.Register().SetNameFilter(TNameFilter(QStringLiteral("SMITH*")));
     form.cdsTrans()->SetCurrentRow(2);
     form.PrintButton->click();
-    TlvPrintHooks::SetPrintListing(nullptr);
     QCOMPARE(kind, TListingKind::AccountRegister);
     QCOMPARE(title, QStringLiteral("Bank Account"));
     QCOMPARE(ids, QStringList({"1", "7", "4", "8"})); // the filtered rows, in order

@@ -3,6 +3,7 @@
 #include "DBLedger.h"
 #include "DataModule.h"
 #include "DbErrorBrowserFormUnit.h"
+#include "FakeServices.h"
 #include "LedgerTestUtil.h"
 #include "OptionsFormUnit.h"
 #include "RecordSet.h"
@@ -93,7 +94,9 @@ private slots:
         TTestWorld w;
         Tdm &dm = w.startDataModule();
         TOptData &opt = dm.OptData();
-        TOptData::InstalledPrinters = [printers] { return printers; };
+        TServicesScope services;
+        TFakePrinters machine(printers);
+        services.set(&TServices::printers, &machine);
         opt.Printer = printerBefore;
         opt.ShowStatusBar = true;
         opt.ShowBalancesInLedger = true;
@@ -122,7 +125,6 @@ private slots:
         form.FilingURL->setText(QStringLiteral("filing.example/typed"));
         form.PrinterList->setCurrentIndex(chosenIndex);
         form.CloseButton->click();
-        TOptData::InstalledPrinters = nullptr;
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QVERIFY(!opt.ShowStatusBar);
         QCOMPARE(statusBar.count(), 1);
@@ -138,7 +140,7 @@ private slots:
         w.exec(QStringLiteral("update LIMITS set LOCALLIMIT = 2500, STATEWIDELIMIT = 1000, "
                               "LEGLIMIT = 500 where CYCLE = 2014 and CONTRIBUTIONTYPE = 1"));
         const int rows = w.scalar(QStringLiteral("select count(*) from LIMITS")).toInt();
-        TCampaignLimitsForm form(dm);
+        TCampaignLimitsForm form(dm.Limits());
         QCOMPARE(form.windowTitle(), QStringLiteral("Campaign Limits"));
         QCOMPARE(form.cdsLimits->RecordCount(), rows);
         QVERIFY(rows > 0);
@@ -163,7 +165,7 @@ private slots:
     {
         TTestWorld w;
         Tdm &dm = w.startDataModule();
-        TCampaignLimitsForm form(dm);
+        TCampaignLimitsForm form(dm.Limits());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.cdsLimits->Locate(

@@ -105,7 +105,7 @@ private slots:
         QVERIFY(dm->cdsOrg()->Locate(QStringLiteral("FILERID"), kFiler));
         TReportChoice choice;
         {
-            TReportSelectionForm form(*dm, 4, QDate(2014, 7, 15));
+            TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 7, 15));
             QVERIFY(form.cdsPeriod->Locate({QStringLiteral("CYCLE"), QStringLiteral("PERIODID")},
                                            {2014, 2}));
             form.RunBtn->click();

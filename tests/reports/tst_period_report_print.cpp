@@ -1,4 +1,5 @@
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "FilingHooks.h"
 #include "ModalTestUtil.h"
 #include "PdfTestUtil.h"
@@ -157,9 +158,10 @@ class TestPeriodReportPrint : public QObject
 private slots:
     void initTestCase()
     {
-        TReportClock::Set([] { return QDateTime(QDate(2014, 7, 2), QTime(16, 45)); });
+        static TFakeClock clock(QDateTime(QDate(2014, 7, 2), QTime(16, 45)));
+        SetService(&TServices::clock, &clock);
     }
-    void cleanupTestCase() { TReportClock::Set(nullptr); }
+    void cleanupTestCase() { SetService(&TServices::clock, nullptr); }
     void juneReportPages();
     void juneReportPlaces_data();
     void juneReportPlaces();
@@ -432,7 +434,9 @@ void TestPeriodReportPrint::renderToPdfFailures()
 void TestPeriodReportPrint::printThroughSetup()
 {
     TReportWorld w;
-    TOptData::InstalledPrinters = [] { return QStringList(); }; // the file needs no printer
+    TServicesScope services;
+    TFakePrinters none; // the file needs no printer
+    services.set(&TServices::printers, &none);
     const QString file = w.dir.filePath(QStringLiteral("setup.pdf"));
     TTLVReportPrinting module(*w.dm);
     {
@@ -446,7 +450,6 @@ void TestPeriodReportPrint::printThroughSetup()
     }
     QCOMPARE(PdfPageCount(file), 8);
     QVERIFY(w.world.ui.shown.isEmpty());
-    TOptData::InstalledPrinters = nullptr;
 }
 
 void TestPeriodReportPrint::updateCheckFirst_data()
@@ -494,23 +497,26 @@ void TestPeriodReportPrint::filingGetsThePdf()
     TTLVReportPrinting printing(*w.dm);
     const TPeriodReport report = juneReport();
     // without the filing windows the run stops there
-    TlvFilingHooks::SetCredentials(nullptr);
-    TlvFilingHooks::SetFileReport(nullptr);
+    TServicesScope services;
+    services.set(&TServices::filing, nullptr);
     QVERIFY(!FilePeriodReport(printing, nullptr, report));
     bool cancel = true;
     QList<TFilingRequest> requests;
     QList<int> pages;
-    TlvFilingHooks::SetCredentials([&cancel](QWidget *, QString &user, QString &password) {
+    TFakeFiling filing;
+    filing.credentials = [&cancel](QWidget *, QString &user, QString &password) {
         user = QStringLiteral("filer");
         password = QStringLiteral("secret");
         return !cancel;
-    });
-    TlvFilingHooks::SetFileReport(
-        [&](QWidget *, const TFilingRequest &request, const TRenderPdf &renderPdf) {
-            requests << request;
-            const QString file = w.dir.filePath(QStringLiteral("filing.pdf"));
-            pages << (renderPdf(file) ? PdfPageCount(file) : -1);
-        });
+    };
+    filing.file = [&](Tdm &dm, QWidget *, const TFilingRequest &request,
+                      const TRenderPdf &renderPdf) {
+        QCOMPARE(&dm, w.dm);
+        requests << request;
+        const QString file = w.dir.filePath(QStringLiteral("filing.pdf"));
+        pages << (renderPdf(file) ? PdfPageCount(file) : -1);
+    };
+    services.set(&TServices::filing, &filing);
     QVERIFY(!FilePeriodReport(printing, nullptr, report)); // credentials cancelled
     QVERIFY(requests.isEmpty());
     cancel = false;
@@ -530,8 +536,6 @@ void TestPeriodReportPrint::filingGetsThePdf()
     PrintComputedReport(*w.dm, nullptr, forFiling);
     QCOMPARE(requests.size(), 2);
     QCOMPARE(pages, (QList<int>{8, 8}));
-    TlvFilingHooks::SetCredentials(nullptr);
-    TlvFilingHooks::SetFileReport(nullptr);
 }
 
 QTEST_MAIN(TestPeriodReportPrint)

@@ -41,7 +41,7 @@ private slots:
         QFETCH(int, startPeriod);
         dm->OptData().SetCurrentCycle(cycle);
         dm->OptData().SetCurrentPeriod(period);
-        TPeriodSelectionForm form(*dm);
+        TPeriodSelectionForm form(dm->Calendar());
         QCOMPARE(form.windowTitle(), QStringLiteral("Period Selection"));
         QCOMPARE(form.SelectedCycle(), startCycle);
         QCOMPARE(form.SelectedPeriod(), startPeriod);
@@ -50,7 +50,7 @@ private slots:
 
     void showsTheCalendarInOrderWithDatesAsDates()
     {
-        TPeriodSelectionForm form(*dm);
+        TPeriodSelectionForm form(dm->Calendar());
         TRecordSet *set = form.cdsPeriod;
         QCOMPARE(set->RecordCount(), 23);
         QCOMPARE(set->Value(0, "CYCLE").toInt(), 2010);
@@ -69,7 +69,7 @@ private slots:
     // "NOVEMBER POST-ELECTION REPORT" and every date show whole at the list's font
     void periodNamesShowWhole()
     {
-        TPeriodSelectionForm form(*dm);
+        TPeriodSelectionForm form(dm->Calendar());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.cdsPeriod->Locate(QStringLiteral("PERIODNAME"),
@@ -84,7 +84,7 @@ private slots:
     void selectAndDoubleClickCloseWithOk()
     {
         {
-            TPeriodSelectionForm form(*dm);
+            TPeriodSelectionForm form(dm->Calendar());
             form.show();
             QVERIFY(form.cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2012, 4}));
             QVERIFY(form.btnSelect->isDefault());
@@ -94,7 +94,7 @@ private slots:
             QCOMPARE(form.SelectedPeriod(), 4);
         }
         {
-            TPeriodSelectionForm form(*dm);
+            TPeriodSelectionForm form(dm->Calendar());
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             const QRect slot = form.DBLedger1->Core().DataCellRect(
@@ -103,7 +103,7 @@ private slots:
             QCOMPARE(form.result(), int(QDialog::Accepted));
         }
         {
-            TPeriodSelectionForm form(*dm);
+            TPeriodSelectionForm form(dm->Calendar());
             form.show();
             form.btnCancel->click();
             QCOMPARE(form.result(), int(QDialog::Rejected));

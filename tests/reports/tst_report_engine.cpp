@@ -1,4 +1,5 @@
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "ModalTestUtil.h"
 #include "PdfTestUtil.h"
 #include "RVSmtTxt.h"
@@ -66,9 +67,10 @@ class TestReportEngine : public QObject
 private slots:
     void initTestCase()
     {
-        TReportClock::Set([] { return PrintTime; });
+        static TFakeClock clock(PrintTime);
+        SetService(&TServices::clock, &clock);
     }
-    void cleanupTestCase() { TReportClock::Set(nullptr); }
+    void cleanupTestCase() { SetService(&TServices::clock, nullptr); }
 
     void formatFloat_data();
     void formatFloat();
@@ -542,7 +544,9 @@ void TestReportEngine::setupDialogChoosesPdf()
         QVERIFY(!TRvSystem::Execute(doc, QString(), nullptr));
     }
     // the preview needs no printer; it opens at zoom 100 with every page
-    TOptData::InstalledPrinters = [] { return QStringList(); };
+    TServicesScope services;
+    TFakePrinters none;
+    services.set(&TServices::printers, &none);
     {
         auto setup = WhenModal<TReportSetupForm>([](TReportSetupForm *form) { form->accept(); });
         auto preview = WhenModal<TReportPreviewForm>([](TReportPreviewForm *form) {
@@ -554,7 +558,6 @@ void TestReportEngine::setupDialogChoosesPdf()
         QVERIFY(TRvSystem::Execute(doc, QString(), nullptr));
     }
     QVERIFY(world.ui.shown.isEmpty());
-    TOptData::InstalledPrinters = nullptr;
     SetUserInteraction(nullptr);
 }
 
@@ -717,7 +720,9 @@ void TestReportEngine::printerOutputNeedsAPrinter()
     TRecordSet *rows = registerRows(2, &owner);
     TReportDocument doc;
     doc.AddReport(listingRun(rows, QStringLiteral("Checking")));
-    TOptData::InstalledPrinters = [] { return QStringList(); };
+    TServicesScope services;
+    TFakePrinters none;
+    services.set(&TServices::printers, &none);
     {
         auto setup = WhenModal<TReportSetupForm>([](TReportSetupForm *form) {
             form->PrinterRadio->setChecked(true);
@@ -736,7 +741,6 @@ void TestReportEngine::printerOutputNeedsAPrinter()
         form.PrintButton->click();
     }
     QCOMPARE(world.ui.lastText(), TRvSystem::NoPrintersText());
-    TOptData::InstalledPrinters = nullptr;
     SetUserInteraction(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "AccountRegister.h"
 #include "AccountsList.h"
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "PdfTestUtil.h"
 #include "PeriodReportRun.h"
 #include "RecordSet.h"
@@ -306,12 +307,13 @@ class TestReportPages : public QObject
 private slots:
     void initTestCase()
     {
-        TReportClock::Set([] { return QDateTime(QDate(2014, 7, 1), QTime(16, 45)); });
+        static TFakeClock clock(QDateTime(QDate(2014, 7, 1), QTime(16, 45)));
+        SetService(&TServices::clock, &clock);
     }
     void cleanupTestCase()
     {
         madeBooks().clear();
-        TReportClock::Set(nullptr);
+        SetService(&TServices::clock, nullptr);
     }
     void noTextRunsIntoAnother_data();
     void noTextRunsIntoAnother();

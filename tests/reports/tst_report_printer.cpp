@@ -1,6 +1,7 @@
 // Printing on a real printer queue: a CUPS queue with the cups-pdf back end,
 // whose output PDF is read back. Skipped with its reason where the queue cannot
 // print.
+#include "FakeServices.h"
 #include "OptData.h"
 #include "PdfTestUtil.h"
 #include "RecordSet.h"
@@ -24,7 +25,9 @@ void TestReportPrinter::printsOnTheQueue()
     const QString reason = TestPrintQueueProblem();
     if (!reason.isEmpty())
         QSKIP(qPrintable(reason));
-    TOptData::InstalledPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
+    TServicesScope services;
+    TFakePrinters machine(QPrinterInfo::availablePrinterNames());
+    services.set(&TServices::printers, &machine);
     QVERIFY(TRvSystem::PrinterInstalled());
     QCOMPARE(TRvSystem::ChoosePrinter(TestPrintQueue), TestPrintQueue);
 
@@ -63,7 +66,6 @@ void TestReportPrinter::printsOnTheQueue()
     QVERIFY(text.contains(QStringLiteral("PRINTED DONOR 28")));
     QVERIFY(text.contains(QStringLiteral("Page 2/2")));
     QFile::remove(printed);
-    TOptData::InstalledPrinters = nullptr;
 }
 
 QTEST_MAIN(TestReportPrinter)

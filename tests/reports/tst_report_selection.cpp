@@ -2,6 +2,7 @@
 // and refuses, the independent-expenditure page, "Year and Term", and the run
 // from the selection to the report handed to the output.
 #include "DBLedger.h"
+#include "FakeServices.h"
 #include "LedgerTestUtil.h"
 #include "ModalTestUtil.h"
 #include "PeriodReportOutput.h"
@@ -34,11 +35,7 @@ private slots:
         dm = &world->startDataModule();
         world->openCommittee(QStringLiteral("123-4567"), 4);
     }
-    void cleanupTestCase()
-    {
-        TlvReportHooks::SetPeriodReportOutput(nullptr);
-        world.reset();
-    }
+    void cleanupTestCase() { world.reset(); }
 
     void startsOneRowBeforeTodaysPeriod_data()
     {
@@ -56,7 +53,7 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(int, cycle);
         QFETCH(int, period);
-        TReportSelectionForm form(*dm, 4, today);
+        TReportSelectionForm form(dm->Calendar(), 4, today);
         QCOMPARE(form.windowTitle(), QStringLiteral("Report Selection"));
         QCOMPARE(form.OrgTypePageControl->currentWidget(), form.OtherOrgPage);
         QCOMPARE(form.PageControl->currentWidget(), form.PreDefinedPage);
@@ -73,7 +70,7 @@ private slots:
 
     void listsTheCalendarInFilingOrder()
     {
-        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1));
         TRecordSet *set = form.cdsPeriod;
         for (int i = 1; i < set->RecordCount(); ++i)
             QVERIFY(set->Value(i - 1, "BEGINFILINGDATE").toDateTime() <=
@@ -93,7 +90,7 @@ private slots:
     // period names and the filing dates show whole at the list's font
     void periodListShowsWhole()
     {
-        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.cdsPeriod->Locate(QStringLiteral("PERIODNAME"),
@@ -103,7 +100,7 @@ private slots:
 
     void customPageTakesTheRowsDates()
     {
-        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1));
         QVERIFY(form.cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2014, 2}));
         form.CycleStart->setDate(QDate(2011, 1, 1));
         form.rbCustomReport->click();
@@ -159,7 +156,7 @@ private slots:
         QCOMPARE(failure ? failure->Message : QString(), message);
 
         // The window: the message, the focus, and it stays open.
-        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.rbCustomReport->click();
@@ -188,7 +185,7 @@ private slots:
 
     void independentExpenditureFilerSeesItsPage()
     {
-        TReportSelectionForm form(*dm, 14, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 14, QDate(2014, 3, 1));
         QCOMPARE(form.OrgTypePageControl->currentWidget(), form.CorpOrgPage);
         QVERIFY(!form.cdsPeriod->Active());
         QVERIFY(form.FilingBtn->isHidden());
@@ -200,7 +197,7 @@ private slots:
 
     void doubleClickClosesWithOk()
     {
-        TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1));
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QRect slot = form.Ledger->Core().DataCellRect(
@@ -255,8 +252,14 @@ private slots:
                                .amount = Money::fromDollars(75),
                                .date = QDateTime(QDate(2014, 2, 1), QTime(0, 0))});
         std::optional<TPeriodReport> handed;
-        TlvReportHooks::SetPeriodReportOutput(
-            [&handed](QWidget *, const TPeriodReport &report) { handed = report; });
+        Tdm *handedWith = nullptr;
+        TFakeReportOutput output;
+        output.output = [&](Tdm &with, QWidget *, const TPeriodReport &report) {
+            handedWith = &with;
+            handed = report;
+        };
+        TServicesScope services;
+        services.set(&TServices::reportOutput, &output);
 
         int startYear = 0;
         auto selection = WhenModal<TReportSelectionForm>([](TReportSelectionForm *form) {
@@ -273,6 +276,7 @@ private slots:
         QVERIFY(r.IsDone());
         QCOMPARE(startYear, 2014);
         QVERIFY(handed);
+        QCOMPARE(handedWith, dm); // with the module the run was given
         // Election year 2014, four-year term: the cycle of 2012.
         QCOMPARE(handed->CycleStart, QDate(2010, 11, 23));
         QCOMPARE(handed->ReportName, QStringLiteral("JUNE 30 REPORT"));
@@ -294,8 +298,10 @@ private slots:
     {
         world->exec(QStringLiteral("DROP TABLE OFFCODE"));
         bool handed = false;
-        TlvReportHooks::SetPeriodReportOutput(
-            [&handed](QWidget *, const TPeriodReport &) { handed = true; });
+        TFakeReportOutput output;
+        output.output = [&handed](Tdm &, QWidget *, const TPeriodReport &) { handed = true; };
+        TServicesScope services;
+        services.set(&TServices::reportOutput, &output);
         auto selection = WhenModal<TReportSelectionForm>([](TReportSelectionForm *form) {
             QVERIFY(form->cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2014, 2}));
             form->RunBtn->click();
@@ -308,16 +314,15 @@ private slots:
         QCOMPARE(world->ui.shown.size(), 1);
         QCOMPARE(world->ui.shown[0].kind, TMsgKind::Error);
         QVERIFY(world->ui.shown[0].text.contains(QStringLiteral("OFFCODE")));
-        TlvReportHooks::SetPeriodReportOutput(nullptr);
     }
 
     // An error reading a period list reaches the caller; the window is not made.
     void periodListErrorsReachTheCaller()
     {
         world->exec(QStringLiteral("DROP TABLE PERIODS"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, TPeriodSelectionForm form(*dm));
+        QVERIFY_THROWS_EXCEPTION(std::exception, TPeriodSelectionForm form(dm->Calendar()));
         QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 TReportSelectionForm form(*dm, 4, QDate(2014, 3, 1)));
+                                 TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1)));
     }
 };
 

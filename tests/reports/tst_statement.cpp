@@ -1,4 +1,5 @@
 #include "DataModule.h"
+#include "FakeServices.h"
 #include "ModalTestUtil.h"
 #include "PdfTestUtil.h"
 #include "RecordSet.h"
@@ -53,9 +54,10 @@ class TestStatement : public QObject
 private slots:
     void initTestCase()
     {
-        TReportClock::Set([] { return QDateTime(QDate(2014, 7, 1), QTime(9, 30)); });
+        static TFakeClock clock(QDateTime(QDate(2014, 7, 1), QTime(9, 30)));
+        SetService(&TServices::clock, &clock);
     }
-    void cleanupTestCase() { TReportClock::Set(nullptr); }
+    void cleanupTestCase() { SetService(&TServices::clock, nullptr); }
     void committeeRow_data();
     void committeeRow();
     void statementPrintsWholeValues();

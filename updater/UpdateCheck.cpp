@@ -1,4 +1,5 @@
-#include "DataModule.h"
+#include "UpdateCheck.h"
+
 #include "LogFile.h"
 #include "UserInteraction.h"
 #include "WebUpdaterUnit.h"
@@ -12,7 +13,11 @@
 #include <exception>
 #include <unistd.h>
 
-QString Tdm::UpdaterPath;
+QString TUpdateCheck::UpdaterPath;
+
+TUpdateCheck::TUpdateCheck(TLog log) : m_log(std::move(log)) {}
+
+TUpdateCheck::~TUpdateCheck() = default;
 
 bool RunProgram(const QString &path)
 {
@@ -29,58 +34,57 @@ bool RunProgram(const QString &path)
     return false;
 }
 
-int Tdm::UpdatesAvailable()
+int TUpdateCheck::UpdatesAvailable()
 {
     try {
         TWebUpdater updater;
         updater.LoadSettings(QCoreApplication::applicationFilePath());
-        updater.OnStatus = [this](const QString &msg) { WriteLog(msg); };
+        updater.OnStatus = m_log;
         return updater.CheckForUpdates();
     } catch (const std::exception &e) {
-        WriteLog(QStringLiteral("Update check failed: ") + QString::fromLocal8Bit(e.what()));
+        m_log(QStringLiteral("Update check failed: ") + QString::fromLocal8Bit(e.what()));
         return -1;
     }
 }
 
-void Tdm::StartUpdateCheck(std::function<void(int result)> done)
+void TUpdateCheck::StartCheck(std::function<void(int result)> done)
 {
-    if (UpdateCheckRunning())
+    if (CheckRunning())
         return;
     int failed = 0;
     try {
-        m_updateCheck = std::make_unique<TWebUpdater>();
-        m_updateCheck->LoadSettings(QCoreApplication::applicationFilePath());
-        m_updateCheck->OnStatus = [this](const QString &msg) { WriteLog(msg); };
-        m_updateCheck->StartCheck([this, done](int result) {
+        m_running = std::make_unique<TWebUpdater>();
+        m_running->LoadSettings(QCoreApplication::applicationFilePath());
+        m_running->OnStatus = m_log;
+        m_running->StartCheck([this, done](int result) {
             try {
                 if (done)
                     done(result);
             } catch (const std::exception &e) { // never into the event loop
-                WriteLog(QStringLiteral("Update check failed: ") +
-                         QString::fromLocal8Bit(e.what()));
+                m_log(QStringLiteral("Update check failed: ") + QString::fromLocal8Bit(e.what()));
             }
         });
         return;
     } catch (const std::exception &e) {
-        WriteLog(QStringLiteral("Update check failed: ") + QString::fromLocal8Bit(e.what()));
+        m_log(QStringLiteral("Update check failed: ") + QString::fromLocal8Bit(e.what()));
         failed = -1;
     }
     if (done)
         done(failed);
 }
 
-void Tdm::CancelUpdateCheck()
+void TUpdateCheck::CancelCheck()
 {
-    if (m_updateCheck)
-        m_updateCheck->CancelCheck();
+    if (m_running)
+        m_running->CancelCheck();
 }
 
-bool Tdm::UpdateCheckRunning() const
+bool TUpdateCheck::CheckRunning() const
 {
-    return m_updateCheck && m_updateCheck->CheckRunning();
+    return m_running && m_running->CheckRunning();
 }
 
-bool Tdm::RunUpdater(const std::function<TResult()> &backup)
+bool TUpdateCheck::RunUpdater(const std::function<TResult()> &backup, QDateTime &lastCheckDate)
 {
     if (MessageDlg(QStringLiteral("We recomend that you backup your data prior to this "
                                   "operation.\nWould you like to backup your data now?"),
@@ -91,7 +95,7 @@ bool Tdm::RunUpdater(const std::function<TResult()> &backup)
                        TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
             return false;
     }
-    OptData().LastUpdateCheckDate = QDateTime::currentDateTime();
+    lastCheckDate = QDateTime::currentDateTime();
     const QString updater =
         UpdaterPath.isEmpty() ? ProgramFolder() + QStringLiteral("TallivoUpdate") : UpdaterPath;
     return RunProgram(updater);

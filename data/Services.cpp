@@ -1,0 +1,83 @@
+#include "Services.h"
+
+#include "DataModule.h"
+
+namespace TlvServices {
+namespace {
+TServices &installed()
+{
+    static TServices services;
+    return services;
+}
+} // namespace
+
+const TServices &Get()
+{
+    return installed();
+}
+
+void Set(const TServices &services)
+{
+    installed() = services;
+}
+
+QStringList InstalledPrinters()
+{
+    const IPrinters *printers = installed().printers;
+    return printers ? printers->InstalledPrinters() : QStringList();
+}
+
+QDateTime Now()
+{
+    const IClock *clock = installed().clock;
+    return clock ? clock->Now() : QDateTime::currentDateTime();
+}
+} // namespace TlvServices
+
+// ---- the data module's routines whose bodies are services ---------------------------------
+
+void Tdm::ExportNames()
+{
+    if (IExchange *exchange = TlvServices::Get().exchange)
+        exchange->ExportNames(*this);
+}
+
+void Tdm::ExportContributors()
+{
+    if (IExchange *exchange = TlvServices::Get().exchange)
+        exchange->ExportContributors(*this);
+}
+
+void Tdm::Export5Contributions()
+{
+    if (IExchange *exchange = TlvServices::Get().exchange)
+        exchange->Export5Contributions(*this);
+}
+
+void Tdm::Import5Contributions(const QString &fileName)
+{
+    if (IExchange *exchange = TlvServices::Get().exchange)
+        exchange->Import5Contributions(*this, fileName);
+}
+
+TResult Tdm::BackupData()
+{
+    IBackups *backups = TlvServices::Get().backups;
+    if (!backups) {
+        WriteLog(QStringLiteral("Backup requested: not available."));
+        return TResult::refused(QStringLiteral("Backup is not available."));
+    }
+    return backups->BackupData(*this);
+}
+
+void Tdm::RestoreData()
+{
+    if (IBackups *backups = TlvServices::Get().backups)
+        backups->RestoreData(*this);
+}
+
+void Tdm::ShowCheckup(bool autoClose)
+{
+    if (ICheckup *checkup = TlvServices::Get().checkup)
+        checkup->ShowCheckup(*this, autoClose);
+}

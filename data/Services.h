@@ -1,0 +1,111 @@
+#pragma once
+#include "Result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QUrl;
+
+class Tdm;
+
+// The services the lower libraries reach in the libraries above them (or in the
+// machine): each is an interface declared in the lowest library that calls it,
+// implemented above, and installed once by the program at start. Tests install
+// fakes the same way. A service not installed leaves its caller with the plain
+// behaviour each caller names (nothing done, a backup refused, the real clock).
+
+// The printers of the machine.
+class IPrinters
+{
+public:
+    virtual ~IPrinters() = default;
+    virtual QStringList InstalledPrinters() const = 0;
+};
+
+// The time stamped on backup files and on printed reports.
+class IClock
+{
+public:
+    virtual ~IClock() = default;
+    virtual QDateTime Now() const = 0;
+};
+
+// The exports and the $5 import of the data module (bodies in the exchange library).
+class IExchange
+{
+public:
+    virtual ~IExchange() = default;
+    virtual void ExportNames(Tdm &dm) = 0;
+    virtual void ExportContributors(Tdm &dm) = 0;
+    virtual void Export5Contributions(Tdm &dm) = 0;
+    virtual void Import5Contributions(Tdm &dm, const QString &fileName) = 0;
+};
+
+// The interactive backup and restore (the file and its windows).
+class IBackups
+{
+public:
+    virtual ~IBackups() = default;
+    // Done (written), Failed (reported) or Refused (cancelled).
+    virtual TResult BackupData(Tdm &dm) = 0;
+    virtual void RestoreData(Tdm &dm) = 0;
+};
+
+// The limit check-up window; autoClose: it closes by itself unless it finds a
+// violation.
+class ICheckup
+{
+public:
+    virtual ~ICheckup() = default;
+    virtual void ShowCheckup(Tdm &dm, bool autoClose) = 0;
+};
+
+// The update check and the hand-over to the updater; the main window's own when
+// none is installed.
+class IUpdates
+{
+public:
+    virtual ~IUpdates() = default;
+    // 1 updates are available, 0 none, -1 the check failed.
+    virtual int UpdatesAvailable() = 0;
+    // Offers a backup and starts the updater; a started updater closes the program.
+    virtual void RunUpdater() = 0;
+};
+
+// Hands an address to the desktop.
+class IUrlOpener
+{
+public:
+    virtual ~IUrlOpener() = default;
+    virtual bool OpenUrl(const QUrl &url) = 0;
+};
+
+class IListingPrinter; // PrintHooks.h (widgets)
+class IFiling;         // FilingHooks.h (widgets)
+class IReportOutput;   // PeriodReportOutput.h (reports)
+
+struct TServices
+{
+    IPrinters *printers = nullptr;
+    IClock *clock = nullptr;
+    IExchange *exchange = nullptr;
+    IBackups *backups = nullptr;
+    ICheckup *checkup = nullptr;
+    IListingPrinter *listings = nullptr;
+    IFiling *filing = nullptr;
+    IReportOutput *reportOutput = nullptr;
+    IUpdates *updates = nullptr;
+    IUrlOpener *urls = nullptr;
+};
+
+namespace TlvServices {
+// The services installed; every pointer null until the program (or a test) sets it.
+const TServices &Get();
+void Set(const TServices &services);
+
+// The machine's printers; none when no lookup is installed.
+QStringList InstalledPrinters();
+// The installed clock's time; the real clock when none is installed.
+QDateTime Now();
+} // namespace TlvServices
