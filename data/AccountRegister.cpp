@@ -60,6 +60,11 @@ bool ShowsRed(Money balance)
     return cents < 0;
 }
 
+QColor NegativeColor()
+{
+    return QColor(255, 0, 0);
+}
+
 } // namespace TRegisterRules
 
 // ---- filter --------------------------------------------------------------------------
@@ -161,6 +166,14 @@ TAccountRegister::TAccountRegister(QSqlDatabase &db, TOptData &opt, QObject *par
                                         return QVariant::fromValue(Money());
                                     return set.SourceValue(source, m_fRunning);
                                 });
+    // a balance below zero is shown in red
+    m_trans->SetRoleFunc(QStringLiteral("Balance"), Qt::ForegroundRole,
+                         [](const TRecordSet &set, int source) -> QVariant {
+                             const QVariant v = set.SourceValue(source, QStringLiteral("Balance"));
+                             if (v.isNull() || !TRegisterRules::ShowsRed(v.value<Money>()))
+                                 return QVariant();
+                             return TRegisterRules::NegativeColor();
+                         });
 }
 
 Money TAccountRegister::stepOf(const TRecordSet &set, int source) const
