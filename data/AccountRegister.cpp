@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "OptData.h"
 #include "RecordSet.h"
+#include "TypeCodes.h"
 
 #include <QSqlQuery>
 
@@ -11,7 +12,7 @@ namespace TRegisterRules {
 
 bool CreditsRaise(int accountTypeId)
 {
-    return accountTypeId == 1 || accountTypeId == 5;
+    return accountTypeId == TAccountType::Bank || accountTypeId == TAccountType::Expense;
 }
 
 Money Step(int accountId, int accountTypeId, int debitAccountId, int creditAccountId, Money amount)

@@ -6,6 +6,7 @@
 #include "NameTypeSelectFormUnit.h"
 #include "NameUtil.h"
 #include "PickLists.h"
+#include "TypeCodes.h"
 #include "UserInteraction.h"
 
 #include <QApplication>
@@ -317,28 +318,28 @@ void TNameEntryForm::ArrangeForNameType()
     setWindowTitle(NameTypeName(type));
     QString hint = QStringLiteral("LAST, FIRST MI");
     switch (type) {
-    case 1:
+    case TNameType::Individual:
         Group(QStringLiteral("IndividualInfo"))->setVisible(true);
         Group(QStringLiteral("ExtraInfo"))->setVisible(true);
         // User 4 holds the "IND"/"FAM" choice
         m_user4->setVisible(false);
         m_user4Label->setVisible(false);
         break;
-    case 2:
+    case TNameType::Committee:
         hint = QStringLiteral("Committee Name");
         Group(QStringLiteral("PoliticalCommitteeInfo"))->setVisible(true);
         break;
-    case 3:
-    case 4:
+    case TNameType::Bank:
+    case TNameType::Vendor:
         hint = QStringLiteral("Name");
         break;
-    case 5:
+    case TNameType::Candidate:
         Group(QStringLiteral("CandidateInfo"))->setVisible(true);
         break;
-    case 7:
+    case TNameType::QualifyingContributor:
         Group(QStringLiteral("CCECInfo"))->setVisible(true);
         break;
-    case 8:
+    case TNameType::QualifyingSolicitor:
         m_phoneRow->setVisible(false);
         break;
     default:
