@@ -1,7 +1,6 @@
 // Report for Filing end to end: the committee of the report books, the June 30
 // report of 2014 chosen and run, the setup dialog's File, and the PDF read back.
 #include "DataModule.h"
-#include "IniFile.h"
 #include "MainFormUnit.h"
 #include "ModalTestUtil.h"
 #include "PdfTestUtil.h"
@@ -33,14 +32,7 @@ void TestReportForFilingPdf::juneReportToPdf()
 {
     TTestWorld world;
     SetUserInteraction(&world.ui);
-    world.startDataModule();
-    world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Friends of Roads"));
-    AddReportExampleBooks(world.module()->tlvdb(), QStringLiteral("123-4567"));
-    world.stopDataModule();
-    TIniFile ini(world.iniFile());
-    ini.WriteString(QStringLiteral("General"), QStringLiteral("LastOrg"),
-                    QStringLiteral("123-4567"));
-    ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
+    AddReportBooksCommittee(world);
     // as the program installs it at start
     TlvReportHooks::SetPeriodReportOutput([](QWidget *owner, const TPeriodReport &report) {
         PrintComputedReport(*g_dm, owner, report);
