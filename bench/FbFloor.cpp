@@ -231,6 +231,23 @@ struct TFbFloor::TImpl
             isc_dsql_free_statement(status, &s.handle, DSQL_drop);
         s.handle = 0;
     }
+
+    // Runs work on a new statement in a transaction of its own: committed after it,
+    // rolled back when it throws; the statement is dropped either way.
+    template <typename F> void withStatement(F work)
+    {
+        begin();
+        TStatement s;
+        try {
+            work(s);
+            drop(s);
+            commit();
+        } catch (...) {
+            drop(s);
+            rollback();
+            throw;
+        }
+    }
 };
 
 TFbFloor::TFbFloor(const QString &databaseFile) : d(std::make_unique<TImpl>())
@@ -262,10 +279,8 @@ TFbFloor::~TFbFloor()
 
 qint64 TFbFloor::Fetch(const QString &sql, const QVariantList &values)
 {
-    d->begin();
-    TImpl::TStatement s;
     qint64 rows = 0;
-    try {
+    d->withStatement([&](TImpl::TStatement &s) {
         d->prepare(s, sql.toUtf8());
         d->bind(s, values);
         TRowLayout layout;
@@ -279,13 +294,7 @@ qint64 TFbFloor::Fetch(const QString &sql, const QVariantList &values)
             ++rows;
         });
         d->sink = sum;
-        d->drop(s);
-        d->commit();
-    } catch (...) {
-        d->drop(s);
-        d->rollback();
-        throw;
-    }
+    });
     return rows;
 }
 
@@ -293,9 +302,7 @@ TFbFloor::TTable TFbFloor::Read(const QString &table, const QString &orderBy)
 {
     TTable out;
     out.name = table;
-    d->begin();
-    TImpl::TStatement s;
-    try {
+    d->withStatement([&](TImpl::TStatement &s) {
         d->prepare(
             s, (QStringLiteral("select * from ") + table + QStringLiteral(" order by ") + orderBy)
                    .toUtf8());
@@ -313,13 +320,7 @@ TFbFloor::TTable TFbFloor::Read(const QString &table, const QString &orderBy)
         d->executeEach(s, nullptr, layout->sqlda.da,
                        [&] { out.rows.push_back(QByteArray(row.constData(), row.size())); });
         out.layout = layout;
-        d->drop(s);
-        d->commit();
-    } catch (...) {
-        d->drop(s);
-        d->rollback();
-        throw;
-    }
+    });
     return out;
 }
 
