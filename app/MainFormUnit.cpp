@@ -33,6 +33,7 @@
 #include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
 #include "UpdateCheck.h"
+#include "TypeCodes.h"
 #include "UserInteraction.h"
 
 #include <QCloseEvent>
@@ -306,7 +307,8 @@ void TMainForm::FormCreate()
         statusBar()->setVisible(opt.ShowStatusBar);
         // committee type 12 is never offered
         m_dm->cdsComType()->SetFilter([](const TRecordSet &set, int source) {
-            return set.SourceValue(source, QStringLiteral("COMMITTEETYPEID")).toInt() != 12;
+            return set.SourceValue(source, QStringLiteral("COMMITTEETYPEID")).toInt() !=
+                   TCommitteeType::Unknown;
         });
         m_dm->cdsComType()->Open();
         m_dm->cdsOrg()->Open();
@@ -467,7 +469,7 @@ void TMainForm::EnableMenuItemsByTag(QAction *item)
             child->setEnabled(available);
             break;
         case 2:
-            child->setEnabled(available && type == 11);
+            child->setEnabled(available && type == TCommitteeType::Exploratory);
             break;
         case 3:
             child->setEnabled(available && !Tdm::IsCandidateCommitteeType(type));

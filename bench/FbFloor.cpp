@@ -21,6 +21,18 @@ void check(const ISC_STATUS *status, const char *what)
     throw std::runtime_error(text);
 }
 
+// An input variable given a value of fixed size (a number or a timestamp) as
+// that SQL type, nullable, the value's bytes in `bytes`.
+template <typename T>
+void bindFixed(XSQLVAR &v, std::vector<char> &bytes, short sqlType, const T &value)
+{
+    v.sqltype = short(sqlType | 1);
+    v.sqlscale = 0;
+    v.sqllen = short(sizeof value);
+    bytes.resize(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+}
+
 // An XSQLDA of n variables.
 struct TSqlda
 {
@@ -162,24 +174,12 @@ struct TFbFloor::TImpl
             }
             switch (value.typeId()) {
             case QMetaType::Int:
-            case QMetaType::LongLong: {
-                const ISC_INT64 n = value.toLongLong();
-                v.sqltype = SQL_INT64 | 1;
-                v.sqlscale = 0;
-                v.sqllen = sizeof n;
-                bytes.resize(sizeof n);
-                std::memcpy(bytes.data(), &n, sizeof n);
+            case QMetaType::LongLong:
+                bindFixed(v, bytes, SQL_INT64, ISC_INT64(value.toLongLong()));
                 break;
-            }
-            case QMetaType::Double: {
-                const double d = value.toDouble();
-                v.sqltype = SQL_DOUBLE | 1;
-                v.sqlscale = 0;
-                v.sqllen = sizeof d;
-                bytes.resize(sizeof d);
-                std::memcpy(bytes.data(), &d, sizeof d);
+            case QMetaType::Double:
+                bindFixed(v, bytes, SQL_DOUBLE, value.toDouble());
                 break;
-            }
             case QMetaType::QDateTime:
             case QMetaType::QDate: {
                 const QDateTime dt = value.toDateTime();
@@ -194,10 +194,7 @@ struct TFbFloor::TImpl
                 t.tm_sec = dt.time().second();
                 ISC_TIMESTAMP ts{};
                 isc_encode_timestamp(&t, &ts);
-                v.sqltype = SQL_TIMESTAMP | 1;
-                v.sqllen = sizeof ts;
-                bytes.resize(sizeof ts);
-                std::memcpy(bytes.data(), &ts, sizeof ts);
+                bindFixed(v, bytes, SQL_TIMESTAMP, ts);
                 break;
             }
             default: {
@@ -213,11 +210,43 @@ struct TFbFloor::TImpl
         }
     }
 
+    // Executes the statement with these input values and fetches every row into
+    // `out`, calling row() after each.
+    template <typename F> void executeEach(TStatement &s, XSQLDA *in, XSQLDA *out, F row)
+    {
+        isc_dsql_execute(status, &tr, &s.handle, SQL_DIALECT_V6, in);
+        check(status, "execute");
+        for (;;) {
+            const ISC_STATUS r = isc_dsql_fetch(status, &s.handle, SQL_DIALECT_V6, out);
+            if (r == 100)
+                break;
+            check(status, "fetch");
+            row();
+        }
+    }
+
     void drop(TStatement &s)
     {
         if (s.handle)
             isc_dsql_free_statement(status, &s.handle, DSQL_drop);
         s.handle = 0;
+    }
+
+    // Runs work on a new statement in a transaction of its own: committed after it,
+    // rolled back when it throws; the statement is dropped either way.
+    template <typename F> void withStatement(F work)
+    {
+        begin();
+        TStatement s;
+        try {
+            work(s);
+            drop(s);
+            commit();
+        } catch (...) {
+            drop(s);
+            rollback();
+            throw;
+        }
     }
 };
 
@@ -250,10 +279,8 @@ TFbFloor::~TFbFloor()
 
 qint64 TFbFloor::Fetch(const QString &sql, const QVariantList &values)
 {
-    d->begin();
-    TImpl::TStatement s;
     qint64 rows = 0;
-    try {
+    d->withStatement([&](TImpl::TStatement &s) {
         d->prepare(s, sql.toUtf8());
         d->bind(s, values);
         TRowLayout layout;
@@ -261,26 +288,13 @@ qint64 TFbFloor::Fetch(const QString &sql, const QVariantList &values)
         layout.build();
         std::vector<char> row(layout.size);
         layout.point(row.data());
-        isc_dsql_execute(d->status, &d->tr, &s.handle, SQL_DIALECT_V6, s.in.da);
-        check(d->status, "execute");
         qint64 sum = 0;
-        for (;;) {
-            const ISC_STATUS r =
-                isc_dsql_fetch(d->status, &s.handle, SQL_DIALECT_V6, layout.sqlda.da);
-            if (r == 100)
-                break;
-            check(d->status, "fetch");
+        d->executeEach(s, s.in.da, layout.sqlda.da, [&] {
             sum += touch(layout.sqlda.da);
             ++rows;
-        }
+        });
         d->sink = sum;
-        d->drop(s);
-        d->commit();
-    } catch (...) {
-        d->drop(s);
-        d->rollback();
-        throw;
-    }
+    });
     return rows;
 }
 
@@ -288,9 +302,7 @@ TFbFloor::TTable TFbFloor::Read(const QString &table, const QString &orderBy)
 {
     TTable out;
     out.name = table;
-    d->begin();
-    TImpl::TStatement s;
-    try {
+    d->withStatement([&](TImpl::TStatement &s) {
         d->prepare(
             s, (QStringLiteral("select * from ") + table + QStringLiteral(" order by ") + orderBy)
                    .toUtf8());
@@ -305,24 +317,10 @@ TFbFloor::TTable TFbFloor::Read(const QString &table, const QString &orderBy)
         out.columns = names.join(QStringLiteral(", "));
         QByteArray row(qsizetype(layout->size), 0);
         layout->point(row.data());
-        isc_dsql_execute(d->status, &d->tr, &s.handle, SQL_DIALECT_V6, nullptr);
-        check(d->status, "execute");
-        for (;;) {
-            const ISC_STATUS r =
-                isc_dsql_fetch(d->status, &s.handle, SQL_DIALECT_V6, layout->sqlda.da);
-            if (r == 100)
-                break;
-            check(d->status, "fetch");
-            out.rows.push_back(QByteArray(row.constData(), row.size()));
-        }
+        d->executeEach(s, nullptr, layout->sqlda.da,
+                       [&] { out.rows.push_back(QByteArray(row.constData(), row.size())); });
         out.layout = layout;
-        d->drop(s);
-        d->commit();
-    } catch (...) {
-        d->drop(s);
-        d->rollback();
-        throw;
-    }
+    });
     return out;
 }
 

@@ -14,12 +14,12 @@
 #include "BackupStore.h"
 #include "BackupUnit.h"
 #include "BenchBooks.h"
+#include "BenchMain.h"
 #include "CheckupFormUnit.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "FbFloor.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -188,10 +188,5 @@ BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, TBenchApp::Widgets);
 }

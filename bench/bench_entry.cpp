@@ -5,6 +5,7 @@
 //   a contribution saved with its limit    ceiling 15 ms
 // each beside the bare statements it runs, fetched in the same run.
 #include "BenchData.h"
+#include "BenchMain.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "GeneralTransactionFormUnit.h"
@@ -13,7 +14,6 @@
 #include "TestDatabase.h"
 #include "TypedEntryController.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QSqlQuery>
@@ -208,10 +208,5 @@ BENCHMARK(BM_SaveContributionBare)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, TBenchApp::Widgets);
 }

@@ -3,13 +3,13 @@
 // statement's rows (bench/FbFloor.h), and the names export imported back (No to
 // All on the same committee, and into an empty committee).
 #include "BenchBooks.h"
+#include "BenchMain.h"
 #include "DataModule.h"
 #include "ExportStatements.h"
 #include "Exports.h"
 #include "FbFloor.h"
 #include "NamesImporter.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QSqlQuery>
@@ -153,11 +153,7 @@ BENCHMARK(BM_ImportEmptyCommittee)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    SetUserInteraction(&world().world->ui);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SetUserInteraction(nullptr);
-    return 0;
+    return RunBenchmarks(
+        argc, argv, TBenchApp::Widgets, [] { SetUserInteraction(&world().world->ui); },
+        [] { SetUserInteraction(nullptr); });
 }

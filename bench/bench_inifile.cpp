@@ -2,6 +2,7 @@
 // start and the close ask of it. The options' load (about forty reads), the
 // options' save with nothing changed, one changed key (a save of the whole file),
 // and the first read after the file changed on disk (a read and a parse).
+#include "BenchMain.h"
 #include "IniFile.h"
 
 #include <QDateTime>
@@ -109,4 +110,7 @@ void BM_FirstReadAfterAChange(benchmark::State &state)
 BENCHMARK(BM_FirstReadAfterAChange)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return RunBenchmarks(argc, argv, TBenchApp::Core);
+}

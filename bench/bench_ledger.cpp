@@ -1,9 +1,10 @@
 // The ledger grid over 100,000 records: from setting the model to the first
 // paint, and moving a page (and a line) with the painting that follows.
+#include "BenchMain.h"
 #include "DBLedger.h"
 #include "RecordSet.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDate>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -135,13 +136,5 @@ BENCHMARK(BM_ScrollLine)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, TBenchApp::Widgets);
 }

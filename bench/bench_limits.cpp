@@ -4,11 +4,11 @@
 //   sum of a pair over a period       target under 20 ms
 //   full violation scan               at most 2x its floor: the same grouped
 //                                     sums run bare (BM_GroupedSumFloor)
+#include "BenchMain.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "TestDatabase.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -240,12 +240,5 @@ BENCHMARK(BM_ScanLimitViolations)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    books();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, TBenchApp::Core, [] { books(); });
 }

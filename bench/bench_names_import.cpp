@@ -2,12 +2,12 @@
 //   through its window, shown               ceiling 60 s
 // beside the bare importer, without a window, on the same file in the same run.
 // Each run starts from a committee without names.
+#include "BenchMain.h"
 #include "DataModule.h"
 #include "ImportDelimitedFormUnit.h"
 #include "NamesImporter.h"
 #include "TestDatabase.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QTest>
@@ -99,10 +99,5 @@ BENCHMARK(BM_ImportBare)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, TBenchApp::Widgets);
 }

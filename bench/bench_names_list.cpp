@@ -1,11 +1,11 @@
 // Reading a committee's names list of 20,000 names, refreshing it, and the
 // duplicate-name count of a save.
+#include "BenchMain.h"
 #include "DataModule.h"
 #include "NamesList.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -85,9 +85,5 @@ BENCHMARK(BM_CountDuplicateNames)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, TBenchApp::Core);
 }

@@ -5,6 +5,7 @@
 // beside its floor: the same SQL statements executed and fetched by the client
 // library itself (bench/FbFloor.h). Target: at most 1.5x the floor.
 #include "BenchBooks.h"
+#include "BenchMain.h"
 #include "BenchReport.h"
 #include "DataModule.h"
 #include "DbError.h"
@@ -12,7 +13,6 @@
 #include "PeriodReportRun.h"
 #include "ReportRepository.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
@@ -99,13 +99,6 @@ BENCHMARK(BM_PeriodReportComputed)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    g_books = OpenBenchBooks();
-    benchmark::RunSpecifiedBenchmarks();
-    g_books.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(
+        argc, argv, TBenchApp::Core, [] { g_books = OpenBenchBooks(); }, [] { g_books.reset(); });
 }

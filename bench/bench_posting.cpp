@@ -1,5 +1,6 @@
 // Posting and balances on one committee with 100,000 transactions and 20,000 names.
 #include "BenchData.h"
+#include "BenchMain.h"
 #include "DataModule.h"
 #include "NamesList.h"
 #include "Posting.h"
@@ -185,13 +186,7 @@ BENCHMARK(BM_GetNextID)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    g_books = std::make_unique<TBooks>(); // built before the first measurement
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_books.reset();
-    return 0;
+    return RunBenchmarks(
+        argc, argv, TBenchApp::Core, [] { g_books = std::make_unique<TBooks>(); },
+        [] { g_books.reset(); });
 }

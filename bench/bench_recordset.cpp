@@ -3,12 +3,12 @@
 // of the same columns, the sort beside a plain sort of the same keys, and a
 // thousand locates beside a hash of the same keys.
 #include "BenchData.h"
+#include "BenchMain.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -169,13 +169,7 @@ BENCHMARK(BM_LocateThousand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    g_books = std::make_unique<TBooks>();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_books.reset();
-    return 0;
+    return RunBenchmarks(
+        argc, argv, TBenchApp::Core, [] { g_books = std::make_unique<TBooks>(); },
+        [] { g_books.reset(); });
 }

@@ -3,13 +3,13 @@
 // client library's own fetch of its rows (bench/FbFloor.h), and a post with the
 // register open beside the post alone.
 #include "BenchBooks.h"
+#include "BenchMain.h"
 #include "DataModule.h"
 #include "FbFloor.h"
 #include "RecordSet.h"
 #include "RegisterFormUnit.h"
 #include "Settlements.h"
 
-#include <QApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
@@ -179,15 +179,7 @@ BENCHMARK_CAPTURE(settlementList, IndividualRefundBare, TSettlementKind::RefundC
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    g_books = std::make_unique<TBooks>();
-    benchmark::RunSpecifiedBenchmarks();
-    g_books.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(
+        argc, argv, TBenchApp::Widgets, [] { g_books = std::make_unique<TBooks>(); },
+        [] { g_books.reset(); });
 }

@@ -7,6 +7,7 @@
 // library (bench/FbFloor.h) and the plain loop drawing the report's texts.
 #include "AccountsList.h"
 #include "BenchBooks.h"
+#include "BenchMain.h"
 #include "BenchReport.h"
 #include "DataModule.h"
 #include "FbFloor.h"
@@ -17,7 +18,6 @@
 #include "ReportSystem.h"
 #include "TLVReportPrinting.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QPainter>
@@ -277,10 +277,5 @@ BENCHMARK(BM_PeriodReportPdfFloor)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, TBenchApp::Widgets);
 }

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "OptData.h"
 #include "RecordSet.h"
+#include "TypeCodes.h"
 
 #include <QSqlQuery>
 
@@ -11,7 +12,7 @@ namespace TRegisterRules {
 
 bool CreditsRaise(int accountTypeId)
 {
-    return accountTypeId == 1 || accountTypeId == 5;
+    return accountTypeId == TAccountType::Bank || accountTypeId == TAccountType::Expense;
 }
 
 Money Step(int accountId, int accountTypeId, int debitAccountId, int creditAccountId, Money amount)
@@ -58,6 +59,11 @@ bool ShowsRed(Money balance)
     const int64_t raw = balance.raw();
     const int64_t cents = raw >= 0 ? (raw + 50) / 100 : -((-raw + 50) / 100);
     return cents < 0;
+}
+
+QColor NegativeColor()
+{
+    return QColor(255, 0, 0);
 }
 
 } // namespace TRegisterRules
@@ -161,6 +167,14 @@ TAccountRegister::TAccountRegister(QSqlDatabase &db, TOptData &opt, QObject *par
                                         return QVariant::fromValue(Money());
                                     return set.SourceValue(source, m_fRunning);
                                 });
+    // a balance below zero is shown in red
+    m_trans->SetRoleFunc(QStringLiteral("Balance"), Qt::ForegroundRole,
+                         [](const TRecordSet &set, int source) -> QVariant {
+                             const QVariant v = set.SourceValue(source, QStringLiteral("Balance"));
+                             if (v.isNull() || !TRegisterRules::ShowsRed(v.value<Money>()))
+                                 return QVariant();
+                             return TRegisterRules::NegativeColor();
+                         });
 }
 
 Money TAccountRegister::stepOf(const TRecordSet &set, int source) const

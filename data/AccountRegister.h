@@ -2,6 +2,7 @@
 #include "DataPart.h"
 #include "Money.h"
 
+#include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
@@ -36,6 +37,9 @@ TAmountTitles AmountTitles(int accountId);
 
 // A balance is shown in red when it is below zero once rounded to cents.
 bool ShowsRed(Money balance);
+// The colour of such a balance, in the register's rows (the foreground of their
+// "Balance" column) and under them.
+QColor NegativeColor();
 
 } // namespace TRegisterRules
 

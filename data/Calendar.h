@@ -1,6 +1,7 @@
 #pragma once
 #include "DataPart.h"
 #include "Money.h"
+#include "TypeCodes.h"
 
 #include <QDateTime>
 
@@ -10,7 +11,9 @@ class TLookups;
 // looks back a term.
 inline bool IsCandidateCommitteeType(int committeeTypeId)
 {
-    return committeeTypeId == 1 || committeeTypeId == 9 || committeeTypeId == 11;
+    return committeeTypeId == TCommitteeType::Candidate ||
+           committeeTypeId == TCommitteeType::RecallCandidate ||
+           committeeTypeId == TCommitteeType::Exploratory;
 }
 
 // The filing calendar: periods, cycles, the election cycle of the open committee

@@ -1,6 +1,7 @@
 #include "NameUtil.h"
 
 #include "DateUtil.h"
+#include "TypeCodes.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -178,9 +179,9 @@ QString NameTypeName(int nameTypeId)
 
 QString DefaultContributorClass(int nameTypeId)
 {
-    if (nameTypeId == 1)
+    if (nameTypeId == TNameType::Individual)
         return QStringLiteral("IND");
-    if (nameTypeId == 2)
+    if (nameTypeId == TNameType::Committee)
         return QStringLiteral("PAC");
     return QString();
 }

@@ -1038,9 +1038,20 @@ int TRecordSet::columnCount(const QModelIndex &parent) const
 
 QVariant TRecordSet::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
         return QVariant();
-    return Value(index.row(), index.column());
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return Value(index.row(), index.column());
+    const int source = SourceOf(index.row());
+    if (m_roleFuncs.isEmpty() || source < 0 || index.column() >= m_fields.size())
+        return QVariant();
+    const auto func = m_roleFuncs.constFind(qMakePair(m_fields.at(index.column()).toUpper(), role));
+    return func == m_roleFuncs.cend() ? QVariant() : (*func)(*this, source);
+}
+
+void TRecordSet::SetRoleFunc(const QString &field, int role, TCalcFunc func)
+{
+    m_roleFuncs.insert(qMakePair(field.toUpper(), role), std::move(func));
 }
 
 QVariant TRecordSet::headerData(int section, Qt::Orientation orientation, int role) const

@@ -81,6 +81,11 @@ public:
     int AddTotal(TStepFunc step);
     qint64 Total(int total) const { return m_totals.at(size_t(total)).total; }
 
+    // What a column gives for a role other than its value (the colour of its text
+    // as Qt::ForegroundRole, say), from a record's source position; an invalid
+    // QVariant for none. The field may be one the statement reads or a calculated one.
+    void SetRoleFunc(const QString &field, int role, TCalcFunc func);
+
     // Fields and values. "Record" numbers are positions among the visible records.
     QStringList FieldNames() const { return m_fields; }
     int FieldIndex(const QString &name) const; // -1 when unknown
@@ -214,8 +219,9 @@ private:
     };
     std::vector<TTotal> m_totals;
     QStringList m_calcNames;
-    QList<QVariantList> m_rows; // stored values of every record read
-    QList<int> m_visible;       // positions in m_rows, filtered and sorted
+    QHash<QPair<QString, int>, TCalcFunc> m_roleFuncs; // by (field name in capitals, role)
+    QList<QVariantList> m_rows;                        // stored values of every record read
+    QList<int> m_visible;                              // positions in m_rows, filtered and sorted
     TFilterFunc m_filter;
     QStringList m_sortFields;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "RecordSet.h"
+#include "TypeCodes.h"
 
 namespace {
 
@@ -92,7 +93,9 @@ QString TAccountsList::BalanceText(int accountId, int accountTypeId, const QStri
         return QString();
     const Money c = totals.credit.value(accountId);
     const Money d = totals.debit.value(accountId);
-    const Money balance = (accountTypeId == 1 || accountTypeId == 5) ? c - d : d - c;
+    const Money balance =
+        (accountTypeId == TAccountType::Bank || accountTypeId == TAccountType::Expense) ? c - d
+                                                                                        : d - c;
     return balance.format();
 }
 

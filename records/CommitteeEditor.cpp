@@ -56,7 +56,10 @@ int TCommitteeEditor::CommitteeType() const
 
 bool TCommitteeEditor::ShowsCandidatePage(int committeeType)
 {
-    return committeeType == 1 || committeeType == 2 || committeeType == 9 || committeeType == 11;
+    return committeeType == TCommitteeType::Candidate ||
+           committeeType == TCommitteeType::CandidatePAC ||
+           committeeType == TCommitteeType::RecallCandidate ||
+           committeeType == TCommitteeType::Exploratory;
 }
 
 void TCommitteeEditor::ApplyTypeRules()
@@ -68,13 +71,14 @@ void TCommitteeEditor::ApplyTypeRules()
 std::optional<TCommitteeEditor::TProblem> TCommitteeEditor::CheckFinish() const
 {
     const int type = CommitteeType();
-    if ((type == 1 || type == 9 || type == 11) && m_row.IsNull(QStringLiteral("CANDYEAR")))
+    if (IsCandidateCommitteeType(type) && m_row.IsNull(QStringLiteral("CANDYEAR")))
         return TProblem{QStringLiteral("Candidate year MUST be specified"), TPage::Candidate,
                         QStringLiteral("CANDYEAR")};
-    if ((type == 1 || type == 9) && m_row.IsNull(QStringLiteral("CANDOFFICEID")))
+    if ((type == TCommitteeType::Candidate || type == TCommitteeType::RecallCandidate) &&
+        m_row.IsNull(QStringLiteral("CANDOFFICEID")))
         return TProblem{QStringLiteral("Candidate Office MUST be specified"), TPage::Candidate,
                         QStringLiteral("CANDOFFICEID")};
-    if (type == 3 && m_row.IsNull(QStringLiteral("FORAGAINST")))
+    if (IsBallotMeasure(type) && m_row.IsNull(QStringLiteral("FORAGAINST")))
         return TProblem{QStringLiteral("Ballot measure support/opposition must be specified"),
                         TPage::Committee, QStringLiteral("FORAGAINST")};
     return std::nullopt;

@@ -2,6 +2,8 @@
 #include "EditRow.h"
 
 #include "Result.h"
+#include "TypeCodes.h"
+
 #include <QObject>
 
 #include <QString>
@@ -39,7 +41,10 @@ public:
 
     int CommitteeType() const;
     static bool ShowsCandidatePage(int committeeType);
-    static bool IsBallotMeasure(int committeeType) { return committeeType == 3; }
+    static bool IsBallotMeasure(int committeeType)
+    {
+        return committeeType == TCommitteeType::BallotMeasure;
+    }
 
     // A ballot-measure committee with no choice yet supports the measure.
     void ApplyTypeRules();

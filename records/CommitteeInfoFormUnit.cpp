@@ -93,6 +93,13 @@ QComboBox *TCommitteeInfoForm::addStateBox(QGridLayout *grid, int row, int col,
     return box;
 }
 
+namespace {
+// The last argument of addEdit that makes capitals, and the masks of zips and phones.
+constexpr bool Upper = true;
+constexpr int ZipMask = int(TMaskKind::ZipDigits);
+constexpr int PhoneMask = int(TMaskKind::PhoneDigits);
+} // namespace
+
 void TCommitteeInfoForm::buildPages()
 {
     auto *top = new QVBoxLayout(this);
@@ -120,235 +127,245 @@ void TCommitteeInfoForm::buildPages()
     connect(btnCancel, &QPushButton::clicked, this, &TCommitteeInfoForm::btnCancelClick);
     connect(m_pages, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
 
-    const int Upper = 1;
-    const int ZipMask = int(TMaskKind::ZipDigits), PhoneMask = int(TMaskKind::PhoneDigits);
-    auto newPage = [this](TPage page, const QString &name, const QString &caption) {
-        auto *w = new QWidget;
-        w->setObjectName(name);
-        auto *grid = new QGridLayout(w);
-        grid->setColumnStretch(1, 2);
-        grid->setColumnStretch(3, 1);
-        m_pages->addTab(w, caption);
-        m_pageWidgets.insert(page, w);
-        return grid;
-    };
+    buildCommitteePage();
+    buildContinuedPage();
+    buildPersonPage(TPage::Chairman, QStringLiteral("tsChairman"), QStringLiteral("Chairman"),
+                    QStringLiteral("CH"), QStringLiteral("Ch"), true);
+    buildPersonPage(TPage::Treasurer, QStringLiteral("tsTreasurer"), QStringLiteral("Treasurer"),
+                    QStringLiteral("TR"), QStringLiteral("Tr"), false);
+    buildCandidatePage();
+    buildDesigneePage();
+}
 
-    // &Committee
-    {
-        QGridLayout *g =
-            newPage(TPage::Committee, QStringLiteral("tsCommittee"), QStringLiteral("&Committee"));
-        // a new committee's id is typed into the mask of Correct Filer ID
-        QLineEdit *filer = addEdit(g, 0, 0, QStringLiteral("Filer ID"), QStringLiteral("FilerID"),
-                                   QStringLiteral("FILERID"), false,
-                                   int(m_newCommittee ? TMaskKind::FilerID : TMaskKind::None));
-        filer->setToolTip(QStringLiteral("FilerID - include any dashes"));
-        auto *typeLabel = new QLabel(QStringLiteral("Type"));
-        m_typeBox = new QComboBox;
-        m_typeBox->setObjectName(QStringLiteral("CommitteeType"));
-        typeLabel->setBuddy(m_typeBox);
-        g->addWidget(typeLabel, 0, 2);
-        g->addWidget(m_typeBox, 0, 3);
-        QLineEdit *name = addEdit(g, 1, 0, QStringLiteral("Name"), QStringLiteral("Name"),
-                                  QStringLiteral("NAME"), Upper);
-        g->addWidget(name, 1, 1, 1, 3);
-        name->setToolTip(QStringLiteral("Committee Name"));
-        ForAgainstEdit = new QGroupBox;
-        ForAgainstEdit->setObjectName(QStringLiteral("ForAgainstEdit"));
-        auto *fa = new QHBoxLayout(ForAgainstEdit);
-        m_support = new QRadioButton(QStringLiteral("In SUPPORT of"));
-        m_oppose = new QRadioButton(QStringLiteral("In OPPOSITION to"));
-        fa->addWidget(m_support);
-        fa->addWidget(m_oppose);
-        ForAgainstLabel = new QLabel(QStringLiteral("ballot measure"));
-        ForAgainstLabel->setObjectName(QStringLiteral("ForAgainstLabel"));
-        fa->addWidget(ForAgainstLabel);
-        g->addWidget(ForAgainstEdit, 2, 0, 1, 4);
-        auto onForAgainst = [this] {
-            // ForAgainstEditClick
-            m_editor.Row().Edit();
-            m_editor.Row().SetValue(QStringLiteral("FORAGAINST"), m_oppose->isChecked()
-                                                                      ? QStringLiteral("A")
-                                                                      : QStringLiteral("F"));
-        };
-        connect(m_support, &QRadioButton::clicked, this, onForAgainst);
-        connect(m_oppose, &QRadioButton::clicked, this, onForAgainst);
+QGridLayout *TCommitteeInfoForm::newPage(TPage page, const QString &name, const QString &caption)
+{
+    auto *w = new QWidget;
+    w->setObjectName(name);
+    auto *grid = new QGridLayout(w);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(3, 1);
+    m_pages->addTab(w, caption);
+    m_pageWidgets.insert(page, w);
+    return grid;
+}
 
-        auto *phys = new QGroupBox(QStringLiteral("Physical Address"));
-        auto *pg = new QGridLayout(phys);
-        addEdit(pg, 0, 0, QStringLiteral("Address"), QStringLiteral("Address1"),
-                QStringLiteral("ADDRESS1"));
-        addEdit(pg, 1, 0, QString(), QStringLiteral("Address2"), QStringLiteral("ADDRESS2"));
-        addEdit(pg, 2, 0, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("CITY"));
-        addStateBox(pg, 2, 2, QStringLiteral("St"), QStringLiteral("STATE"),
-                    QStringLiteral("STATE"));
-        addEdit(pg, 3, 0, QStringLiteral("Zip"), QStringLiteral("Zip"), QStringLiteral("ZIP"),
-                Upper, ZipMask);
-        g->addWidget(phys, 3, 0, 1, 4);
-        auto *mail = new QGroupBox(QStringLiteral("Mailing Address"));
-        auto *mg = new QGridLayout(mail);
-        addEdit(mg, 0, 0, QStringLiteral("Address"), QStringLiteral("MailAddress1"),
-                QStringLiteral("MAILADDRESS1"));
-        addEdit(mg, 1, 0, QString(), QStringLiteral("MailAddress2"),
-                QStringLiteral("MAILADDRESS2"));
-        addEdit(mg, 2, 0, QStringLiteral("City"), QStringLiteral("MailCity"),
-                QStringLiteral("MAILCITY"));
-        addStateBox(mg, 2, 2, QStringLiteral("St"), QStringLiteral("MailState"),
-                    QStringLiteral("MAILSTATE"));
-        addEdit(mg, 3, 0, QStringLiteral("Zip"), QStringLiteral("MailZip"),
-                QStringLiteral("MAILZIP"), Upper, ZipMask);
-        g->addWidget(mail, 4, 0, 1, 4);
-        addEdit(g, 5, 0, QStringLiteral("Phone"), QStringLiteral("Phone"), QStringLiteral("PHONE"),
-                Upper, PhoneMask, 13);
-        addEdit(g, 5, 2, QStringLiteral("Fax"), QStringLiteral("FaxPhone"),
-                QStringLiteral("FAXPHONE"), Upper, PhoneMask, 13);
-        QLineEdit *email = addEdit(g, 6, 0, QStringLiteral("Email"), QStringLiteral("Email"),
-                                   QStringLiteral("EMAIL"));
-        g->addWidget(email, 6, 1, 1, 3);
-    }
-    // Continued
-    {
-        QGridLayout *g =
-            newPage(TPage::Additional, QStringLiteral("tsAdditional"), QStringLiteral("Continued"));
-        auto *out = new QCheckBox(QStringLiteral("Out of State Committee"));
-        out->setObjectName(QStringLiteral("OutOfState"));
-        g->addWidget(out, 0, 0, 1, 2);
-        m_binder->BindCheck(out, QStringLiteral("OUTOFSTATE"), QStringLiteral("Y"),
-                            QStringLiteral("N"), {QStringLiteral("Y"), QStringLiteral("T")});
-        addEdit(g, 1, 0, QStringLiteral("Sponsor"), QStringLiteral("Sponsor"),
-                QStringLiteral("SPONSOR"), Upper);
-        addEdit(g, 2, 0, QStringLiteral("Address"), QStringLiteral("SponsorAddress1"),
-                QStringLiteral("SPONSORADDRESS1"));
-        addEdit(g, 3, 0, QStringLiteral("City"), QStringLiteral("SponsorCity"),
-                QStringLiteral("SPONSORCITY"));
-        addStateBox(g, 3, 2, QStringLiteral("St"), QStringLiteral("SponsorState"),
-                    QStringLiteral("SPONSORSTATE"));
-        addEdit(g, 4, 0, QStringLiteral("Zip"), QStringLiteral("SponsorZip"),
-                QStringLiteral("SPONSORZIP"), false, ZipMask);
-        addEdit(g, 5, 0, QStringLiteral("Relationship"), QStringLiteral("SponsorRelationship"),
-                QStringLiteral("SPONSORRELATIONSHIP"), Upper);
-        for (int i = 1; i <= 3; ++i)
-            addEdit(g, 5 + i, 0, QStringLiteral("Financial Institution %1").arg(i),
-                    QStringLiteral("FinancialInstitution%1").arg(i),
-                    QStringLiteral("FINANCIALINSTITUTION%1").arg(i));
-        auto *realloc = new QCheckBox(QStringLiteral("Reallocation of participating money"));
-        realloc->setObjectName(QStringLiteral("ReallocationFlag"));
-        realloc->setVisible(false);
-        g->addWidget(realloc, 9, 0, 1, 2);
-        g->setRowStretch(10, 1);
-    }
-    // Chairman and Treasurer
-    auto person = [&](TPage page, const QString &pageName, const QString &caption, const QString &p,
-                      const QString &P, bool nameUpper) {
-        QGridLayout *g = newPage(page, pageName, caption);
-        addEdit(g, 0, 0, QStringLiteral("Name"), P + QStringLiteral("Name"),
-                p + QStringLiteral("NAME"), nameUpper);
-        g->addWidget(new QLabel(QStringLiteral("(Last, First MI)")), 0, 2);
-        addEdit(g, 1, 0, QStringLiteral("Address"), P + QStringLiteral("Address1"),
-                p + QStringLiteral("ADDRESS1"));
-        addEdit(g, 2, 0, QString(), P + QStringLiteral("Address2"), p + QStringLiteral("ADDRESS2"));
-        addEdit(g, 3, 0, QStringLiteral("City"), P + QStringLiteral("City"),
-                p + QStringLiteral("CITY"));
-        addStateBox(g, 3, 2, QStringLiteral("St"), p + QStringLiteral("STATE"),
-                    p + QStringLiteral("STATE"));
-        addEdit(g, 4, 0, QStringLiteral("Zip"), P + QStringLiteral("Zip"),
-                p + QStringLiteral("ZIP"), false, ZipMask);
-        addEdit(g, 5, 0, QStringLiteral("Phone"), P + QStringLiteral("Phone"),
-                p + QStringLiteral("PHONE"), page == TPage::Chairman, PhoneMask, 13);
-        addEdit(g, 5, 2, QStringLiteral("Fax"), P + QStringLiteral("FaxPhone"),
-                p + QStringLiteral("FAXPHONE"), false, PhoneMask, 13);
-        addEdit(g, 6, 0, QStringLiteral("Occupation"), P + QStringLiteral("Occupation"),
-                p + QStringLiteral("OCCUPATION"));
-        addEdit(g, 7, 0, QStringLiteral("Employer"), P + QStringLiteral("Employer"),
-                p + QStringLiteral("EMPLOYER"), Upper);
-        addEdit(g, 8, 0, QStringLiteral("Email"), p + QStringLiteral("EMAIL"),
-                p + QStringLiteral("EMAIL"));
-        g->setRowStretch(9, 1);
+// "&Committee": filer id, type, name, ballot measure side, the two addresses, phones
+void TCommitteeInfoForm::buildCommitteePage()
+{
+    QGridLayout *g =
+        newPage(TPage::Committee, QStringLiteral("tsCommittee"), QStringLiteral("&Committee"));
+    // a new committee's id is typed into the mask of Correct Filer ID
+    QLineEdit *filer = addEdit(g, 0, 0, QStringLiteral("Filer ID"), QStringLiteral("FilerID"),
+                               QStringLiteral("FILERID"), false,
+                               int(m_newCommittee ? TMaskKind::FilerID : TMaskKind::None));
+    filer->setToolTip(QStringLiteral("FilerID - include any dashes"));
+    auto *typeLabel = new QLabel(QStringLiteral("Type"));
+    m_typeBox = new QComboBox;
+    m_typeBox->setObjectName(QStringLiteral("CommitteeType"));
+    typeLabel->setBuddy(m_typeBox);
+    g->addWidget(typeLabel, 0, 2);
+    g->addWidget(m_typeBox, 0, 3);
+    QLineEdit *name = addEdit(g, 1, 0, QStringLiteral("Name"), QStringLiteral("Name"),
+                              QStringLiteral("NAME"), Upper);
+    g->addWidget(name, 1, 1, 1, 3);
+    name->setToolTip(QStringLiteral("Committee Name"));
+    ForAgainstEdit = new QGroupBox;
+    ForAgainstEdit->setObjectName(QStringLiteral("ForAgainstEdit"));
+    auto *fa = new QHBoxLayout(ForAgainstEdit);
+    m_support = new QRadioButton(QStringLiteral("In SUPPORT of"));
+    m_oppose = new QRadioButton(QStringLiteral("In OPPOSITION to"));
+    fa->addWidget(m_support);
+    fa->addWidget(m_oppose);
+    ForAgainstLabel = new QLabel(QStringLiteral("ballot measure"));
+    ForAgainstLabel->setObjectName(QStringLiteral("ForAgainstLabel"));
+    fa->addWidget(ForAgainstLabel);
+    g->addWidget(ForAgainstEdit, 2, 0, 1, 4);
+    auto onForAgainst = [this] {
+        // ForAgainstEditClick
+        m_editor.Row().Edit();
+        m_editor.Row().SetValue(QStringLiteral("FORAGAINST"),
+                                m_oppose->isChecked() ? QStringLiteral("A") : QStringLiteral("F"));
     };
-    person(TPage::Chairman, QStringLiteral("tsChairman"), QStringLiteral("Chairman"),
-           QStringLiteral("CH"), QStringLiteral("Ch"), true);
-    person(TPage::Treasurer, QStringLiteral("tsTreasurer"), QStringLiteral("Treasurer"),
-           QStringLiteral("TR"), QStringLiteral("Tr"), false);
-    // Candidate
-    {
-        QGridLayout *g =
-            newPage(TPage::Candidate, QStringLiteral("tsCandidate"), QStringLiteral("Candidate"));
-        addEdit(g, 0, 0, QStringLiteral("Name"), QStringLiteral("CandName"),
-                QStringLiteral("CANDNAME"));
-        addEdit(g, 1, 0, QStringLiteral("Address"), QStringLiteral("CandAddress1"),
-                QStringLiteral("CANDADDRESS1"));
-        addEdit(g, 2, 0, QString(), QStringLiteral("CandAddress2"), QStringLiteral("CANDADDRESS2"));
-        addEdit(g, 3, 0, QStringLiteral("City"), QStringLiteral("CandCity"),
-                QStringLiteral("CANDCITY"));
-        addStateBox(g, 3, 2, QStringLiteral("St"), QStringLiteral("CANDSTATE"),
-                    QStringLiteral("CANDSTATE"));
-        addEdit(g, 4, 0, QStringLiteral("Zip"), QStringLiteral("CandZip"),
-                QStringLiteral("CANDZIP"), false, ZipMask);
-        addEdit(g, 4, 2, QStringLiteral("Party"), QStringLiteral("CandParty"),
-                QStringLiteral("CANDPARTY"), Upper);
-        auto *officeLabel = new QLabel(QStringLiteral("Office"));
-        m_officeBox = new QComboBox;
-        m_officeBox->setObjectName(QStringLiteral("OfficeCodeEdit"));
-        limitRows(m_officeBox);
-        officeLabel->setBuddy(m_officeBox);
-        g->addWidget(officeLabel, 5, 0);
-        g->addWidget(m_officeBox, 5, 1);
-        auto *inc = new QCheckBox(QStringLiteral("Incumbant"));
-        inc->setObjectName(QStringLiteral("CandIncumbant"));
-        g->addWidget(inc, 5, 2, 1, 2);
-        m_binder->BindCheck(inc, QStringLiteral("CANDINCUMBANT"), QStringLiteral("T"),
-                            QStringLiteral("F"), {QStringLiteral("T"), QStringLiteral("Y")});
-        auto *countyLabel = new QLabel(QStringLiteral("County"));
-        m_countyBox = new QComboBox;
-        m_countyBox->setObjectName(QStringLiteral("CandCounty"));
-        limitRows(m_countyBox);
-        countyLabel->setBuddy(m_countyBox);
-        g->addWidget(countyLabel, 6, 0);
-        g->addWidget(m_countyBox, 6, 1);
-        auto *yearLabel = new QLabel(QStringLiteral("Year"));
-        auto *year = new QComboBox;
-        year->setObjectName(QStringLiteral("CandYearEdit"));
-        year->setEditable(true);
-        year->addItems({QStringLiteral("2010"), QStringLiteral("2012"), QStringLiteral("2014")});
-        year->lineEdit()->setMaxLength(4);
-        year->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9]{0,4}")), year));
-        yearLabel->setBuddy(year);
-        g->addWidget(yearLabel, 6, 2);
-        g->addWidget(year, 6, 3);
-        addEdit(g, 7, 0, QStringLiteral("Phone"), QStringLiteral("CandPhone"),
-                QStringLiteral("CANDPHONE"), false, PhoneMask, 13);
-        addEdit(g, 7, 2, QStringLiteral("Fax"), QStringLiteral("CandFaxPhone"),
-                QStringLiteral("CANDFAXPHONE"), false, PhoneMask, 13);
-        addEdit(g, 8, 0, QStringLiteral("Email"), QStringLiteral("CandEmail"),
-                QStringLiteral("CANDEMAIL"));
-        g->setRowStretch(9, 1);
-        m_binder->BindCombo(year, QStringLiteral("CANDYEAR"), true);
-    }
-    // Designee
-    {
-        QGridLayout *g =
-            newPage(TPage::Designee, QStringLiteral("tsDesignee"), QStringLiteral("Designee"));
-        addEdit(g, 0, 0, QStringLiteral("Name"), QStringLiteral("DesigneeName"),
-                QStringLiteral("DESIGNEENAME"), Upper);
-        g->addWidget(new QLabel(QStringLiteral("(Last, First MI)")), 0, 2);
-        addEdit(g, 1, 0, QStringLiteral("Address"), QStringLiteral("DesigneeAddress1"),
-                QStringLiteral("DESIGNEEADDRESS1"));
-        addEdit(g, 2, 0, QString(), QStringLiteral("DesigneeAddress2"),
-                QStringLiteral("DESIGNEEADDRESS2"));
-        addEdit(g, 3, 0, QStringLiteral("City"), QStringLiteral("DesigneeCity"),
-                QStringLiteral("DESIGNEECITY"));
-        addStateBox(g, 3, 2, QStringLiteral("St"), QStringLiteral("DesigneeState"),
-                    QStringLiteral("DESIGNEESTATE"));
-        addEdit(g, 4, 0, QStringLiteral("Zip"), QStringLiteral("DesigneeZip"),
-                QStringLiteral("DESIGNEEZIP"), Upper, ZipMask);
-        addEdit(g, 5, 0, QStringLiteral("Phone"), QStringLiteral("DesigneePhone"),
-                QStringLiteral("DESIGNEEPHONE"), false, PhoneMask, 13);
-        addEdit(g, 5, 2, QStringLiteral("Fax"), QStringLiteral("DesigneeFaxPhone"),
-                QStringLiteral("DESIGNEEFAXPHONE"), false, PhoneMask, 13);
-        addEdit(g, 6, 0, QStringLiteral("Email"), QStringLiteral("DesigneeEmail"),
-                QStringLiteral("DESIGNEEEMAIL"));
-        g->setRowStretch(7, 1);
-    }
+    connect(m_support, &QRadioButton::clicked, this, onForAgainst);
+    connect(m_oppose, &QRadioButton::clicked, this, onForAgainst);
+
+    auto *phys = new QGroupBox(QStringLiteral("Physical Address"));
+    auto *pg = new QGridLayout(phys);
+    addEdit(pg, 0, 0, QStringLiteral("Address"), QStringLiteral("Address1"),
+            QStringLiteral("ADDRESS1"));
+    addEdit(pg, 1, 0, QString(), QStringLiteral("Address2"), QStringLiteral("ADDRESS2"));
+    addEdit(pg, 2, 0, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("CITY"));
+    addStateBox(pg, 2, 2, QStringLiteral("St"), QStringLiteral("STATE"), QStringLiteral("STATE"));
+    addEdit(pg, 3, 0, QStringLiteral("Zip"), QStringLiteral("Zip"), QStringLiteral("ZIP"), Upper,
+            ZipMask);
+    g->addWidget(phys, 3, 0, 1, 4);
+    auto *mail = new QGroupBox(QStringLiteral("Mailing Address"));
+    auto *mg = new QGridLayout(mail);
+    addEdit(mg, 0, 0, QStringLiteral("Address"), QStringLiteral("MailAddress1"),
+            QStringLiteral("MAILADDRESS1"));
+    addEdit(mg, 1, 0, QString(), QStringLiteral("MailAddress2"), QStringLiteral("MAILADDRESS2"));
+    addEdit(mg, 2, 0, QStringLiteral("City"), QStringLiteral("MailCity"),
+            QStringLiteral("MAILCITY"));
+    addStateBox(mg, 2, 2, QStringLiteral("St"), QStringLiteral("MailState"),
+                QStringLiteral("MAILSTATE"));
+    addEdit(mg, 3, 0, QStringLiteral("Zip"), QStringLiteral("MailZip"), QStringLiteral("MAILZIP"),
+            Upper, ZipMask);
+    g->addWidget(mail, 4, 0, 1, 4);
+    addEdit(g, 5, 0, QStringLiteral("Phone"), QStringLiteral("Phone"), QStringLiteral("PHONE"),
+            Upper, PhoneMask, 13);
+    addEdit(g, 5, 2, QStringLiteral("Fax"), QStringLiteral("FaxPhone"), QStringLiteral("FAXPHONE"),
+            Upper, PhoneMask, 13);
+    QLineEdit *email =
+        addEdit(g, 6, 0, QStringLiteral("Email"), QStringLiteral("Email"), QStringLiteral("EMAIL"));
+    g->addWidget(email, 6, 1, 1, 3);
+}
+
+// "Continued": out of state, sponsor, financial institutions
+void TCommitteeInfoForm::buildContinuedPage()
+{
+    QGridLayout *g =
+        newPage(TPage::Additional, QStringLiteral("tsAdditional"), QStringLiteral("Continued"));
+    auto *out = new QCheckBox(QStringLiteral("Out of State Committee"));
+    out->setObjectName(QStringLiteral("OutOfState"));
+    g->addWidget(out, 0, 0, 1, 2);
+    m_binder->BindCheck(out, QStringLiteral("OUTOFSTATE"), QStringLiteral("Y"), QStringLiteral("N"),
+                        {QStringLiteral("Y"), QStringLiteral("T")});
+    addEdit(g, 1, 0, QStringLiteral("Sponsor"), QStringLiteral("Sponsor"),
+            QStringLiteral("SPONSOR"), Upper);
+    addEdit(g, 2, 0, QStringLiteral("Address"), QStringLiteral("SponsorAddress1"),
+            QStringLiteral("SPONSORADDRESS1"));
+    addEdit(g, 3, 0, QStringLiteral("City"), QStringLiteral("SponsorCity"),
+            QStringLiteral("SPONSORCITY"));
+    addStateBox(g, 3, 2, QStringLiteral("St"), QStringLiteral("SponsorState"),
+                QStringLiteral("SPONSORSTATE"));
+    addEdit(g, 4, 0, QStringLiteral("Zip"), QStringLiteral("SponsorZip"),
+            QStringLiteral("SPONSORZIP"), false, ZipMask);
+    addEdit(g, 5, 0, QStringLiteral("Relationship"), QStringLiteral("SponsorRelationship"),
+            QStringLiteral("SPONSORRELATIONSHIP"), Upper);
+    for (int i = 1; i <= 3; ++i)
+        addEdit(g, 5 + i, 0, QStringLiteral("Financial Institution %1").arg(i),
+                QStringLiteral("FinancialInstitution%1").arg(i),
+                QStringLiteral("FINANCIALINSTITUTION%1").arg(i));
+    auto *realloc = new QCheckBox(QStringLiteral("Reallocation of participating money"));
+    realloc->setObjectName(QStringLiteral("ReallocationFlag"));
+    realloc->setVisible(false);
+    g->addWidget(realloc, 9, 0, 1, 2);
+    g->setRowStretch(10, 1);
+}
+
+// "Chairman" and "Treasurer": the same fields, p the prefix of the fields, P of the
+// controls' names
+void TCommitteeInfoForm::buildPersonPage(TPage page, const QString &pageName,
+                                         const QString &caption, const QString &p, const QString &P,
+                                         bool nameUpper)
+{
+    QGridLayout *g = newPage(page, pageName, caption);
+    addEdit(g, 0, 0, QStringLiteral("Name"), P + QStringLiteral("Name"), p + QStringLiteral("NAME"),
+            nameUpper);
+    g->addWidget(new QLabel(QStringLiteral("(Last, First MI)")), 0, 2);
+    addEdit(g, 1, 0, QStringLiteral("Address"), P + QStringLiteral("Address1"),
+            p + QStringLiteral("ADDRESS1"));
+    addEdit(g, 2, 0, QString(), P + QStringLiteral("Address2"), p + QStringLiteral("ADDRESS2"));
+    addEdit(g, 3, 0, QStringLiteral("City"), P + QStringLiteral("City"),
+            p + QStringLiteral("CITY"));
+    addStateBox(g, 3, 2, QStringLiteral("St"), p + QStringLiteral("STATE"),
+                p + QStringLiteral("STATE"));
+    addEdit(g, 4, 0, QStringLiteral("Zip"), P + QStringLiteral("Zip"), p + QStringLiteral("ZIP"),
+            false, ZipMask);
+    addEdit(g, 5, 0, QStringLiteral("Phone"), P + QStringLiteral("Phone"),
+            p + QStringLiteral("PHONE"), page == TPage::Chairman, PhoneMask, 13);
+    addEdit(g, 5, 2, QStringLiteral("Fax"), P + QStringLiteral("FaxPhone"),
+            p + QStringLiteral("FAXPHONE"), false, PhoneMask, 13);
+    addEdit(g, 6, 0, QStringLiteral("Occupation"), P + QStringLiteral("Occupation"),
+            p + QStringLiteral("OCCUPATION"));
+    addEdit(g, 7, 0, QStringLiteral("Employer"), P + QStringLiteral("Employer"),
+            p + QStringLiteral("EMPLOYER"), Upper);
+    addEdit(g, 8, 0, QStringLiteral("Email"), p + QStringLiteral("EMAIL"),
+            p + QStringLiteral("EMAIL"));
+    g->setRowStretch(9, 1);
+}
+
+void TCommitteeInfoForm::buildCandidatePage()
+{
+    QGridLayout *g =
+        newPage(TPage::Candidate, QStringLiteral("tsCandidate"), QStringLiteral("Candidate"));
+    addEdit(g, 0, 0, QStringLiteral("Name"), QStringLiteral("CandName"),
+            QStringLiteral("CANDNAME"));
+    addEdit(g, 1, 0, QStringLiteral("Address"), QStringLiteral("CandAddress1"),
+            QStringLiteral("CANDADDRESS1"));
+    addEdit(g, 2, 0, QString(), QStringLiteral("CandAddress2"), QStringLiteral("CANDADDRESS2"));
+    addEdit(g, 3, 0, QStringLiteral("City"), QStringLiteral("CandCity"),
+            QStringLiteral("CANDCITY"));
+    addStateBox(g, 3, 2, QStringLiteral("St"), QStringLiteral("CANDSTATE"),
+                QStringLiteral("CANDSTATE"));
+    addEdit(g, 4, 0, QStringLiteral("Zip"), QStringLiteral("CandZip"), QStringLiteral("CANDZIP"),
+            false, ZipMask);
+    addEdit(g, 4, 2, QStringLiteral("Party"), QStringLiteral("CandParty"),
+            QStringLiteral("CANDPARTY"), Upper);
+    auto *officeLabel = new QLabel(QStringLiteral("Office"));
+    m_officeBox = new QComboBox;
+    m_officeBox->setObjectName(QStringLiteral("OfficeCodeEdit"));
+    limitRows(m_officeBox);
+    officeLabel->setBuddy(m_officeBox);
+    g->addWidget(officeLabel, 5, 0);
+    g->addWidget(m_officeBox, 5, 1);
+    auto *inc = new QCheckBox(QStringLiteral("Incumbant"));
+    inc->setObjectName(QStringLiteral("CandIncumbant"));
+    g->addWidget(inc, 5, 2, 1, 2);
+    m_binder->BindCheck(inc, QStringLiteral("CANDINCUMBANT"), QStringLiteral("T"),
+                        QStringLiteral("F"), {QStringLiteral("T"), QStringLiteral("Y")});
+    auto *countyLabel = new QLabel(QStringLiteral("County"));
+    m_countyBox = new QComboBox;
+    m_countyBox->setObjectName(QStringLiteral("CandCounty"));
+    limitRows(m_countyBox);
+    countyLabel->setBuddy(m_countyBox);
+    g->addWidget(countyLabel, 6, 0);
+    g->addWidget(m_countyBox, 6, 1);
+    auto *yearLabel = new QLabel(QStringLiteral("Year"));
+    auto *year = new QComboBox;
+    year->setObjectName(QStringLiteral("CandYearEdit"));
+    year->setEditable(true);
+    year->addItems({QStringLiteral("2010"), QStringLiteral("2012"), QStringLiteral("2014")});
+    year->lineEdit()->setMaxLength(4);
+    year->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), year));
+    yearLabel->setBuddy(year);
+    g->addWidget(yearLabel, 6, 2);
+    g->addWidget(year, 6, 3);
+    addEdit(g, 7, 0, QStringLiteral("Phone"), QStringLiteral("CandPhone"),
+            QStringLiteral("CANDPHONE"), false, PhoneMask, 13);
+    addEdit(g, 7, 2, QStringLiteral("Fax"), QStringLiteral("CandFaxPhone"),
+            QStringLiteral("CANDFAXPHONE"), false, PhoneMask, 13);
+    addEdit(g, 8, 0, QStringLiteral("Email"), QStringLiteral("CandEmail"),
+            QStringLiteral("CANDEMAIL"));
+    g->setRowStretch(9, 1);
+    m_binder->BindCombo(year, QStringLiteral("CANDYEAR"), true);
+}
+
+void TCommitteeInfoForm::buildDesigneePage()
+{
+    QGridLayout *g =
+        newPage(TPage::Designee, QStringLiteral("tsDesignee"), QStringLiteral("Designee"));
+    addEdit(g, 0, 0, QStringLiteral("Name"), QStringLiteral("DesigneeName"),
+            QStringLiteral("DESIGNEENAME"), Upper);
+    g->addWidget(new QLabel(QStringLiteral("(Last, First MI)")), 0, 2);
+    addEdit(g, 1, 0, QStringLiteral("Address"), QStringLiteral("DesigneeAddress1"),
+            QStringLiteral("DESIGNEEADDRESS1"));
+    addEdit(g, 2, 0, QString(), QStringLiteral("DesigneeAddress2"),
+            QStringLiteral("DESIGNEEADDRESS2"));
+    addEdit(g, 3, 0, QStringLiteral("City"), QStringLiteral("DesigneeCity"),
+            QStringLiteral("DESIGNEECITY"));
+    addStateBox(g, 3, 2, QStringLiteral("St"), QStringLiteral("DesigneeState"),
+                QStringLiteral("DESIGNEESTATE"));
+    addEdit(g, 4, 0, QStringLiteral("Zip"), QStringLiteral("DesigneeZip"),
+            QStringLiteral("DESIGNEEZIP"), Upper, ZipMask);
+    addEdit(g, 5, 0, QStringLiteral("Phone"), QStringLiteral("DesigneePhone"),
+            QStringLiteral("DESIGNEEPHONE"), false, PhoneMask, 13);
+    addEdit(g, 5, 2, QStringLiteral("Fax"), QStringLiteral("DesigneeFaxPhone"),
+            QStringLiteral("DESIGNEEFAXPHONE"), false, PhoneMask, 13);
+    addEdit(g, 6, 0, QStringLiteral("Email"), QStringLiteral("DesigneeEmail"),
+            QStringLiteral("DESIGNEEEMAIL"));
+    g->setRowStretch(7, 1);
 }
 
 void TCommitteeInfoForm::fillLists()

@@ -59,6 +59,15 @@ protected:
 
 private:
     void buildPages();
+    // One page each, in the order of the tabs.
+    QGridLayout *newPage(TCommitteeEditor::TPage page, const QString &name, const QString &caption);
+    void buildCommitteePage();
+    void buildContinuedPage();
+    void buildPersonPage(TCommitteeEditor::TPage page, const QString &pageName,
+                         const QString &caption, const QString &p, const QString &P,
+                         bool nameUpper);
+    void buildCandidatePage();
+    void buildDesigneePage();
     void fillLists();
     void srcOrgsDataChange(const QString &field);
     void applyTypeVisibility();

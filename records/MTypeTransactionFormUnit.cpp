@@ -89,6 +89,27 @@ void TMTypeTransactionForm::BuildControls()
     InstructionsLabel->hide();
     column->addWidget(InstructionsLabel);
 
+    BuildTransactionInfo(column);
+    BuildAdditionalInfo(column);
+    BuildEventInfo(column);
+    BuildIndependentInfo(column);
+    BuildInKindInfo(column);
+    column->addStretch();
+    BuildButtons(outer);
+
+    AdditionalInfo->hide();
+    EventInfo->hide();
+    IndependentInfo->hide();
+    InKindInfo->hide();
+    CheckNoLabel->hide();
+    CheckNoEdit->hide();
+
+    ConnectControls();
+}
+
+// Name, date, amount, check number and memo.
+void TMTypeTransactionForm::BuildTransactionInfo(QVBoxLayout *column)
+{
     TransactionInfo = new QGroupBox(QStringLiteral("Transaction Info"), this);
     TransactionInfo->setObjectName(QStringLiteral("TransactionInfo"));
     auto *info = new QFormLayout(TransactionInfo);
@@ -116,7 +137,11 @@ void TMTypeTransactionForm::BuildControls()
     MemoEdit = lineEdit(TransactionInfo, "MemoEdit", 255);
     info->addRow(QStringLiteral("&Memo"), MemoEdit);
     column->addWidget(TransactionInfo);
+}
 
+// Receipt and batch numbers.
+void TMTypeTransactionForm::BuildAdditionalInfo(QVBoxLayout *column)
+{
     AdditionalInfo = new QGroupBox(QStringLiteral("Additional Info"), this);
     AdditionalInfo->setObjectName(QStringLiteral("AdditionalInfo"));
     auto *additional = new QFormLayout(AdditionalInfo);
@@ -125,7 +150,11 @@ void TMTypeTransactionForm::BuildControls()
     BatchEdit = lineEdit(AdditionalInfo, "BatchEdit", 10);
     additional->addRow(QStringLiteral("Batch #"), BatchEdit);
     column->addWidget(AdditionalInfo);
+}
 
+// The event's code and date.
+void TMTypeTransactionForm::BuildEventInfo(QVBoxLayout *column)
+{
     EventInfo = new QGroupBox(QStringLiteral("Event Info"), this);
     EventInfo->setObjectName(QStringLiteral("EventInfo"));
     auto *event = new QFormLayout(EventInfo);
@@ -135,7 +164,11 @@ void TMTypeTransactionForm::BuildControls()
     EventDateEdit->setObjectName(QStringLiteral("EventDateEdit"));
     event->addRow(QStringLiteral("Event Date"), EventDateEdit);
     column->addWidget(EventInfo);
+}
 
+// Benefitted or opposed, and the candidate.
+void TMTypeTransactionForm::BuildIndependentInfo(QVBoxLayout *column)
+{
     IndependentInfo = new QGroupBox(QStringLiteral("Independent Expenditure Info"), this);
     IndependentInfo->setObjectName(QStringLiteral("IndependentInfo"));
     auto *independent = new QFormLayout(IndependentInfo);
@@ -153,7 +186,11 @@ void TMTypeTransactionForm::BuildControls()
     CandidateBox = nameBox(IndependentInfo, "CandidateBox", m_entry->cdsOtherNames());
     independent->addRow(QStringLiteral("Candidate"), CandidateBox);
     column->addWidget(IndependentInfo);
+}
 
+// Whether an in-kind contribution was expended at once.
+void TMTypeTransactionForm::BuildInKindInfo(QVBoxLayout *column)
+{
     InKindInfo = new QGroupBox(QStringLiteral("In-Kind Info"), this);
     InKindInfo->setObjectName(QStringLiteral("InKindInfo"));
     auto *inKind = new QVBoxLayout(InKindInfo);
@@ -162,8 +199,11 @@ void TMTypeTransactionForm::BuildControls()
     ExpendCheckBox->setChecked(true);
     inKind->addWidget(ExpendCheckBox);
     column->addWidget(InKindInfo);
-    column->addStretch();
+}
 
+// OK, Cancel and Next, down the right side.
+void TMTypeTransactionForm::BuildButtons(QHBoxLayout *outer)
+{
     auto *buttons = new QVBoxLayout;
     OkButton = new QPushButton(QStringLiteral("OK"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
@@ -179,14 +219,11 @@ void TMTypeTransactionForm::BuildControls()
     buttons->addWidget(NextButton);
     buttons->addStretch();
     outer->addLayout(buttons);
+}
 
-    AdditionalInfo->hide();
-    EventInfo->hide();
-    IndependentInfo->hide();
-    InKindInfo->hide();
-    CheckNoLabel->hide();
-    CheckNoEdit->hide();
-
+// The buttons' work, and the user's changes reaching the entry.
+void TMTypeTransactionForm::ConnectControls()
+{
     connect(OkButton, &QPushButton::clicked, this, &TMTypeTransactionForm::OkButtonClick);
     connect(NextButton, &QPushButton::clicked, this, &TMTypeTransactionForm::NextButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TMTypeTransactionForm::reject);

@@ -8,10 +8,12 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 class TDateEdit;
 class TMoneyEdit;
 class Tdm;
@@ -81,6 +83,14 @@ protected:
 
 private:
     void BuildControls();
+    // The groups of controls, top to bottom in `column`, and the buttons beside them.
+    void BuildTransactionInfo(QVBoxLayout *column);
+    void BuildAdditionalInfo(QVBoxLayout *column);
+    void BuildEventInfo(QVBoxLayout *column);
+    void BuildIndependentInfo(QVBoxLayout *column);
+    void BuildInKindInfo(QVBoxLayout *column);
+    void BuildButtons(QHBoxLayout *outer);
+    void ConnectControls();
     void ApplyConfiguration();
     void LoadEntry();
     void FocusFirst();

@@ -6,6 +6,7 @@
 #include "NameTypeSelectFormUnit.h"
 #include "NameUtil.h"
 #include "PickLists.h"
+#include "TypeCodes.h"
 #include "UserInteraction.h"
 
 #include <QApplication>
@@ -80,150 +81,182 @@ void TNameEntryForm::build()
     connect(OKButton, &QPushButton::clicked, this, &TNameEntryForm::OKButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TNameEntryForm::reject);
 
-    auto group = [&](const QString &name, const QString &caption) {
-        auto *g = new QGroupBox(caption);
-        g->setObjectName(name);
-        groupsLay->addWidget(g);
-        m_groups << g;
-        return new QGridLayout(g);
-    };
-    auto edit = [&](QGridLayout *g, int row, int col, const QString &caption, const QString &name,
-                    const QString &field, bool upper, TMaskKind mask = TMaskKind::None) {
-        auto *label = new QLabel(caption);
-        auto *e = new QLineEdit;
-        e->setObjectName(name);
-        label->setBuddy(e);
-        g->addWidget(label, row, col);
-        g->addWidget(e, row, col + 1);
-        m_binder->BindEdit(e, field, upper, mask);
-        fitToField(e);
-        return e;
-    };
-    auto box = [&](QGridLayout *g, int row, int col, const QString &caption, const QString &name) {
-        auto *label = new QLabel(caption);
-        auto *b = new QComboBox;
-        b->setObjectName(name);
-        limitRows(b);
-        label->setBuddy(b);
-        g->addWidget(label, row, col);
-        g->addWidget(b, row, col + 1);
-        return b;
-    };
-
-    {
-        QGridLayout *g = group(QStringLiteral("GeneralInfo"),
-                               QStringLiteral("Reportable Information (Required)"));
-        QLineEdit *name = edit(g, 0, 0, QStringLiteral("&Name"), QStringLiteral("Name"),
-                               QStringLiteral("NAME"), true);
-        name->setToolTip(
-            QStringLiteral("Name of Individual(Last, First Mi)/Organization/Vendor, etc. "));
-        NameDescLabel = new QLabel;
-        NameDescLabel->setObjectName(QStringLiteral("NameDescLabel"));
-        g->addWidget(NameDescLabel, 1, 1);
-        edit(g, 2, 0, QStringLiteral("&Address"), QStringLiteral("Address1"),
-             QStringLiteral("ADDRESS1"), true);
-        edit(g, 3, 0, QStringLiteral("Address&2"), QStringLiteral("Address2"),
-             QStringLiteral("ADDRESS2"), true);
-        edit(g, 4, 0, QStringLiteral("&City"), QStringLiteral("City"), QStringLiteral("CITY"),
-             true);
-        QComboBox *state = box(g, 4, 2, QStringLiteral("&St"), QStringLiteral("State"));
-        state->setProperty("tlvField", QStringLiteral("STATE"));
-        edit(g, 5, 0, QStringLiteral("&Zip"), QStringLiteral("Zip"), QStringLiteral("ZIP"), true,
-             TMaskKind::ZipWithDash);
-        m_phoneRow = new QWidget;
-        auto *pl = new QHBoxLayout(m_phoneRow);
-        pl->setContentsMargins(0, 0, 0, 0);
-        auto *phoneLabel = new QLabel(QStringLiteral("&Phone"));
-        auto *phone = new QLineEdit;
-        phone->setObjectName(QStringLiteral("Phone"));
-        phoneLabel->setBuddy(phone);
-        pl->addWidget(phoneLabel);
-        pl->addWidget(phone);
-        pl->addWidget(new QLabel(QStringLiteral("(Private)")));
-        g->addWidget(m_phoneRow, 6, 0, 1, 4);
-        m_binder->BindEdit(phone, QStringLiteral("PHONE"), true, TMaskKind::PhoneLiterals);
-        fitToField(phone);
-    }
-    {
-        QGridLayout *g = group(QStringLiteral("CandidateInfo"), QStringLiteral("Candidate Info"));
-        QComboBox *office = box(g, 0, 0, QStringLiteral("Office"), QStringLiteral("OfficeID"));
-        office->setProperty("tlvField", QStringLiteral("OFFICEID"));
-        QLineEdit *year = edit(g, 0, 2, QStringLiteral("Elec Year"), QStringLiteral("CandYear"),
-                               QStringLiteral("CANDYEAR"), false);
-        year->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9]{0,4}")), year));
-        year->setMaxLength(4);
-        fitToField(year);
-    }
-    {
-        QGridLayout *g = group(QStringLiteral("IndividualInfo"), QStringLiteral("Individual Info"));
-        auto *typeBox = new QGroupBox(QStringLiteral("Type"));
-        auto *tl = new QHBoxLayout(typeBox);
-        auto *ind = new QRadioButton(QStringLiteral("Unrelated &Individual"));
-        auto *fam = new QRadioButton(QStringLiteral("Candidate or &Family "));
-        ind->setObjectName(QStringLiteral("User4IND"));
-        fam->setObjectName(QStringLiteral("User4FAM"));
-        tl->addWidget(ind);
-        tl->addWidget(fam);
-        g->addWidget(typeBox, 0, 0, 1, 2);
-        m_binder->BindRadios({ind, fam}, {QStringLiteral("IND"), QStringLiteral("FAM")},
-                             QStringLiteral("USER4"));
-        edit(g, 1, 0, QStringLiteral("&Employer"), QStringLiteral("Employer"),
-             QStringLiteral("EMPLOYER"), true);
-        edit(g, 2, 0, QStringLiteral("&Occupation"), QStringLiteral("Occupation"),
-             QStringLiteral("OCCUPATION"), true);
-    }
-    {
-        QGridLayout *g = group(QStringLiteral("PoliticalCommitteeInfo"),
-                               QStringLiteral("Political Committee Info"));
-        auto *typeBox = new QGroupBox(QStringLiteral("Type"));
-        auto *tl = new QHBoxLayout(typeBox);
-        auto *pac = new QRadioButton(QStringLiteral("&PAC"));
-        auto *spac = new QRadioButton(QStringLiteral("&Super PAC"));
-        auto *party = new QRadioButton(QStringLiteral("P&olitical Party"));
-        pac->setObjectName(QStringLiteral("User4PAC"));
-        spac->setObjectName(QStringLiteral("User4SPAC"));
-        party->setObjectName(QStringLiteral("User4PARTY"));
-        tl->addWidget(pac);
-        tl->addWidget(spac);
-        tl->addWidget(party);
-        g->addWidget(typeBox, 0, 0, 1, 2);
-        m_binder->BindRadios(
-            {pac, spac, party},
-            {QStringLiteral("PAC"), QStringLiteral("SPAC"), QStringLiteral("PARTY")},
-            QStringLiteral("USER4"));
-        QLineEdit *pacId = new QLineEdit;
-        pacId->setObjectName(QStringLiteral("PACID"));
-        g->addWidget(new QLabel(QStringLiteral("Committee ID")), 1, 0);
-        g->addWidget(pacId, 1, 1);
-        m_binder->BindEdit(pacId, QStringLiteral("PACID"), true, TMaskKind::None, 10);
-        fitToField(pacId);
-    }
-    {
-        QGridLayout *g = group(QStringLiteral("CCECInfo"), QStringLiteral("CCEC Info"));
-        QComboBox *county = box(g, 0, 0, QStringLiteral("Count&y"), QStringLiteral("CountyID"));
-        county->setProperty("tlvField", QStringLiteral("COUNTYID"));
-    }
-    {
-        QGridLayout *g = group(QStringLiteral("ExtraInfo"), QStringLiteral("Extra Info"));
-        edit(g, 0, 0, QStringLiteral("&Fax"), QStringLiteral("FaxPhone"),
-             QStringLiteral("FAXPHONE"), true);
-        edit(g, 0, 2, QStringLiteral("Emai&l"), QStringLiteral("Email"), QStringLiteral("EMAIL"),
-             false);
-        for (int i = 1; i <= 3; ++i)
-            edit(g, i, 0, QStringLiteral("User %1").arg(i), QStringLiteral("User%1").arg(i),
-                 QStringLiteral("USER%1").arg(i), false);
-        m_user4Label = new QLabel(QStringLiteral("User 4"));
-        m_user4 = new QLineEdit;
-        m_user4->setObjectName(QStringLiteral("User4"));
-        g->addWidget(m_user4Label, 4, 0);
-        g->addWidget(m_user4, 4, 1);
-        m_binder->BindEdit(m_user4, QStringLiteral("USER4"), false);
-        fitToField(m_user4);
-        edit(g, 1, 2, QStringLiteral("Affiliation"), QStringLiteral("Affiliation"),
-             QStringLiteral("AFFILIATION"), true);
-    }
+    buildGeneralGroup(groupsLay);
+    buildCandidateGroup(groupsLay);
+    buildIndividualGroup(groupsLay);
+    buildCommitteeGroup(groupsLay);
+    buildCountyGroup(groupsLay);
+    buildExtraGroup(groupsLay);
     groupsLay->addStretch();
+}
+
+QGridLayout *TNameEntryForm::addGroup(QVBoxLayout *groups, const QString &name,
+                                      const QString &caption)
+{
+    auto *g = new QGroupBox(caption);
+    g->setObjectName(name);
+    groups->addWidget(g);
+    m_groups << g;
+    return new QGridLayout(g);
+}
+
+QLineEdit *TNameEntryForm::addEdit(QGridLayout *g, int row, int col, const QString &caption,
+                                   const QString &name, const QString &field, bool upper,
+                                   TMaskKind mask)
+{
+    auto *label = new QLabel(caption);
+    auto *e = new QLineEdit;
+    e->setObjectName(name);
+    label->setBuddy(e);
+    g->addWidget(label, row, col);
+    g->addWidget(e, row, col + 1);
+    m_binder->BindEdit(e, field, upper, mask);
+    fitToField(e);
+    return e;
+}
+
+QComboBox *TNameEntryForm::addBox(QGridLayout *g, int row, int col, const QString &caption,
+                                  const QString &name)
+{
+    auto *label = new QLabel(caption);
+    auto *b = new QComboBox;
+    b->setObjectName(name);
+    limitRows(b);
+    label->setBuddy(b);
+    g->addWidget(label, row, col);
+    g->addWidget(b, row, col + 1);
+    return b;
+}
+
+// "Reportable Information (Required)": name, address and phone
+void TNameEntryForm::buildGeneralGroup(QVBoxLayout *groups)
+{
+    QGridLayout *g = addGroup(groups, QStringLiteral("GeneralInfo"),
+                              QStringLiteral("Reportable Information (Required)"));
+    QLineEdit *name = addEdit(g, 0, 0, QStringLiteral("&Name"), QStringLiteral("Name"),
+                              QStringLiteral("NAME"), true);
+    name->setToolTip(
+        QStringLiteral("Name of Individual(Last, First Mi)/Organization/Vendor, etc. "));
+    NameDescLabel = new QLabel;
+    NameDescLabel->setObjectName(QStringLiteral("NameDescLabel"));
+    g->addWidget(NameDescLabel, 1, 1);
+    addEdit(g, 2, 0, QStringLiteral("&Address"), QStringLiteral("Address1"),
+            QStringLiteral("ADDRESS1"), true);
+    addEdit(g, 3, 0, QStringLiteral("Address&2"), QStringLiteral("Address2"),
+            QStringLiteral("ADDRESS2"), true);
+    addEdit(g, 4, 0, QStringLiteral("&City"), QStringLiteral("City"), QStringLiteral("CITY"), true);
+    QComboBox *state = addBox(g, 4, 2, QStringLiteral("&St"), QStringLiteral("State"));
+    state->setProperty("tlvField", QStringLiteral("STATE"));
+    addEdit(g, 5, 0, QStringLiteral("&Zip"), QStringLiteral("Zip"), QStringLiteral("ZIP"), true,
+            TMaskKind::ZipWithDash);
+    m_phoneRow = new QWidget;
+    auto *pl = new QHBoxLayout(m_phoneRow);
+    pl->setContentsMargins(0, 0, 0, 0);
+    auto *phoneLabel = new QLabel(QStringLiteral("&Phone"));
+    auto *phone = new QLineEdit;
+    phone->setObjectName(QStringLiteral("Phone"));
+    phoneLabel->setBuddy(phone);
+    pl->addWidget(phoneLabel);
+    pl->addWidget(phone);
+    pl->addWidget(new QLabel(QStringLiteral("(Private)")));
+    g->addWidget(m_phoneRow, 6, 0, 1, 4);
+    m_binder->BindEdit(phone, QStringLiteral("PHONE"), true, TMaskKind::PhoneLiterals);
+    fitToField(phone);
+}
+
+// "Candidate Info": office and election year
+void TNameEntryForm::buildCandidateGroup(QVBoxLayout *groups)
+{
+    QGridLayout *g =
+        addGroup(groups, QStringLiteral("CandidateInfo"), QStringLiteral("Candidate Info"));
+    QComboBox *office = addBox(g, 0, 0, QStringLiteral("Office"), QStringLiteral("OfficeID"));
+    office->setProperty("tlvField", QStringLiteral("OFFICEID"));
+    QLineEdit *year = addEdit(g, 0, 2, QStringLiteral("Elec Year"), QStringLiteral("CandYear"),
+                              QStringLiteral("CANDYEAR"), false);
+    year->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), year));
+    year->setMaxLength(4);
+    fitToField(year);
+}
+
+// "Individual Info": the kind of individual, employer and occupation
+void TNameEntryForm::buildIndividualGroup(QVBoxLayout *groups)
+{
+    QGridLayout *g =
+        addGroup(groups, QStringLiteral("IndividualInfo"), QStringLiteral("Individual Info"));
+    auto *typeBox = new QGroupBox(QStringLiteral("Type"));
+    auto *tl = new QHBoxLayout(typeBox);
+    auto *ind = new QRadioButton(QStringLiteral("Unrelated &Individual"));
+    auto *fam = new QRadioButton(QStringLiteral("Candidate or &Family "));
+    ind->setObjectName(QStringLiteral("User4IND"));
+    fam->setObjectName(QStringLiteral("User4FAM"));
+    tl->addWidget(ind);
+    tl->addWidget(fam);
+    g->addWidget(typeBox, 0, 0, 1, 2);
+    m_binder->BindRadios({ind, fam}, {QStringLiteral("IND"), QStringLiteral("FAM")},
+                         QStringLiteral("USER4"));
+    addEdit(g, 1, 0, QStringLiteral("&Employer"), QStringLiteral("Employer"),
+            QStringLiteral("EMPLOYER"), true);
+    addEdit(g, 2, 0, QStringLiteral("&Occupation"), QStringLiteral("Occupation"),
+            QStringLiteral("OCCUPATION"), true);
+}
+
+// "Political Committee Info": the kind of committee and its id
+void TNameEntryForm::buildCommitteeGroup(QVBoxLayout *groups)
+{
+    QGridLayout *g = addGroup(groups, QStringLiteral("PoliticalCommitteeInfo"),
+                              QStringLiteral("Political Committee Info"));
+    auto *typeBox = new QGroupBox(QStringLiteral("Type"));
+    auto *tl = new QHBoxLayout(typeBox);
+    auto *pac = new QRadioButton(QStringLiteral("&PAC"));
+    auto *spac = new QRadioButton(QStringLiteral("&Super PAC"));
+    auto *party = new QRadioButton(QStringLiteral("P&olitical Party"));
+    pac->setObjectName(QStringLiteral("User4PAC"));
+    spac->setObjectName(QStringLiteral("User4SPAC"));
+    party->setObjectName(QStringLiteral("User4PARTY"));
+    tl->addWidget(pac);
+    tl->addWidget(spac);
+    tl->addWidget(party);
+    g->addWidget(typeBox, 0, 0, 1, 2);
+    m_binder->BindRadios({pac, spac, party},
+                         {QStringLiteral("PAC"), QStringLiteral("SPAC"), QStringLiteral("PARTY")},
+                         QStringLiteral("USER4"));
+    QLineEdit *pacId = new QLineEdit;
+    pacId->setObjectName(QStringLiteral("PACID"));
+    g->addWidget(new QLabel(QStringLiteral("Committee ID")), 1, 0);
+    g->addWidget(pacId, 1, 1);
+    m_binder->BindEdit(pacId, QStringLiteral("PACID"), true, TMaskKind::None, 10);
+    fitToField(pacId);
+}
+
+// "CCEC Info": the county
+void TNameEntryForm::buildCountyGroup(QVBoxLayout *groups)
+{
+    QGridLayout *g = addGroup(groups, QStringLiteral("CCECInfo"), QStringLiteral("CCEC Info"));
+    QComboBox *county = addBox(g, 0, 0, QStringLiteral("Count&y"), QStringLiteral("CountyID"));
+    county->setProperty("tlvField", QStringLiteral("COUNTYID"));
+}
+
+// "Extra Info": fax, e-mail, the user fields and the affiliation
+void TNameEntryForm::buildExtraGroup(QVBoxLayout *groups)
+{
+    QGridLayout *g = addGroup(groups, QStringLiteral("ExtraInfo"), QStringLiteral("Extra Info"));
+    addEdit(g, 0, 0, QStringLiteral("&Fax"), QStringLiteral("FaxPhone"), QStringLiteral("FAXPHONE"),
+            true);
+    addEdit(g, 0, 2, QStringLiteral("Emai&l"), QStringLiteral("Email"), QStringLiteral("EMAIL"),
+            false);
+    for (int i = 1; i <= 3; ++i)
+        addEdit(g, i, 0, QStringLiteral("User %1").arg(i), QStringLiteral("User%1").arg(i),
+                QStringLiteral("USER%1").arg(i), false);
+    m_user4Label = new QLabel(QStringLiteral("User 4"));
+    m_user4 = new QLineEdit;
+    m_user4->setObjectName(QStringLiteral("User4"));
+    g->addWidget(m_user4Label, 4, 0);
+    g->addWidget(m_user4, 4, 1);
+    m_binder->BindEdit(m_user4, QStringLiteral("USER4"), false);
+    fitToField(m_user4);
+    addEdit(g, 1, 2, QStringLiteral("Affiliation"), QStringLiteral("Affiliation"),
+            QStringLiteral("AFFILIATION"), true);
 }
 
 void TNameEntryForm::fillLists()
@@ -285,28 +318,28 @@ void TNameEntryForm::ArrangeForNameType()
     setWindowTitle(NameTypeName(type));
     QString hint = QStringLiteral("LAST, FIRST MI");
     switch (type) {
-    case 1:
+    case TNameType::Individual:
         Group(QStringLiteral("IndividualInfo"))->setVisible(true);
         Group(QStringLiteral("ExtraInfo"))->setVisible(true);
         // User 4 holds the "IND"/"FAM" choice
         m_user4->setVisible(false);
         m_user4Label->setVisible(false);
         break;
-    case 2:
+    case TNameType::Committee:
         hint = QStringLiteral("Committee Name");
         Group(QStringLiteral("PoliticalCommitteeInfo"))->setVisible(true);
         break;
-    case 3:
-    case 4:
+    case TNameType::Bank:
+    case TNameType::Vendor:
         hint = QStringLiteral("Name");
         break;
-    case 5:
+    case TNameType::Candidate:
         Group(QStringLiteral("CandidateInfo"))->setVisible(true);
         break;
-    case 7:
+    case TNameType::QualifyingContributor:
         Group(QStringLiteral("CCECInfo"))->setVisible(true);
         break;
-    case 8:
+    case TNameType::QualifyingSolicitor:
         m_phoneRow->setVisible(false);
         break;
     default:

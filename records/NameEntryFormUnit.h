@@ -1,4 +1,5 @@
 #pragma once
+#include "FieldBinder.h"
 #include "Lookups.h"
 #include "NameEditor.h"
 
@@ -6,10 +7,13 @@
 #include <QList>
 #include <QPointer>
 
+class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class TFieldBinder;
 class Tdm;
 
@@ -45,6 +49,21 @@ protected:
 
 private:
     void build();
+    // The groups, top to bottom; each adds its box to `groups`.
+    void buildGeneralGroup(QVBoxLayout *groups);
+    void buildCandidateGroup(QVBoxLayout *groups);
+    void buildIndividualGroup(QVBoxLayout *groups);
+    void buildCommitteeGroup(QVBoxLayout *groups);
+    void buildCountyGroup(QVBoxLayout *groups);
+    void buildExtraGroup(QVBoxLayout *groups);
+    QGridLayout *addGroup(QVBoxLayout *groups, const QString &name, const QString &caption);
+    // A captioned edit bound to a field, sized for it.
+    QLineEdit *addEdit(QGridLayout *g, int row, int col, const QString &caption,
+                       const QString &name, const QString &field, bool upper,
+                       TMaskKind mask = TMaskKind::None);
+    // A captioned drop-down list of a long list.
+    QComboBox *addBox(QGridLayout *g, int row, int col, const QString &caption,
+                      const QString &name);
     void fillLists();
     void ArrangeForNameType();
     bool FormCloseQuery();

@@ -1,6 +1,7 @@
 #include "NameTypeSelectFormUnit.h"
 
 #include "NameUtil.h"
+#include "TypeCodes.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ TNameTypeSelectForm::TNameTypeSelectForm(QWidget *parent) : QDialog(parent)
     lay->addWidget(new QLabel(QStringLiteral("Select name type and then press OK")));
     NameTypeCB = new QComboBox;
     NameTypeCB->setObjectName(QStringLiteral("NameTypeCB"));
-    for (int type = 1; type <= 6; ++type)
+    for (int type = FirstNameTypeID; type <= TNameType::Other; ++type)
         NameTypeCB->addItem(NameTypeName(type), type);
     NameTypeCB->setCurrentIndex(-1);
     lay->addWidget(NameTypeCB);

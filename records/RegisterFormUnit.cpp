@@ -150,19 +150,6 @@ TRegisterForm::TRegisterForm(Tdm &dm, int accountId, QWidget *parent)
     const TRegisterRules::TAmountTitles titles = TRegisterRules::AmountTitles(accountId);
     m_ledger->FindCellDef(QStringLiteral("CreditAmount"))->SetDispName(titles.increase);
     m_ledger->FindCellDef(QStringLiteral("DebitAmount"))->SetDispName(titles.decrease);
-    m_ledger->OnDrawCell = [this](TDBLedger *, QPainter &canvas, int rowDefNum, int cellDefNum,
-                                  int row, const QRect &, TLedgerDrawState, bool &handled) {
-        handled = false;
-        const TDBLedgerCellDefItem *cell =
-            m_ledger->RowDefs().Items(rowDefNum)->CellDefs().Items(cellDefNum);
-        if (cell->FieldName().compare(QLatin1String("BALANCE"), Qt::CaseInsensitive) != 0 ||
-            row < 0)
-            return;
-        const int record = m_ledger->RecordOfSlot(row);
-        if (record >= 0 &&
-            TRegisterRules::ShowsRed(TAccountRegister::BalanceOf(*cdsTrans(), record)))
-            canvas.setPen(QColor(255, 0, 0));
-    };
     m_ledger->SetModel(cdsTrans());
     updateCommands();
 }
@@ -189,8 +176,9 @@ void TRegisterForm::showEnding()
     const Money ending = m_register.EndingBalance();
     EndingBalanceLabel->setText(ending.format());
     QPalette pal = EndingBalanceLabel->palette();
-    pal.setColor(QPalette::WindowText,
-                 TRegisterRules::ShowsRed(ending) ? QColor(255, 0, 0) : QColor(Qt::black));
+    pal.setColor(QPalette::WindowText, TRegisterRules::ShowsRed(ending)
+                                           ? TRegisterRules::NegativeColor()
+                                           : QColor(Qt::black));
     EndingBalanceLabel->setPalette(pal);
 }
 

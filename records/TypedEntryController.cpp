@@ -5,6 +5,7 @@
 #include "EntryLists.h"
 #include "RecordSet.h"
 #include "TextCheck.h"
+#include "TypeCodes.h"
 #include "UserInteraction.h"
 
 namespace {
@@ -374,7 +375,7 @@ bool TTypedEntryController::CheckLimit()
                          QStringLiteral("NAMETYPEID"), found);
         nameType = found.isNull() ? 0 : found.toInt();
     }
-    if (nameType != 1 && nameType != 2)
+    if (nameType != TNameType::Individual && nameType != TNameType::Committee)
         return true;
     // A cycle the delivered limits do not reach: said once, and the entry is stored.
     const int cycle = m_dm.OptData().CurrentCycle;
@@ -385,7 +386,7 @@ bool TTypedEntryController::CheckLimit()
         }
         return true;
     }
-    if (nameType == 1) {
+    if (nameType == TNameType::Individual) {
         within = m_dm.CheckIndividualLimit(nameId, total, amount, excess);
         word = QStringLiteral("Invididual Contributor");
     } else {

@@ -10,6 +10,7 @@
 #include "Services.h"
 #include "StatusDialog.h"
 #include "TLVReport.h"
+#include "TypeCodes.h"
 #include "UserInteraction.h"
 #include "YearTermFormUnit.h"
 
@@ -177,8 +178,8 @@ TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
     }
     // Before the report of a calendar period is filed (not a special report's),
     // the limit check-up runs and closes by itself; it only informs.
-    const bool calendarPeriod =
-        !choice.Custom && choice.PeriodId > 0 && committee.CommitteeTypeId != 14;
+    const bool calendarPeriod = !choice.Custom && choice.PeriodId > 0 &&
+                                committee.CommitteeTypeId != TCommitteeType::IndependentExpenditure;
     if (choice.FilingRequested && calendarPeriod && choice.SpecialReport != QLatin1String("Y"))
         dm.ShowCheckup(true);
     const int firstCycle = earliestCycle(dm);

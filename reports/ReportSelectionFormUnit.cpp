@@ -6,6 +6,7 @@
 #include "OptData.h"
 #include "RecordSet.h"
 #include "ReportSelection.h"
+#include "TypeCodes.h"
 #include "UserInteraction.h"
 
 #include <QDateEdit>
@@ -182,7 +183,7 @@ TReportSelectionForm::TReportSelectionForm(TCalendar &calendar, int committeeTyp
 
 void TReportSelectionForm::FormCreate(int committeeTypeId, const QDate &today)
 {
-    if (committeeTypeId == 14) {
+    if (committeeTypeId == TCommitteeType::IndependentExpenditure) {
         OrgTypePageControl->setCurrentWidget(CorpOrgPage);
     } else {
         OrgTypePageControl->setCurrentWidget(OtherOrgPage);

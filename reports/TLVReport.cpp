@@ -1,6 +1,7 @@
 #include "TLVReport.h"
 
 #include "NameUtil.h"
+#include "TypeCodes.h"
 
 #include <algorithm>
 #include <numeric>
@@ -205,7 +206,7 @@ QString TTLVReport::AddressML(const TReportSetupItem &schedule, const TReportSou
         AppendLine(text, row.ADDRESS2);
         AppendLine(text, FormatCityStateZip(row.CITY, row.STATE, row.ZIP));
     }
-    const bool individual = row.NAMETYPEID == 1;
+    const bool individual = row.NAMETYPEID == TNameType::Individual;
     if (schedule.HasField(QStringLiteral("OCCUPATION"))) {
         if (!row.OCCUPATION.isEmpty())
             AppendLine(text, row.OCCUPATION);

@@ -8,6 +8,7 @@
 #include "ReportData.h"
 #include "ReportSystem.h"
 #include "Services.h"
+#include "TypeCodes.h"
 #include "UserInteraction.h"
 #include "Version.h"
 
@@ -105,7 +106,8 @@ TReportRun TTLVReportPrinting::MakeRun(const QString &report) const
 TReportDocument TTLVReportPrinting::StatementDocument() const
 {
     const bool registration = m_cdsOrg && !m_cdsOrg->IsEmpty() &&
-                              m_cdsOrg->AsInteger(QStringLiteral("COMMITTEETYPEID")) == 14;
+                              m_cdsOrg->AsInteger(QStringLiteral("COMMITTEETYPEID")) ==
+                                  TCommitteeType::IndependentExpenditure;
     TReportDocument doc;
     doc.AddReport(MakeRun(registration ? QStringLiteral("IndExpRegistration")
                                        : QStringLiteral("StatementOfOrganization")));
@@ -249,8 +251,8 @@ TReportDocument TTLVReportPrinting::PeriodReportDocument(const TPeriodReport &re
                          ScheduleRowsView(rows));
         doc.AddReport(run);
     };
-    const bool indExp =
-        report.Kind == TPeriodReportKind::IndependentExpenditure || report.CommitteeTypeId == 14;
+    const bool indExp = report.Kind == TPeriodReportKind::IndependentExpenditure ||
+                        report.CommitteeTypeId == TCommitteeType::IndependentExpenditure;
     if (indExp) {
         TReportRun cover = MakeRun(QStringLiteral("IndExpReport"));
         cover.views.insert(QStringLiteral("dvReportData"), summary);

@@ -526,10 +526,14 @@ void TDBLedger::paintDataCell(QPainter &p, const QFontMetrics &fm, int rowDef, i
 {
     const QRect rect = m_core.DataCellRect(cell, slot);
     QString text;
+    QVariant foreground; // the model's colour for the text, if any
     if (record >= 0 && m_model) {
         const int field = cell->Field();
-        if (field >= 0)
-            text = DisplayText(m_model->data(m_model->index(record, field), Qt::DisplayRole));
+        if (field >= 0) {
+            const QModelIndex index = m_model->index(record, field);
+            text = DisplayText(m_model->data(index, Qt::DisplayRole));
+            foreground = m_model->data(index, Qt::ForegroundRole);
+        }
     }
     const QColor brush = m_core.CellColor(m_core.RowDefs().Items(rowDef), cell, slot);
     p.fillRect(rect, brush);
@@ -550,7 +554,12 @@ void TDBLedger::paintDataCell(QPainter &p, const QFontMetrics &fm, int rowDef, i
     }
 
     p.save();
-    p.setPen(TDBLedgerCore::TextColorFor(brush));
+    if (foreground.canConvert<QBrush>())
+        p.setPen(foreground.value<QBrush>().color());
+    else if (foreground.canConvert<QColor>())
+        p.setPen(foreground.value<QColor>());
+    else
+        p.setPen(TDBLedgerCore::TextColorFor(brush));
     p.setBrush(Qt::NoBrush);
     bool handled = false;
     if (OnDrawCell && record >= 0)

@@ -6,7 +6,6 @@
 #include "ElectronicFilingFormUnit.h"
 #include "FakeServices.h"
 #include "FilingCredentialsFormUnit.h"
-#include "IniFile.h"
 #include "MainFormUnit.h"
 #include "ModalTestUtil.h"
 #include "PeriodReportOutput.h"
@@ -31,14 +30,7 @@ private slots:
     void menuCommandComputesTheChosenPeriod()
     {
         TTestWorld world;
-        world.startDataModule();
-        world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Friends of Roads"));
-        AddReportExampleBooks(world.module()->tlvdb(), QStringLiteral("123-4567"));
-        world.stopDataModule();
-        TIniFile ini(world.iniFile());
-        ini.WriteString(QStringLiteral("General"), QStringLiteral("LastOrg"),
-                        QStringLiteral("123-4567"));
-        ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
+        AddReportBooksCommittee(world);
 
         std::optional<TPeriodReport> handed;
         TFakeReportOutput output;
@@ -106,14 +98,7 @@ private slots:
         QFETCH(bool, checkup);
         TTestWorld world;
         SetUserInteraction(&world.ui);
-        world.startDataModule();
-        world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Friends of Roads"));
-        AddReportExampleBooks(world.module()->tlvdb(), QStringLiteral("123-4567"));
-        world.stopDataModule();
-        TIniFile ini(world.iniFile());
-        ini.WriteString(QStringLiteral("General"), QStringLiteral("LastOrg"),
-                        QStringLiteral("123-4567"));
-        ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
+        AddReportBooksCommittee(world);
         // as the program installs them at start
         TReportPrintingService printing;
         TFilingWindows filing;

@@ -2,7 +2,6 @@
 // report of 2014 chosen and run, the setup dialog's File, and the PDF read back.
 #include "DataModule.h"
 #include "FakeServices.h"
-#include "IniFile.h"
 #include "MainFormUnit.h"
 #include "ModalTestUtil.h"
 #include "PdfTestUtil.h"
@@ -34,14 +33,7 @@ void TestReportForFilingPdf::juneReportToPdf()
 {
     TTestWorld world;
     SetUserInteraction(&world.ui);
-    world.startDataModule();
-    world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Friends of Roads"));
-    AddReportExampleBooks(world.module()->tlvdb(), QStringLiteral("123-4567"));
-    world.stopDataModule();
-    TIniFile ini(world.iniFile());
-    ini.WriteString(QStringLiteral("General"), QStringLiteral("LastOrg"),
-                    QStringLiteral("123-4567"));
-    ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
+    AddReportBooksCommittee(world);
     // as the program installs it at start
     TReportPrintingService printing;
     TServicesScope services;

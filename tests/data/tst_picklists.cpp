@@ -1,6 +1,7 @@
 // The pick lists of the committee and name windows, read from a real database.
 #include "PickLists.h"
 #include "TestDatabase.h"
+#include "TypeCodes.h"
 
 #include <QTest>
 #include <algorithm>
@@ -38,6 +39,58 @@ private slots:
                                "values (2012, 9002, 'Abbey Warden', 5)"));
     }
     void cleanupTestCase() { delete w; }
+
+    // The named type numbers stand for the reference rows the rules mean.
+    void typeCodesNameTheirRows_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("idColumn");
+        QTest::addColumn<QString>("textColumn");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("text");
+        const QString com = QStringLiteral("COMTYPE"), comId = QStringLiteral("COMMITTEETYPEID"),
+                      comText = QStringLiteral("COMMITTEETYPEDESCRIPTION");
+        QTest::newRow("candidate")
+            << com << comId << comText << TCommitteeType::Candidate << "Candidate Committee";
+        QTest::newRow("candidate PAC") << com << comId << comText << TCommitteeType::CandidatePAC
+                                       << "Political Committee Supporting or Opposing a Candidate";
+        QTest::newRow("ballot measure") << com << comId << comText << TCommitteeType::BallotMeasure
+                                        << "Ballot Measure Committee";
+        QTest::newRow("recall candidate")
+            << com << comId << comText << TCommitteeType::RecallCandidate
+            << "Candidate Committee in a Recall Election";
+        QTest::newRow("exploratory")
+            << com << comId << comText << TCommitteeType::Exploratory << "Exploratory Committee";
+        QTest::newRow("unknown") << com << comId << comText << TCommitteeType::Unknown << "Unknown";
+        const QString name = QStringLiteral("NAMETYPE"), nameId = QStringLiteral("NAMETYPEID");
+        QTest::newRow("individual")
+            << name << nameId << name << TNameType::Individual << "Individual Contributor";
+        QTest::newRow("committee")
+            << name << nameId << name << TNameType::Committee << "Committee Contributor";
+        QTest::newRow("vendor") << name << nameId << name << TNameType::Vendor << "Vendor";
+        QTest::newRow("other") << name << nameId << name << TNameType::Other << "Other";
+        QTest::newRow("qualifying solicitor")
+            << name << nameId << name << TNameType::QualifyingSolicitor << "Qualifying Solicitor";
+        const QString acct = QStringLiteral("ACCTTYPE"), acctId = QStringLiteral("ACCOUNTTYPEID");
+        QTest::newRow("bank account")
+            << acct << acctId << QStringLiteral("ACCOUNTTYPE") << TAccountType::Bank << "Bank";
+        QTest::newRow("expense account") << acct << acctId << QStringLiteral("ACCOUNTTYPE")
+                                         << TAccountType::Expense << "Expense";
+    }
+    void typeCodesNameTheirRows()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, idColumn);
+        QFETCH(QString, textColumn);
+        QFETCH(int, id);
+        QFETCH(QString, text);
+        QCOMPARE(
+            w->scalar(
+                 QStringLiteral("select %1 from %2 where %3 = ?").arg(textColumn, table, idColumn),
+                 {id})
+                .toString(),
+            text);
+    }
 
     void states_codeIsTextAndValue()
     {

@@ -283,6 +283,19 @@ void TestRegister::endingBalance()
     TRegisterForm form(*w.dm, 100);
     QCOMPARE(form.EndingBalanceLabel->text(), shown);
     QCOMPARE(isRed(form.EndingBalanceLabel), red);
+    // the rows' balances: red text from the model where they show below zero, none
+    // where they do not; the last row's is the ending balance
+    TRecordSet *set = form.cdsTrans();
+    const int balance = set->FieldIndex(QStringLiteral("BALANCE"));
+    for (int r = 0; r < set->RecordCount(); ++r) {
+        const QString text = TAccountRegister::BalanceOf(*set, r).format();
+        const QVariant colour = set->data(set->index(r, balance), Qt::ForegroundRole);
+        QCOMPARE(colour.isValid(), text.startsWith(QLatin1Char('-')));
+        if (colour.isValid())
+            QCOMPARE(colour.value<QColor>(), QColor(255, 0, 0));
+        if (r == set->RecordCount() - 1)
+            QCOMPARE(text, shown);
+    }
     if (debitCreditCents.isEmpty()) {
         // nothing to edit or delete: no question is asked
         w.world.ui.clear();

@@ -24,6 +24,9 @@ namespace {
 
 const QString Filer = QStringLiteral("123-4567");
 const QDate InPeriod(2014, 4, 15);
+// What closing a window with changes asks.
+const QString QuitQuestion =
+    QStringLiteral("Data has been modified.  Do you want to quit without saving your changes?");
 
 struct TFormsWorld
 {
@@ -52,6 +55,17 @@ struct TFormsWorld
     {
         return world.scalar(QStringLiteral("select %1 from TRANSACT where TRANSID = ?").arg(column),
                             {transId});
+    }
+    // A row of the committee with ACME PRINTING (name 2), dated in the period.
+    static TTestTransaction acmeRow(int transId, int debit, int credit, int dollars)
+    {
+        return {.filerId = Filer,
+                .transId = transId,
+                .nameId = 2,
+                .debit = debit,
+                .credit = credit,
+                .amount = Money::fromDollars(dollars),
+                .date = QDateTime(InPeriod, QTime(0, 0))};
     }
     int execute(quint8 type, quint8 mode = TransModeNew, int transId = 0)
     {
@@ -277,8 +291,7 @@ private slots:
         const QStringList texts = w.world.ui.texts();
         QCOMPARE(texts.size(), 2);
         QVERIFY(texts.first().startsWith(QStringLiteral("Error posting transaction !")));
-        QCOMPARE(texts.last(), QStringLiteral("Data has been modified.  Do you want to quit "
-                                              "without saving your changes?"));
+        QCOMPARE(texts.last(), QuitQuestion);
     }
 
     void closeQuestionNoKeepsTheWindow()
@@ -451,9 +464,7 @@ private slots:
         QCOMPARE(w.execute(TransTypeIndividualContribution), int(QDialog::Rejected));
         QVERIFY(answer.answered());
         QVERIFY(keptOpen);
-        const QString question = QStringLiteral(
-            "Data has been modified.  Do you want to quit without saving your changes?");
-        QCOMPARE(w.world.ui.texts(), QStringList({question, question}));
+        QCOMPARE(w.world.ui.texts(), QStringList({QuitQuestion, QuitQuestion}));
         QCOMPARE(w.count(), 0);
     }
 
@@ -490,9 +501,7 @@ private slots:
         QCOMPARE(w.execute(TransTypeIndividualContribution), int(QDialog::Rejected));
         QVERIFY(answer.answered());
         QVERIFY(keptOpen);
-        const QString question = QStringLiteral(
-            "Data has been modified.  Do you want to quit without saving your changes?");
-        QCOMPARE(w.world.ui.texts(), QStringList({question, question}));
+        QCOMPARE(w.world.ui.texts(), QStringList({QuitQuestion, QuitQuestion}));
         QCOMPARE(w.world.scalar(QStringLiteral("select count(*) from NAMELIST")).toInt(), 4);
     }
 
@@ -544,13 +553,7 @@ private slots:
     void editModeOkDefaultNoNext()
     {
         TFormsWorld w;
-        w.world.addTransaction({.filerId = Filer,
-                                .transId = 9,
-                                .nameId = 2,
-                                .debit = 100,
-                                .credit = 700,
-                                .amount = Money::fromDollars(80),
-                                .date = QDateTime(InPeriod, QTime(0, 0))});
+        w.world.addTransaction(TFormsWorld::acmeRow(9, 100, 700, 80));
         const QVariant stamp = w.value(9, QStringLiteral("MODIFIED_DATE"));
         const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
             [&] {
@@ -585,13 +588,7 @@ private slots:
     void generalWindowShowsTheRow()
     {
         TFormsWorld w;
-        w.world.addTransaction({.filerId = Filer,
-                                .transId = 5,
-                                .nameId = 2,
-                                .debit = 320,
-                                .credit = 100,
-                                .amount = Money::fromDollars(300),
-                                .date = QDateTime(InPeriod, QTime(0, 0))});
+        w.world.addTransaction(TFormsWorld::acmeRow(5, 320, 100, 300));
         TGeneralTransactionForm form(*w.dm);
         QVERIFY(form.OpenRow(5));
         QCOMPARE(form.windowTitle(), QStringLiteral("General Transaction"));
@@ -630,15 +627,10 @@ private slots:
         QFETCH(bool, change);
         TFormsWorld w;
         const QDateTime old(QDate(2013, 1, 2), QTime(3, 4));
-        w.world.addTransaction({.filerId = Filer,
-                                .transId = 5,
-                                .nameId = 2,
-                                .debit = 320,
-                                .credit = 100,
-                                .amount = Money::fromDollars(300),
-                                .date = QDateTime(InPeriod, QTime(0, 0)),
-                                .masterTransId = 4,
-                                .modified = old});
+        TTestTransaction row = TFormsWorld::acmeRow(5, 320, 100, 300);
+        row.masterTransId = 4;
+        row.modified = old;
+        w.world.addTransaction(row);
         w.world.exec(QStringLiteral("update TRANSACT set DELETED = 'F', MODIFIED_USER = 'OLD'"));
         const QVariant transTs = w.value(5, QStringLiteral("TRANSTS"));
         int refreshes = 0;
@@ -741,14 +733,9 @@ private slots:
     {
         QFETCH(QString, typed);
         TFormsWorld w;
-        w.world.addTransaction({.filerId = Filer,
-                                .transId = 5,
-                                .nameId = 2,
-                                .debit = 320,
-                                .credit = 100,
-                                .amount = Money::fromDollars(300),
-                                .date = QDateTime(InPeriod, QTime(0, 0)),
-                                .modified = QDateTime(QDate(2013, 1, 2), QTime(3, 4))});
+        TTestTransaction row = TFormsWorld::acmeRow(5, 320, 100, 300);
+        row.modified = QDateTime(QDate(2013, 1, 2), QTime(3, 4));
+        w.world.addTransaction(row);
         const QVariant stamp = w.value(5, QStringLiteral("MODIFIED_DATE"));
         bool stayed = false;
         bool dateFocused = false;

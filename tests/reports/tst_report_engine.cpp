@@ -59,6 +59,26 @@ TReportRun listingRun(const TRecordSet *rows, const QString &title)
     return run;
 }
 
+// The register listing of `count` rows titled `title`, laid out; its rows belong
+// to the listing.
+struct TListing
+{
+    QObject owner;
+    TRecordSet *rows;
+    TReportDocument doc;
+    TListing(int count, const QString &title) : rows(registerRows(count, &owner))
+    {
+        doc.AddReport(listingRun(rows, title));
+    }
+};
+
+// A file standing where a report would be written; false when it cannot be made.
+bool writeOldFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("old contents") > 0;
+}
+
 } // namespace
 
 class TestReportEngine : public QObject
@@ -318,10 +338,8 @@ void TestReportEngine::layoutsLoadEveryReport()
 void TestReportEngine::registerListingRunsOverTwoPages()
 {
     QTemporaryDir dir;
-    QObject owner;
-    TRecordSet *rows = registerRows(28, &owner);
-    TReportDocument doc;
-    doc.AddReport(listingRun(rows, QStringLiteral("Checking")));
+    TListing listing(28, QStringLiteral("Checking"));
+    TReportDocument &doc = listing.doc;
     QCOMPARE(doc.PageCount(), 2);
     const QString file = dir.filePath(QStringLiteral("register.pdf"));
     QString reason;
@@ -377,10 +395,8 @@ void TestReportEngine::registerListingRunsOverTwoPages()
 void TestReportEngine::emptyListingIsOnePageWithHeader()
 {
     QTemporaryDir dir;
-    QObject owner;
-    TRecordSet *rows = registerRows(0, &owner);
-    TReportDocument doc;
-    doc.AddReport(listingRun(rows, QStringLiteral("Savings")));
+    TListing listing(0, QStringLiteral("Savings"));
+    TReportDocument &doc = listing.doc;
     QCOMPARE(doc.PageCount(), 1);
     const QString file = dir.filePath(QStringLiteral("empty.pdf"));
     QVERIFY(TRvSystem::WritePdf(doc, file, nullptr));
@@ -480,21 +496,15 @@ void TestReportEngine::unwritablePdfLeavesOldFile()
     QTemporaryDir dir;
     TTestWorld world;
     SetUserInteraction(&world.ui);
-    QObject owner;
-    TRecordSet *rows = registerRows(3, &owner);
-    TReportDocument doc;
-    doc.AddReport(listingRun(rows, QStringLiteral("Checking")));
+    TListing listing(3, QStringLiteral("Checking"));
+    TReportDocument &doc = listing.doc;
     struct TCase
     {
         const char *name;
         QString path;
     };
     const QString old = dir.filePath(QStringLiteral("old.pdf"));
-    {
-        QFile f(old);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("old contents");
-    }
+    QVERIFY(writeOldFile(old));
     QDir(dir.path()).mkdir(QStringLiteral("locked"));
     QFile::setPermissions(dir.filePath(QStringLiteral("locked")),
                           QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -522,10 +532,8 @@ void TestReportEngine::setupDialogChoosesPdf()
     QTemporaryDir dir;
     TTestWorld world;
     SetUserInteraction(&world.ui);
-    QObject owner;
-    TRecordSet *rows = registerRows(2, &owner);
-    TReportDocument doc;
-    doc.AddReport(listingRun(rows, QStringLiteral("Checking")));
+    TListing listing(2, QStringLiteral("Checking"));
+    TReportDocument &doc = listing.doc;
     const QString file = dir.filePath(QStringLiteral("chosen.pdf"));
     {
         auto answer = WhenModal<TReportSetupForm>([file](TReportSetupForm *form) {
@@ -610,19 +618,14 @@ void TestReportEngine::savedPdfNames()
     QTemporaryDir dir;
     TTestWorld world;
     SetUserInteraction(&world.ui);
-    QObject owner;
-    TRecordSet *rows = registerRows(2, &owner);
-    TReportDocument doc;
-    doc.AddReport(listingRun(rows, QStringLiteral("Saved Listing")));
+    TListing listing(2, QStringLiteral("Saved Listing"));
+    TReportDocument &doc = listing.doc;
     const QString typedPath = dir.filePath(typed);
     // where the report goes, or would have gone had the user said Yes
     const QString target =
         dir.filePath(written.isEmpty() ? typed + QStringLiteral(".pdf") : written);
-    if (exists) {
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("old contents");
-    }
+    if (exists)
+        QVERIFY(writeOldFile(target));
     world.ui.answers = {TMsgResult(answer)};
     if (way == QLatin1String("preview")) {
         world.ui.fileNames = {typedPath};
@@ -670,10 +673,8 @@ void TestReportEngine::saveAsPdfThroughTheFileDialog()
     TTestWorld world;
     TWidgetInteraction ui;
     SetUserInteraction(&ui);
-    QObject owner;
-    TRecordSet *rows = registerRows(2, &owner);
-    TReportDocument doc;
-    doc.AddReport(listingRun(rows, QStringLiteral("Typed Name")));
+    TListing listing(2, QStringLiteral("Typed Name"));
+    TReportDocument &doc = listing.doc;
     TReportPreviewForm preview(doc, QString());
     preview.show();
     const auto type = [&dir](QFileDialog *dialog) {
@@ -691,11 +692,7 @@ void TestReportEngine::saveAsPdfThroughTheFileDialog()
     QVERIFY(PdfText(pdf).contains(QStringLiteral("Typed Name")));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("typed"))));
     // the same name again: asked, and No keeps the file
-    {
-        QFile f(pdf);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("old contents");
-    }
+    QVERIFY(writeOldFile(pdf));
     QString question;
     {
         auto choose = WhenModal<QFileDialog>(type);
@@ -716,10 +713,8 @@ void TestReportEngine::printerOutputNeedsAPrinter()
 {
     TTestWorld world;
     SetUserInteraction(&world.ui);
-    QObject owner;
-    TRecordSet *rows = registerRows(2, &owner);
-    TReportDocument doc;
-    doc.AddReport(listingRun(rows, QStringLiteral("Checking")));
+    TListing listing(2, QStringLiteral("Checking"));
+    TReportDocument &doc = listing.doc;
     TServicesScope services;
     TFakePrinters none;
     services.set(&TServices::printers, &none);

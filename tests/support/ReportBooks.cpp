@@ -1,5 +1,8 @@
 #include "ReportBooks.h"
 
+#include "DataModule.h"
+#include "IniFile.h"
+#include "TestDatabase.h"
 #include "TestRows.h"
 
 namespace {
@@ -84,4 +87,16 @@ void AddReportExampleBooks(QSqlDatabase &db, const QString &filerId)
     for (const TRow &r : rows)
         AddReportRow(db, filerId, r.id, QDateTime(QDate(r.y, r.m, r.d), QTime(0, 0)), r.debit,
                      r.credit, Money::fromDollars(r.amount), r.master, r.name);
+}
+
+void AddReportBooksCommittee(TTestWorld &world)
+{
+    const QString filerId = QStringLiteral("123-4567");
+    world.startDataModule();
+    world.addCommittee(filerId, 4, QStringLiteral("Friends of Roads"));
+    AddReportExampleBooks(world.module()->tlvdb(), filerId);
+    world.stopDataModule();
+    TIniFile ini(world.iniFile());
+    ini.WriteString(QStringLiteral("General"), QStringLiteral("LastOrg"), filerId);
+    ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
 }

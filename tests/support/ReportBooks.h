@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+class TTestWorld;
+
 // Books for the period report tests: names with every address column and
 // transactions with memo, benefit mark and candidate, written straight to the
 // tables (a failed statement ends the test program).
@@ -28,3 +30,9 @@ void AddReportRow(QSqlDatabase &db, const QString &filerId, int transId, const Q
 // 1 "DOE, JANE", 2 "CITIZENS FOR GOOD ROADS", 3 a bank, 4 a vendor, and
 // eighteen transactions from 06/01/2012 to 06/01/2014.
 void AddReportExampleBooks(QSqlDatabase &db, const QString &filerId);
+
+// The main window's start on the report books: the committee "123-4567" (a
+// political action committee, "Friends of Roads") with AddReportExampleBooks,
+// written through the world's data module and stopped again, then the settings
+// that open it at start without the splash.
+void AddReportBooksCommittee(TTestWorld &world);

@@ -100,6 +100,7 @@ private slots:
     void cellColourOverLineColour();
     void textColourIsTheComplement_data();
     void textColourIsTheComplement();
+    void modelForegroundColoursTheText();
     void indicatorFrames_data();
     void indicatorFrames();
     void withoutModelAndEmpty();
@@ -292,6 +293,23 @@ void TestDBLedgerWidget::textColourIsTheComplement()
     QCOMPARE(img.pixelColor(cell.right() - 5, cell.top() + 8), fill);
     // The text's solid pixels have the complement colour.
     QVERIFY(countPixels(img, cell, [&](QColor c) { return c == text; }) > 3);
+}
+
+// A model's foreground colour for a cell (the register's negative balances) is
+// the colour of its text; cells without one keep the complement.
+void TestDBLedgerWidget::modelForegroundColoursTheText()
+{
+    TLedgerFixture f(3);
+    QVERIFY(f.ok);
+    f.model->item(2, 1)->setForeground(QColor(Qt::red));
+    const QImage img = f.image();
+    const auto red = [](QColor c) { return c == QColor(Qt::red); };
+    const QRect coloured = f.core().DataCellRect(f.amount, 2);
+    QVERIFY(countPixels(img, coloured, red) > 3);
+    QCOMPARE(countPixels(img, coloured, [](QColor c) { return c == QColor(47, 7, 47); }), 0);
+    const QRect plain = f.core().DataCellRect(f.amount, 1);
+    QCOMPARE(countPixels(img, plain, red), 0);
+    QVERIFY(countPixels(img, plain, [](QColor c) { return c == QColor(47, 7, 47); }) > 3);
 }
 
 void TestDBLedgerWidget::indicatorFrames_data()
