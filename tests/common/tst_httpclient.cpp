@@ -21,6 +21,8 @@ private slots:
     void stallEndsAtTheIdleTimeout();
     void abortFromAHandlerEndsTheTransfer();
     void cutShortIsNeverOk();
+    void cutChunkedAnswerIsNeverOk_data();
+    void cutChunkedAnswerIsNeverOk();
     void lateAnswerWaitsTheReadTimeout_data();
     void lateAnswerWaitsTheReadTimeout();
     void deadlineEndsADrip();
@@ -252,6 +254,58 @@ void TestHttpClient::cutShortIsNeverOk()
         QVERIFY2(!reply.ok, qPrintable(QStringLiteral("round %1").arg(i)));
         QVERIFY(reply.cutShort);
         QCOMPARE(reply.statusText, QStringLiteral("The answer ended after 11 of its 24 bytes."));
+    }
+}
+
+void TestHttpClient::cutChunkedAnswerIsNeverOk_data()
+{
+    // 30 bytes in pieces of 7: "7\r\n" + 7 bytes + "\r\n" four times (12 bytes of
+    // coding each), "2\r\n" + 2 bytes + "\r\n" (bytes 48 to 54), then "0\r\n\r\n"
+    QTest::addColumn<qint64>("cutAt"); // bytes of the coding sent
+    QTest::addColumn<int>("stored");   // body bytes they hold; -1: the whole answer
+    QTest::newRow("whole") << qint64(-1) << -1;
+    QTest::newRow("no part at all") << qint64(0) << 0;
+    QTest::newRow("inside a size line") << qint64(13) << 7;
+    QTest::newRow("a size line without its LF") << qint64(14) << 7;
+    QTest::newRow("inside the data of a part") << qint64(19) << 11;
+    QTest::newRow("a part without its CRLF") << qint64(22) << 14;
+    QTest::newRow("after a whole part") << qint64(24) << 14;
+    QTest::newRow("all data, no last part") << qint64(55) << 30;
+    QTest::newRow("the last part without its line end") << qint64(56) << 30;
+}
+
+// A chunked answer is whole only with its last (empty) part: however the close
+// meets the reading, one cut before it is never taken as whole.
+void TestHttpClient::cutChunkedAnswerIsNeverOk()
+{
+    QFETCH(qint64, cutAt);
+    QFETCH(int, stored);
+    const QByteArray body = payload(30);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute route;
+    route.body = body;
+    route.mode = cutAt < 0 ? TMode::Chunked : TMode::ChunkedCut;
+    route.cutAt = cutAt;
+    server.setRoute("/parts", route);
+    THttpClient client;
+    for (int i = 0; i < 50; ++i) {
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        const THttpReply reply = client.Get(server.url("/parts"), &target);
+        const QByteArray round = QByteArray("round ") + QByteArray::number(i);
+        QCOMPARE(reply.statusCode, 200);
+        if (stored < 0) {
+            QVERIFY2(reply.ok, round.constData());
+            QCOMPARE(reply.statusText, QStringLiteral("OK"));
+            QCOMPARE(target.data(), body);
+            continue;
+        }
+        QVERIFY2(!reply.ok, round.constData());
+        QVERIFY(reply.cutShort);
+        QCOMPARE(reply.statusText, QStringLiteral("The answer ended before its last part."));
+        QCOMPARE(target.data(), body.left(stored));
+        QCOMPARE(reply.bytes, qint64(stored));
     }
 }
 
