@@ -23,6 +23,9 @@ private slots:
     void cutShortIsNeverOk();
     void cutChunkedAnswerIsNeverOk_data();
     void cutChunkedAnswerIsNeverOk();
+    void chunkedCoding_data();
+    void chunkedCoding();
+    void plainHttpThroughAProxy();
     void lateAnswerWaitsTheReadTimeout_data();
     void lateAnswerWaitsTheReadTimeout();
     void deadlineEndsADrip();
@@ -307,6 +310,69 @@ void TestHttpClient::cutChunkedAnswerIsNeverOk()
         QCOMPARE(target.data(), body.left(stored));
         QCOMPARE(reply.bytes, qint64(stored));
     }
+}
+
+void TestHttpClient::chunkedCoding_data()
+{
+    QTest::addColumn<QByteArray>("coded"); // sent as it is, then the connection closes
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("extension and trailer")
+        << QByteArray("5;name=x\r\nhello\r\n0\r\nExpires: never\r\n\r\n") << true
+        << QByteArray("hello");
+    QTest::newRow("capital hex, bare LF")
+        << QByteArray("A\n0123456789\n0\n\n") << true << QByteArray("0123456789");
+    QTest::newRow("size not hex") << QByteArray("zz\r\nhello\r\n0\r\n\r\n") << false
+                                  << QByteArray();
+    QTest::newRow("data longer than its size")
+        << QByteArray("3\r\nhello\r\n0\r\n\r\n") << false << QByteArray("hel");
+    QTest::newRow("an endless size line") << QByteArray(64 * 1024, '1') << false << QByteArray();
+}
+
+// The parts of a chunked answer are read as they are written; a malformed one
+// fails the request.
+void TestHttpClient::chunkedCoding()
+{
+    QFETCH(QByteArray, coded);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, stored);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute route;
+    route.mode = TMode::NoLength;
+    route.headers = {{"Transfer-Encoding", "chunked"}};
+    route.body = coded;
+    server.setRoute("/raw", route);
+    THttpClient client;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(server.url("/raw"), &target);
+    QCOMPARE(reply.ok, ok);
+    QCOMPARE(reply.statusCode, 200);
+    QCOMPARE(reply.statusText,
+             ok ? QStringLiteral("OK") : QStringLiteral("The answer is not well formed."));
+    QCOMPARE(target.data(), stored);
+}
+
+// Through an HTTP proxy a plain request names the whole address, with the
+// proxy's credentials when it has some.
+void TestHttpClient::plainHttpThroughAProxy()
+{
+    TTestHttpServer proxy;
+    QVERIFY(proxy.start());
+    proxy.setFile("http://filing.example:8080/check?id=1", "via proxy");
+    THttpClient client;
+    client.options.proxy =
+        QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port(), "agent", "pass");
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply =
+        client.Get(QUrl("http://filing.example:8080/check?id=1#part"), &target);
+    QVERIFY2(reply.ok, qPrintable(reply.statusText));
+    QCOMPARE(target.data(), QByteArray("via proxy"));
+    const auto &r = proxy.requests().first();
+    QCOMPARE(r.header("Host"), QByteArray("filing.example:8080"));
+    QCOMPARE(r.header("Proxy-Authorization"), "Basic " + QByteArray("agent:pass").toBase64());
 }
 
 void TestHttpClient::lateAnswerWaitsTheReadTimeout_data()
