@@ -9,8 +9,7 @@
 #include <memory>
 
 class QIODevice;
-class QNetworkAccessManager;
-class QNetworkReply;
+class QObject;
 
 // How a request is made: the settings every request of a client shares.
 struct THttpOptions
@@ -64,11 +63,15 @@ struct THttpReply
     QByteArray location;   // the Location header of a redirect (never followed)
 };
 
-// An HTTP client over QNetworkAccessManager. Redirects are never followed (a 3xx
-// answer is a failed request), every request has the connect, read and overall
-// time-outs and the size limit of its options, and abort() ends the transfer at
-// once. Execute blocks in a local event loop; Start runs the same transfer from
-// the caller's event loop and reports its end to a handler.
+// An HTTP/1.1 client over a TCP (http) or TLS (https) socket of its own, one
+// request a connection, so that it alone judges whether an answer came whole: a
+// body shorter than its Content-Length, or a chunked body without its last
+// (empty) part, is a failed request, however the close meets the reading.
+// Redirects are never followed (a 3xx answer is a failed request), every
+// request has the connect, read and overall time-outs and the size limit of its
+// options, and abort() ends the transfer at once. Execute blocks in a local
+// event loop; Start runs the same transfer from the caller's event loop and
+// reports its end to a handler.
 class THttpClient
 {
 public:
@@ -112,8 +115,20 @@ public:
 
 private:
     struct TTransfer;
+    void status(const QString &text);
+    void connectToServer();
+    void markConnected(TTransfer *t);
+    void sendRequest();
+    QByteArray authorization(const QList<QByteArray> &challenges) const;
+    void take(const QByteArray &bytes);
+    bool headersRead();
+    void begin();
+    void deliver(const QByteArray &chunk);
+    void closed();
+    void dropSocket();
     void finish();
+    void deliverEnd(TTransfer *t);
 
-    QNetworkAccessManager *m_manager = nullptr;
+    QObject *m_owner = nullptr; // the sockets' parent
     std::unique_ptr<TTransfer> m_transfer;
 };

@@ -127,6 +127,7 @@ TAccountsListForm::TAccountsListForm(Tdm &dm, QWidget *parent)
         m_list.SetIndexName(QStringLiteral("AccountID_ASC"));
         m_list.Open();
     }
+    FitToNames();
     m_ledger->FindCellDef(QStringLiteral("AccountId"))->SetSortState(2);
     s_instance = this;
 }
@@ -154,6 +155,7 @@ void TAccountsListForm::SetShowBalance(bool show)
     } catch (const TDbError &e) {
         ShowMessage(e.message());
     }
+    FitToNames();
 }
 
 void TAccountsListForm::RefreshAccounts()
@@ -165,7 +167,15 @@ void TAccountsListForm::RefreshAccounts()
     } catch (const TDbError &e) {
         ShowMessage(e.message());
     }
+    FitToNames();
     setEnabled(true);
+}
+
+void TAccountsListForm::FitToNames()
+{
+    // the cells take the widest name, type and balance; the window no narrower
+    m_ledger->FitCellsToValues();
+    m_ledger->setMinimumWidth(m_ledger->MinimumLedgerWidth());
 }
 
 void TAccountsListForm::LedgerClickTitle(TDBLedgerCellDefItem *cell)

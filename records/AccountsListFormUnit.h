@@ -46,6 +46,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Every name, type and balance shows whole.
+    void FitToNames();
+
     Tdm &m_dm;
     TAccountsList m_list;
     TDBLedger *m_ledger = nullptr;

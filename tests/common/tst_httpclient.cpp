@@ -21,6 +21,11 @@ private slots:
     void stallEndsAtTheIdleTimeout();
     void abortFromAHandlerEndsTheTransfer();
     void cutShortIsNeverOk();
+    void cutChunkedAnswerIsNeverOk_data();
+    void cutChunkedAnswerIsNeverOk();
+    void chunkedCoding_data();
+    void chunkedCoding();
+    void plainHttpThroughAProxy();
     void lateAnswerWaitsTheReadTimeout_data();
     void lateAnswerWaitsTheReadTimeout();
     void deadlineEndsADrip();
@@ -253,6 +258,121 @@ void TestHttpClient::cutShortIsNeverOk()
         QVERIFY(reply.cutShort);
         QCOMPARE(reply.statusText, QStringLiteral("The answer ended after 11 of its 24 bytes."));
     }
+}
+
+void TestHttpClient::cutChunkedAnswerIsNeverOk_data()
+{
+    // 30 bytes in pieces of 7: "7\r\n" + 7 bytes + "\r\n" four times (12 bytes of
+    // coding each), "2\r\n" + 2 bytes + "\r\n" (bytes 48 to 54), then "0\r\n\r\n"
+    QTest::addColumn<qint64>("cutAt"); // bytes of the coding sent
+    QTest::addColumn<int>("stored");   // body bytes they hold; -1: the whole answer
+    QTest::newRow("whole") << qint64(-1) << -1;
+    QTest::newRow("no part at all") << qint64(0) << 0;
+    QTest::newRow("inside a size line") << qint64(13) << 7;
+    QTest::newRow("a size line without its LF") << qint64(14) << 7;
+    QTest::newRow("inside the data of a part") << qint64(19) << 11;
+    QTest::newRow("a part without its CRLF") << qint64(22) << 14;
+    QTest::newRow("after a whole part") << qint64(24) << 14;
+    QTest::newRow("all data, no last part") << qint64(55) << 30;
+    QTest::newRow("the last part without its line end") << qint64(56) << 30;
+}
+
+// A chunked answer is whole only with its last (empty) part: however the close
+// meets the reading, one cut before it is never taken as whole.
+void TestHttpClient::cutChunkedAnswerIsNeverOk()
+{
+    QFETCH(qint64, cutAt);
+    QFETCH(int, stored);
+    const QByteArray body = payload(30);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute route;
+    route.body = body;
+    route.mode = cutAt < 0 ? TMode::Chunked : TMode::ChunkedCut;
+    route.cutAt = cutAt;
+    server.setRoute("/parts", route);
+    THttpClient client;
+    for (int i = 0; i < 50; ++i) {
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        const THttpReply reply = client.Get(server.url("/parts"), &target);
+        const QByteArray round = QByteArray("round ") + QByteArray::number(i);
+        QCOMPARE(reply.statusCode, 200);
+        if (stored < 0) {
+            QVERIFY2(reply.ok, round.constData());
+            QCOMPARE(reply.statusText, QStringLiteral("OK"));
+            QCOMPARE(target.data(), body);
+            continue;
+        }
+        QVERIFY2(!reply.ok, round.constData());
+        QVERIFY(reply.cutShort);
+        QCOMPARE(reply.statusText, QStringLiteral("The answer ended before its last part."));
+        QCOMPARE(target.data(), body.left(stored));
+        QCOMPARE(reply.bytes, qint64(stored));
+    }
+}
+
+void TestHttpClient::chunkedCoding_data()
+{
+    QTest::addColumn<QByteArray>("coded"); // sent as it is, then the connection closes
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("extension and trailer")
+        << QByteArray("5;name=x\r\nhello\r\n0\r\nExpires: never\r\n\r\n") << true
+        << QByteArray("hello");
+    QTest::newRow("capital hex, bare LF")
+        << QByteArray("A\n0123456789\n0\n\n") << true << QByteArray("0123456789");
+    QTest::newRow("size not hex") << QByteArray("zz\r\nhello\r\n0\r\n\r\n") << false
+                                  << QByteArray();
+    QTest::newRow("data longer than its size")
+        << QByteArray("3\r\nhello\r\n0\r\n\r\n") << false << QByteArray("hel");
+    QTest::newRow("an endless size line") << QByteArray(64 * 1024, '1') << false << QByteArray();
+}
+
+// The parts of a chunked answer are read as they are written; a malformed one
+// fails the request.
+void TestHttpClient::chunkedCoding()
+{
+    QFETCH(QByteArray, coded);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, stored);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute route;
+    route.mode = TMode::NoLength;
+    route.headers = {{"Transfer-Encoding", "chunked"}};
+    route.body = coded;
+    server.setRoute("/raw", route);
+    THttpClient client;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(server.url("/raw"), &target);
+    QCOMPARE(reply.ok, ok);
+    QCOMPARE(reply.statusCode, 200);
+    QCOMPARE(reply.statusText,
+             ok ? QStringLiteral("OK") : QStringLiteral("The answer is not well formed."));
+    QCOMPARE(target.data(), stored);
+}
+
+// Through an HTTP proxy a plain request names the whole address, with the
+// proxy's credentials when it has some.
+void TestHttpClient::plainHttpThroughAProxy()
+{
+    TTestHttpServer proxy;
+    QVERIFY(proxy.start());
+    proxy.setFile("http://filing.example:8080/check?id=1", "via proxy");
+    THttpClient client;
+    client.options.proxy =
+        QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port(), "agent", "pass");
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply =
+        client.Get(QUrl("http://filing.example:8080/check?id=1#part"), &target);
+    QVERIFY2(reply.ok, qPrintable(reply.statusText));
+    QCOMPARE(target.data(), QByteArray("via proxy"));
+    const auto &r = proxy.requests().first();
+    QCOMPARE(r.header("Host"), QByteArray("filing.example:8080"));
+    QCOMPARE(r.header("Proxy-Authorization"), "Basic " + QByteArray("agent:pass").toBase64());
 }
 
 void TestHttpClient::lateAnswerWaitsTheReadTimeout_data()

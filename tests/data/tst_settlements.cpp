@@ -262,6 +262,10 @@ void TestSettlements::checks_data()
     row("loan: day before") << K::LoanCredit << 0 << "CANDIDATE, CAL" << day(28, 2) << 1000
                             << "Interest cannot come before original date" << TMsgKind::Plain
                             << F::Date;
+    row("repay other loan: no date") << K::LoanCredit << 2 << "EDGE PAC" << QDateTime() << 1000
+                                     << "Date must be entered" << TMsgKind::Plain << F::Date;
+    row("loan interest: no date") << K::LoanCredit << 1 << "CANDIDATE, CAL" << QDateTime() << 1000
+                                  << "Date must be entered" << TMsgKind::Plain << F::Date;
     row("loan: out of period") << K::LoanCredit << 3 << "EDGE PAC" << outside << 1000 << period
                                << TMsgKind::Information << F::Date;
     row("loan: zero") << K::LoanCredit << 1 << "CANDIDATE, CAL" << ok << 0 << amount

@@ -222,6 +222,11 @@ private slots:
             << start + QStringList{"FilerID validated", "Transmitting Filing",
                                    "The answer ended after 11 of its 24 bytes.", putFail, net}
             << 2;
+        QTest::newRow("upload chunked, cut before its last part")
+            << "putchunkcut"
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "The answer ended before its last part.", putFail, net}
+            << 2;
         QTest::newRow("upload reply too large")
             << "putlarge"
             << start + QStringList{"FilerID validated", "Transmitting Filing",
@@ -279,6 +284,12 @@ private slots:
             r.mode = TTestHttpServer::TMode::Drop;
             r.cutAt = 11;
             server->setRoute(putPath, r);
+        } else if (setup == "putchunkcut") {
+            TTestHttpServer::TRoute r;
+            r.body = "status=ok\r\nReceipt=R-1\r\n";
+            r.mode = TTestHttpServer::TMode::ChunkedCut;
+            r.cutAt = 44; // the whole body, without the last part
+            server->setRoute(putPath, r);
         } else if (setup == "putlarge") {
             server->setFile(putPath, "status=ok\r\nReceipt=R-1\r\n" + QByteArray(9000, ' '));
         } else if (setup == "drip") {
@@ -323,13 +334,23 @@ private slots:
     }
 
     // An upload whose "status=ok" reply is cut short is never taken as accepted,
-    // however the close meets the reading.
+    // however the close meets the reading: a reply with a length cut after its
+    // first line, a chunked one with all its data but not its last part.
+    void cutShortUploadIsNeverAccepted_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qint64>("cutAt");
+        QTest::newRow("announced length") << int(TTestHttpServer::TMode::Drop) << qint64(11);
+        QTest::newRow("chunked") << int(TTestHttpServer::TMode::ChunkedCut) << qint64(44);
+    }
     void cutShortUploadIsNeverAccepted()
     {
+        QFETCH(int, mode);
+        QFETCH(qint64, cutAt);
         TTestHttpServer::TRoute r;
         r.body = "status=ok\r\nReceipt=R-1\r\n";
-        r.mode = TTestHttpServer::TMode::Drop;
-        r.cutAt = 11;
+        r.mode = TTestHttpServer::TMode(mode);
+        r.cutAt = cutAt;
         server->setRoute(putPath, r);
         const QString zip = temp + QStringLiteral("package.ZIP");
         QFile f(zip);

@@ -89,6 +89,7 @@ private slots:
     void balancesOff();
     void openByCaption();
     void refreshKeepsTheAccount();
+    void namesShowWhole();
     void printsTheListing();
     void printFailureRestoresTheWindow();
 };
@@ -258,6 +259,28 @@ void TestAccountsList::refreshKeepsTheAccount()
     QCOMPARE(balanceOf(form.List(), 300), QStringLiteral("$520.00"));
     QCOMPARE(balanceOf(form.List(), 100), QStringLiteral("$590.00"));
     QVERIFY(form.isEnabled());
+}
+
+// Every account name shows whole, also one renamed to 50 wide letters (the most a
+// name holds) while the list is open.
+void TestAccountsList::namesShowWhole()
+{
+    TAccountsWorld w;
+    TAccountsListForm form(*w.dm);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(LedgerCutTexts(form.Ledger()), QStringList());
+
+    w.world.exec("update ACCOUNTS set ACCOUNTNAME = ? where ACCOUNTID = 300",
+                 {QString(50, QLatin1Char('W'))});
+    w.dm->RefreshOpenWindows();
+    QCoreApplication::processEvents();
+    QCOMPARE(LedgerCutTexts(form.Ledger()), QStringList());
+
+    // the window is no narrower than the list it shows
+    form.resize(100, form.height());
+    QCoreApplication::processEvents();
+    QCOMPARE(LedgerCutTexts(form.Ledger()), QStringList());
 }
 
 void TestAccountsList::printsTheListing()

@@ -186,18 +186,15 @@ void TTestHttpServer::send(QTcpSocket *socket, const TRoute &route)
         break;
     case TMode::Chunked:
     case TMode::ChunkedCut: {
-        const QByteArray body =
-            route.mode == TMode::Chunked ? route.body : route.body.left(route.cutAt);
-        for (qsizetype at = 0; at < body.size(); at += 7) {
-            const QByteArray piece = body.mid(at, 7);
-            socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        // pieces of 7 bytes: "7\r\n" + 7 bytes + "\r\n", 12 bytes of coding each
+        QByteArray coded;
+        for (qsizetype at = 0; at < route.body.size(); at += 7) {
+            const QByteArray piece = route.body.mid(at, 7);
+            coded += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
         }
-        if (route.mode == TMode::Chunked) {
-            socket->write("0\r\n\r\n");
-            done();
-        } else {
-            done();
-        }
+        coded += "0\r\n\r\n";
+        socket->write(route.mode == TMode::Chunked ? coded : coded.left(route.cutAt));
+        done();
         break;
     }
     case TMode::Drip: {

@@ -25,9 +25,10 @@ public:
         NoLength,   // no Content-Length: the body ends when the connection closes
         Stall,      // headers and the first `cutAt` bytes, then silence
         Drop,       // headers and the first `cutAt` bytes, then the connection closes
-        Chunked,    // chunked transfer coding, ending with its last chunk
-        ChunkedCut, // chunked: the first `cutAt` bytes, then the connection closes
-                    // without the last chunk
+        Chunked,    // chunked transfer coding in pieces of 7 bytes, ending with its
+                    // last chunk
+        ChunkedCut, // the same coding cut after its first `cutAt` bytes (of the
+                    // coding, not of the body), then the connection closes
         Drip,       // Content-Length, then one byte of the body every `dripMs`
         Flood,      // `floodBytes` filler bytes, as fast as the client takes them;
                     // announced with Content-Length unless `floodAnnounced` is false
