@@ -32,8 +32,8 @@
 #include "StatusFormUnit.h"
 #include "TLVReportPrinting.h"
 #include "TallivoApplication.h"
-#include "UpdateCheck.h"
 #include "TypeCodes.h"
+#include "UpdateCheck.h"
 #include "UserInteraction.h"
 
 #include <QCloseEvent>
