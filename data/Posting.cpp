@@ -2,6 +2,7 @@
 #include "DataModule.h"
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "RowWriter.h"
 #include "TextCheck.h"
 #include "UserInteraction.h"
 
@@ -131,18 +132,7 @@ void insertRow(TPosting &dm, const TTransactionRow &row)
     auto values = row.ColumnValues();
     for (auto &cv : values)
         cv.second = checkedValue(cv.first, cv.second);
-    QStringList names;
-    QStringList marks;
-    for (const auto &cv : values) {
-        names << cv.first;
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery q(dm.tlvdb());
-    DbPrepare(q, QStringLiteral("INSERT INTO TRANSACT (%1)\nVALUES (%2)")
-                     .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-    for (const auto &cv : values)
-        q.addBindValue(cv.second);
-    DbExec(q);
+    TRowWriter(dm.tlvdb(), QStringLiteral("TRANSACT")).Insert(values);
     dm.NoteTransactionWritten(row.TransID);
 }
 
@@ -152,8 +142,7 @@ void updateRow(TPosting &dm, const TTransactionRow &stored, const TTransactionRo
 {
     const auto before = stored.ColumnValues();
     const auto after = row.ColumnValues();
-    QStringList sets;
-    QVariantList binds;
+    TRowWriter::TColumnValues sets;
     for (int i = 0; i < after.size(); ++i) {
         const QString &name = after.at(i).first;
         if (name == QLatin1String("FILERID") || name == QLatin1String("TRANSID") ||
@@ -163,18 +152,11 @@ void updateRow(TPosting &dm, const TTransactionRow &stored, const TTransactionRo
             name == QLatin1String("MODIFIED_DATE") || name == QLatin1String("MODIFIED_USER");
         if (!stamp && sameValue(after.at(i).second, before.at(i).second))
             continue;
-        sets << name + QStringLiteral(" = ?");
-        binds << checkedValue(name, after.at(i).second);
+        sets.append({name, checkedValue(name, after.at(i).second)});
     }
-    QSqlQuery q(dm.tlvdb());
-    DbPrepare(q, QStringLiteral("UPDATE TRANSACT\nSET %1\nWHERE FILERID = ?\nAND TRANSID = ?")
-                     .arg(sets.join(QStringLiteral(", "))));
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    q.addBindValue(stored.FilerID);
-    q.addBindValue(stored.TransID);
-    DbExec(q);
-    if (q.numRowsAffected() == 0)
+    TRowWriter writer(dm.tlvdb(), QStringLiteral("TRANSACT"),
+                      {QStringLiteral("FILERID"), QStringLiteral("TRANSID")});
+    if (writer.Update(sets, {stored.FilerID, stored.TransID}) == 0)
         throw TDbError(QStringLiteral("Record not found or changed by another user"));
     dm.NoteTransactionWritten(stored.TransID);
 }
@@ -825,25 +807,15 @@ TWriteResult TPosting::WriteGeneralTransaction(const TTransactionRow &row)
                                              QStringLiteral("RECEIPTNO"),
                                              QStringLiteral("EVENTCODE"),
                                              QStringLiteral("CECSOLICITORNAMEID")};
-        QStringList sets;
-        QVariantList binds;
-        for (const auto &cv : all) {
-            if (!editable.contains(cv.first))
-                continue;
-            sets << cv.first + QStringLiteral(" = ?");
-            binds << checkedValue(cv.first, cv.second);
-        }
-        sets << QStringLiteral("MODIFIED_DATE = ?") << QStringLiteral("MODIFIED_USER = ?");
-        binds << QDateTime::currentDateTime() << UserStamp;
-        QSqlQuery q(m_db);
-        DbPrepare(q, QStringLiteral("UPDATE TRANSACT\nSET %1\nWHERE FILERID = ?\nAND TRANSID = ?")
-                         .arg(sets.join(QStringLiteral(", "))));
-        for (const QVariant &v : binds)
-            q.addBindValue(v);
-        q.addBindValue(filer);
-        q.addBindValue(row.TransID);
-        DbExec(q);
-        if (q.numRowsAffected() == 0)
+        TRowWriter::TColumnValues sets;
+        for (const auto &cv : all)
+            if (editable.contains(cv.first))
+                sets.append({cv.first, checkedValue(cv.first, cv.second)});
+        sets.append({QStringLiteral("MODIFIED_DATE"), QDateTime::currentDateTime()});
+        sets.append({QStringLiteral("MODIFIED_USER"), UserStamp});
+        TRowWriter writer(m_db, QStringLiteral("TRANSACT"),
+                          {QStringLiteral("FILERID"), QStringLiteral("TRANSID")});
+        if (writer.Update(sets, {filer, row.TransID}) == 0)
             return TWriteResult::Refused;
         NoteTransactionWritten(row.TransID);
         scope.Commit();
