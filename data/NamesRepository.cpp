@@ -112,11 +112,11 @@ void TNamesRepository::Update(const QString &filerId, int nameId, TEditRow &row)
     tr.Commit();
 }
 
-bool TNamesRepository::Delete(const QString &filerId, int nameId)
+TResult TNamesRepository::Delete(const QString &filerId, int nameId)
 {
     TDbTransaction tr(m_db);
     if (CountNameUse(filerId, nameId) > 0)
-        return false;
+        return TResult::refused(QStringLiteral("Name is used in transactions. Cannot delete."));
     {
         QSqlQuery q(m_db);
         DbPrepare(q, QStringLiteral("DELETE FROM NAMELIST WHERE FILERID = ? AND NAMEID = ?"));
@@ -125,5 +125,5 @@ bool TNamesRepository::Delete(const QString &filerId, int nameId)
         DbExec(q);
     }
     tr.Commit();
-    return true;
+    return TResult::done();
 }

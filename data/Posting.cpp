@@ -390,13 +390,14 @@ void TPosting::UpdateBillPaid(int transId)
 
 // ---- posting -----------------------------------------------------------------------
 
-TWriteResult TPosting::PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
-                                       int creditAccountId, Money amount, int masterTransId,
-                                       const QString &memo, const QString &refNo, int &transId)
+TResultOf<int> TPosting::PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
+                                         int creditAccountId, Money amount, int masterTransId,
+                                         const QString &memo, const QString &refNo)
 {
     const QString filer = m_opt->GetLastOrg();
     if (!amount.isPositive() || filer.isEmpty())
         return TWriteResult::Refused;
+    int transId = 0;
     try {
         TDbTransaction scope(m_db);
         transId = GetNextID(TIdKind::TransId);
@@ -423,10 +424,10 @@ TWriteResult TPosting::PostTransaction(int nameId, int debitAccountId, const QDa
         scope.Commit();
     } catch (const TDbError &e) {
         showError(lineFeed(QStringLiteral("Error adding transaction."), e.message()));
-        return TWriteResult::Failed;
+        return {TWriteResult::Failed, transId};
     }
     RefreshOpenWindows(TDataChanges::NotedOnly());
-    return TWriteResult::Done;
+    return {TWriteResult::Done, transId};
 }
 
 TWriteResult TPosting::ApplyTransaction(TTransactionEdit &dataSet)
@@ -484,8 +485,8 @@ TWriteResult TPosting::ApplyTransaction(TTransactionEdit &dataSet)
     return TWriteResult::Done;
 }
 
-TWriteResult TPosting::SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
-                                       int creditAccountId, int &transId)
+TResultOf<int> TPosting::SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
+                                         int creditAccountId)
 {
     switch (dataSet.State()) {
     case TTransactionEdit::TState::Insert: {
@@ -495,6 +496,7 @@ TWriteResult TPosting::SaveTransaction(TTransactionEdit &dataSet, int debitAccou
             return TWriteResult::Refused;
         row.DebitAccountID = debitAccountId;
         row.CreditAccountID = creditAccountId;
+        int transId = 0;
         try {
             transId = GetNextID(TIdKind::TransId);
         } catch (const TDbError &e) {
@@ -503,11 +505,11 @@ TWriteResult TPosting::SaveTransaction(TTransactionEdit &dataSet, int debitAccou
         }
         row.TransID = transId;
         row.TransTS = QDateTime::currentDateTime();
-        return ApplyTransaction(dataSet);
+        return {ApplyTransaction(dataSet), transId};
     }
     case TTransactionEdit::TState::Edit:
         if (dataSet.Modified())
-            return ApplyTransaction(dataSet);
+            return {ApplyTransaction(dataSet), dataSet.row.TransID};
         break;
     case TTransactionEdit::TState::Browse:
         break;
@@ -535,13 +537,14 @@ const TPaymentKind DebtPaymentKind{TPair::DebtPayment, &TPosting::GetDebtBalance
                                    "Error adding transaction."};
 
 // A payment of the item and the item's paid flag, in one transaction.
-TWriteResult postPayment(TPosting &dm, const TPaymentKind &kind, int itemTransId, int nameId,
-                         const QDateTime &transDate, Money amount, const QString &memo,
-                         const QString &refNo, int &transId)
+TResultOf<int> postPayment(TPosting &dm, const TPaymentKind &kind, int itemTransId, int nameId,
+                           const QDateTime &transDate, Money amount, const QString &memo,
+                           const QString &refNo)
 {
     const QString filer = dm.OptData().GetLastOrg();
     if (!amount.isPositive() || filer.isEmpty())
         return TWriteResult::Refused;
+    int transId = 0;
     try {
         TDbTransaction scope(dm.tlvdb());
         const Money balance = (dm.*kind.balance)(itemTransId);
@@ -570,28 +573,24 @@ TWriteResult postPayment(TPosting &dm, const TPaymentKind &kind, int itemTransId
         if (kind.logText)
             dm.WriteLog(QString::fromLatin1(kind.logText) + e.message());
         showError(lineFeed(QString::fromLatin1(kind.errorText), e.message()));
-        return TWriteResult::Failed;
+        return {TWriteResult::Failed, transId};
     }
     dm.RefreshOpenWindows(TDataChanges::NotedOnly());
-    return TWriteResult::Done;
+    return {TWriteResult::Done, transId};
 }
 
 } // namespace
 
-TWriteResult TPosting::PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
-                                       Money amount, const QString &memo, const QString &refNo,
-                                       int &transId)
+TResultOf<int> TPosting::PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
+                                         Money amount, const QString &memo, const QString &refNo)
 {
-    return postPayment(*this, BillPaymentKind, billTransId, nameId, transDate, amount, memo, refNo,
-                       transId);
+    return postPayment(*this, BillPaymentKind, billTransId, nameId, transDate, amount, memo, refNo);
 }
 
-TWriteResult TPosting::PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
-                                       Money amount, const QString &memo, const QString &refNo,
-                                       int &transId)
+TResultOf<int> TPosting::PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
+                                         Money amount, const QString &memo, const QString &refNo)
 {
-    return postPayment(*this, DebtPaymentKind, debtTransId, nameId, transDate, amount, memo, refNo,
-                       transId);
+    return postPayment(*this, DebtPaymentKind, debtTransId, nameId, transDate, amount, memo, refNo);
 }
 
 // ---- deleting ----------------------------------------------------------------------
@@ -722,7 +721,7 @@ Money TPosting::GetInKindExpended(int contributionTransId) const
     return Money();
 }
 
-TWriteResult TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool expend, int &transId)
+TResultOf<int> TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool expend)
 {
     const QString filer = m_opt->GetLastOrg();
     const TTransactionEdit::TState state = dataSet.State();
@@ -779,13 +778,14 @@ TWriteResult TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool ex
         showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
         return TWriteResult::Failed;
     }
-    transId = row.TransID;
+    const int transId = row.TransID;
     dataSet.Posted();
     if (!wrote)
-        return TResult::done(TResult::TWritten::Nothing);
+        return TResultOf<int>::done(transId, TResult::TWritten::Nothing);
     PlaySaveSound();
     RefreshOpenWindows(TDataChanges::NotedOnly());
-    return TResult::done(inserting ? TResult::TWritten::Inserted : TResult::TWritten::Changed);
+    return TResultOf<int>::done(transId, inserting ? TResult::TWritten::Inserted
+                                                   : TResult::TWritten::Changed);
 }
 
 // ---- the general transaction window ----------------------------------------------------

@@ -12,7 +12,8 @@ void Install()
     hooks.exportContributors = &TlvExports::ExportContributors;
     hooks.export5Contributions = &TlvExports::Export5Contributions;
     hooks.import5Contributions = [](Tdm &dm, const QString &fileName) {
-        TlvCCECImport::Import5Contributions(dm, fileName);
+        // the import tells the user what it stored or why not; the menu has no next step
+        (void)TlvCCECImport::Import5Contributions(dm, fileName);
     };
     TlvExchangeHooks::Set(std::move(hooks));
 }
