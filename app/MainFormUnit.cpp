@@ -955,7 +955,7 @@ void TMainForm::FormClose()
         if (MessageDlg(QStringLiteral("We recommend that you periodically backup your data.  "
                                       "Would you like to backup your data now?"),
                        TMsgKind::Information, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
-            BackupData(); // the program closes whatever came of it
+            (void)BackupData(); // the program closes whatever came of it
         opt.BackupCount = 0;
     }
     opt.Save();
@@ -977,7 +977,7 @@ void TMainForm::Backup1Click()
             .WriteInteger(QStringLiteral("General"), QStringLiteral("BackupCount"), 0);
     };
     try {
-        m_dm->BackupData();
+        (void)m_dm->BackupData(); // it has told the user; the count restarts either way
     } catch (...) {
         zeroCount();
         throw;
@@ -1001,7 +1001,7 @@ void TMainForm::TriggerandLimitCheck1Click()
 
 // ---- committee commands -----------------------------------------------------------------
 
-bool TMainForm::DeleteCommittee(const QString &filerId)
+TResult TMainForm::DeleteCommittee(const QString &filerId)
 {
     const int row = OrgRowOf(filerId);
     const QString name =
@@ -1010,15 +1010,16 @@ bool TMainForm::DeleteCommittee(const QString &filerId)
         CloseCommittee();
         UpdateCaption();
     }
-    bool deleted = false;
+    TResult result = TResult::Failed;
     try {
         TlvCommittee::RunProcedure(m_dm->tlvdb(), TlvCommittee::TProcedure::DeleteFilerID, filerId);
-        deleted = true;
+        result = TResult::done();
     } catch (const std::exception &e) {
         m_dm->WriteLog(QStringLiteral("Error deleting filerid: ") + exceptionText(e));
         ShowMessage(QStringLiteral("Error deleting filerid."));
+        result = TResult::failed(QStringLiteral("Error deleting filerid."));
     }
-    if (deleted)
+    if (result.IsDone())
         ShowMessage(QStringLiteral("Deleted organization\r\n") + name + QStringLiteral(" (") +
                     quotedStr(filerId) + QStringLiteral(")."));
     // The deleted committee leaves the list at once; the open one stays current.
@@ -1030,7 +1031,7 @@ bool TMainForm::DeleteCommittee(const QString &filerId)
             m_dm->cdsOrg()->SetCurrentRow(openRow);
     }
     UpdateCaption();
-    return deleted;
+    return result;
 }
 
 void TMainForm::ClearCommitteeData(bool withNames)
@@ -1089,7 +1090,8 @@ void TMainForm::ReportforFiling1Click()
                                   [this] { Updates().RunUpdater(); }))
         return;
     // The computed report goes to the output the printing installs.
-    TlvPeriodReport::RunPeriodReport(*m_dm, this, m_today ? m_today() : QDate::currentDate());
+    // (It tells the user what came of the report; the menu has no next step.)
+    (void)TlvPeriodReport::RunPeriodReport(*m_dm, this, m_today ? m_today() : QDate::currentDate());
 }
 
 void TMainForm::ConvertExploratoryMenuItemClick()
@@ -1165,7 +1167,7 @@ void TMainForm::DeleteOrganization1Click()
         MessageDlg(QStringLiteral("Are you SURE you want to delete this committee.  THIS IS "
                                   "UNRECOVERABLE !!"),
                    TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) == TMsgResult::Yes)
-        DeleteCommittee(filerId);
+        (void)DeleteCommittee(filerId); // it has told the user either way; the list follows
     UpdateCaption();
 }
 

@@ -74,8 +74,8 @@ public:
     // meanwhile; closing the window ends it.
     void StartupUpdateCheck();
     // Deletes a committee chosen by the user (after the question), reports it and
-    // reads the committee list again. true when it was deleted.
-    bool DeleteCommittee(const QString &filerId);
+    // reads the committee list again. Done when it was deleted; Failed (shown) when not.
+    TResult DeleteCommittee(const QString &filerId);
 
     // ---- child windows --------------------------------------------------------------
     // Registers (or replaces) a kind of child window. The program's own kinds are

@@ -149,7 +149,10 @@ static void BM_NameBoxLeave(benchmark::State &state)
 {
     Tdm &dm = *world().dm;
     TTypedEntryController entry(dm, newEntry(TransTypeIndividualContribution));
-    entry.Prepare();
+    if (!entry.Prepare().IsDone()) {
+        state.SkipWithError("the entry could not be prepared");
+        return;
+    }
     const QString last = entry.cdsNames()
                              .Value(entry.cdsNames().RecordCount() - 1, QStringLiteral("NAME"))
                              .toString();
@@ -163,13 +166,16 @@ static void BM_SaveContributionWithLimit(benchmark::State &state)
     Tdm &dm = *world().dm;
     const QList<int> &people = world().books.individuals;
     TTypedEntryController entry(dm, newEntry(TransTypeIndividualContribution));
-    entry.Prepare();
+    if (!entry.Prepare().IsDone()) {
+        state.SkipWithError("the entry could not be prepared");
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
         entry.SetNameID(people.at(i++ % people.size()));
         entry.SetTransDate(QDate(2014, 4, 15));
         entry.SetAmount(Money::fromCents(1));
-        if (!entry.SaveEntry()) {
+        if (!entry.SaveEntry().IsDone()) {
             state.SkipWithError(qPrintable(world().world.ui.lastText()));
             break;
         }

@@ -117,7 +117,8 @@ static void BM_ImportNoToAll(benchmark::State &state)
     view.ask = [](const QString &) { return QuestionAnswer::NoToAll; };
     for (auto _ : state) {
         TNamesImporter importer(*world().dm, view);
-        importer.ImportFile(world().namesFile);
+        if (!importer.ImportFile(world().namesFile).IsDone())
+            state.SkipWithError("the import failed");
     }
 }
 
@@ -129,7 +130,8 @@ static void BM_ImportEmptyCommittee(benchmark::State &state)
         const QString filer = QStringLiteral("999-%1").arg(++n, 4, 10, QLatin1Char('0'));
         world().world->addCommittee(filer, 3);
         TNamesImporter importer(*world().dm, {});
-        importer.ImportFile(world().namesFile);
+        if (!importer.ImportFile(world().namesFile).IsDone())
+            state.SkipWithError("the import failed");
         state.counters["names"] = world()
                                       .world
                                       ->scalar(QStringLiteral("select count(*) from NAMELIST "

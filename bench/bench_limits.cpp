@@ -143,9 +143,8 @@ void BM_CheckOneContribution(benchmark::State &state)
     Tdm &dm = *books().dm;
     int nameId = 1;
     for (auto _ : state) {
-        Money total, excess;
         bool ok = dm.OverLimitWarningApplies() &&
-                  dm.CheckIndividualLimit(nameId, total, Money::fromDollars(100), excess);
+                  dm.CheckIndividualLimit(nameId, Money::fromDollars(100)).IsDone();
         benchmark::DoNotOptimize(ok);
         nameId = nameId % 6 + 1; // individuals 1..6
     }
@@ -157,8 +156,7 @@ void BM_CheckOneCommitteeContribution(benchmark::State &state)
 {
     Tdm &dm = *books().dm;
     for (auto _ : state) {
-        Money total, excess;
-        bool ok = dm.CheckCommitteeLimit(7, total, Money::fromDollars(100), excess);
+        bool ok = dm.CheckCommitteeLimit(7, Money::fromDollars(100)).IsDone();
         benchmark::DoNotOptimize(ok);
     }
 }

@@ -36,16 +36,17 @@ struct TBooks
         std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n", books.names,
                      books.transactions, static_cast<long long>(timer.elapsed()));
         // Items big enough to take every payment the benchmarks make.
-        int id = 0;
-        dm->PostTransaction(books.firstNameId, TAccount::BillsPayable, QDateTime::currentDateTime(),
-                            TAccount::OperatingExpenses, Money::fromDollars(100000000), 0,
-                            QStringLiteral("Bench bill"), QString(), id);
-        bigBill = id;
-        dm->PostTransaction(books.firstNameId, TAccount::TransferredDebt,
-                            QDateTime::currentDateTime(), TAccount::DebtCounter,
-                            Money::fromDollars(100000000), 0, QStringLiteral("Bench debt"),
-                            QString(), id);
-        bigDebt = id;
+        // a failed post leaves 0: the payment benchmarks then say they failed
+        bigBill = dm->PostTransaction(books.firstNameId, TAccount::BillsPayable,
+                                      QDateTime::currentDateTime(), TAccount::OperatingExpenses,
+                                      Money::fromDollars(100000000), 0,
+                                      QStringLiteral("Bench bill"), QString())
+                      .Value();
+        bigDebt = dm->PostTransaction(books.firstNameId, TAccount::TransferredDebt,
+                                      QDateTime::currentDateTime(), TAccount::DebtCounter,
+                                      Money::fromDollars(100000000), 0,
+                                      QStringLiteral("Bench debt"), QString())
+                      .Value();
     }
 };
 
@@ -60,12 +61,12 @@ TBooks &books()
 void postContribution(TBooks &b, benchmark::State &state)
 {
     const QDateTime day = QDateTime(QDate(2014, 5, 1), QTime(0, 0));
-    int id = 0;
-    if (b.dm->PostTransaction(b.books.individuals.first(), TAccount::IndividualContributions, day,
-                              TAccount::Bank, Money::fromDollars(25), 0, QStringLiteral("Bench"),
-                              QString(), id) != TWriteResult::Done)
+    const TResultOf<int> posted = b.dm->PostTransaction(
+        b.books.individuals.first(), TAccount::IndividualContributions, day, TAccount::Bank,
+        Money::fromDollars(25), 0, QStringLiteral("Bench"), QString());
+    if (posted != TWriteResult::Done)
         state.SkipWithError("post failed");
-    benchmark::DoNotOptimize(id);
+    benchmark::DoNotOptimize(posted.Value());
 }
 
 void BM_PostTransaction(benchmark::State &state)
@@ -123,10 +124,9 @@ void BM_PostBillPayment(benchmark::State &state)
     TBooks &b = books();
     const QDateTime day = QDateTime(QDate(2014, 5, 1), QTime(0, 0));
     for (auto _ : state) {
-        int id = 0;
         if (b.dm->PostBillPayment(b.bigBill, b.books.firstNameId, day, Money::fromCents(1),
-                                  QStringLiteral("Bench"), QStringLiteral("1"),
-                                  id) != TWriteResult::Done)
+                                  QStringLiteral("Bench"),
+                                  QStringLiteral("1")) != TWriteResult::Done)
             state.SkipWithError("payment failed");
     }
 }
@@ -137,11 +137,10 @@ void BM_PostAndDeleteTransaction(benchmark::State &state)
     TBooks &b = books();
     const QDateTime day = QDateTime(QDate(2014, 5, 1), QTime(0, 0));
     for (auto _ : state) {
-        int id = 0;
-        b.dm->PostTransaction(b.books.firstNameId, TAccount::OperatingExpenses, day,
-                              TAccount::BillsPayable, Money::fromCents(1), b.bigBill,
-                              QStringLiteral("Credit"), QString(), id);
-        if (b.dm->DeleteTransaction(id) != TWriteResult::Done)
+        const TResultOf<int> posted = b.dm->PostTransaction(
+            b.books.firstNameId, TAccount::OperatingExpenses, day, TAccount::BillsPayable,
+            Money::fromCents(1), b.bigBill, QStringLiteral("Credit"), QString());
+        if (!posted.IsDone() || b.dm->DeleteTransaction(posted.Value()) != TWriteResult::Done)
             state.SkipWithError("delete failed");
     }
 }

@@ -113,12 +113,11 @@ BENCHMARK(BM_RegisterOpen)->Unit(benchmark::kMillisecond);
 // One contribution to the bank, and the open windows told of it.
 void post(benchmark::State &state)
 {
-    int id = 0;
     if (!books()
              .dm
              ->PostTransaction(books().books.individuals.first(), 210,
                                QDateTime(QDate(2020, 6, 1), QTime(0, 0)), 100,
-                               Money::fromDollars(25), 0, QString(), QString(), id)
+                               Money::fromDollars(25), 0, QString(), QString())
              .IsDone())
         state.SkipWithError("post failed");
     books().dm->FlushOpenWindowsRefresh();

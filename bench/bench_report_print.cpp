@@ -131,7 +131,7 @@ static void BM_RegisterListingPdf(benchmark::State &state)
         const long before = residentBytes();
         const TReportDocument doc = listingDocument(rows.get());
         pages = doc.PageCount();
-        if (!TRvSystem::WritePdf(doc, tempFile("listing.pdf"), nullptr))
+        if (!TRvSystem::WritePdf(doc, tempFile("listing.pdf")).IsDone())
             state.SkipWithError("the PDF was not written");
         growth = std::max(growth, residentBytes() - before);
     }

@@ -182,16 +182,13 @@ void TBackupStore::TReload::DeleteAll()
 QString TBackupStore::TReload::Insert(const QString &table, const QVariantList &values)
 {
     if (!m_insert || m_table != table) {
+        m_insert.reset();
         m_columns = Columns(m_db, table);
-        QStringList names, marks;
-        for (const TBackupColumn &c : std::as_const(m_columns)) {
-            names << c.name;
-            marks << QStringLiteral("?");
-        }
-        m_insert = std::make_unique<QSqlQuery>(m_db);
-        DbPrepare(*m_insert, QStringLiteral("insert into %1 (%2) values (%3)")
-                                 .arg(table, names.join(QStringLiteral(", ")),
-                                      marks.join(QStringLiteral(", "))));
+        m_names.clear();
+        for (const TBackupColumn &c : std::as_const(m_columns))
+            m_names << c.name;
+        m_insert = std::make_unique<TRowWriter>(m_db, table);
+        m_insert->PrepareInsert(m_names);
         m_table = table;
     }
     // The driver cannot bind a null to a NOT NULL column (it would store 0 or the
@@ -201,11 +198,12 @@ QString TBackupStore::TReload::Insert(const QString &table, const QVariantList &
             return QStringLiteral(
                        "validation error for column \"%1\".\"%2\", value \"*** null ***\"")
                 .arg(table, m_columns.at(i).name);
-    for (int i = 0; i < values.size(); ++i)
-        m_insert->bindValue(i, values.at(i));
-    if (m_insert->exec())
-        return QString();
-    return DbErrorText(m_insert->lastError());
+    try {
+        m_insert->Insert(m_names, values);
+    } catch (const TDbError &e) {
+        return e.EngineText();
+    }
+    return QString();
 }
 
 void TBackupStore::TReload::ClearAllTriggers()

@@ -1,5 +1,6 @@
 #pragma once
 #include "DbTransaction.h"
+#include "RowWriter.h"
 
 #include <QList>
 #include <QMetaType>
@@ -83,6 +84,7 @@ public:
         TDbTransaction m_trans;
         QString m_table;
         QList<TBackupColumn> m_columns;
-        std::unique_ptr<QSqlQuery> m_insert;
+        QStringList m_names; // of m_columns
+        std::unique_ptr<TRowWriter> m_insert;
     };
 };

@@ -6,6 +6,7 @@
 #include "DbTransaction.h"
 #include "OrgRepository.h"
 #include "RecordSet.h"
+#include "RowWriter.h"
 #include "TextCheck.h"
 #include "UserInteraction.h"
 
@@ -107,38 +108,21 @@ TWriteResult TCommitteeStore::SaveOrgRow(const QVariantMap &fields, bool inserti
     if (const auto refusal = TextCheck::CheckColumns(row, TOrgRepository::Fields()))
         return failed(refusal->message);
 
-    QStringList columns;
-    QVariantList values;
+    TRowWriter::TColumnValues values;
     for (const QString &column : OrgColumns()) {
         if (!row.contains(column) || (!inserting && column == QLatin1String("FILERID")))
             continue;
-        columns << column;
-        values << row.value(column);
-    }
-    QString sql;
-    if (inserting) {
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        sql = QStringLiteral("insert into ORGS (") + columns.join(QLatin1String(", ")) +
-              QStringLiteral(") values (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
-    } else {
-        sql = QStringLiteral("update ORGS set ") + columns.join(QLatin1String(" = ?, ")) +
-              QStringLiteral(" = ? where FILERID = ?");
-        values << filerId;
+        values.append({column, row.value(column)});
     }
 
     try {
         TDbTransaction trans(m_db);
-        int affected = 0;
-        {
-            QSqlQuery q(m_db);
-            DbPrepare(q, sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            DbExec(q);
-            affected = q.numRowsAffected();
-        }
+        TRowWriter writer(m_db, QStringLiteral("ORGS"), {QStringLiteral("FILERID")});
+        int affected = 1;
+        if (inserting)
+            writer.Insert(values);
+        else
+            affected = writer.Update(values, {filerId});
         if (!inserting && affected == 0)
             return failed(QStringLiteral("Record not found or changed by another user"));
         trans.Commit();

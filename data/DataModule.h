@@ -143,47 +143,43 @@ public:
     }
 
     // posting and linking (TPosting)
-    TWriteResult PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
-                                 int creditAccountId, Money amount, int masterTransId,
-                                 const QString &memo, const QString &refNo, int &transId)
+    TResultOf<int> PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
+                                   int creditAccountId, Money amount, int masterTransId,
+                                   const QString &memo, const QString &refNo)
     {
         return m_posting->PostTransaction(nameId, debitAccountId, transDate, creditAccountId,
-                                          amount, masterTransId, memo, refNo, transId);
+                                          amount, masterTransId, memo, refNo);
     }
     TWriteResult ApplyTransaction(TTransactionEdit &dataSet)
     {
         return m_posting->ApplyTransaction(dataSet);
     }
-    TWriteResult SaveTransaction(TTransactionEdit &dataSet, int debitAccountId, int creditAccountId,
-                                 int &transId)
+    TResultOf<int> SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
+                                   int creditAccountId)
     {
-        return m_posting->SaveTransaction(dataSet, debitAccountId, creditAccountId, transId);
+        return m_posting->SaveTransaction(dataSet, debitAccountId, creditAccountId);
     }
     TWriteResult DeleteTransaction(int transId) { return m_posting->DeleteTransaction(transId); }
     Money GetBillBalance(int billTransId) const { return m_posting->GetBillBalance(billTransId); }
     void SetBillPaid(int transId, bool paid) { m_posting->SetBillPaid(transId, paid); }
     void UpdateBillPaid(int transId) { m_posting->UpdateBillPaid(transId); }
-    TWriteResult PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
-                                 Money amount, const QString &memo, const QString &refNo,
-                                 int &transId)
+    TResultOf<int> PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
+                                   Money amount, const QString &memo, const QString &refNo)
     {
-        return m_posting->PostBillPayment(billTransId, nameId, transDate, amount, memo, refNo,
-                                          transId);
+        return m_posting->PostBillPayment(billTransId, nameId, transDate, amount, memo, refNo);
     }
     TWriteResult DeleteBillPayment(int transId) { return m_posting->DeleteBillPayment(transId); }
     Money GetDebtBalance(int debtTransId) const { return m_posting->GetDebtBalance(debtTransId); }
     void SetDebtPaid(int transId, bool paid) { m_posting->SetDebtPaid(transId, paid); }
-    TWriteResult PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
-                                 Money amount, const QString &memo, const QString &refNo,
-                                 int &transId)
+    TResultOf<int> PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
+                                   Money amount, const QString &memo, const QString &refNo)
     {
-        return m_posting->PostDebtPayment(debtTransId, nameId, transDate, amount, memo, refNo,
-                                          transId);
+        return m_posting->PostDebtPayment(debtTransId, nameId, transDate, amount, memo, refNo);
     }
     TWriteResult DeleteDebtPayment(int transId) { return m_posting->DeleteDebtPayment(transId); }
-    TWriteResult SaveInKindContribution(TTransactionEdit &dataSet, bool expend, int &transId)
+    TResultOf<int> SaveInKindContribution(TTransactionEdit &dataSet, bool expend)
     {
-        return m_posting->SaveInKindContribution(dataSet, expend, transId);
+        return m_posting->SaveInKindContribution(dataSet, expend);
     }
     TWriteResult WriteGeneralTransaction(const TTransactionRow &row)
     {
@@ -207,26 +203,26 @@ public:
         return m_limits->GetContributionLimit(cycle, contributionType, officeClass, participating);
     }
     bool HasContributionLimits(int cycle) const { return m_limits->HasContributionLimits(cycle); }
-    bool CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+    TResultOf<TLimitFigures> CheckIndividualLimit(int nameId, Money newAmount) const
     {
-        return m_limits->CheckIndividualLimit(nameId, total, newAmount, excess);
+        return m_limits->CheckIndividualLimit(nameId, newAmount);
     }
-    bool CheckPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+    TResultOf<TLimitFigures> CheckPACLimit(int nameId, Money newAmount) const
     {
-        return m_limits->CheckPACLimit(nameId, total, newAmount, excess);
+        return m_limits->CheckPACLimit(nameId, newAmount);
     }
-    bool CheckSuperPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+    TResultOf<TLimitFigures> CheckSuperPACLimit(int nameId, Money newAmount) const
     {
-        return m_limits->CheckSuperPACLimit(nameId, total, newAmount, excess);
+        return m_limits->CheckSuperPACLimit(nameId, newAmount);
     }
-    bool CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+    TResultOf<TLimitFigures> CheckCommitteeLimit(int nameId, Money newAmount) const
     {
-        return m_limits->CheckCommitteeLimit(nameId, total, newAmount, excess);
+        return m_limits->CheckCommitteeLimit(nameId, newAmount);
     }
-    bool CheckContributorLimit(TContributorClass cls, int nameId, Money &total, Money newAmount,
-                               Money &excess) const
+    TResultOf<TLimitFigures> CheckContributorLimit(TContributorClass cls, int nameId,
+                                                   Money newAmount) const
     {
-        return m_limits->CheckContributorLimit(cls, nameId, total, newAmount, excess);
+        return m_limits->CheckContributorLimit(cls, nameId, newAmount);
     }
     bool OverLimitWarningApplies() const { return m_limits->OverLimitWarningApplies(); }
     bool ScanLimitViolations(const TLimitScanOutput &output) const

@@ -84,19 +84,16 @@ bool IsServerDatabaseName(const QString &name)
     return slash < 0 || colon < slash;
 }
 
-bool CreateDatabaseFile(const QString &path, const QString &user, const QString &password,
-                        QString *error)
+TResult CreateDatabaseFile(const QString &path, const QString &user, const QString &password)
 {
     try {
         TlvPaths::PrepareFirebirdLock();
     } catch (const std::exception &e) {
-        *error = QString::fromStdString(e.what());
-        return false;
+        return TResult::failed(QString::fromStdString(e.what()));
     }
     TlvPaths::PrepareTimeZone();
     if (!IsServerDatabaseName(path) && QFileInfo::exists(path)) {
-        *error = QStringLiteral("The database file already exists: ") + path;
-        return false;
+        return TResult::failed(QStringLiteral("The database file already exists: ") + path);
     }
     auto quoted = [](QString s) { return s.replace(QLatin1Char('\''), QLatin1String("''")); };
     const QByteArray sql =
@@ -116,14 +113,13 @@ bool CreateDatabaseFile(const QString &path, const QString &user, const QString 
                 text += QLatin1Char(' ');
             text += QString::fromLocal8Bit(buf);
         }
-        *error = text;
-        return false;
+        return TResult::failed(text);
     }
     isc_detach_database(status, &db);
     // the books of every committee, names and addresses: the owner's only
     if (!IsServerDatabaseName(path))
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return TResult::done();
 }
 
 static bool isDefinition(const QString &stmt)
@@ -133,12 +129,11 @@ static bool isDefinition(const QString &stmt)
     return re.match(stmt).hasMatch();
 }
 
-bool LoadBaseline(QSqlDatabase &db, QString *error)
+TResult LoadBaseline(QSqlDatabase &db)
 {
     const QStringList statements = SplitScript(BaselineScript());
     if (statements.isEmpty()) {
-        *error = QStringLiteral("The baseline script is missing.");
-        return false;
+        return TResult::failed(QStringLiteral("The baseline script is missing."));
     }
     try {
         // Definitions are committed one by one, so that the rows can use them.
@@ -167,10 +162,9 @@ bool LoadBaseline(QSqlDatabase &db, QString *error)
         }
         trans.Commit();
     } catch (const TDbError &e) {
-        *error = e.message();
-        return false;
+        return TResult::failed(e.message());
     }
-    return true;
+    return TResult::done();
 }
 
 void ConfigureConnection(QSqlDatabase &db, const QString &path, const QString &user,
@@ -182,25 +176,24 @@ void ConfigureConnection(QSqlDatabase &db, const QString &path, const QString &u
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
 }
 
-bool CreateBaselineDatabase(const QString &path, const QString &user, const QString &password,
-                            QString *error)
+TResult CreateBaselineDatabase(const QString &path, const QString &user, const QString &password)
 {
-    if (!CreateDatabaseFile(path, user, password, error))
-        return false;
+    if (const TResult created = CreateDatabaseFile(path, user, password); !created.IsDone())
+        return created;
     const QString name = QStringLiteral("tlvsetup-") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
+    TResult result = TResult::Failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
         ConfigureConnection(db, path, user, password);
         if (!db.open()) {
-            *error = DbErrorText(db.lastError());
+            result = TResult::failed(DbErrorText(db.lastError()));
         } else {
-            ok = LoadBaseline(db, error);
+            result = LoadBaseline(db);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
-    return ok;
+    return result;
 }
 
 QString DefaultDatabasePassword()

@@ -1,4 +1,6 @@
 #pragma once
+#include "Result.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -19,17 +21,16 @@ QStringList SplitScript(const QString &script);
 // The baseline script compiled into the program.
 QString BaselineScript();
 
-// Creates an empty database file. False with *error when the file cannot be created.
-bool CreateDatabaseFile(const QString &path, const QString &user, const QString &password,
-                        QString *error);
+// Creates an empty database file. Failed with the reason when the file cannot be
+// created (nothing is shown).
+TResult CreateDatabaseFile(const QString &path, const QString &user, const QString &password);
 
 // Runs the baseline script on an open connection (definitions, then rows in one
-// transaction). False with *error on the first failing statement.
-bool LoadBaseline(QSqlDatabase &db, QString *error);
+// transaction). Failed with the first failing statement's error.
+TResult LoadBaseline(QSqlDatabase &db);
 
 // Both: a new database at path with the baseline. The file must not exist.
-bool CreateBaselineDatabase(const QString &path, const QString &user, const QString &password,
-                            QString *error);
+TResult CreateBaselineDatabase(const QString &path, const QString &user, const QString &password);
 
 // The connection settings every connection of the program uses.
 void ConfigureConnection(QSqlDatabase &db, const QString &path, const QString &user,

@@ -156,11 +156,10 @@ QString TLimits::NoLimitsText(int cycle)
         .arg(cycle);
 }
 
-bool TLimits::CheckContributorLimit(TContributorClass cls, int nameId, Money &total,
-                                    Money newAmount, Money &excess) const
+TResultOf<TLimitFigures> TLimits::CheckContributorLimit(TContributorClass cls, int nameId,
+                                                        Money newAmount) const
 {
-    excess = Money();
-    total = Money();
+    Money total;
     // One read transaction for the calendar, the sum and the limit.
     TDbTransaction transaction(m_db);
     const TClassRule rule = ruleOf(cls);
@@ -196,27 +195,28 @@ bool TLimits::CheckContributorLimit(TContributorClass cls, int nameId, Money &to
     const bool known = HasContributionLimits(cycle);
     transaction.Commit();
     total += newAmount;
-    if (!known)
-        return true;
-    return withinLimit(limit, total, excess);
+    Money excess;
+    if (known && !withinLimit(limit, total, excess))
+        return {TResult::refused(QStringLiteral("Over limit contribution")), {total, excess}};
+    return TResultOf<TLimitFigures>::done({total, Money()}, TResult::TWritten::Nothing);
 }
 
-bool TLimits::CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+TResultOf<TLimitFigures> TLimits::CheckIndividualLimit(int nameId, Money newAmount) const
 {
-    return CheckContributorLimit(TContributorClass::Individual, nameId, total, newAmount, excess);
+    return CheckContributorLimit(TContributorClass::Individual, nameId, newAmount);
 }
 
-bool TLimits::CheckPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+TResultOf<TLimitFigures> TLimits::CheckPACLimit(int nameId, Money newAmount) const
 {
-    return CheckContributorLimit(TContributorClass::PAC, nameId, total, newAmount, excess);
+    return CheckContributorLimit(TContributorClass::PAC, nameId, newAmount);
 }
 
-bool TLimits::CheckSuperPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+TResultOf<TLimitFigures> TLimits::CheckSuperPACLimit(int nameId, Money newAmount) const
 {
-    return CheckContributorLimit(TContributorClass::SuperPAC, nameId, total, newAmount, excess);
+    return CheckContributorLimit(TContributorClass::SuperPAC, nameId, newAmount);
 }
 
-bool TLimits::CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &excess) const
+TResultOf<TLimitFigures> TLimits::CheckCommitteeLimit(int nameId, Money newAmount) const
 {
     QString user4;
     {
@@ -231,8 +231,8 @@ bool TLimits::CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Mon
             user4 = q.value(0).toString();
     }
     if (user4.trimmed() == QLatin1String("SPAC"))
-        return CheckSuperPACLimit(nameId, total, newAmount, excess);
-    return CheckPACLimit(nameId, total, newAmount, excess);
+        return CheckSuperPACLimit(nameId, newAmount);
+    return CheckPACLimit(nameId, newAmount);
 }
 
 bool TLimits::OverLimitWarningApplies() const

@@ -1,6 +1,7 @@
 #pragma once
 #include "DataPart.h"
 #include "Money.h"
+#include "Result.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -33,6 +34,14 @@ using TLimitScanOutput = std::function<void(int kind, quint32 color, const QStri
 
 class TCalendar;
 
+// What a limit check found: the contributor's cycle total with the new amount, and
+// the part of it above the limit (0 when within).
+struct TLimitFigures
+{
+    Money total;
+    Money excess;
+};
+
 // Contribution limits: the limit of a contributor class, the per-contributor
 // checks made at entry, and the scan of a whole committee for violations.
 class TLimits : public TDataPart
@@ -58,16 +67,17 @@ public:
     // What the entry check and the scan say of such a cycle.
     static QString NoLimitsText(int cycle);
     // A contributor's total over the election cycle of the current cycle, plus
-    // newAmount, against the limit of its class: true when within it (equal passes)
-    // or when the cycle has no known limits. total receives that total; excess 0
-    // when within, else the amount above it.
-    bool CheckIndividualLimit(int nameId, Money &total, Money newAmount, Money &excess) const;
-    bool CheckPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const;
-    bool CheckSuperPACLimit(int nameId, Money &total, Money newAmount, Money &excess) const;
+    // newAmount, against the limit of its class: Done when within it (equal passes)
+    // or when the cycle has no known limits, Refused (nothing shown) when above it.
+    // Either way the figures carry that total and the excess (0 when within).
+    // Nothing is written; database errors pass on as TDbError.
+    TResultOf<TLimitFigures> CheckIndividualLimit(int nameId, Money newAmount) const;
+    TResultOf<TLimitFigures> CheckPACLimit(int nameId, Money newAmount) const;
+    TResultOf<TLimitFigures> CheckSuperPACLimit(int nameId, Money newAmount) const;
     // Super PAC ("SPAC", blanks around it ignored) or PAC by the name's USER4.
-    bool CheckCommitteeLimit(int nameId, Money &total, Money newAmount, Money &excess) const;
-    bool CheckContributorLimit(TContributorClass cls, int nameId, Money &total, Money newAmount,
-                               Money &excess) const;
+    TResultOf<TLimitFigures> CheckCommitteeLimit(int nameId, Money newAmount) const;
+    TResultOf<TLimitFigures> CheckContributorLimit(TContributorClass cls, int nameId,
+                                                   Money newAmount) const;
     // The over-limit refusal applies: candidate committees, unless switched off.
     bool OverLimitWarningApplies() const;
     // Checks every limited contributor of the open committee; true when at least

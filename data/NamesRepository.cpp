@@ -3,6 +3,7 @@
 #include "DataPart.h"
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "RowWriter.h"
 #include "TextCheck.h"
 
 #include <QDateTime>
@@ -82,24 +83,11 @@ int TNamesRepository::Insert(const QString &filerId, TEditRow &row)
     row.SetValue(QStringLiteral("NAMETS"), now);
     row.SetValue(QStringLiteral("MODIFIED_DATE"), now);
     row.SetValue(QStringLiteral("MODIFIED_USER"), QStringLiteral("USER"));
-    QStringList columns, marks;
-    QVariantList values;
-    for (const TEditRow::TFieldDef &f : Fields()) {
-        if (row.IsNull(f.name))
-            continue;
-        columns << f.name;
-        marks << QStringLiteral("?");
-        values << row.Value(f.name);
-    }
-    {
-        QSqlQuery q(m_db);
-        DbPrepare(q,
-                  QStringLiteral("insert into NAMELIST (%1) values (%2)")
-                      .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        DbExec(q);
-    }
+    TRowWriter::TColumnValues values;
+    for (const TEditRow::TFieldDef &f : Fields())
+        if (!row.IsNull(f.name))
+            values.append({f.name, row.Value(f.name)});
+    TRowWriter(m_db, QStringLiteral("NAMELIST")).Insert(values);
     tr.Commit();
     return nameId;
 }
@@ -110,34 +98,25 @@ void TNamesRepository::Update(const QString &filerId, int nameId, TEditRow &row)
     row.SetValue(QStringLiteral("MODIFIED_USER"), QStringLiteral("USER"));
     checkTexts(row, row.ChangedFields());
     const QStringList changed = row.ChangedFields();
-    QStringList sets;
-    QVariantList values;
+    TRowWriter::TColumnValues values;
     for (const TEditRow::TFieldDef &f : Fields()) {
         if (!changed.contains(f.name) || f.name == QLatin1String("FILERID") ||
             f.name == QLatin1String("NAMEID"))
             continue;
-        sets << f.name + QStringLiteral(" = ?");
-        values << row.Value(f.name);
+        values.append({f.name, row.Value(f.name)});
     }
     TDbTransaction tr(m_db);
-    {
-        QSqlQuery q(m_db);
-        DbPrepare(q, QStringLiteral("update NAMELIST set %1 where FILERID = ? and NAMEID = ?")
-                         .arg(sets.join(QStringLiteral(", "))));
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        q.addBindValue(filerId);
-        q.addBindValue(nameId);
-        DbExec(q);
-    }
+    TRowWriter(m_db, QStringLiteral("NAMELIST"),
+               {QStringLiteral("FILERID"), QStringLiteral("NAMEID")})
+        .Update(values, {filerId, nameId});
     tr.Commit();
 }
 
-bool TNamesRepository::Delete(const QString &filerId, int nameId)
+TResult TNamesRepository::Delete(const QString &filerId, int nameId)
 {
     TDbTransaction tr(m_db);
     if (CountNameUse(filerId, nameId) > 0)
-        return false;
+        return TResult::refused(QStringLiteral("Name is used in transactions. Cannot delete."));
     {
         QSqlQuery q(m_db);
         DbPrepare(q, QStringLiteral("DELETE FROM NAMELIST WHERE FILERID = ? AND NAMEID = ?"));
@@ -146,5 +125,5 @@ bool TNamesRepository::Delete(const QString &filerId, int nameId)
         DbExec(q);
     }
     tr.Commit();
-    return true;
+    return TResult::done();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "EditRow.h"
+#include "Result.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -31,8 +32,9 @@ public:
     int Insert(const QString &filerId, TEditRow &row);
     // Stamps the row and writes its changed columns.
     void Update(const QString &filerId, int nameId, TEditRow &row);
-    // Deletes the name unless a transaction uses it (then false, nothing written).
-    bool Delete(const QString &filerId, int nameId);
+    // Deletes the name unless a transaction uses it (then Refused, nothing written,
+    // nothing shown). Database errors pass on as TDbError.
+    TResult Delete(const QString &filerId, int nameId);
 
 private:
     QSqlDatabase m_db;

@@ -2,6 +2,7 @@
 #include "DataModule.h"
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "RowWriter.h"
 #include "TextCheck.h"
 #include "UserInteraction.h"
 
@@ -131,18 +132,7 @@ void insertRow(TPosting &dm, const TTransactionRow &row)
     auto values = row.ColumnValues();
     for (auto &cv : values)
         cv.second = checkedValue(cv.first, cv.second);
-    QStringList names;
-    QStringList marks;
-    for (const auto &cv : values) {
-        names << cv.first;
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery q(dm.tlvdb());
-    DbPrepare(q, QStringLiteral("INSERT INTO TRANSACT (%1)\nVALUES (%2)")
-                     .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-    for (const auto &cv : values)
-        q.addBindValue(cv.second);
-    DbExec(q);
+    TRowWriter(dm.tlvdb(), QStringLiteral("TRANSACT")).Insert(values);
     dm.NoteTransactionWritten(row.TransID);
 }
 
@@ -152,8 +142,7 @@ void updateRow(TPosting &dm, const TTransactionRow &stored, const TTransactionRo
 {
     const auto before = stored.ColumnValues();
     const auto after = row.ColumnValues();
-    QStringList sets;
-    QVariantList binds;
+    TRowWriter::TColumnValues sets;
     for (int i = 0; i < after.size(); ++i) {
         const QString &name = after.at(i).first;
         if (name == QLatin1String("FILERID") || name == QLatin1String("TRANSID") ||
@@ -163,18 +152,11 @@ void updateRow(TPosting &dm, const TTransactionRow &stored, const TTransactionRo
             name == QLatin1String("MODIFIED_DATE") || name == QLatin1String("MODIFIED_USER");
         if (!stamp && sameValue(after.at(i).second, before.at(i).second))
             continue;
-        sets << name + QStringLiteral(" = ?");
-        binds << checkedValue(name, after.at(i).second);
+        sets.append({name, checkedValue(name, after.at(i).second)});
     }
-    QSqlQuery q(dm.tlvdb());
-    DbPrepare(q, QStringLiteral("UPDATE TRANSACT\nSET %1\nWHERE FILERID = ?\nAND TRANSID = ?")
-                     .arg(sets.join(QStringLiteral(", "))));
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    q.addBindValue(stored.FilerID);
-    q.addBindValue(stored.TransID);
-    DbExec(q);
-    if (q.numRowsAffected() == 0)
+    TRowWriter writer(dm.tlvdb(), QStringLiteral("TRANSACT"),
+                      {QStringLiteral("FILERID"), QStringLiteral("TRANSID")});
+    if (writer.Update(sets, {stored.FilerID, stored.TransID}) == 0)
         throw TDbError(QStringLiteral("Record not found or changed by another user"));
     dm.NoteTransactionWritten(stored.TransID);
 }
@@ -408,13 +390,14 @@ void TPosting::UpdateBillPaid(int transId)
 
 // ---- posting -----------------------------------------------------------------------
 
-TWriteResult TPosting::PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
-                                       int creditAccountId, Money amount, int masterTransId,
-                                       const QString &memo, const QString &refNo, int &transId)
+TResultOf<int> TPosting::PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
+                                         int creditAccountId, Money amount, int masterTransId,
+                                         const QString &memo, const QString &refNo)
 {
     const QString filer = m_opt->GetLastOrg();
     if (!amount.isPositive() || filer.isEmpty())
         return TWriteResult::Refused;
+    int transId = 0;
     try {
         TDbTransaction scope(m_db);
         transId = GetNextID(TIdKind::TransId);
@@ -441,10 +424,10 @@ TWriteResult TPosting::PostTransaction(int nameId, int debitAccountId, const QDa
         scope.Commit();
     } catch (const TDbError &e) {
         showError(lineFeed(QStringLiteral("Error adding transaction."), e.message()));
-        return TWriteResult::Failed;
+        return {TWriteResult::Failed, transId};
     }
     RefreshOpenWindows(TDataChanges::NotedOnly());
-    return TWriteResult::Done;
+    return {TWriteResult::Done, transId};
 }
 
 TWriteResult TPosting::ApplyTransaction(TTransactionEdit &dataSet)
@@ -502,8 +485,8 @@ TWriteResult TPosting::ApplyTransaction(TTransactionEdit &dataSet)
     return TWriteResult::Done;
 }
 
-TWriteResult TPosting::SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
-                                       int creditAccountId, int &transId)
+TResultOf<int> TPosting::SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
+                                         int creditAccountId)
 {
     switch (dataSet.State()) {
     case TTransactionEdit::TState::Insert: {
@@ -513,6 +496,7 @@ TWriteResult TPosting::SaveTransaction(TTransactionEdit &dataSet, int debitAccou
             return TWriteResult::Refused;
         row.DebitAccountID = debitAccountId;
         row.CreditAccountID = creditAccountId;
+        int transId = 0;
         try {
             transId = GetNextID(TIdKind::TransId);
         } catch (const TDbError &e) {
@@ -521,11 +505,11 @@ TWriteResult TPosting::SaveTransaction(TTransactionEdit &dataSet, int debitAccou
         }
         row.TransID = transId;
         row.TransTS = QDateTime::currentDateTime();
-        return ApplyTransaction(dataSet);
+        return {ApplyTransaction(dataSet), transId};
     }
     case TTransactionEdit::TState::Edit:
         if (dataSet.Modified())
-            return ApplyTransaction(dataSet);
+            return {ApplyTransaction(dataSet), dataSet.row.TransID};
         break;
     case TTransactionEdit::TState::Browse:
         break;
@@ -553,13 +537,14 @@ const TPaymentKind DebtPaymentKind{TPair::DebtPayment, &TPosting::GetDebtBalance
                                    "Error adding transaction."};
 
 // A payment of the item and the item's paid flag, in one transaction.
-TWriteResult postPayment(TPosting &dm, const TPaymentKind &kind, int itemTransId, int nameId,
-                         const QDateTime &transDate, Money amount, const QString &memo,
-                         const QString &refNo, int &transId)
+TResultOf<int> postPayment(TPosting &dm, const TPaymentKind &kind, int itemTransId, int nameId,
+                           const QDateTime &transDate, Money amount, const QString &memo,
+                           const QString &refNo)
 {
     const QString filer = dm.OptData().GetLastOrg();
     if (!amount.isPositive() || filer.isEmpty())
         return TWriteResult::Refused;
+    int transId = 0;
     try {
         TDbTransaction scope(dm.tlvdb());
         const Money balance = (dm.*kind.balance)(itemTransId);
@@ -588,28 +573,24 @@ TWriteResult postPayment(TPosting &dm, const TPaymentKind &kind, int itemTransId
         if (kind.logText)
             dm.WriteLog(QString::fromLatin1(kind.logText) + e.message());
         showError(lineFeed(QString::fromLatin1(kind.errorText), e.message()));
-        return TWriteResult::Failed;
+        return {TWriteResult::Failed, transId};
     }
     dm.RefreshOpenWindows(TDataChanges::NotedOnly());
-    return TWriteResult::Done;
+    return {TWriteResult::Done, transId};
 }
 
 } // namespace
 
-TWriteResult TPosting::PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
-                                       Money amount, const QString &memo, const QString &refNo,
-                                       int &transId)
+TResultOf<int> TPosting::PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
+                                         Money amount, const QString &memo, const QString &refNo)
 {
-    return postPayment(*this, BillPaymentKind, billTransId, nameId, transDate, amount, memo, refNo,
-                       transId);
+    return postPayment(*this, BillPaymentKind, billTransId, nameId, transDate, amount, memo, refNo);
 }
 
-TWriteResult TPosting::PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
-                                       Money amount, const QString &memo, const QString &refNo,
-                                       int &transId)
+TResultOf<int> TPosting::PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
+                                         Money amount, const QString &memo, const QString &refNo)
 {
-    return postPayment(*this, DebtPaymentKind, debtTransId, nameId, transDate, amount, memo, refNo,
-                       transId);
+    return postPayment(*this, DebtPaymentKind, debtTransId, nameId, transDate, amount, memo, refNo);
 }
 
 // ---- deleting ----------------------------------------------------------------------
@@ -740,7 +721,7 @@ Money TPosting::GetInKindExpended(int contributionTransId) const
     return Money();
 }
 
-TWriteResult TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool expend, int &transId)
+TResultOf<int> TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool expend)
 {
     const QString filer = m_opt->GetLastOrg();
     const TTransactionEdit::TState state = dataSet.State();
@@ -797,13 +778,14 @@ TWriteResult TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool ex
         showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
         return TWriteResult::Failed;
     }
-    transId = row.TransID;
+    const int transId = row.TransID;
     dataSet.Posted();
     if (!wrote)
-        return TResult::done(TResult::TWritten::Nothing);
+        return TResultOf<int>::done(transId, TResult::TWritten::Nothing);
     PlaySaveSound();
     RefreshOpenWindows(TDataChanges::NotedOnly());
-    return TResult::done(inserting ? TResult::TWritten::Inserted : TResult::TWritten::Changed);
+    return TResultOf<int>::done(transId, inserting ? TResult::TWritten::Inserted
+                                                   : TResult::TWritten::Changed);
 }
 
 // ---- the general transaction window ----------------------------------------------------
@@ -825,25 +807,15 @@ TWriteResult TPosting::WriteGeneralTransaction(const TTransactionRow &row)
                                              QStringLiteral("RECEIPTNO"),
                                              QStringLiteral("EVENTCODE"),
                                              QStringLiteral("CECSOLICITORNAMEID")};
-        QStringList sets;
-        QVariantList binds;
-        for (const auto &cv : all) {
-            if (!editable.contains(cv.first))
-                continue;
-            sets << cv.first + QStringLiteral(" = ?");
-            binds << checkedValue(cv.first, cv.second);
-        }
-        sets << QStringLiteral("MODIFIED_DATE = ?") << QStringLiteral("MODIFIED_USER = ?");
-        binds << QDateTime::currentDateTime() << UserStamp;
-        QSqlQuery q(m_db);
-        DbPrepare(q, QStringLiteral("UPDATE TRANSACT\nSET %1\nWHERE FILERID = ?\nAND TRANSID = ?")
-                         .arg(sets.join(QStringLiteral(", "))));
-        for (const QVariant &v : binds)
-            q.addBindValue(v);
-        q.addBindValue(filer);
-        q.addBindValue(row.TransID);
-        DbExec(q);
-        if (q.numRowsAffected() == 0)
+        TRowWriter::TColumnValues sets;
+        for (const auto &cv : all)
+            if (editable.contains(cv.first))
+                sets.append({cv.first, checkedValue(cv.first, cv.second)});
+        sets.append({QStringLiteral("MODIFIED_DATE"), QDateTime::currentDateTime()});
+        sets.append({QStringLiteral("MODIFIED_USER"), UserStamp});
+        TRowWriter writer(m_db, QStringLiteral("TRANSACT"),
+                          {QStringLiteral("FILERID"), QStringLiteral("TRANSID")});
+        if (writer.Update(sets, {filer, row.TransID}) == 0)
             return TWriteResult::Refused;
         NoteTransactionWritten(row.TransID);
         scope.Commit();

@@ -148,19 +148,21 @@ public:
     // Stores one new row: the next TRANSID, MASTERTRANSID = its own number when
     // masterTransId is 0, stamps. Refused (nothing written, no message) when the amount
     // is 0 or negative. A vendor credit or payment posted here also sets the paid flag
-    // of the bill or debt it settles. transId receives the allocated number. A database
-    // error shows "Error adding transaction." with its message and is Failed.
-    TWriteResult PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
-                                 int creditAccountId, Money amount, int masterTransId,
-                                 const QString &memo, const QString &refNo, int &transId);
+    // of the bill or debt it settles. The result carries the allocated number (0 when
+    // none was taken). A database error shows "Error adding transaction." with its
+    // message and is Failed.
+    TResultOf<int> PostTransaction(int nameId, int debitAccountId, const QDateTime &transDate,
+                                   int creditAccountId, Money amount, int masterTransId,
+                                   const QString &memo, const QString &refNo);
     // Writes a row being entered or edited (stamps it first). Done without writing
     // when nothing changed; Refused when its amount is 0 or negative; Failed (shown as
     // "Error posting transaction !") leaves the change pending in dataSet.
     TWriteResult ApplyTransaction(TTransactionEdit &dataSet);
-    // Insert state: fills the committee, the accounts, the next TRANSID (into transId)
-    // and TRANSTS, then applies. Edit state with changes: applies. Otherwise Refused.
-    TWriteResult SaveTransaction(TTransactionEdit &dataSet, int debitAccountId, int creditAccountId,
-                                 int &transId);
+    // Insert state: fills the committee, the accounts, the next TRANSID and TRANSTS,
+    // then applies. Edit state with changes: applies. Otherwise Refused. The result
+    // carries the row's TRANSID (0 when no number was taken).
+    TResultOf<int> SaveTransaction(TTransactionEdit &dataSet, int debitAccountId,
+                                   int creditAccountId);
     // Deletes a row, unless other rows point to it (then the refusal is shown and
     // Refused is returned). Recomputes the paid flag of the item a payment or credit
     // settled. A database error shows "Error deleting transaction !" and is Failed.
@@ -178,9 +180,9 @@ public:
     // A payment 100 -> 400 of bill B and its paid flag, in one transaction. Refused
     // when the amount is 0 or negative or above the bill's open balance. A database
     // error is logged, shown ("Error adding bill paymenent transaction.") and Failed.
-    TWriteResult PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
-                                 Money amount, const QString &memo, const QString &refNo,
-                                 int &transId);
+    // The result carries the payment's TRANSID (0 when none was taken).
+    TResultOf<int> PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
+                                   Money amount, const QString &memo, const QString &refNo);
     // Deletes a bill payment (100 -> 400) and recomputes the bill's paid flag, in one
     // transaction. Refused when the row is no bill payment of the committee; a database
     // error shows "Error deleting transaction !" with its message and is Failed.
@@ -189,9 +191,8 @@ public:
     // The twins for debts transferred from a previous committee (630 -> 1, paid 100 -> 630).
     Money GetDebtBalance(int debtTransId) const;
     void SetDebtPaid(int transId, bool paid);
-    TWriteResult PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
-                                 Money amount, const QString &memo, const QString &refNo,
-                                 int &transId);
+    TResultOf<int> PostDebtPayment(int debtTransId, int nameId, const QDateTime &transDate,
+                                   Money amount, const QString &memo, const QString &refNo);
     TWriteResult DeleteDebtPayment(int transId);
 
     // An in-kind contribution (500 -> 100) being entered or edited and, when expend is
@@ -200,8 +201,9 @@ public:
     // for the part its linked uses do not reach yet (nothing when they reach it). An
     // edit equal to the stored row is not written. Refused when the amount is 0 or
     // negative; a database error shows "Error posting transaction !" with its message,
-    // is Failed and leaves the entry as it was. transId receives the contribution's number.
-    TWriteResult SaveInKindContribution(TTransactionEdit &dataSet, bool expend, int &transId);
+    // is Failed and leaves the entry as it was. A Done result carries the contribution's
+    // number.
+    TResultOf<int> SaveInKindContribution(TTransactionEdit &dataSet, bool expend);
     // The sum of the uses (100 -> 510) linked to an in-kind contribution. Errors pass on
     // as TDbError.
     Money GetInKindExpended(int contributionTransId) const;

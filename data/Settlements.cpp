@@ -670,7 +670,7 @@ bool TSettlementList::check(const TEntryCheck &c, const TSettlementEntry &entry)
     return true;
 }
 
-bool TSettlementList::PostEntry(const TSettlementEntry &entry, TSettlementField &focus)
+TResult TSettlementList::PostEntry(const TSettlementEntry &entry, TSettlementField &focus)
 {
     focus = TSettlementField::None;
     for (const TEntryCheck &c : m_def.checks) {
@@ -678,24 +678,24 @@ bool TSettlementList::PostEntry(const TSettlementEntry &entry, TSettlementField 
             continue;
         MessageDlg(QString::fromLatin1(c.text), c.kind, TMsgButton::Ok);
         focus = c.focus;
-        return false;
+        return TResult::refused(QString::fromLatin1(c.text));
     }
     if (m_items->CurrentRow() < 0)
-        return false; // nothing selected: nothing to settle
+        return TResult::Refused; // nothing selected: nothing to settle
 
     // the texts as they are to be stored, each in its column's width
     const TextCheck::TChecked memo = TextCheck::Check(entry.memo, QStringLiteral("Memo"), 255);
     if (!memo.Ok()) {
         MessageDlg(memo.refusal, TMsgKind::Error, TMsgButton::Ok);
         focus = TSettlementField::Memo;
-        return false;
+        return TResult::refused(memo.refusal);
     }
     const TextCheck::TChecked checkNo =
         TextCheck::Check(entry.checkNo, QStringLiteral("Check No"), 10);
     if (!checkNo.Ok()) {
         MessageDlg(checkNo.refusal, TMsgKind::Error, TMsgButton::Ok);
         focus = TSettlementField::CheckNo;
-        return false;
+        return TResult::refused(checkNo.refusal);
     }
 
     const int itemTransId = m_items->FieldByName(QStringLiteral("TRANSID")).toInt();
@@ -718,21 +718,20 @@ bool TSettlementList::PostEntry(const TSettlementEntry &entry, TSettlementField 
         }
         return QString();
     };
-    int transId = 0;
-    TWriteResult result;
+    TResultOf<int> result = TWriteResult::Refused;
     switch (m_def.routine) {
     case TPostRoutine::BillPayment:
         result = m_dm.PostBillPayment(itemTransId, nameId, entry.date, amount, text(m_def.memo),
-                                      text(m_def.refNo), transId);
+                                      text(m_def.refNo));
         break;
     case TPostRoutine::DebtPayment:
         result = m_dm.PostDebtPayment(itemTransId, nameId, entry.date, amount, text(m_def.memo),
-                                      text(m_def.refNo), transId);
+                                      text(m_def.refNo));
         break;
     case TPostRoutine::Transaction:
         result = m_dm.PostTransaction(
             nameId, m_accounts.postDebit, entry.date, m_accounts.postCredit, amount,
-            m_def.linkToItem ? itemTransId : 0, text(m_def.memo), text(m_def.refNo), transId);
+            m_def.linkToItem ? itemTransId : 0, text(m_def.memo), text(m_def.refNo));
         break;
     }
     if (result.IsRefused()) {
@@ -740,15 +739,16 @@ bool TSettlementList::PostEntry(const TSettlementEntry &entry, TSettlementField 
         if (!amount.isPositive()) {
             MessageDlg(QString::fromLatin1(AmountMissing.text), TMsgKind::Error, TMsgButton::Ok);
             focus = TSettlementField::Amount;
+            return TResult::refused(QString::fromLatin1(AmountMissing.text));
         }
-        return false;
+        return result;
     }
     if (!result.IsDone())
-        return false; // the routine has shown why
-    m_lastTransId = transId;
+        return result; // the routine has shown why
+    m_lastTransId = result.Value();
     if (m_def.routine != TPostRoutine::Transaction)
         m_dm.PlayConfirmSound();
-    return true;
+    return result;
 }
 
 // ---- previous surplus ----------------------------------------------------------------
@@ -758,18 +758,18 @@ QDate TPreviousSurplus::DefaultDate()
     return QDate(2006, 11, 28);
 }
 
-bool TPreviousSurplus::Post(Tdm &dm, Money amount, const QDate &date, TSettlementField &focus)
+TResult TPreviousSurplus::Post(Tdm &dm, Money amount, const QDate &date, TSettlementField &focus)
 {
     focus = TSettlementField::None;
     if (!amount.isPositive()) {
         MessageDlg(QStringLiteral("Amount must be entered"), TMsgKind::Error, TMsgButton::Ok);
         focus = TSettlementField::Amount;
-        return false;
+        return TResult::refused(QStringLiteral("Amount must be entered"));
     }
     if (!date.isValid()) {
         MessageDlg(QStringLiteral("Date must be specified"), TMsgKind::Error, TMsgButton::Ok);
         focus = TSettlementField::Date;
-        return false;
+        return TResult::refused(QStringLiteral("Date must be specified"));
     }
     TTransactionEdit edit;
     edit.Insert();
@@ -778,6 +778,5 @@ bool TPreviousSurplus::Post(Tdm &dm, Money amount, const QDate &date, TSettlemen
     edit.row.Amount = amount;
     edit.row.TransDate = QDateTime(date, QTime(0, 0));
     edit.row.TransMemo = QStringLiteral("Previous surplus");
-    int transId = 0;
-    return dm.SaveTransaction(edit, TAccount::PreviousSurplus, TAccount::Bank, transId).IsDone();
+    return dm.SaveTransaction(edit, TAccount::PreviousSurplus, TAccount::Bank);
 }

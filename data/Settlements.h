@@ -208,8 +208,8 @@ public:
 
     // Checks the entry against the selected item and records one settlement. A
     // refusal is shown here and names the box for the focus; a failed write was
-    // shown by the posting routine. True when recorded.
-    bool PostEntry(const TSettlementEntry &entry, TSettlementField &focus);
+    // shown by the posting routine. Done when recorded.
+    TResult PostEntry(const TSettlementEntry &entry, TSettlementField &focus);
     // The TRANSID of the row the last PostEntry wrote.
     int LastTransID() const { return m_lastTransId; }
     // The statement that reads the list, with its values.
@@ -237,6 +237,6 @@ QDate DefaultDate();
 // Checks the amount (above 0, else "Amount must be entered") and the date (given,
 // else "Date must be specified"), then saves the row with NAMEID 0 and the memo
 // "Previous surplus". A refusal is shown here and names the box for the focus; a
-// failed save was shown by the data module. True when saved.
-bool Post(Tdm &dm, Money amount, const QDate &date, TSettlementField &focus);
+// failed save was shown by the data module. Done when saved.
+TResult Post(Tdm &dm, Money amount, const QDate &date, TSettlementField &focus);
 } // namespace TPreviousSurplus

@@ -49,9 +49,9 @@ int main(int argc, char **argv)
     const QString password = ini.ValueExists(db, QStringLiteral("password"))
                                  ? ini.ReadString(db, QStringLiteral("password"), QString())
                                  : TDatabaseSetup::DefaultDatabasePassword();
-    QString error;
-    if (!TDatabaseSetup::CreateBaselineDatabase(path, user, password, &error)) {
-        err << "Cannot create the database " << path << ": " << error << "\n";
+    const TResult created = TDatabaseSetup::CreateBaselineDatabase(path, user, password);
+    if (!created.IsDone()) {
+        err << "Cannot create the database " << path << ": " << created.Reason() << "\n";
         return 1;
     }
     out << "Created the database " << path << "\n";

@@ -677,7 +677,7 @@ void TBackupUnit::RestoreData()
                           opt.BackupFile.isEmpty() ? DefaultFileName : opt.BackupFile, Filter);
     if (name.isEmpty())
         return;
-    ReadBackupFile(name);
+    (void)ReadBackupFile(name); // it has told the user how the restore went
 }
 
 TResult TBackupUnit::ReadBackupFile(const QString &fileName)

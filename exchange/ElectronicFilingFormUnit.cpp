@@ -229,14 +229,14 @@ void TElectronicFilingForm::BuildAndSendFiling()
         d.period = m_request.Period;
         d.startDate = m_request.StartDate;
         d.endDate = m_request.EndDate;
-        QString error;
-        if (!TlvFiling::WriteDescription(IniFileName, d, &error))
-            throw std::runtime_error(error.toStdString());
+        if (const TResult written = TlvFiling::WriteDescription(IniFileName, d); !written.IsDone())
+            throw std::runtime_error(written.Reason().toStdString());
         files << IniFileName;
         const QString password =
             TlvFiling::MD5HexDigest(m_request.FilingUser + m_request.FilingPassword);
-        if (TlvFiling::PackFiles(ZipFileName, files, password, &error) <= 0) {
-            m_dm.WriteLog(QStringLiteral("Filing archive not written: ") + error);
+        const TResultOf<int> packed = TlvFiling::PackFiles(ZipFileName, files, password);
+        if (!packed.IsDone() || packed.Value() <= 0) {
+            m_dm.WriteLog(QStringLiteral("Filing archive not written: ") + packed.Reason());
             AddStatusLine(QLatin1String(TransmitErrorText));
             showDone();
             return;
@@ -248,10 +248,11 @@ void TElectronicFilingForm::BuildAndSendFiling()
         AddStatusLine(QLatin1String(TransmitErrorText));
     }
     // An accepted filing clears the committee's report flag.
+    // (A failure to clear it is shown by the store; the filing itself stands.)
     if (accepted)
-        m_dm.SaveOrgRow({{QStringLiteral("FILERID"), filerId},
-                         {QStringLiteral("GENREPORTFLAG"), QStringLiteral("N")}},
-                        false);
+        (void)m_dm.SaveOrgRow({{QStringLiteral("FILERID"), filerId},
+                               {QStringLiteral("GENREPORTFLAG"), QStringLiteral("N")}},
+                              false);
     showDone();
 }
 

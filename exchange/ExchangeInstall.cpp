@@ -20,5 +20,6 @@ void TExchangeRoutines::Export5Contributions(Tdm &dm)
 
 void TExchangeRoutines::Import5Contributions(Tdm &dm, const QString &fileName)
 {
-    TlvCCECImport::Import5Contributions(dm, fileName);
+    // the import tells the user what it stored or why not; the menu has no next step
+    (void)TlvCCECImport::Import5Contributions(dm, fileName);
 }

@@ -42,27 +42,19 @@ QString DescriptionText(const TDescription &d)
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-bool WriteDescription(const QString &fileName, const TDescription &d, QString *error)
+TResult WriteDescription(const QString &fileName, const TDescription &d)
 {
     QFile file(fileName);
     const QByteArray bytes = Win1252::fromUnicode(DescriptionText(d));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+        file.write(bytes) != bytes.size() || !file.flush())
+        return TResult::failed(file.errorString());
+    return TResult::done();
 }
 
-int PackFiles(const QString &zipName, const QStringList &files, const QString &password,
-              QString *error)
+TResultOf<int> PackFiles(const QString &zipName, const QStringList &files, const QString &password)
 {
-    const auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return 0;
-    };
+    const auto fail = [](const QString &why) { return TResultOf<int>(TResult::failed(why), 0); };
     QFile::remove(zipName);
     int code = 0;
     zip_t *archive =
@@ -105,7 +97,7 @@ int PackFiles(const QString &zipName, const QStringList &files, const QString &p
         zip_discard(archive);
         return fail(why);
     }
-    return packed;
+    return TResultOf<int>::done(packed);
 }
 
 QStringList SplitReply(const QByteArray &body)

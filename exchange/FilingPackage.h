@@ -1,4 +1,6 @@
 #pragma once
+#include "Result.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -31,15 +33,14 @@ struct TDescription
 };
 // The description file's text, key by key in order (CR LF line ends).
 QString DescriptionText(const TDescription &d);
-// Writes it as Windows-1252; false (with the reason) when it cannot.
-bool WriteDescription(const QString &fileName, const TDescription &d, QString *error = nullptr);
+// Writes it as Windows-1252; Failed with the reason when it cannot (nothing shown).
+TResult WriteDescription(const QString &fileName, const TDescription &d);
 
 // Packs the files (bare names, in order) into a new archive, replacing an old one:
 // deflate level 6, each entry encrypted with the traditional ZIP password
-// encryption. Returns the number of files packed (0 or less: nothing packed),
-// with the reason in error.
-int PackFiles(const QString &zipName, const QStringList &files, const QString &password,
-              QString *error = nullptr);
+// encryption. Done carries the number of files packed; Failed carries the reason
+// (nothing shown).
+TResultOf<int> PackFiles(const QString &zipName, const QStringList &files, const QString &password);
 
 // A reply split into its lines (CR LF, LF or CR).
 QStringList SplitReply(const QByteArray &body);

@@ -245,7 +245,7 @@ void TFilterSortForm::ExportFiltered()
     if (!TlvExports::ConfirmSaveName(fileName))
         return;
     m_lastFile = fileName;
-    TlvExports::WriteFilteredExport(m_dm, fileName, criteria);
+    (void)TlvExports::WriteFilteredExport(m_dm, fileName, criteria); // it tells the user
 }
 
 void TFilterSortForm::WordMergeBtnClick()

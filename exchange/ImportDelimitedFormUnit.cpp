@@ -83,7 +83,7 @@ void TImportDelimitedForm::btnActionClick()
                            "you like to backup your data now?"),
             m_backup))
         return;
-    ImportFile(fileName);
+    (void)ImportFile(fileName); // it reports what was imported, or why not
 }
 
 void TImportDelimitedForm::btnCancelClick()

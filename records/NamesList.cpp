@@ -79,7 +79,7 @@ TResult TNamesList::DeleteName()
                        TMsgKind::Confirmation, TMsgButton::Yes | TMsgButton::No) != TMsgResult::Yes)
             return TResult::refused();
         // the use is counted again inside the delete's own transaction
-        if (!repo.Delete(filerId, nameId)) {
+        if (!repo.Delete(filerId, nameId).IsDone()) {
             MessageDlg(inUse, TMsgKind::Information, TMsgButton::Ok);
             return TResult::refused(inUse);
         }

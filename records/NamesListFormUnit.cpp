@@ -243,7 +243,7 @@ void TNamesListForm::EditClick()
 
 void TNamesListForm::DeleteName()
 {
-    m_list.DeleteName();
+    (void)m_list.DeleteName(); // it says why a name stays; the list follows either way
 }
 
 void TNamesListForm::ShowDbErrors(const QSqlError &error, QWidget *owner)

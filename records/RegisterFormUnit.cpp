@@ -240,7 +240,7 @@ void TRegisterForm::btnDeleteClick()
     for (const TDeleteRow &row : Routines)
         if (row.pair == pair)
             routine = row.routine;
-    (m_dm.*routine)(transId);
+    (void)(m_dm.*routine)(transId); // it shows a refusal or a failure itself
 }
 
 void TRegisterForm::btnPrintClick()

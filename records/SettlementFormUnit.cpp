@@ -201,7 +201,7 @@ bool TSettlementForm::PostEntry()
     TSettlementField field = TSettlementField::None;
     bool recorded = false;
     try {
-        recorded = m_list.PostEntry(entry, field);
+        recorded = m_list.PostEntry(entry, field).IsDone();
     } catch (const TDbError &e) {
         ShowMessage(e.message());
         return false;
@@ -368,7 +368,7 @@ void TTranPreviousSurplusForm::OkClick()
     TSettlementField field = TSettlementField::None;
     bool saved = false;
     try {
-        saved = TPreviousSurplus::Post(m_dm, Amount->Value(), TransDate->Date(), field);
+        saved = TPreviousSurplus::Post(m_dm, Amount->Value(), TransDate->Date(), field).IsDone();
     } catch (const TDbError &e) {
         ShowMessage(e.message());
     }

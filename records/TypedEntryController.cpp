@@ -363,9 +363,6 @@ bool TTypedEntryController::CheckLimit()
         return true;
     const int nameId = cdsTrans.row.NameID;
     const Money amount = LimitAmount();
-    Money total;
-    Money excess;
-    bool within = true;
     QString word;
     int nameType = kind == TLimitKind::Individual ? 1 : 2;
     if (kind == TLimitKind::InKind) {
@@ -386,64 +383,63 @@ bool TTypedEntryController::CheckLimit()
         }
         return true;
     }
-    if (nameType == TNameType::Individual) {
-        within = m_dm.CheckIndividualLimit(nameId, total, amount, excess);
+    // Super PACs are held against their own limit, in-kind as well.
+    const TResultOf<TLimitFigures> checked = nameType == TNameType::Individual
+                                                 ? m_dm.CheckIndividualLimit(nameId, amount)
+                                                 : m_dm.CheckCommitteeLimit(nameId, amount);
+    if (nameType == TNameType::Individual)
         word = QStringLiteral("Invididual Contributor");
-    } else {
-        // Super PACs are held against their own limit, in-kind as well.
-        within = m_dm.CheckCommitteeLimit(nameId, total, amount, excess);
+    else
         word = kind == TLimitKind::InKind ? QStringLiteral("PAC Contributor")
                                           : QStringLiteral("Committee Contributor");
-    }
-    if (within)
+    if (checked.IsDone())
         return true;
     m_problem = TEntryField::Amount;
     ShowMessage(QStringLiteral("Over limit contribution for ") + word + QLatin1Char(' ') +
-                NameOf(nameId) + QStringLiteral(" by ") + plainDollars(excess));
+                NameOf(nameId) + QStringLiteral(" by ") + plainDollars(checked.Value().excess));
     return false;
 }
 
 // ---- saving --------------------------------------------------------------------------
 
-bool TTypedEntryController::SaveEntry()
+TResult TTypedEntryController::SaveEntry()
 {
     m_problem = TEntryField::None;
     const TTransTypeInfo &info = Info();
     if (!info.Configured())
-        return false;
+        return TResult::Refused; // a type without its accounts is never written
     if (m_request.TransType == TransTypeSmallContributions)
         cdsTrans.row.NameID = 0;
     if (!CheckNameGiven() || !CheckAmountPositive() || !CheckDateInPeriod())
-        return false;
+        return TResult::Refused; // the check has said why
     if ((info.checks & CheckCandidate) && !CheckCandidateGiven())
-        return false;
+        return TResult::Refused; // the check has said why
     if ((info.checks & CheckMemo) && !CheckMemoGiven())
-        return false;
+        return TResult::Refused; // the check has said why
     if (!CheckTexts() || !CheckLimit())
-        return false;
+        return TResult::Refused; // the check has said why
 
     const QDateTime date = cdsTrans.row.TransDate;
-    int transId = cdsTrans.row.TransID;
-    TResult result;
+    TResult result = TResult::Refused;
     if (m_request.TransType == TransTypeInKindContribution) {
-        result = m_dm.SaveInKindContribution(cdsTrans, m_expend, transId);
+        result = m_dm.SaveInKindContribution(cdsTrans, m_expend);
     } else if (cdsTrans.State() == TTransactionEdit::TState::Edit && !cdsTrans.Modified()) {
         cdsTrans.Posted(); // nothing to write: the stored row stands
         result = TResult::done(TResult::TWritten::Nothing);
     } else {
-        result = m_dm.SaveTransaction(cdsTrans, m_debit, m_credit, transId);
+        result = m_dm.SaveTransaction(cdsTrans, m_debit, m_credit);
     }
     if (!result.IsDone()) {
         // The entry stays as typed (the write was said to the user, or refused).
         if (cdsTrans.State() == TTransactionEdit::TState::Browse)
             cdsTrans.Edit(cdsTrans.row);
-        return false;
+        return result;
     }
     m_lastDate = date;
     m_storedAmount = cdsTrans.Stored().Amount;
     m_changed = false;
     StartNextEntry();
-    return true;
+    return result;
 }
 
 void TTypedEntryController::StartNextEntry()
@@ -480,7 +476,7 @@ TTypedEntryController::TOutcome TTypedEntryController::Ok()
         Abandon();
         return TOutcome::Close;
     }
-    return SaveEntry() ? TOutcome::Close : TOutcome::Stay;
+    return SaveEntry().IsDone() ? TOutcome::Close : TOutcome::Stay;
 }
 
 TTypedEntryController::TOutcome TTypedEntryController::Next()
@@ -489,7 +485,7 @@ TTypedEntryController::TOutcome TTypedEntryController::Next()
         Abandon();
         return TOutcome::Close;
     }
-    if (!SaveEntry())
+    if (!SaveEntry().IsDone())
         return TOutcome::Stay;
     return NewMode() ? TOutcome::NextEntry : TOutcome::Close;
 }

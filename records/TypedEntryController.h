@@ -119,10 +119,11 @@ public:
     Money LimitAmount() const;
     TEntryField ProblemField() const { return m_problem; }
 
-    // Checks and writes the entry. True when it is stored (or an edit equal to the
-    // stored row, which writes nothing); a new entry then starts. False keeps the
-    // entry as typed: a check refused it or the write failed (said to the user).
-    bool SaveEntry();
+    // Checks and writes the entry. Done when it is stored (or an edit equal to the
+    // stored row, which writes nothing); a new entry then starts. Refused or Failed
+    // keeps the entry as typed: a check refused it or the write failed (said to the
+    // user either way).
+    TResult SaveEntry();
     // New mode: a new row carrying the last saved date and a zero amount.
     void StartNextEntry();
     // Gives up the entry's changes.

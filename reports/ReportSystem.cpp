@@ -229,7 +229,7 @@ TReportPreviewForm::TReportPreviewForm(const TReportDocument &document, const QS
     connect(SaveButton, &QPushButton::clicked, this, [this] {
         const QString name = TRvSystem::ChoosePdfFileName(QString());
         if (!name.isEmpty())
-            TRvSystem::RenderPdf(m_document, name, this);
+            (void)TRvSystem::RenderPdf(m_document, name, this); // a failure was shown
     });
 }
 
@@ -296,15 +296,11 @@ QString ChoosePrinter(const QString &printerName)
     return installed.isEmpty() ? QString() : installed.first();
 }
 
-bool WritePdf(const TReportDocument &document, const QString &fileName, QString *reason,
-              QWidget *statusOwner)
+TResult WritePdf(const TReportDocument &document, const QString &fileName, QWidget *statusOwner)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return TResult::failed(file.errorString());
     bool painted = false;
     {
         QPdfWriter writer(&file);
@@ -323,25 +319,21 @@ bool WritePdf(const TReportDocument &document, const QString &fileName, QString 
     }
     if (!painted) {
         file.cancelWriting();
-        if (reason)
-            *reason = QStringLiteral("the pages could not be written to ") + fileName;
-        return false;
+        return TResult::failed(QStringLiteral("the pages could not be written to ") + fileName);
     }
-    if (!file.commit()) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.commit())
+        return TResult::failed(file.errorString());
+    return TResult::done();
 }
 
-bool RenderPdf(const TReportDocument &document, const QString &fileName, QWidget *statusOwner)
+TResult RenderPdf(const TReportDocument &document, const QString &fileName, QWidget *statusOwner)
 {
-    QString reason;
-    if (WritePdf(document, fileName, &reason, statusOwner))
-        return true;
-    ShowMessage(QStringLiteral("Excection generating report. ") + reason);
-    return false;
+    const TResult written = WritePdf(document, fileName, statusOwner);
+    if (written.IsDone())
+        return written;
+    const QString text = QStringLiteral("Excection generating report. ") + written.Reason();
+    ShowMessage(text);
+    return TResult::failed(text);
 }
 
 bool Print(const TReportDocument &document, const QString &printerName, int copies,
@@ -387,7 +379,7 @@ bool Execute(const TReportDocument &document, const QString &printerName, QWidge
     case TReportDestination::Printer:
         return Print(document, printerName, setup.Copies(), owner);
     case TReportDestination::File:
-        return RenderPdf(document, setup.FileName(), owner);
+        return RenderPdf(document, setup.FileName(), owner).IsDone();
     }
     return false;
 }

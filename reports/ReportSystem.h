@@ -1,4 +1,5 @@
 #pragma once
+#include "Result.h"
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -83,12 +84,12 @@ bool PrinterInstalled();
 // after a cancel or a failure (shown).
 bool Execute(const TReportDocument &document, const QString &printerName, QWidget *owner);
 // Writes the document as a PDF through a temporary file renamed into place; an
-// old file stays as it was after a failure. False with the reason otherwise.
-bool WritePdf(const TReportDocument &document, const QString &fileName, QString *reason,
-              QWidget *statusOwner = nullptr);
+// old file stays as it was after a failure. Failed with the reason (nothing shown).
+TResult WritePdf(const TReportDocument &document, const QString &fileName,
+                 QWidget *statusOwner = nullptr);
 // The same, telling the user "Excection generating report. " + the reason on failure.
-bool RenderPdf(const TReportDocument &document, const QString &fileName,
-               QWidget *statusOwner = nullptr);
+TResult RenderPdf(const TReportDocument &document, const QString &fileName,
+                  QWidget *statusOwner = nullptr);
 // Prints on the named printer (the default one when empty or not installed);
 // false with the printer message when there is no printer.
 bool Print(const TReportDocument &document, const QString &printerName, int copies,

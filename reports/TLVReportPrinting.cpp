@@ -302,7 +302,7 @@ bool TTLVReportPrinting::RenderToPdf(const QString &fileName)
         return false;
     }
     const TReportDocument doc = PeriodReportDocument(*m_periodReport);
-    return TRvSystem::RenderPdf(doc, fileName, m_owner);
+    return TRvSystem::RenderPdf(doc, fileName, m_owner).IsDone();
 }
 
 bool CheckUpdatesBeforeReport(const std::function<int()> &updatesAvailable,

@@ -557,12 +557,12 @@ bool TWebUpdater::DownloadUpdates()
     return true;
 }
 
-bool TWebUpdater::ApplyUpdates()
+TResult TWebUpdater::ApplyUpdates()
 {
     auto fail = [](const QString &text) {
         MessageDlg(QStringLiteral("Failed : ") + text, TMsgKind::Error, TMsgButton::Ok,
                    QStringLiteral("Filesave Error"));
-        return false;
+        return TResult::failed(text);
     };
     // Every component is checked before anything is moved.
     for (const auto &mod : Mods) {
@@ -634,13 +634,13 @@ bool TWebUpdater::ApplyUpdates()
             .WriteString(kSection, QStringLiteral("Version_") + mod->Name,
                          VersionToString(mod->Version));
     }
-    if (skipped)
-        return false;
+    if (skipped) // the update date waits until every component is in place
+        return TResult::refused(QStringLiteral("A component was skipped"));
     const QDateTime now = QDateTime::currentDateTime();
     DoStatus(QStringLiteral("Saving Update Date: ") + TlvDate::formatDateTime(now));
     TIniFile(GetIniFileName())
         .WriteString(kSection, QStringLiteral("LastSFUpdate"), TlvDate::formatDateTime(now));
-    return true;
+    return TResult::done();
 }
 
 bool TWebUpdater::RunUpdatedFiles()

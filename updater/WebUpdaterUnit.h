@@ -1,5 +1,6 @@
 #pragma once
 #include "HttpClient.h"
+#include "Result.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -121,7 +122,10 @@ public:
     bool CheckRunning() const { return m_checkDone != nullptr; }
     bool BuildUpdateList();
     bool DownloadUpdates();
-    bool ApplyUpdates();
+    // Replaces the downloaded components, each checked first. Failed (shown) when one
+    // cannot be checked or moved; Refused when a component was skipped (the update
+    // date is then not saved).
+    TResult ApplyUpdates();
     bool RunUpdatedFiles();
     bool RunElevated(const QString &path);
     QString ExpandFolderMacros(const QString &folder) const;

@@ -1019,7 +1019,7 @@ private slots:
         auto form = startForm();
         const QString name = deleted == QLatin1String("999-0000") ? QStringLiteral("Other One")
                                                                   : QStringLiteral("Open One");
-        QVERIFY(form->DeleteCommittee(deleted));
+        QVERIFY(form->DeleteCommittee(deleted).IsDone());
         QCOMPARE(world->ui.lastText(),
                  QStringLiteral("Deleted organization\r\n") + name + " ('" + deleted + "').");
         for (const char *table : {"ORGS", "NAMELIST", "TRANSACT"})

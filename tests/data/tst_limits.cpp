@@ -189,8 +189,8 @@ private slots:
         addName(1, 1, QStringLiteral("DOE, JANE"), QStringLiteral("IND"));
         addTrans(1, 210, 100, QString::number(limit), day(2013, 6, 1));
         Money total, excess;
-        QVERIFY(dm->CheckIndividualLimit(1, total, Money(), excess));
-        QVERIFY(!dm->CheckIndividualLimit(1, total, Money::fromCents(1), excess));
+        QVERIFY(TakeFigures(dm->CheckIndividualLimit(1, Money()), total, excess));
+        QVERIFY(!TakeFigures(dm->CheckIndividualLimit(1, Money::fromCents(1)), total, excess));
         QCOMPARE(excess, Money::fromCents(1));
     }
 
@@ -269,7 +269,8 @@ private slots:
                      day(2013, 5, 5));
         }
         Money gotTotal = Money::fromDollars(-1), gotExcess = Money::fromDollars(-1);
-        QCOMPARE(dm->CheckIndividualLimit(1, gotTotal, money(newAmount), gotExcess), within);
+        QCOMPARE(TakeFigures(dm->CheckIndividualLimit(1, money(newAmount)), gotTotal, gotExcess),
+                 within);
         QCOMPARE(gotTotal, money(total));
         QCOMPARE(gotExcess, money(excess));
     }
@@ -283,7 +284,7 @@ private slots:
         addTrans(1, 210, 100, QStringLiteral("1000"), day(2013, 5, 5));
         addTrans(1, 100, 210, QStringLiteral("200"), day(2013, 6, 5));
         Money total, excess;
-        QVERIFY(!dm->CheckIndividualLimit(1, total, Money(), excess));
+        QVERIFY(!TakeFigures(dm->CheckIndividualLimit(1, Money()), total, excess));
         QCOMPARE(total, Money::fromDollars(800));
         QCOMPARE(excess, Money::fromDollars(40));
     }
@@ -307,7 +308,7 @@ private slots:
         addName(1, 1, QStringLiteral("DOE, JANE"), QStringLiteral("IND"));
         addTrans(1, 210, 100, QStringLiteral("3000"), date);
         Money total, excess;
-        QCOMPARE(dm->CheckIndividualLimit(1, total, Money(), excess), !counts);
+        QCOMPARE(TakeFigures(dm->CheckIndividualLimit(1, Money()), total, excess), !counts);
         QCOMPARE(total, counts ? Money::fromDollars(3000) : Money());
         // The scan uses the same window.
         TScanRecord scan;
@@ -323,11 +324,11 @@ private slots:
         addTrans(1, 210, 100, QStringLiteral("1000"), day(2010, 11, 23));
         addTrans(1, 210, 100, QStringLiteral("1000"), day(2010, 11, 22));
         Money total, excess;
-        QVERIFY(dm->CheckIndividualLimit(1, total, Money(), excess));
+        QVERIFY(TakeFigures(dm->CheckIndividualLimit(1, Money()), total, excess));
         QCOMPARE(total, Money::fromDollars(1000));
         // A committee of another type uses the cycle's own dates.
         setOrg(QStringLiteral("COMMITTEETYPEID"), 2);
-        QVERIFY(dm->CheckIndividualLimit(1, total, Money(), excess));
+        QVERIFY(TakeFigures(dm->CheckIndividualLimit(1, Money()), total, excess));
         QCOMPARE(total, Money());
     }
 
@@ -361,8 +362,9 @@ private slots:
 
         Money total, excess;
         const bool committee = nameType == 2;
-        const bool within = committee ? dm->CheckCommitteeLimit(7, total, Money(), excess)
-                                      : dm->CheckIndividualLimit(7, total, Money(), excess);
+        const bool within = committee
+                                ? TakeFigures(dm->CheckCommitteeLimit(7, Money()), total, excess)
+                                : TakeFigures(dm->CheckIndividualLimit(7, Money()), total, excess);
         if (checkedAs == QLatin1String("none")) {
             // Not in the class: only the new amount is measured.
             QVERIFY(within);
@@ -400,8 +402,9 @@ private slots:
     void committeeCheckOfMissingName()
     {
         Money total, excess;
-        QVERIFY(dm->CheckCommitteeLimit(999, total, Money::fromDollars(2500), excess));
-        QVERIFY(!dm->CheckCommitteeLimit(999, total, Money::fromDollars(2501), excess));
+        QVERIFY(TakeFigures(dm->CheckCommitteeLimit(999, Money::fromDollars(2500)), total, excess));
+        QVERIFY(
+            !TakeFigures(dm->CheckCommitteeLimit(999, Money::fromDollars(2501)), total, excess));
         QCOMPARE(excess, Money::fromDollars(1));
     }
 
@@ -509,8 +512,10 @@ private slots:
         addTrans(3, 220, 100, QStringLiteral("2900"), date);
         for (int nameId : {1, 2, 3}) {
             Money gotTotal, excess = Money::fromDollars(-1);
-            QVERIFY(nameId == 1 ? dm->CheckIndividualLimit(1, gotTotal, money("500"), excess)
-                                : dm->CheckCommitteeLimit(nameId, gotTotal, money("500"), excess));
+            QVERIFY(
+                nameId == 1
+                    ? TakeFigures(dm->CheckIndividualLimit(1, money("500")), gotTotal, excess)
+                    : TakeFigures(dm->CheckCommitteeLimit(nameId, money("500")), gotTotal, excess));
             QCOMPARE(gotTotal, money(total) + money("500"));
             QCOMPARE(excess, Money());
         }
@@ -541,9 +546,9 @@ private slots:
         addName(1, 1, QStringLiteral("O'BRIEN, PAT"), QStringLiteral("IND"));
         addTrans(1, 210, 100, QStringLiteral("5000"), day(2013, 4, 4));
         Money total, excess;
-        QVERIFY(!dm->CheckIndividualLimit(1, total, Money(), excess));
+        QVERIFY(!TakeFigures(dm->CheckIndividualLimit(1, Money()), total, excess));
         QCOMPARE(total, Money::fromDollars(2600));
-        QVERIFY(dm->CheckCommitteeLimit(2, total, Money(), excess));
+        QVERIFY(TakeFigures(dm->CheckCommitteeLimit(2, Money()), total, excess));
         TScanRecord scan;
         QVERIFY(dm->ScanLimitViolations(scan.output()));
         QCOMPARE(scan.lines.at(1),
@@ -564,7 +569,8 @@ private slots:
         addName(1, 1, QStringLiteral("DOE, JANE"), QStringLiteral("IND"));
         addTrans(1, 210, 100, QStringLiteral("2000.01"), day(2013, 4, 4));
         Money total, excess;
-        QVERIFY(!dm->CheckIndividualLimit(1, total, Money(), excess)); // statewide $2,000
+        QVERIFY(
+            !TakeFigures(dm->CheckIndividualLimit(1, Money()), total, excess)); // statewide $2,000
         QCOMPARE(excess, Money::fromCents(1));
         QVERIFY(world->ui.shown.isEmpty());
     }
@@ -576,7 +582,7 @@ private slots:
         dm->OptData().SetLastOrg(QString());
         dm->cdsOrg()->Close();
         Money total, excess;
-        QVERIFY(dm->CheckIndividualLimit(1, total, Money(), excess));
+        QVERIFY(TakeFigures(dm->CheckIndividualLimit(1, Money()), total, excess));
         QCOMPARE(total, Money());
         QVERIFY(!dm->OverLimitWarningApplies());
         TScanRecord scan;

@@ -44,8 +44,9 @@ private:
     int post(int debit, int credit, Money amount, int master = 0, const QString &memo = {})
     {
         int id = 0;
-        const TWriteResult r = dm->PostTransaction(7, debit, Day, credit, amount, master, memo,
-                                                   QStringLiteral("101"), id);
+        const TWriteResult r = TakeNumber(
+            dm->PostTransaction(7, debit, Day, credit, amount, master, memo, QStringLiteral("101")),
+            id);
         if (r != TWriteResult::Done)
             qFatal("posting %d -> %d failed", debit, credit);
         return id;
@@ -97,8 +98,9 @@ private slots:
         QCOMPARE(paid(bill), QString());
 
         int pay1 = 0;
-        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(300), QStringLiteral("Printing"),
-                                     QStringLiteral("1001"), pay1),
+        QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(300),
+                                                QStringLiteral("Printing"), QStringLiteral("1001")),
+                            pay1),
                  TWriteResult::Done);
         QCOMPARE(dm->GetBillBalance(bill), dollars(700));
         QCOMPARE(paid(bill), QStringLiteral("F"));
@@ -121,22 +123,24 @@ private slots:
         // Above the open balance: refused, nothing written.
         const int before = rowCount();
         int refused = -1;
-        QCOMPARE(
-            dm->PostBillPayment(bill, 7, Day, dollars(500) + Money::fromCents(1), {}, {}, refused),
-            TWriteResult::Refused);
+        QCOMPARE(TakeNumber(
+                     dm->PostBillPayment(bill, 7, Day, dollars(500) + Money::fromCents(1), {}, {}),
+                     refused),
+                 TWriteResult::Refused);
         QCOMPARE(rowCount(), before);
         QCOMPARE(refused, -1);
 
         int pay2 = 0;
-        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(500), {}, {}, pay2), TWriteResult::Done);
+        QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(500), {}, {}), pay2),
+                 TWriteResult::Done);
         QCOMPARE(dm->GetBillBalance(bill), Money());
         QCOMPARE(paid(bill), QStringLiteral("T"));
         int pay3 = 0;
-        QCOMPARE(dm->PostBillPayment(bill, 7, Day, Money::fromCents(1), {}, {}, pay3),
+        QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, Money::fromCents(1), {}, {}), pay3),
                  TWriteResult::Refused);
         // Neither a bill that does not exist nor a row that is no bill has a balance.
         QCOMPARE(dm->GetBillBalance(9999), Money());
-        QCOMPARE(dm->PostBillPayment(9999, 7, Day, Money::fromCents(1), {}, {}, pay3),
+        QCOMPARE(TakeNumber(dm->PostBillPayment(9999, 7, Day, Money::fromCents(1), {}, {}), pay3),
                  TWriteResult::Refused);
         QCOMPARE(dm->GetBillBalance(pay1), Money());
         QCOMPARE(rowCount(), before + 1);
@@ -159,7 +163,8 @@ private slots:
         QCOMPARE(dm->GetBillBalance(bill), dollars(700));
         QCOMPARE(paid(bill), QStringLiteral("F"));
         QCOMPARE(dm->DeleteBillPayment(pay2), TWriteResult::Refused); // gone already
-        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(700), {}, {}, pay2), TWriteResult::Done);
+        QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(700), {}, {}), pay2),
+                 TWriteResult::Done);
         QCOMPARE(paid(bill), QStringLiteral("T"));
 
         QCOMPARE(dm->DeleteBillPayment(pay1), TWriteResult::Done);
@@ -181,18 +186,22 @@ private slots:
         QCOMPARE(dm->GetDebtBalance(debt + 1), Money());
 
         int pay1 = 0;
-        QCOMPARE(dm->PostDebtPayment(debt, 7, Day, dollars(200), {}, QStringLiteral("77"), pay1),
-                 TWriteResult::Done);
+        QCOMPARE(
+            TakeNumber(dm->PostDebtPayment(debt, 7, Day, dollars(200), {}, QStringLiteral("77")),
+                       pay1),
+            TWriteResult::Done);
         QCOMPARE(dm->ReadTransaction(pay1)->Pair(), TPair::DebtPayment);
         QCOMPARE(dm->ReadTransaction(pay1)->MasterTransID, debt);
         QCOMPARE(dm->GetDebtBalance(debt), Money::fromCents(30025));
         QCOMPARE(paid(debt), QStringLiteral("F"));
 
         int pay2 = 0;
-        QCOMPARE(dm->PostDebtPayment(debt, 7, Day, Money::fromCents(30026), {}, {}, pay2),
-                 TWriteResult::Refused);
-        QCOMPARE(dm->PostDebtPayment(debt, 7, Day, Money::fromCents(30025), {}, {}, pay2),
-                 TWriteResult::Done);
+        QCOMPARE(
+            TakeNumber(dm->PostDebtPayment(debt, 7, Day, Money::fromCents(30026), {}, {}), pay2),
+            TWriteResult::Refused);
+        QCOMPARE(
+            TakeNumber(dm->PostDebtPayment(debt, 7, Day, Money::fromCents(30025), {}, {}), pay2),
+            TWriteResult::Done);
         QCOMPARE(dm->GetDebtBalance(debt), Money());
         QCOMPARE(paid(debt), QStringLiteral("T"));
 
@@ -251,7 +260,8 @@ private slots:
         // The other committee's bill is not this committee's.
         QCOMPARE(dm->GetBillBalance(bill), Money());
         int pay = 0;
-        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(1), {}, {}, pay), TWriteResult::Refused);
+        QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(1), {}, {}), pay),
+                 TWriteResult::Refused);
         QCOMPARE(dm->DeleteTransaction(3), TWriteResult::Done);
         QCOMPARE(post(TAccount::IndividualContributions, TAccount::Bank, dollars(10)), 3);
         QCOMPARE(rowCount(), 3);
@@ -285,18 +295,20 @@ private slots:
         int id = -1;
         TWriteResult r = TWriteResult::Done;
         if (routine == QLatin1String("post")) {
-            r = dm->PostTransaction(7, TAccount::IndividualContributions, Day, TAccount::Bank,
-                                    amount, 0, {}, {}, id);
+            r = TakeNumber(dm->PostTransaction(7, TAccount::IndividualContributions, Day,
+                                               TAccount::Bank, amount, 0, {}, {}),
+                           id);
         } else if (routine == QLatin1String("billPayment")) {
-            r = dm->PostBillPayment(bill, 7, Day, amount, {}, {}, id);
+            r = TakeNumber(dm->PostBillPayment(bill, 7, Day, amount, {}, {}), id);
         } else if (routine == QLatin1String("debtPayment")) {
-            r = dm->PostDebtPayment(debt, 7, Day, amount, {}, {}, id);
+            r = TakeNumber(dm->PostDebtPayment(debt, 7, Day, amount, {}, {}), id);
         } else if (routine == QLatin1String("save")) {
             TTransactionEdit edit;
             edit.Insert();
             edit.row.TransDate = Day;
             edit.row.Amount = amount;
-            r = dm->SaveTransaction(edit, TAccount::IndividualContributions, TAccount::Bank, id);
+            r = TakeNumber(
+                dm->SaveTransaction(edit, TAccount::IndividualContributions, TAccount::Bank), id);
         } else {
             TTransactionEdit edit;
             edit.Edit(*dm->ReadTransaction(bill));
@@ -356,18 +368,20 @@ private slots:
         TWriteResult r = TWriteResult::Done;
         TTransactionEdit edit;
         if (routine == QLatin1String("post")) {
-            r = dm->PostTransaction(7, TAccount::IndividualContributions, Day, TAccount::Bank,
-                                    dollars(5), 0, longMemo, {}, id);
+            r = TakeNumber(dm->PostTransaction(7, TAccount::IndividualContributions, Day,
+                                               TAccount::Bank, dollars(5), 0, longMemo, {}),
+                           id);
         } else if (routine == QLatin1String("billPayment")) {
-            r = dm->PostBillPayment(bill, 7, Day, dollars(100), {}, longRef, id);
+            r = TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(100), {}, longRef), id);
         } else if (routine == QLatin1String("debtPayment")) {
-            r = dm->PostDebtPayment(debt, 7, Day, dollars(100), {}, longRef, id);
+            r = TakeNumber(dm->PostDebtPayment(debt, 7, Day, dollars(100), {}, longRef), id);
         } else if (routine == QLatin1String("save")) {
             edit.Insert();
             edit.row.TransDate = Day;
             edit.row.Amount = dollars(5);
             edit.row.TransMemo = longMemo;
-            r = dm->SaveTransaction(edit, TAccount::IndividualContributions, TAccount::Bank, id);
+            r = TakeNumber(
+                dm->SaveTransaction(edit, TAccount::IndividualContributions, TAccount::Bank), id);
         } else {
             edit.Edit(*dm->ReadTransaction(bill));
             edit.row.TransMemo = longMemo;
@@ -394,8 +408,9 @@ private slots:
             edit.row.TransMemo = QStringLiteral("corrected");
             const TWriteResult again =
                 edit.State() == TTransactionEdit::TState::Insert
-                    ? dm->SaveTransaction(edit, TAccount::IndividualContributions, TAccount::Bank,
-                                          id)
+                    ? TakeNumber(dm->SaveTransaction(edit, TAccount::IndividualContributions,
+                                                     TAccount::Bank),
+                                 id)
                     : dm->ApplyTransaction(edit);
             QCOMPARE(again, TWriteResult::Done);
             const std::optional<TTransactionRow> stored = dm->ReadTransaction(edit.row.TransID);
@@ -413,14 +428,15 @@ private slots:
     {
         const int bill = post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(100));
         int pay = 0;
-        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(60), {}, {}, pay), TWriteResult::Done);
+        QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(60), {}, {}), pay),
+                 TWriteResult::Done);
         ddl({QStringLiteral("CREATE EXCEPTION E_PAID_LOCKED 'paid flag locked'"),
              QStringLiteral("CREATE TRIGGER TR_PAID_LOCKED FOR TRANSACT BEFORE UPDATE AS BEGIN "
                             "IF (NEW.PAID IS DISTINCT FROM OLD.PAID) THEN EXCEPTION E_PAID_LOCKED; "
                             "END")});
         const int before = rowCount();
         int pay2 = 0;
-        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(40), {}, {}, pay2),
+        QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(40), {}, {}), pay2),
                  TWriteResult::Failed);
         QVERIFY2(world->ui.lastText().contains(QStringLiteral("paid flag locked")),
                  qPrintable(world->ui.lastText()));
@@ -431,7 +447,8 @@ private slots:
         // Deleting a payment of a paid bill must reopen it: when the flag cannot be
         // written, the payment stays.
         ddl({QStringLiteral("DROP TRIGGER TR_PAID_LOCKED")});
-        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(40), {}, {}, pay2), TWriteResult::Done);
+        QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(40), {}, {}), pay2),
+                 TWriteResult::Done);
         QCOMPARE(paid(bill), QStringLiteral("T"));
         ddl({QStringLiteral("CREATE TRIGGER TR_PAID_LOCKED FOR TRANSACT BEFORE UPDATE AS BEGIN "
                             "IF (NEW.PAID IS DISTINCT FROM OLD.PAID) THEN EXCEPTION E_PAID_LOCKED; "
@@ -461,8 +478,10 @@ private slots:
         edit.row.TransMemo = QStringLiteral("Dinner");
         edit.row.ReceiptNo = QStringLiteral("R-1");
         int id = 0;
-        QCOMPARE(dm->SaveTransaction(edit, TAccount::BillsPayable, TAccount::OperatingExpenses, id),
-                 TWriteResult::Done);
+        QCOMPARE(
+            TakeNumber(
+                dm->SaveTransaction(edit, TAccount::BillsPayable, TAccount::OperatingExpenses), id),
+            TWriteResult::Done);
         QCOMPARE(id, 1);
         QCOMPARE(edit.State(), TTransactionEdit::TState::Browse);
         std::optional<TTransactionRow> row = dm->ReadTransaction(id);
@@ -477,9 +496,9 @@ private slots:
         QVERIFY(row->TransTS.isValid());
 
         // Nothing to save: refused by SaveTransaction; ApplyTransaction does nothing.
-        QCOMPARE(dm->SaveTransaction(edit, 0, 0, id), TWriteResult::Refused);
+        QCOMPARE(TakeNumber(dm->SaveTransaction(edit, 0, 0), id), TWriteResult::Refused);
         edit.Edit(*row);
-        QCOMPARE(dm->SaveTransaction(edit, 0, 0, id), TWriteResult::Refused);
+        QCOMPARE(TakeNumber(dm->SaveTransaction(edit, 0, 0), id), TWriteResult::Refused);
         QSignalSpy refreshed(dm, &Tdm::openWindowsRefreshRequested);
         QCOMPARE(dm->ApplyTransaction(edit), TWriteResult::Done);
         QCOMPARE(refreshed.count(), 0);
@@ -487,13 +506,13 @@ private slots:
 
         // A payment, then its amount edited: the bill's flag follows the edit.
         int pay = 0;
-        QCOMPARE(dm->PostBillPayment(id, 3, Day, Money::fromCents(12345), {}, {}, pay),
+        QCOMPARE(TakeNumber(dm->PostBillPayment(id, 3, Day, Money::fromCents(12345), {}, {}), pay),
                  TWriteResult::Done);
         QCOMPARE(paid(id), QStringLiteral("T"));
         edit.Edit(*dm->ReadTransaction(pay));
         edit.row.Amount = dollars(100);
         edit.row.TransMemo = QStringLiteral("part");
-        QCOMPARE(dm->SaveTransaction(edit, 0, 0, id), TWriteResult::Done);
+        QCOMPARE(TakeNumber(dm->SaveTransaction(edit, 0, 0), id), TWriteResult::Done);
         QCOMPARE(refreshed.count(), 2); // the payment and the edit
         row = dm->ReadTransaction(pay);
         QCOMPARE(row->Pair(), TPair::BillPayment); // accounts stay
@@ -583,15 +602,16 @@ private slots:
         const int other = post(itemPair.debit, itemPair.credit, dollars(1000));
         if (paidBefore.isPositive()) {
             int pay = 0;
-            QCOMPARE(debt ? dm->PostDebtPayment(item, 7, Day, paidBefore, {}, {}, pay)
-                          : dm->PostBillPayment(item, 7, Day, paidBefore, {}, {}, pay),
+            QCOMPARE(debt ? TakeNumber(dm->PostDebtPayment(item, 7, Day, paidBefore, {}, {}), pay)
+                          : TakeNumber(dm->PostBillPayment(item, 7, Day, paidBefore, {}, {}), pay),
                      TWriteResult::Done);
             QCOMPARE(paid(item), QStringLiteral("F"));
         }
         int id = 0;
         if (route == QLatin1String("post")) {
-            QCOMPARE(dm->PostTransaction(7, debit, Day, credit, amount, item, {}, {}, id),
-                     TWriteResult::Done);
+            QCOMPARE(
+                TakeNumber(dm->PostTransaction(7, debit, Day, credit, amount, item, {}, {}), id),
+                TWriteResult::Done);
         } else {
             TTransactionEdit edit;
             edit.Insert();
@@ -701,7 +721,7 @@ private slots:
         edit.row.Amount = dollars(amount);
         edit.row.TransMemo = QStringLiteral("Corrected");
         int saved = 0;
-        QVERIFY(dm->SaveInKindContribution(edit, true, saved).IsDone());
+        QVERIFY(TakeNumber(dm->SaveInKindContribution(edit, true), saved).IsDone());
         QCOMPARE(saved, contribution);
         QCOMPARE(rowCount(), before + (recorded > 0 ? 1 : 0));
         QCOMPARE(dm->GetInKindExpended(contribution), dollars(used + recorded));
@@ -730,7 +750,8 @@ private slots:
         dm->OptData().Sounds = true;
         const int bill = post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(100));
         int pay = 0;
-        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(10), {}, {}, pay), TWriteResult::Done);
+        QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(10), {}, {}), pay),
+                 TWriteResult::Done);
         QCOMPARE(beeps.beeps, 0);
         TTransactionEdit edit;
         edit.Edit(*dm->ReadTransaction(bill));
@@ -757,8 +778,9 @@ private slots:
     {
         dm->OptData().SetLastOrg(QString());
         int id = 0;
-        QCOMPARE(dm->PostTransaction(1, TAccount::IndividualContributions, Day, TAccount::Bank,
-                                     dollars(5), 0, {}, {}, id),
+        QCOMPARE(TakeNumber(dm->PostTransaction(1, TAccount::IndividualContributions, Day,
+                                                TAccount::Bank, dollars(5), 0, {}, {}),
+                            id),
                  TWriteResult::Refused);
         QCOMPARE(dm->DeleteTransaction(1), TWriteResult::Refused);
         QCOMPARE(world->scalar(QStringLiteral("select count(*) from TRANSACT")).toInt(), 0);
@@ -773,7 +795,8 @@ private slots:
         QSignalSpy changed(dm, &Tdm::openWindowsChanged);
         const int bill = post(TAccount::BillsPayable, TAccount::OperatingExpenses, dollars(100));
         int pay = 0;
-        QCOMPARE(dm->PostBillPayment(bill, 7, Day, dollars(100), {}, {}, pay), TWriteResult::Done);
+        QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(100), {}, {}), pay),
+                 TWriteResult::Done);
         const int gift = post(TAccount::IndividualContributions, TAccount::Bank, dollars(5));
         QCOMPARE(dm->DeleteTransaction(gift), TWriteResult::Done);
         QCOMPARE(routines.count(), 4);
@@ -789,8 +812,9 @@ private slots:
         // a change of unknown extent asks for everything; a refused write for nothing
         dm->RefreshOpenWindows();
         int id = 0;
-        QCOMPARE(dm->PostTransaction(7, TAccount::IndividualContributions, Day, TAccount::Bank,
-                                     Money(), 0, {}, {}, id),
+        QCOMPARE(TakeNumber(dm->PostTransaction(7, TAccount::IndividualContributions, Day,
+                                                TAccount::Bank, Money(), 0, {}, {}),
+                            id),
                  TWriteResult::Refused);
         dm->FlushOpenWindowsRefresh();
         QCOMPARE(changed.count(), 2);

@@ -312,7 +312,7 @@ void TestSettlements::checks()
     TSettlementField field = TSettlementField::Memo;
     b.world.ui.clear();
     const bool recorded =
-        list->PostEntry({date, Money::fromCents(cents), QString(), QString()}, field);
+        list->PostEntry({date, Money::fromCents(cents), QString(), QString()}, field).IsDone();
     const int after = b.world.scalar(QStringLiteral("select count(*) from TRANSACT")).toInt();
     QCOMPARE(recorded, message.isEmpty());
     QCOMPARE(after, before + (recorded ? 1 : 0));
@@ -327,7 +327,7 @@ void TestSettlements::checks()
     if (message == QLatin1String("Date not in period")) {
         b.dm->OptData().SetDisablePeriodCheck(true);
         b.world.ui.clear();
-        list->PostEntry({date, Money::fromCents(cents), QString(), QString()}, field);
+        (void)list->PostEntry({date, Money::fromCents(cents), QString(), QString()}, field);
         QVERIFY(!b.world.ui.texts().contains(message));
     }
 }
@@ -401,9 +401,10 @@ void TestSettlements::recordedRows()
     const auto list = openList(b, kind, setup);
     QVERIFY(select(*list, item));
     TSettlementField field;
-    QVERIFY(list->PostEntry(
-        {day(15, 4), Money::fromCents(1234), QStringLiteral("typed memo"), QStringLiteral("1001")},
-        field));
+    QVERIFY(list->PostEntry({day(15, 4), Money::fromCents(1234), QStringLiteral("typed memo"),
+                             QStringLiteral("1001")},
+                            field)
+                .IsDone());
     const int id = list->LastTransID();
     QVERIFY(id > 0);
     QCOMPARE(b.value(id, "DEBITACCOUNTID").toInt(), debit);
@@ -423,8 +424,8 @@ void TestSettlements::billEdgeCases()
     QVERIFY(select(*list, QStringLiteral("ACME PRINTING")));
     QCOMPARE(list->SelectedBalance(), Money::fromDollars(50));
     TSettlementField field;
-    QVERIFY(!list->PostEntry({day(15, 4), Money::fromDollars(60), {}, {}}, field));
-    QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(50), {}, {}}, field));
+    QVERIFY(!list->PostEntry({day(15, 4), Money::fromDollars(60), {}, {}}, field).IsDone());
+    QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(50), {}, {}}, field).IsDone());
     QCOMPARE(b.value(10, "PAID").toString(), QStringLiteral("T"));
     list->Read();
     QCOMPARE(shown(*list), QStringList{"03/05/2014|BAKER, AL|$25.00|$0.00|$0.00|$25.00"});
@@ -439,11 +440,11 @@ void TestSettlements::refundTwiceStandsAlone()
     auto list = openList(b, TSettlementKind::RefundContributions, 0);
     QVERIFY(select(*list, QStringLiteral("DOE, JANE")));
     TSettlementField field;
-    QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(20), {}, {}}, field));
+    QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(20), {}, {}}, field).IsDone());
     const int first = list->LastTransID();
     list->Read();
     QCOMPARE(list->Items()->AsString(QStringLiteral("NAME")), QStringLiteral("DOE, JANE"));
-    QVERIFY(list->PostEntry({day(16, 4), Money::fromDollars(10), {}, {}}, field));
+    QVERIFY(list->PostEntry({day(16, 4), Money::fromDollars(10), {}, {}}, field).IsDone());
     const int second = list->LastTransID();
     list->Read();
     QCOMPARE(shown(*list).first(), QStringLiteral("DOE, JANE|$150.00|$90.00"));
@@ -462,16 +463,16 @@ void TestSettlements::selectionAfterReading()
     TSettlementField field;
     // a part payment: the bill stays listed and selected
     QVERIFY(select(*list, QStringLiteral("BAKER, AL")));
-    QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(5), {}, {}}, field));
+    QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(5), {}, {}}, field).IsDone());
     list->Read();
     QCOMPARE(list->Items()->AsString(QStringLiteral("NAME")), QStringLiteral("BAKER, AL"));
     // paid off: the one now at its place
-    QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(20), {}, {}}, field));
+    QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(20), {}, {}}, field).IsDone());
     list->Read();
     QCOMPARE(list->Items()->AsString(QStringLiteral("NAME")), QStringLiteral("CANDIDATE, CAL"));
     // the last one paid off: the last
     QVERIFY(select(*list, QStringLiteral("DOE, JANE")));
-    QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(10), {}, {}}, field));
+    QVERIFY(list->PostEntry({day(15, 4), Money::fromDollars(10), {}, {}}, field).IsDone());
     list->Read();
     QCOMPARE(list->Items()->AsString(QStringLiteral("NAME")), QStringLiteral("CANDIDATE, CAL"));
     QCOMPARE(list->Items()->CurrentRow(), list->Items()->RecordCount() - 1);
@@ -508,7 +509,7 @@ void TestSettlements::textsAreChecked()
     const int before = b.world.scalar(QStringLiteral("select count(*) from TRANSACT")).toInt();
     TSettlementField field;
     b.world.ui.clear();
-    QVERIFY(!list->PostEntry({day(15, 4), Money::fromDollars(1), memo, checkNo}, field));
+    QVERIFY(!list->PostEntry({day(15, 4), Money::fromDollars(1), memo, checkNo}, field).IsDone());
     QCOMPARE(field, focus);
     QCOMPARE(b.world.ui.shown.size(), 1);
     QVERIFY2(b.world.ui.lastText().contains(focus == TSettlementField::Memo ? "Memo" : "Check No"),
@@ -557,7 +558,7 @@ void TestSettlements::previousSurplus()
         QStringLiteral("select count(*) from TRANSACT where DEBITACCOUNTID = 620");
     TSettlementField field;
     b.world.ui.clear();
-    QCOMPARE(TPreviousSurplus::Post(*b.dm, Money::fromCents(cents), date, field),
+    QCOMPARE(TPreviousSurplus::Post(*b.dm, Money::fromCents(cents), date, field).IsDone(),
              message.isEmpty());
     QCOMPARE(field, focus);
     if (!message.isEmpty()) {

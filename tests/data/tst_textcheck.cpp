@@ -274,8 +274,9 @@ private slots:
         world->addName({.filerId = Filer, .nameId = 1});
         int transId = 0;
         const TWriteResult r =
-            dm->PostTransaction(1, 210, QDateTime(QDate(2012, 3, 2), QTime(0, 0)), 100,
-                                Money::fromDollars(5), 0, memo, refNo, transId);
+            TakeNumber(dm->PostTransaction(1, 210, QDateTime(QDate(2012, 3, 2), QTime(0, 0)), 100,
+                                           Money::fromDollars(5), 0, memo, refNo),
+                       transId);
         const int rows = world->scalar(QStringLiteral("select count(*) from TRANSACT")).toInt();
         if (told.isEmpty()) {
             QCOMPARE(r, TWriteResult::Done);

@@ -44,7 +44,7 @@ private:
     {
         int id = 0;
         const TWriteResult r =
-            dm->PostTransaction(1, 210, Day, 100, Money::fromDollars(5), 0, {}, {}, id);
+            TakeNumber(dm->PostTransaction(1, 210, Day, 100, Money::fromDollars(5), 0, {}, {}), id);
         return r.IsDone() ? id : -1;
     }
     // Ends the data module's attachment from a second one, as a shutdown of the

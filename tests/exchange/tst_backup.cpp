@@ -692,7 +692,7 @@ static int restoreChild(int argc, char **argv)
         if (stage == at && (stage != "row" || n == row))
             ::raise(SIGKILL);
     };
-    TBackupUnit(dm).ReadBackupFile(file);
+    (void)TBackupUnit(dm).ReadBackupFile(file); // the hook ends the process before it returns
     return 4;
 }
 

@@ -166,7 +166,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QByteArray, header);
         const QString file = out(QStringLiteral("header.txt"));
-        TResult r;
+        TResult r = TResult::Failed;
         switch (kind) {
         case 0:
             r = TlvExports::WriteNamesExport(*dm, file);

@@ -929,9 +929,10 @@ void TestNamesForms::postsLeaveTheListAlone()
     w.addName(2, 1, QStringLiteral("NASH")); // behind the list's back
     for (int i = 0; i < 3; ++i) {
         int id = 0;
-        QCOMPARE(w.dm->PostTransaction(1, TAccount::IndividualContributions,
-                                       QDateTime(QDate(2026, 3, 2), QTime(0, 0)), TAccount::Bank,
-                                       Money::fromDollars(5), 0, {}, {}, id),
+        QCOMPARE(TakeNumber(w.dm->PostTransaction(1, TAccount::IndividualContributions,
+                                                  QDateTime(QDate(2026, 3, 2), QTime(0, 0)),
+                                                  TAccount::Bank, Money::fromDollars(5), 0, {}, {}),
+                            id),
                  TWriteResult::Done);
     }
     QCoreApplication::processEvents();

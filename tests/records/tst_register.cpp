@@ -487,8 +487,9 @@ void TestRegister::writesReachTheOpenRegister()
     TRegisterForm form(*w.dm, 100);
     QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 4));
     int transId = 0;
-    QVERIFY(w.dm->PostTransaction(1, 210, day(3), 100, Money::fromDollars(60), 0, QString(),
-                                  QString(), transId)
+    QVERIFY(TakeNumber(w.dm->PostTransaction(1, 210, day(3), 100, Money::fromDollars(60), 0,
+                                             QString(), QString()),
+                       transId)
                 .IsDone());
     w.dm->FlushOpenWindowsRefresh();
     // placed by date, the balances after it moved, the current row kept

@@ -97,7 +97,8 @@ struct TEntryWorld
         request.TransType = type;
         request.TransID = transId;
         auto entry = std::make_unique<TTypedEntryController>(*dm, request);
-        entry->Prepare();
+        // the tests of a refused entry call Prepare themselves; these read what it set up
+        (void)entry->Prepare();
         world.ui.clear();
         return entry;
     }
@@ -186,7 +187,7 @@ private slots:
         QVERIFY(entry.Prepare().IsRefused());
         QCOMPARE(w.world.ui.texts(),
                  QStringList{QStringLiteral("This transaction type cannot be entered.")});
-        QVERIFY(!entry.SaveEntry());
+        QVERIFY(!entry.SaveEntry().IsDone());
         QCOMPARE(w.count(), 0);
     }
 
@@ -308,7 +309,7 @@ private slots:
         TEntryWorld w;
         auto entry = w.open(quint8(type));
         typeEntry(*entry, nameId, date, qPrintable(amount), memo, candidate);
-        QVERIFY(!entry->SaveEntry());
+        QVERIFY(!entry->SaveEntry().IsDone());
         QCOMPARE(w.world.ui.shown.size(), 1);
         if (!message.isEmpty()) {
             QCOMPARE(w.world.ui.lastText(), message);
@@ -330,7 +331,7 @@ private slots:
         w.dm->OptData().SetDisablePeriodCheck(true);
         auto entry = w.open(TransTypeIndividualContribution);
         typeEntry(*entry, 1, OutOfPeriod, "25");
-        QVERIFY(entry->SaveEntry());
+        QVERIFY(entry->SaveEntry().IsDone());
         QCOMPARE(w.world.ui.texts(), QStringList());
         QCOMPARE(w.count(QStringLiteral("TRANSDATE = '2014-08-01' and DEBITACCOUNTID = 210")), 1);
     }
@@ -342,7 +343,7 @@ private slots:
         auto small = w.open(TransTypeSmallContributions);
         small->SetNameID(7); // whatever was there
         typeEntry(*small, 0, InPeriod, "20");
-        QVERIFY(small->SaveEntry());
+        QVERIFY(small->SaveEntry().IsDone());
         QCOMPARE(w.count(QStringLiteral("NAMEID = 0 and DEBITACCOUNTID = 200")), 1);
         // type 24 (editing a previous surplus) saves without a name check
         const int surplus = w.addRow(0, 620, 100, dollars("500"), InPeriod);
@@ -350,7 +351,7 @@ private slots:
         QVERIFY(!edit->Info().NameShown());
         QVERIFY(edit->Info().boxes & BoxMemoDisabled);
         edit->SetAmount(dollars("650"));
-        QVERIFY(edit->SaveEntry());
+        QVERIFY(edit->SaveEntry().IsDone());
         QCOMPARE(w.world.ui.texts(), QStringList());
         QCOMPARE(
             w.world
@@ -406,7 +407,7 @@ private slots:
         auto entry = w.open(quint8(type));
         typeEntry(*entry, nameId, InPeriod, qPrintable(amount));
         entry->SetExpendImmediately(false);
-        QCOMPARE(entry->SaveEntry(), message.isEmpty());
+        QCOMPARE(entry->SaveEntry().IsDone(), message.isEmpty());
         if (message.isEmpty()) {
             QCOMPARE(w.world.ui.texts(), QStringList());
             QCOMPARE(w.count(), before + 1);
@@ -430,17 +431,17 @@ private slots:
         w.addRow(1, 210, 100, dollars("2000"), QDate(2015, 1, 5));
         auto entry = w.open(TransTypeIndividualContribution);
         typeEntry(*entry, 1, inPeriod, "900");
-        QVERIFY(entry->SaveEntry());
+        QVERIFY(entry->SaveEntry().IsDone());
         const QString said = QStringLiteral("No contribution limits are known for the 2016 "
                                             "election cycle: contributions are not checked "
                                             "against a limit.");
         QCOMPARE(w.world.ui.texts(), QStringList{said});
         typeEntry(*entry, 7, inPeriod, "4000");
-        QVERIFY(entry->SaveEntry());
+        QVERIFY(entry->SaveEntry().IsDone());
         auto inKind = w.open(TransTypeInKindContribution);
         typeEntry(*inKind, 1, inPeriod, "700", QStringLiteral("Printing"));
         inKind->SetExpendImmediately(false);
-        QVERIFY(inKind->SaveEntry());
+        QVERIFY(inKind->SaveEntry().IsDone());
         QCOMPARE(w.world.ui.texts(), QStringList{said}); // a new window says it again, once
         QCOMPARE(w.count(QStringLiteral("CREDITACCOUNTID = 100")), 4);
     }
@@ -460,7 +461,7 @@ private slots:
         w.dm->OptData().DisableOverlimitWarning = warningOff;
         auto entry = w.open(TransTypeIndividualContribution);
         typeEntry(*entry, 1, InPeriod, "9000");
-        QVERIFY(entry->SaveEntry());
+        QVERIFY(entry->SaveEntry().IsDone());
         QCOMPARE(w.world.ui.texts(), QStringList());
         QCOMPARE(w.count(), 1);
     }
@@ -502,7 +503,7 @@ private slots:
             entry->SetNameID(nameId);
         entry->SetAmount(dollars(qPrintable(amount)));
         QCOMPARE(entry->LimitAmount(), dollars(qPrintable(limitAmount)));
-        QCOMPARE(entry->SaveEntry(), saved);
+        QCOMPARE(entry->SaveEntry().IsDone(), saved);
         const double stored =
             w.world
                 .scalar(QStringLiteral("select AMOUNT from TRANSACT where TRANSID = ?"), {edited})
@@ -524,7 +525,7 @@ private slots:
         QVERIFY(entry->ExpendImmediately()); // checked for a new entry
         typeEntry(*entry, 5, InPeriod, "75.50", QStringLiteral("Printing"));
         entry->SetExpendImmediately(expend);
-        QVERIFY(entry->SaveEntry());
+        QVERIFY(entry->SaveEntry().IsDone());
         const int contribution =
             w.world
                 .scalar(QStringLiteral("select TRANSID from TRANSACT where DEBITACCOUNTID = 500 "
@@ -577,7 +578,7 @@ private slots:
         entry->SetExpendImmediately(check);
         entry->SetAmount(dollars(qPrintable(amount)));
         const int before = w.count();
-        QVERIFY(entry->SaveEntry());
+        QVERIFY(entry->SaveEntry().IsDone());
         QCOMPARE(w.count(), before + (posted.isEmpty() ? 0 : 1));
         QCOMPARE(
             w.count(QStringLiteral("TRANSID = %1 and TRANSMEMO = 'Corrected'").arg(contribution)),
@@ -599,7 +600,7 @@ private slots:
         w.refuseInserts(510);
         auto entry = w.open(TransTypeInKindContribution);
         typeEntry(*entry, 5, InPeriod, "40");
-        QVERIFY(!entry->SaveEntry());
+        QVERIFY(!entry->SaveEntry().IsDone());
         QCOMPARE(w.count(), 0);
         QCOMPARE(w.world.ui.shown.size(), 1);
         QVERIFY(w.world.ui.lastText().startsWith(QStringLiteral("Error posting transaction !\n")));
@@ -608,7 +609,7 @@ private slots:
         QCOMPARE(entry->cdsTrans.row.Amount, dollars("40"));
         QCOMPARE(entry->cdsTrans.row.TransID, 0);
         entry->SetExpendImmediately(false);
-        QVERIFY(entry->SaveEntry());
+        QVERIFY(entry->SaveEntry().IsDone());
         QCOMPARE(w.count(QStringLiteral("DEBITACCOUNTID = 500")), 1);
     }
 
@@ -764,7 +765,7 @@ private slots:
         QCOMPARE(entry->cdsTrans.row.NameID, added);
         QCOMPARE(entry->FindName(QStringLiteral("New, Person")), added);
         typeEntry(*entry, 0, InPeriod, "15");
-        QVERIFY(entry->SaveEntry());
+        QVERIFY(entry->SaveEntry().IsDone());
         QCOMPARE(w.count(QStringLiteral("NAMEID = %1").arg(added)), 1);
     }
 };

@@ -342,8 +342,8 @@ void TestReportEngine::registerListingRunsOverTwoPages()
     TReportDocument &doc = listing.doc;
     QCOMPARE(doc.PageCount(), 2);
     const QString file = dir.filePath(QStringLiteral("register.pdf"));
-    QString reason;
-    QVERIFY2(TRvSystem::WritePdf(doc, file, &reason), qPrintable(reason));
+    const TResult written = TRvSystem::WritePdf(doc, file);
+    QVERIFY2(written.IsDone(), qPrintable(written.Reason()));
     QCOMPARE(PdfPageCount(file), 2);
     QCOMPARE(PdfInfo(file, QStringLiteral("Title")), QStringLiteral("TLV Report"));
     QVERIFY(PdfInfo(file, QStringLiteral("Page size")).startsWith(QStringLiteral("612 x 792")));
@@ -399,7 +399,7 @@ void TestReportEngine::emptyListingIsOnePageWithHeader()
     TReportDocument &doc = listing.doc;
     QCOMPARE(doc.PageCount(), 1);
     const QString file = dir.filePath(QStringLiteral("empty.pdf"));
-    QVERIFY(TRvSystem::WritePdf(doc, file, nullptr));
+    QVERIFY(TRvSystem::WritePdf(doc, file).IsDone());
     const QString text = PdfRawText(file, 1);
     QVERIFY(text.contains(QStringLiteral("Account Name")));
     QVERIFY(text.contains(QStringLiteral("Page 1/1")));
@@ -433,7 +433,7 @@ void TestReportEngine::footerThatDoesNotFitStartsAPage()
         QCOMPARE(doc.PageCount(), c.pages);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("f.pdf"));
-        QVERIFY(TRvSystem::WritePdf(doc, file, nullptr));
+        QVERIFY(TRvSystem::WritePdf(doc, file).IsDone());
         const QString all = PdfText(file);
         QCOMPARE(all.count(QStringLiteral("TOTALLINE")), 1);
         QCOMPARE(all.count(QStringLiteral("HEADING")), c.pages);
@@ -461,7 +461,7 @@ void TestReportEngine::detailRowGrowsWithItsMemo()
     doc.AddReport(run);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("m.pdf"));
-    QVERIFY(TRvSystem::WritePdf(doc, file, nullptr));
+    QVERIFY(TRvSystem::WritePdf(doc, file).IsDone());
     const QList<TPdfWord> words = PdfWords(file, 1);
     const double first = FindPdfWord(words, QStringLiteral("FIRST")).top;
     const double second = FindPdfWord(words, QStringLiteral("SECOND")).top;
@@ -483,7 +483,7 @@ void TestReportEngine::oddTextsPrintAsStored()
     TReportDocument doc;
     doc.AddReport(listingRun(rows, QStringLiteral("Checking")));
     const QString file = dir.filePath(QStringLiteral("odd.pdf"));
-    QVERIFY(TRvSystem::WritePdf(doc, file, nullptr));
+    QVERIFY(TRvSystem::WritePdf(doc, file).IsDone());
     const QString text = PdfText(file, 1);
     QVERIFY(text.contains(QStringLiteral("O'Brien & \"Sons\" Café Señor")));
     // a memo wider than its box is cut at the box
@@ -515,14 +515,14 @@ void TestReportEngine::unwritablePdfLeavesOldFile()
     };
     for (const TCase &c : cases) {
         world.ui.clear();
-        QVERIFY2(!TRvSystem::RenderPdf(doc, c.path), c.name);
+        QVERIFY2(TRvSystem::RenderPdf(doc, c.path).IsFailed(), c.name);
         QVERIFY2(world.ui.lastText().startsWith(QStringLiteral("Excection generating report. ")),
                  c.name);
     }
     QFile::setPermissions(dir.filePath(QStringLiteral("locked")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // an old file is replaced only by a whole new one
-    QVERIFY(TRvSystem::RenderPdf(doc, old));
+    QVERIFY(TRvSystem::RenderPdf(doc, old).IsDone());
     QCOMPARE(PdfPageCount(old), 1);
     SetUserInteraction(nullptr);
 }

@@ -237,9 +237,8 @@ private:
     {
         // the views the documents read live in this object: write the PDF now
         const QString file = m_dir.filePath(QString(what).replace(QLatin1Char(' '), '_') + ".pdf");
-        QString reason;
-        if (!TRvSystem::WritePdf(document, file, &reason))
-            qFatal("%s", qPrintable(reason));
+        if (const TResult written = TRvSystem::WritePdf(document, file); !written.IsDone())
+            qFatal("%s", qPrintable(written.Reason()));
         m_printed.push_back({what, file, std::move(document)});
     }
 

@@ -41,10 +41,7 @@ QString writeStatement(Tdm &dm, const QString &file)
     TTLVReportPrinting report(dm);
     report.OpenOrg();
     report.SetLegends(false);
-    QString reason;
-    if (!TRvSystem::WritePdf(report.StatementDocument(), file, &reason))
-        return reason;
-    return QString();
+    return TRvSystem::WritePdf(report.StatementDocument(), file).Reason();
 }
 } // namespace
 

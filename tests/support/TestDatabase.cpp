@@ -33,10 +33,10 @@ QString templateDatabase()
     static QString path;
     if (path.isEmpty()) {
         const QString p = dir.path() + QStringLiteral("/template.gdb");
-        QString error;
-        if (!TDatabaseSetup::CreateBaselineDatabase(
-                p, QStringLiteral("sysdba"), TDatabaseSetup::DefaultDatabasePassword(), &error))
-            qFatal("cannot create the template database: %s", qPrintable(error));
+        const TResult created = TDatabaseSetup::CreateBaselineDatabase(
+            p, QStringLiteral("sysdba"), TDatabaseSetup::DefaultDatabasePassword());
+        if (!created.IsDone())
+            qFatal("cannot create the template database: %s", qPrintable(created.Reason()));
         path = p;
     }
     return path;

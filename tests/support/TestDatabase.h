@@ -7,6 +7,24 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// A write's result as the tests read it, with the number of the row it wrote copied
+// to id; id keeps its value when no number was taken.
+template <typename T> TResult TakeNumber(const TResultOf<T> &result, T &id)
+{
+    if (result.Value() != T{})
+        id = result.Value();
+    return result;
+}
+
+// A limit check as the tests read it: true when within the limit, with its total
+// and excess copied out.
+inline bool TakeFigures(const TResultOf<TLimitFigures> &checked, Money &total, Money &excess)
+{
+    total = checked.Value().total;
+    excess = checked.Value().excess;
+    return checked.IsDone();
+}
+
 // A private world for one test: a temporary data folder (TALLIVO_DATA_DIR), a
 // temporary TEMP, scripted answers for every message, an engine lock folder of
 // the test program's own (FIREBIRD_LOCK), and a fresh embedded

@@ -430,7 +430,7 @@ void TestWebUpdater::applyKeepsBakModeAndDate()
     QCOMPARE(e->CheckForUpdates(), 1);
     QVERIFY(e->DownloadUpdates());
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    QVERIFY(e->ApplyUpdates());
+    QVERIFY(e->ApplyUpdates().IsDone());
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     QCOMPARE(fx.read(fx.installDir() + "Tallivo"), QByteArray("new program"));
     QCOMPARE(fx.read(fx.installDir() + "Tallivo.bak"), QByteArray("old program"));
@@ -488,7 +488,7 @@ void TestWebUpdater::componentSignatures()
          "b=" + fx.site.line("Tallivo", "01/15/2014", "09:00", "<INSTALLDIR>", 1)});
     QCOMPARE(e->CheckForUpdates(), 1);
     QVERIFY(e->DownloadUpdates());
-    QCOMPARE(e->ApplyUpdates(), box.isEmpty());
+    QCOMPARE(e->ApplyUpdates().IsDone(), box.isEmpty());
     if (box.isEmpty()) {
         QVERIFY(fx.world.ui.shown.isEmpty());
         QCOMPARE(fx.read(fx.installDir() + "Tallivo"), QByteArray("new program"));
@@ -592,7 +592,7 @@ void TestWebUpdater::olderReleaseServedAsCurrent()
         {"a=" + fx.site.line("Helper", "01/15/2014", "09:00", "<INSTALLDIR>", 0, "3.0.0.0")});
     QCOMPARE(e->CheckForUpdates(), 1);
     QVERIFY(e->DownloadUpdates());
-    QVERIFY(e->ApplyUpdates());
+    QVERIFY(e->ApplyUpdates().IsDone());
     QCOMPARE(fx.read(fx.installDir() + "Helper"), QByteArray("helper 3"));
     QCOMPARE(TIniFile(fx.world.iniFile()).ReadString("UPDATER", "Version_Helper", QString()),
              QStringLiteral("3.0.0.0"));
@@ -611,7 +611,7 @@ void TestWebUpdater::olderReleaseServedAsCurrent()
     auto third = fx.engine();
     QCOMPARE(third->CheckForUpdates(), 1);
     QVERIFY(third->DownloadUpdates());
-    QVERIFY(!third->ApplyUpdates());
+    QVERIFY(!third->ApplyUpdates().IsDone());
     QCOMPARE(fx.world.ui.shown.last().text, QStringLiteral("Failed : Bad signature for Helper"));
     QCOMPARE(fx.read(fx.installDir() + "Helper"), QByteArray("helper 3"));
 }
@@ -646,7 +646,7 @@ void TestWebUpdater::skippedDownload()
         QCOMPARE(fx.site.server.requestedPaths().count("/files/Helper"), 0);
         return;
     }
-    QVERIFY(!e->ApplyUpdates());
+    QVERIFY(!e->ApplyUpdates().IsDone());
     QCOMPARE(fx.read(fx.installDir() + "Tallivo"), QByteArray("old program"));
     QCOMPARE(fx.read(fx.installDir() + "Helper"), QByteArray("new helper"));
     QCOMPARE(fx.lastSFUpdate(), QStringLiteral("01/01/2013 00:00:00"));
@@ -669,7 +669,7 @@ void TestWebUpdater::cutShortDownloadLeavesNothing()
     QCOMPARE(fx.world.ui.shown.first().caption, QStringLiteral("HTTP Download Error"));
     QVERIFY(e->Mods.front()->Skipped);
     QCOMPARE(QDir(e->TempFolder).entryList({"Tallivo*"}, QDir::Files), QStringList());
-    QVERIFY(!e->ApplyUpdates());
+    QVERIFY(!e->ApplyUpdates().IsDone());
     QCOMPARE(fx.read(fx.installDir() + "Tallivo"), QByteArray("old program"));
 }
 
@@ -698,7 +698,7 @@ void TestWebUpdater::unwritableInstallation()
     QVERIFY(source.startsWith(e->TempFolder));
     QCOMPARE(modeOf(source), mode_t(0600));
     QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
-    QVERIFY(!e->ApplyUpdates());
+    QVERIFY(!e->ApplyUpdates().IsDone());
     QCOMPARE(fx.world.ui.shown.size(), 1);
     QCOMPARE(fx.world.ui.shown.first().caption, QStringLiteral("Filesave Error"));
     QCOMPARE(fx.world.ui.shown.first().text,
@@ -722,7 +722,7 @@ void TestWebUpdater::newFileModes()
          "b=" + fx.site.line("Readme", "01/15/2014", "09:00", "<INSTALLDIR>docs", 0)});
     QCOMPARE(e->CheckForUpdates(), 1);
     QVERIFY(e->DownloadUpdates());
-    QVERIFY(e->ApplyUpdates());
+    QVERIFY(e->ApplyUpdates().IsDone());
     QCOMPARE(modeOf(fx.installDir() + "Runner"), mode_t(0755));
     QCOMPARE(modeOf(fx.installDir() + "docs/Readme"), mode_t(0644));
     QVERIFY(!QFile::exists(fx.installDir() + "Runner.bak"));
@@ -746,7 +746,7 @@ void TestWebUpdater::runFirstFlaggedOnly()
     QCOMPARE(e->CheckForUpdates(), 1);
     e->Mods.erase(e->Mods.begin()); // "plain" is not published
     QVERIFY(e->DownloadUpdates());
-    QVERIFY(e->ApplyUpdates());
+    QVERIFY(e->ApplyUpdates().IsDone());
     QVERIFY(e->RunUpdatedFiles());
     QTRY_VERIFY(QFile::exists(marks));
     QTest::qWait(200); // a second start would have written by now as well

@@ -298,7 +298,7 @@ void TDownloadUpdateForm::RunStep()
             StatusMemo->clear();
             StatusMemo->appendPlainText(QStringLiteral("Update(s) downloaded successfully."));
             StatusMemo->appendPlainText(QString());
-            if (m_updater->ApplyUpdates()) {
+            if (m_updater->ApplyUpdates().IsDone()) {
                 StatusMemo->appendPlainText(QStringLiteral("Update(s) applied successfully."));
             } else {
                 StatusMemo->clear();
