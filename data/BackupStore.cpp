@@ -98,9 +98,11 @@ QVariant TBackupStore::Null(const TBackupColumn &)
 
 // ---- TSnapshot ----------------------------------------------------------------------------
 
-TBackupStore::TSnapshot::TSnapshot(QSqlDatabase &db)
-    : m_db(db), m_trans(std::make_unique<TDbTransaction>(db))
-{}
+TBackupStore::TSnapshot::TSnapshot(QSqlDatabase &db) : m_db(db), m_rows(TFbRows::Open(db))
+{
+    if (!m_rows)
+        m_trans = std::make_unique<TDbTransaction>(db);
+}
 
 TBackupStore::TSnapshot::~TSnapshot()
 {
@@ -110,6 +112,12 @@ TBackupStore::TSnapshot::~TSnapshot()
 int TBackupStore::TSnapshot::Count(const QString &table)
 {
     tableDef(table);
+    if (m_rows) {
+        m_rows->Execute(QStringLiteral("select count(*) from ") + table);
+        const int count = m_rows->Next() ? int(m_rows->Integer(0)) : 0;
+        m_rows->Close();
+        return count;
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     DbPrepare(q, QStringLiteral("select count(*) from ") + table);
@@ -124,16 +132,22 @@ void TBackupStore::TSnapshot::Open(const QString &table)
     QStringList names;
     for (const TBackupColumn &c : std::as_const(m_columns))
         names << c.name;
+    const QString sql = QStringLiteral("select %1 from %2 order by %3")
+                            .arg(names.join(QStringLiteral(", ")), table, QLatin1String(def.order));
+    if (m_rows) {
+        m_rows->Execute(sql);
+        return;
+    }
     m_query = std::make_unique<QSqlQuery>(m_db);
     m_query->setForwardOnly(true);
-    DbPrepare(*m_query,
-              QStringLiteral("select %1 from %2 order by %3")
-                  .arg(names.join(QStringLiteral(", ")), table, QLatin1String(def.order)));
+    DbPrepare(*m_query, sql);
     DbExec(*m_query);
 }
 
 bool TBackupStore::TSnapshot::Next()
 {
+    if (!m_query && m_rows)
+        return m_rows->Next();
     if (!m_query)
         return false;
     if (m_query->next())
@@ -145,17 +159,20 @@ bool TBackupStore::TSnapshot::Next()
 
 QVariant TBackupStore::TSnapshot::Value(int column) const
 {
-    return m_query->value(column);
+    return m_query ? m_query->value(column) : m_rows->Value(column);
 }
 
 void TBackupStore::TSnapshot::Close()
 {
     m_query.reset();
+    if (m_rows)
+        m_rows->Close();
 }
 
 void TBackupStore::TSnapshot::Finish()
 {
     m_query.reset();
+    m_rows.reset();
     if (m_trans)
         m_trans->Commit();
     m_trans.reset();

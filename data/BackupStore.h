@@ -1,5 +1,6 @@
 #pragma once
 #include "DbTransaction.h"
+#include "FbRows.h"
 
 #include <QList>
 #include <QMetaType>
@@ -46,12 +47,16 @@ public:
         const QList<TBackupColumn> &OpenColumns() const { return m_columns; }
         bool Next();
         QVariant Value(int column) const;
+        // The open rows read straight through the client library, or none when they
+        // come through the connection's query (Value then reads them).
+        const TFbRows *Direct() const { return m_query ? nullptr : m_rows.get(); }
         void Close();
         // Ends the read transaction.
         void Finish();
 
     private:
         QSqlDatabase &m_db;
+        std::unique_ptr<TFbRows> m_rows; // its own snapshot, when there is no m_trans
         std::unique_ptr<TDbTransaction> m_trans;
         std::unique_ptr<QSqlQuery> m_query;
         QList<TBackupColumn> m_columns;

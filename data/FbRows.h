@@ -1,0 +1,54 @@
+#pragma once
+#include <QByteArrayView>
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+// The rows of one statement read straight through the engine's client library on
+// the connection's own attachment: what a backup or an export reads by the hundred
+// thousand, without a QVariant per value on the way. The reader runs in a read-only
+// snapshot transaction of its own, so it sees what is committed; Open() gives none
+// while a change of the program is open on the connection (its rows must be read
+// through it) or when the connection is not an embedded Firebird one.
+// Failures throw TDbError with the engine's message.
+class TFbRows
+{
+public:
+    static std::unique_ptr<TFbRows> Open(const QSqlDatabase &db);
+    ~TFbRows(); // ends the transaction (nothing was written)
+    TFbRows(const TFbRows &) = delete;
+    TFbRows &operator=(const TFbRows &) = delete;
+
+    // Prepares and runs a statement with its values in the order of its "?" (text,
+    // whole numbers, doubles, dates and timestamps); the rows before are dropped.
+    void Execute(const QString &sql, const QVariantList &values = {});
+    bool Next();
+    // Frees the statement.
+    void Close();
+
+    enum class TType { Integer, Float, Timestamp, Date, Text, Other };
+    int ColumnCount() const;
+    // The column's name as the statement gives it (its alias).
+    QString ColumnName(int column) const;
+    TType Type(int column) const;
+
+    // The current row's values.
+    bool IsNull(int column) const;
+    // As QSqlQuery::value gives it: int for SMALLINT and INTEGER, qlonglong for
+    // BIGINT, double, QDateTime, QDate, QString.
+    QVariant Value(int column) const;
+    qint64 Integer(int column) const;
+    double Float(int column) const;
+    // A text's UTF-8 bytes (a CHAR with its padding, as the engine pads it).
+    QByteArrayView TextBytes(int column) const;
+    // A timestamp or date: its day, and a timestamp's milliseconds into that day.
+    qint64 JulianDay(int column) const;
+    int MSecsOfDay(int column) const;
+
+private:
+    TFbRows();
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
+};
