@@ -180,10 +180,21 @@ void TBackupStore::TSnapshot::Finish()
 
 // ---- TReload ------------------------------------------------------------------------------
 
-TBackupStore::TReload::TReload(QSqlDatabase &db) : m_db(db), m_trans(db)
+TBackupStore::TReload::TReload(QSqlDatabase &db) : m_db(db), m_change(TFbChange::Begin(db))
 {
-    if (!m_trans.Owner())
+    if (m_change)
+        return;
+    m_trans = std::make_unique<TDbTransaction>(db);
+    if (!m_trans->Owner())
         throw TDbError(QStringLiteral("A restore cannot run inside another change."));
+}
+
+void TBackupStore::TReload::execute(const QString &sql)
+{
+    if (m_change)
+        m_change->Execute(sql);
+    else
+        ::execute(m_db, sql);
 }
 
 TBackupStore::TReload::~TReload()
@@ -193,22 +204,27 @@ TBackupStore::TReload::~TReload()
 
 void TBackupStore::TReload::DeleteAll()
 {
-    execute(m_db, QStringLiteral("Execute Procedure DeleteAll"));
+    execute(QStringLiteral("Execute Procedure DeleteAll"));
 }
 
 QString TBackupStore::TReload::Insert(const QString &table, const QVariantList &values)
 {
-    if (!m_insert || m_table != table) {
+    if ((!m_insert && !m_change) || m_table != table) {
         m_columns = Columns(m_db, table);
         QStringList names, marks;
         for (const TBackupColumn &c : std::as_const(m_columns)) {
             names << c.name;
             marks << QStringLiteral("?");
         }
-        m_insert = std::make_unique<QSqlQuery>(m_db);
-        DbPrepare(*m_insert, QStringLiteral("insert into %1 (%2) values (%3)")
-                                 .arg(table, names.join(QStringLiteral(", ")),
-                                      marks.join(QStringLiteral(", "))));
+        const QString sql =
+            QStringLiteral("insert into %1 (%2) values (%3)")
+                .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        if (m_change) {
+            m_change->Prepare(sql);
+        } else {
+            m_insert = std::make_unique<QSqlQuery>(m_db);
+            DbPrepare(*m_insert, sql);
+        }
         m_table = table;
     }
     // The driver cannot bind a null to a NOT NULL column (it would store 0 or the
@@ -218,6 +234,8 @@ QString TBackupStore::TReload::Insert(const QString &table, const QVariantList &
             return QStringLiteral(
                        "validation error for column \"%1\".\"%2\", value \"*** null ***\"")
                 .arg(table, m_columns.at(i).name);
+    if (m_change)
+        return m_change->Run(values);
     for (int i = 0; i < values.size(); ++i)
         m_insert->bindValue(i, values.at(i));
     if (m_insert->exec())
@@ -227,23 +245,26 @@ QString TBackupStore::TReload::Insert(const QString &table, const QVariantList &
 
 void TBackupStore::TReload::ClearAllTriggers()
 {
-    execute(m_db, QStringLiteral("Execute Procedure ClearAllTriggers"));
+    execute(QStringLiteral("Execute Procedure ClearAllTriggers"));
 }
 
 void TBackupStore::TReload::FixRestoredData()
 {
-    execute(m_db, QStringLiteral("update TRANSACT set MASTERTRANSID = TRANSID\n"
-                                 "where MASTERTRANSID is null or MASTERTRANSID = 0"));
-    execute(m_db, QStringLiteral("update NAMELIST set USER4 = 'PAC'\n"
-                                 "where NAMETYPEID = 2 and USER4 is null"));
-    execute(m_db, QStringLiteral("update NAMELIST set USER4 = 'IND'\n"
-                                 "where NAMETYPEID = 1 and USER4 is null"));
+    execute(QStringLiteral("update TRANSACT set MASTERTRANSID = TRANSID\n"
+                           "where MASTERTRANSID is null or MASTERTRANSID = 0"));
+    execute(QStringLiteral("update NAMELIST set USER4 = 'PAC'\n"
+                           "where NAMETYPEID = 2 and USER4 is null"));
+    execute(QStringLiteral("update NAMELIST set USER4 = 'IND'\n"
+                           "where NAMETYPEID = 1 and USER4 is null"));
 }
 
 void TBackupStore::TReload::Commit()
 {
     m_insert.reset();
-    m_trans.Commit();
+    if (m_change)
+        m_change->Commit();
+    else
+        m_trans->Commit();
     // the books were replaced: the engine's figures for its plans describe the old
     // ones (a failure leaves the old figures, the restore stands)
     TIndexStatistics::Refresh(m_db);

@@ -84,8 +84,12 @@ public:
         QSqlDatabase &Database() const { return m_db; }
 
     private:
+        void execute(const QString &sql);
+
         QSqlDatabase &m_db;
-        TDbTransaction m_trans;
+        // the change through the client library, or else through the connection
+        std::unique_ptr<TFbChange> m_change;
+        std::unique_ptr<TDbTransaction> m_trans;
         QString m_table;
         QList<TBackupColumn> m_columns;
         std::unique_ptr<QSqlQuery> m_insert;

@@ -386,3 +386,185 @@ QVariant TFbRows::Value(int column) const
     throw TDbError(
         QStringLiteral("Column %1 has a type this reader does not read.").arg(ColumnName(column)));
 }
+
+// ---- TFbChange ----------------------------------------------------------------------------
+
+struct TFbChange::TImpl
+{
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_stmt_handle stmt = 0;
+    TSqlda in;
+    std::vector<char> buffer;
+    std::vector<short> nulls;
+    std::vector<size_t> offsets;
+
+    void check()
+    {
+        if (failed(status))
+            throw TDbError(statusText(status));
+    }
+    void drop()
+    {
+        if (stmt)
+            isc_dsql_free_statement(status, &stmt, DSQL_drop);
+        stmt = 0;
+    }
+};
+
+TFbChange::TFbChange() : d(std::make_unique<TImpl>()) {}
+
+std::unique_ptr<TFbChange> TFbChange::Begin(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || db.driverName() != QLatin1String("QIBASE") || TDbTransaction::Active(db))
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+        return nullptr;
+    std::unique_ptr<TFbChange> change(new TFbChange);
+    std::memcpy(&change->d->db, handle.constData(), sizeof(isc_db_handle));
+    if (!change->d->db)
+        return nullptr;
+    // the engine's default, as the connection's own transactions
+    isc_start_transaction(change->d->status, &change->d->tr, 1, &change->d->db, 0, nullptr);
+    change->d->check();
+    return change;
+}
+
+TFbChange::~TFbChange()
+{
+    d->drop();
+    if (d->tr)
+        isc_rollback_transaction(d->status, &d->tr);
+}
+
+void TFbChange::Execute(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    isc_dsql_execute_immediate(d->status, &d->db, &d->tr, 0, text.constData(), SQL_DIALECT_V6,
+                               nullptr);
+    d->check();
+}
+
+void TFbChange::Prepare(const QString &sql)
+{
+    d->drop();
+    const QByteArray text = sql.toUtf8();
+    isc_dsql_allocate_statement(d->status, &d->db, &d->stmt);
+    d->check();
+    isc_dsql_prepare(d->status, &d->tr, &d->stmt, 0, text.constData(), SQL_DIALECT_V6, nullptr);
+    d->check();
+    d->in.resize(1);
+    isc_dsql_describe_bind(d->status, &d->stmt, SQL_DIALECT_V6, d->in.da);
+    d->check();
+    if (d->in.da->sqld > d->in.da->sqln) {
+        d->in.resize(d->in.da->sqld);
+        isc_dsql_describe_bind(d->status, &d->stmt, SQL_DIALECT_V6, d->in.da);
+        d->check();
+    }
+    // room for each value as the engine describes it, and its null flag
+    XSQLDA *da = d->in.da;
+    d->offsets.clear();
+    size_t size = 0;
+    for (int i = 0; i < da->sqld; ++i) {
+        XSQLVAR &v = da->sqlvar[i];
+        size_t length = size_t(v.sqllen);
+        if ((v.sqltype & ~1) == SQL_VARYING)
+            length += sizeof(short);
+        size = (size + 7) & ~size_t(7);
+        d->offsets.push_back(size);
+        size += length;
+    }
+    d->buffer.assign(size + 8, 0);
+    d->nulls.assign(size_t(da->sqld), 0);
+    for (int i = 0; i < da->sqld; ++i) {
+        XSQLVAR &v = da->sqlvar[i];
+        v.sqltype |= 1;
+        v.sqldata = d->buffer.data() + d->offsets[size_t(i)];
+        v.sqlind = &d->nulls[size_t(i)];
+    }
+}
+
+QString TFbChange::Run(const QVariantList &values)
+{
+    XSQLDA *da = d->in.da;
+    if (!d->stmt || values.size() != da->sqld)
+        throw TDbError(QStringLiteral("The statement takes %1 values, not %2.")
+                           .arg(da->sqld)
+                           .arg(values.size()));
+    for (int i = 0; i < da->sqld; ++i) {
+        XSQLVAR &v = da->sqlvar[i];
+        const QVariant &value = values.at(i);
+        if (value.isNull()) {
+            *v.sqlind = -1;
+            continue;
+        }
+        *v.sqlind = 0;
+        char *at = v.sqldata;
+        switch (v.sqltype & ~1) {
+        case SQL_VARYING: {
+            // cut to the width the engine gives the value, as the connection's query does
+            const QByteArray text = value.toString().toUtf8();
+            const short length = short(std::min<qsizetype>(text.size(), v.sqllen));
+            std::memcpy(at, &length, sizeof length);
+            std::memcpy(at + sizeof length, text.constData(), size_t(length));
+            break;
+        }
+        case SQL_TEXT: {
+            const QByteArray text = value.toString().toUtf8().leftJustified(v.sqllen, ' ', true);
+            std::memcpy(at, text.constData(), size_t(v.sqllen));
+            break;
+        }
+        case SQL_SHORT: {
+            const short n = short(value.toInt());
+            std::memcpy(at, &n, sizeof n);
+            break;
+        }
+        case SQL_LONG: {
+            const ISC_LONG n = value.toInt();
+            std::memcpy(at, &n, sizeof n);
+            break;
+        }
+        case SQL_INT64: {
+            const ISC_INT64 n = value.toLongLong();
+            std::memcpy(at, &n, sizeof n);
+            break;
+        }
+        case SQL_FLOAT: {
+            const float f = float(value.toDouble());
+            std::memcpy(at, &f, sizeof f);
+            break;
+        }
+        case SQL_DOUBLE: {
+            const double f = value.toDouble();
+            std::memcpy(at, &f, sizeof f);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = value.toDateTime();
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = ISC_DATE(dt.date().toJulianDay() - EngineDayZero);
+            ts.timestamp_time = ISC_TIME(dt.time().msecsSinceStartOfDay()) * 10;
+            std::memcpy(at, &ts, sizeof ts);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const ISC_DATE date = ISC_DATE(value.toDate().toJulianDay() - EngineDayZero);
+            std::memcpy(at, &date, sizeof date);
+            break;
+        }
+        default:
+            throw TDbError(QStringLiteral("A value of a type this writer does not bind."));
+        }
+    }
+    isc_dsql_execute(d->status, &d->tr, &d->stmt, SQL_DIALECT_V6, da);
+    return failed(d->status) ? statusText(d->status).trimmed() : QString();
+}
+
+void TFbChange::Commit()
+{
+    d->drop();
+    isc_commit_transaction(d->status, &d->tr);
+    d->check();
+}

@@ -52,3 +52,33 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> d;
 };
+
+// One change written straight through the engine's client library on the
+// connection's own attachment, in a transaction of its own that only Commit()
+// keeps: a restore's hundreds of thousands of rows, each bound as the connection's
+// query binds it (a text cut to the width the engine gives its value). Begin()
+// gives none while a change of the program is open on the connection or when the
+// connection is not an embedded Firebird one. Failures throw TDbError with the
+// engine's message.
+class TFbChange
+{
+public:
+    static std::unique_ptr<TFbChange> Begin(const QSqlDatabase &db);
+    ~TFbChange(); // rolls back what was not committed
+    TFbChange(const TFbChange &) = delete;
+    TFbChange &operator=(const TFbChange &) = delete;
+
+    // A statement without values or rows.
+    void Execute(const QString &sql);
+    // The statement Run() runs (the one before is dropped).
+    void Prepare(const QString &sql);
+    // Runs the prepared statement with its values; empty when done, else the engine's
+    // reason (the transaction stays usable: only that statement is undone).
+    QString Run(const QVariantList &values);
+    void Commit();
+
+private:
+    TFbChange();
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
+};

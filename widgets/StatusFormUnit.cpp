@@ -48,6 +48,9 @@ void TStatusForm::SetProgress(int percent)
 {
     ProgressBar->setValue(qBound(ProgressBar->minimum(), percent, ProgressBar->maximum()));
     PercentLabel->setText(QString::number(percent) + QLatin1Char('%'));
+    if (m_lastRepaint.isValid() && m_lastRepaint.elapsed() < 40 && percent < 100)
+        return;
+    m_lastRepaint.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
