@@ -391,6 +391,32 @@ private slots:
         QVERIFY(bytes.contains("\t12/31/1999 11:59:59 PM\t"));
     }
 
+    // The restore writes through the client library in a transaction of its own;
+    // inside a change already open on the connection it is refused and changes
+    // nothing.
+    void restoreInsideAChangeIsRefused()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        seedTwoCommittees(w);
+        dm.cdsOrg()->Open();
+        TBackupUnit(dm).WriteBackupFile(m_path);
+        w.exec(QStringLiteral("update NAMELIST set NAME = 'CHANGED'"));
+        const QStringList before = dump(dm);
+        {
+            TDbTransaction change(dm.tlvdb());
+            QVERIFY(!TFbChange::Begin(dm.tlvdb()));
+            QCOMPARE(TBackupUnit(dm).ReadBackupFile(m_path).Kind(), TResult::Failed);
+        }
+        QVERIFY(w.ui.lastText().contains(
+            QStringLiteral("A restore cannot run inside another change.")));
+        QCOMPARE(dump(dm), before);
+        // with no change open it goes through, and the connection reads what it wrote
+        QVERIFY(TBackupUnit(dm).ReadBackupFile(m_path).IsDone());
+        QVERIFY(dump(dm) != before);
+        QCOMPARE(w.scalar("select count(*) from NAMELIST where NAME = 'CHANGED'").toInt(), 0);
+    }
+
     // Every value of the three tables as the connection's query gives it.
     void directReaderReadsAsTheQuery()
     {
