@@ -97,6 +97,7 @@ struct TFbRows::TImpl
                 v.sqltype |= 1;
             } else {
                 switch (value.typeId()) {
+                case QMetaType::Bool:
                 case QMetaType::Int:
                 case QMetaType::UInt:
                 case QMetaType::Short:
@@ -144,6 +145,31 @@ struct TFbRows::TImpl
 
 TFbRows::TFbRows() : d(std::make_unique<TImpl>()) {}
 
+bool TFbRows::Binds(const QVariantList &values)
+{
+    for (const QVariant &v : values) {
+        if (v.isNull())
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+        case QMetaType::QString:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<TFbRows> TFbRows::Open(const QSqlDatabase &db)
 {
     if (!db.isOpen() || db.driverName() != QLatin1String("QIBASE") || TDbTransaction::Active(db))
@@ -173,6 +199,8 @@ TFbRows::~TFbRows()
 
 void TFbRows::Execute(const QString &sql, const QVariantList &values)
 {
+    if (!Binds(values))
+        throw TDbError(QStringLiteral("A value of a kind this reader does not bind."));
     d->drop();
     d->out.resize(1);
     d->in.resize(1);

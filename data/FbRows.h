@@ -21,8 +21,11 @@ public:
     TFbRows(const TFbRows &) = delete;
     TFbRows &operator=(const TFbRows &) = delete;
 
-    // Prepares and runs a statement with its values in the order of its "?" (text,
-    // whole numbers, doubles, dates and timestamps); the rows before are dropped.
+    // The values are all of the kinds Execute binds (null, text, whole numbers,
+    // booleans, doubles, dates and timestamps).
+    static bool Binds(const QVariantList &values);
+    // Prepares and runs a statement with its values in the order of its "?" (as
+    // Binds() says); the rows before are dropped.
     void Execute(const QString &sql, const QVariantList &values = {});
     bool Next();
     // Frees the statement.
