@@ -3,11 +3,13 @@
 //   general transaction window opened      ceiling 500 ms
 //   a keystroke in the name box completing ceiling 50 ms
 //   a contribution saved with its limit    ceiling 15 ms
-// each beside the bare statements it runs, fetched in the same run.
+// each beside its floor in the same run: the statements it runs fetched, and the
+// row it writes inserted, by the client library (bench/FbFloor.h).
 #include "BenchData.h"
 #include "BenchMain.h"
 #include "DataModule.h"
 #include "DbError.h"
+#include "FbFloor.h"
 #include "GeneralTransactionFormUnit.h"
 #include "MTypeTransactionFormUnit.h"
 #include "RecordSet.h"
@@ -57,20 +59,17 @@ TTransactionRequest newEntry(quint8 type)
     return request;
 }
 
-// Every row of a statement read and its values touched.
-void fetchAll(QSqlDatabase &db, const QString &sql, const QVariantList &values)
+// The client library on the same books (bench/FbFloor.h).
+TFbFloor &floor()
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    DbPrepare(q, sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    DbExec(q);
-    qint64 n = 0;
-    while (q.next())
-        for (int c = 0; c < q.record().count(); ++c)
-            n += q.value(c).isNull() ? 0 : 1;
-    benchmark::DoNotOptimize(n);
+    static TFbFloor f(world().world.databaseFile());
+    return f;
+}
+
+// Every row of a statement fetched by the client library, its values touched.
+void fetchAll(const QString &sql, const QVariantList &values)
+{
+    benchmark::DoNotOptimize(floor().Fetch(sql, values));
 }
 
 const QString NamesSql = QStringLiteral(
@@ -91,10 +90,9 @@ BENCHMARK(BM_TypedWindowOpen)->Unit(benchmark::kMillisecond);
 
 static void BM_TypedWindowBareFetch(benchmark::State &state)
 {
-    Tdm &dm = *world().dm;
     for (auto _ : state) {
-        fetchAll(dm.tlvdb(), NamesSql, {Filer}); // the name list
-        fetchAll(dm.tlvdb(), NamesSql, {Filer}); // the candidate list
+        fetchAll(NamesSql, {Filer}); // the name list
+        fetchAll(NamesSql, {Filer}); // the candidate list
     }
 }
 BENCHMARK(BM_TypedWindowBareFetch)->Unit(benchmark::kMillisecond);
@@ -112,18 +110,15 @@ BENCHMARK(BM_GeneralWindowOpen)->Unit(benchmark::kMillisecond);
 
 static void BM_GeneralWindowBareFetch(benchmark::State &state)
 {
-    Tdm &dm = *world().dm;
     const int transId = world().books.firstTransId + 500;
     for (auto _ : state) {
-        fetchAll(dm.tlvdb(),
-                 QStringLiteral("SELECT * FROM TRANSACT\nWHERE FILERID=?\nAND TRANSID=?"),
+        fetchAll(QStringLiteral("SELECT * FROM TRANSACT\nWHERE FILERID=?\nAND TRANSID=?"),
                  {Filer, transId});
-        fetchAll(dm.tlvdb(), NamesSql, {Filer});
-        fetchAll(dm.tlvdb(),
-                 QStringLiteral("select NAMEID, NAME\nfrom NAMELIST N\nwhere FILERID = ?\n"
+        fetchAll(NamesSql, {Filer});
+        fetchAll(QStringLiteral("select NAMEID, NAME\nfrom NAMELIST N\nwhere FILERID = ?\n"
                                 "and NAMETYPEID = 8\norder by NAME"),
                  {Filer});
-        fetchAll(dm.tlvdb(), QStringLiteral("select *\nfrom ACCOUNTS\norder by ACCOUNTNAME"), {});
+        fetchAll(QStringLiteral("select *\nfrom ACCOUNTS\norder by ACCOUNTNAME"), {});
     }
 }
 BENCHMARK(BM_GeneralWindowBareFetch)->Unit(benchmark::kMillisecond);
@@ -190,24 +185,21 @@ static void BM_SaveContributionBare(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const int nameId = people.at(i++ % people.size());
-        fetchAll(dm.tlvdb(),
-                 QStringLiteral("select sum(T.Amount)\nfrom Transact T left join Namelist N\n"
+        fetchAll(QStringLiteral("select sum(T.Amount)\nfrom Transact T left join Namelist N\n"
                                 "on T.Filerid=N.Filerid and T.Nameid=N.Nameid\n"
                                 "where T.FilerID = ? and T.NameID = ?\nand T.TransDate >= ?"),
                  {Filer, nameId, QDateTime(QDate(2012, 11, 27), QTime(0, 0))});
-        TDbTransaction scope(dm.tlvdb());
-        const int transId = dm.GetNextID(TIdKind::TransId);
-        QSqlQuery q(dm.tlvdb());
-        DbPrepare(q, QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, NAMEID, "
-                                    "DEBITACCOUNTID, CREDITACCOUNTID, AMOUNT, MASTERTRANSID) "
-                                    "values (?, ?, ?, ?, 210, 100, 0.01, ?)"));
-        q.addBindValue(Filer);
-        q.addBindValue(transId);
-        q.addBindValue(QDateTime(QDate(2014, 4, 15), QTime(0, 0)));
-        q.addBindValue(nameId);
-        q.addBindValue(transId);
-        DbExec(q);
-        scope.Commit();
+        int transId = 0;
+        {
+            TDbTransaction scope(dm.tlvdb());
+            transId = dm.GetNextID(TIdKind::TransId);
+            scope.Commit();
+        }
+        floor().Execute(
+            QStringLiteral("insert into TRANSACT (FILERID, TRANSID, TRANSDATE, "
+                           "NAMEID, DEBITACCOUNTID, CREDITACCOUNTID, AMOUNT, "
+                           "MASTERTRANSID) values (?, ?, ?, ?, 210, 100, 0.01, ?)"),
+            {Filer, transId, QDateTime(QDate(2014, 4, 15), QTime(0, 0)), nameId, transId});
     }
 }
 BENCHMARK(BM_SaveContributionBare)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "BenchMain.h"
 #include "DataModule.h"
 #include "DbError.h"
+#include "FbFloor.h"
 #include "TestDatabase.h"
 
 #include <QElapsedTimer>
@@ -180,41 +181,30 @@ BENCHMARK(BM_SumTransactionsOverPeriod)
     ->Unit(benchmark::kMillisecond);
 
 // Floor of the scan: the contributions received and refunded of every name over
-// the election cycle, grouped by NAMEID, fetched bare.
+// the election cycle, grouped by NAMEID, fetched by the client library.
 void BM_GroupedSumFloor(benchmark::State &state)
 {
     Tdm &dm = *books().dm;
     const QDateTime begin = dm.GetElectionCycleBegin(2014);
     const QDateTime end = dm.GetElectionCycleEnd(2014).addDays(1);
-    int groups = 0;
-    for (auto _ : state) {
-        QSqlQuery q(dm.tlvdb());
-        q.setForwardOnly(true);
-        DbPrepare(q, QStringLiteral(
-                         "select T.NameId,\n"
-                         "sum(case when T.CreditAccountID = 100 and (T.DebitAccountID = 210 or "
-                         "T.DebitAccountID = 500) then T.Amount else 0 end),\n"
-                         "sum(case when (T.CreditAccountID = 210 or T.CreditAccountID = 500) and "
-                         "T.DebitAccountID = 100 then T.Amount else 0 end),\n"
-                         "sum(case when T.CreditAccountID = 100 and (T.DebitAccountID = 220 or "
-                         "T.DebitAccountID = 500) then T.Amount else 0 end),\n"
-                         "sum(case when (T.CreditAccountID = 220 or T.CreditAccountID = 500) and "
-                         "T.DebitAccountID = 100 then T.Amount else 0 end)\n"
-                         "from Transact T\n"
-                         "where T.FilerID = ? and T.TransDate >= ? and T.TransDate < ?\n"
-                         "group by T.NameId"));
-        q.addBindValue(Filer);
-        q.addBindValue(begin);
-        q.addBindValue(end);
-        DbExec(q);
-        groups = 0;
-        while (q.next()) {
-            for (int i = 0; i < 5; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++groups;
-        }
-    }
-    state.counters["groups"] = groups;
+    TFbFloor floor(books().world.databaseFile());
+    const QString sql =
+        QStringLiteral("select T.NameId,\n"
+                       "sum(case when T.CreditAccountID = 100 and (T.DebitAccountID = 210 or "
+                       "T.DebitAccountID = 500) then T.Amount else 0 end),\n"
+                       "sum(case when (T.CreditAccountID = 210 or T.CreditAccountID = 500) and "
+                       "T.DebitAccountID = 100 then T.Amount else 0 end),\n"
+                       "sum(case when T.CreditAccountID = 100 and (T.DebitAccountID = 220 or "
+                       "T.DebitAccountID = 500) then T.Amount else 0 end),\n"
+                       "sum(case when (T.CreditAccountID = 220 or T.CreditAccountID = 500) and "
+                       "T.DebitAccountID = 100 then T.Amount else 0 end)\n"
+                       "from Transact T\n"
+                       "where T.FilerID = ? and T.TransDate >= ? and T.TransDate < ?\n"
+                       "group by T.NameId");
+    qint64 groups = 0;
+    for (auto _ : state)
+        groups = floor.Fetch(sql, {Filer, begin, end});
+    state.counters["groups"] = double(groups);
 }
 BENCHMARK(BM_GroupedSumFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,8 +1,11 @@
-// Reading a committee's names list of 20,000 names, refreshing it, and the
+// Reading a committee's names list of 20,000 names beside its floor (the client
+// library fetching the list's statement, bench/FbFloor.h), refreshing it, and the
 // duplicate-name count of a save.
 #include "BenchMain.h"
 #include "DataModule.h"
+#include "FbFloor.h"
 #include "NamesList.h"
+#include "NamesRepository.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
@@ -59,6 +62,18 @@ static void BM_OpenAllNames(benchmark::State &state)
     state.counters["names"] = list.Names()->RecordCount();
 }
 BENCHMARK(BM_OpenAllNames)->Unit(benchmark::kMillisecond);
+
+// Floor: the list's statement (every name type, ascending) fetched by the client
+// library.
+static void BM_OpenAllNamesFloor(benchmark::State &state)
+{
+    TFbFloor floor(world().world.databaseFile());
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = floor.Fetch(TNamesRepository::ListSql(true), {Filer, 1, 99});
+    state.counters["names"] = double(rows);
+}
+BENCHMARK(BM_OpenAllNamesFloor)->Unit(benchmark::kMillisecond);
 
 static void BM_RefreshKeepingName(benchmark::State &state)
 {

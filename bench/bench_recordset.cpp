@@ -6,6 +6,7 @@
 #include "BenchMain.h"
 #include "DataModule.h"
 #include "DbError.h"
+#include "FbFloor.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
@@ -59,25 +60,15 @@ std::unique_ptr<TRecordSet> openRegister()
     return set;
 }
 
-// Floor: the same statement through QSqlQuery, every value read once.
+// Floor: the same statement fetched by the client library, every value touched
+// once (bench/FbFloor.h).
 void BM_RegisterFetchFloor(benchmark::State &state)
 {
-    int rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q(g_books->dm->tlvdb());
-        q.setForwardOnly(true);
-        DbPrepare(q, RegisterSQL);
-        q.addBindValue(Filer);
-        DbExec(q);
-        const int n = q.record().count();
-        rows = 0;
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++rows;
-        }
-    }
-    state.counters["rows"] = rows;
+    TFbFloor floor(g_books->world.databaseFile());
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = floor.Fetch(RegisterSQL, {Filer});
+    state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_RegisterFetchFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 

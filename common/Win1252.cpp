@@ -93,6 +93,12 @@ QString toUnicode(const QByteArray &bytes)
 
 QString oneLineField(QString text)
 {
+    // most fields hold none: the text is then handed back without a copy
+    const auto lineBreaking = [](QChar c) {
+        return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    if (std::none_of(text.cbegin(), text.cend(), lineBreaking))
+        return text;
     for (QChar &c : text)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             c = QLatin1Char(' ');

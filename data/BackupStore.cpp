@@ -98,9 +98,11 @@ QVariant TBackupStore::Null(const TBackupColumn &)
 
 // ---- TSnapshot ----------------------------------------------------------------------------
 
-TBackupStore::TSnapshot::TSnapshot(QSqlDatabase &db)
-    : m_db(db), m_trans(std::make_unique<TDbTransaction>(db))
-{}
+TBackupStore::TSnapshot::TSnapshot(QSqlDatabase &db) : m_db(db), m_rows(TFbRows::Open(db))
+{
+    if (!m_rows)
+        m_trans = std::make_unique<TDbTransaction>(db);
+}
 
 TBackupStore::TSnapshot::~TSnapshot()
 {
@@ -110,6 +112,12 @@ TBackupStore::TSnapshot::~TSnapshot()
 int TBackupStore::TSnapshot::Count(const QString &table)
 {
     tableDef(table);
+    if (m_rows) {
+        m_rows->Execute(QStringLiteral("select count(*) from ") + table);
+        const int count = m_rows->Next() ? int(m_rows->Integer(0)) : 0;
+        m_rows->Close();
+        return count;
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     DbPrepare(q, QStringLiteral("select count(*) from ") + table);
@@ -124,16 +132,22 @@ void TBackupStore::TSnapshot::Open(const QString &table)
     QStringList names;
     for (const TBackupColumn &c : std::as_const(m_columns))
         names << c.name;
+    const QString sql = QStringLiteral("select %1 from %2 order by %3")
+                            .arg(names.join(QStringLiteral(", ")), table, QLatin1String(def.order));
+    if (m_rows) {
+        m_rows->Execute(sql);
+        return;
+    }
     m_query = std::make_unique<QSqlQuery>(m_db);
     m_query->setForwardOnly(true);
-    DbPrepare(*m_query,
-              QStringLiteral("select %1 from %2 order by %3")
-                  .arg(names.join(QStringLiteral(", ")), table, QLatin1String(def.order)));
+    DbPrepare(*m_query, sql);
     DbExec(*m_query);
 }
 
 bool TBackupStore::TSnapshot::Next()
 {
+    if (!m_query && m_rows)
+        return m_rows->Next();
     if (!m_query)
         return false;
     if (m_query->next())
@@ -145,17 +159,20 @@ bool TBackupStore::TSnapshot::Next()
 
 QVariant TBackupStore::TSnapshot::Value(int column) const
 {
-    return m_query->value(column);
+    return m_query ? m_query->value(column) : m_rows->Value(column);
 }
 
 void TBackupStore::TSnapshot::Close()
 {
     m_query.reset();
+    if (m_rows)
+        m_rows->Close();
 }
 
 void TBackupStore::TSnapshot::Finish()
 {
     m_query.reset();
+    m_rows.reset();
     if (m_trans)
         m_trans->Commit();
     m_trans.reset();
@@ -163,10 +180,21 @@ void TBackupStore::TSnapshot::Finish()
 
 // ---- TReload ------------------------------------------------------------------------------
 
-TBackupStore::TReload::TReload(QSqlDatabase &db) : m_db(db), m_trans(db)
+TBackupStore::TReload::TReload(QSqlDatabase &db) : m_db(db), m_change(TFbChange::Begin(db))
 {
-    if (!m_trans.Owner())
+    if (m_change)
+        return;
+    m_trans = std::make_unique<TDbTransaction>(db);
+    if (!m_trans->Owner())
         throw TDbError(QStringLiteral("A restore cannot run inside another change."));
+}
+
+void TBackupStore::TReload::execute(const QString &sql)
+{
+    if (m_change)
+        m_change->Execute(sql);
+    else
+        ::execute(m_db, sql);
 }
 
 TBackupStore::TReload::~TReload()
@@ -176,19 +204,22 @@ TBackupStore::TReload::~TReload()
 
 void TBackupStore::TReload::DeleteAll()
 {
-    execute(m_db, QStringLiteral("Execute Procedure DeleteAll"));
+    execute(QStringLiteral("Execute Procedure DeleteAll"));
 }
 
 QString TBackupStore::TReload::Insert(const QString &table, const QVariantList &values)
 {
-    if (!m_insert || m_table != table) {
-        m_insert.reset();
+    if ((!m_insert && !m_change) || m_table != table) {
         m_columns = Columns(m_db, table);
         m_names.clear();
         for (const TBackupColumn &c : std::as_const(m_columns))
             m_names << c.name;
-        m_insert = std::make_unique<TRowWriter>(m_db, table);
-        m_insert->PrepareInsert(m_names);
+        if (m_change) {
+            m_change->Prepare(TRowWriter::InsertSql(table, m_names));
+        } else {
+            m_insert = std::make_unique<TRowWriter>(m_db, table);
+            m_insert->PrepareInsert(m_names);
+        }
         m_table = table;
     }
     // The driver cannot bind a null to a NOT NULL column (it would store 0 or the
@@ -198,6 +229,8 @@ QString TBackupStore::TReload::Insert(const QString &table, const QVariantList &
             return QStringLiteral(
                        "validation error for column \"%1\".\"%2\", value \"*** null ***\"")
                 .arg(table, m_columns.at(i).name);
+    if (m_change)
+        return m_change->Run(values);
     try {
         m_insert->Insert(m_names, values);
     } catch (const TDbError &e) {
@@ -208,23 +241,26 @@ QString TBackupStore::TReload::Insert(const QString &table, const QVariantList &
 
 void TBackupStore::TReload::ClearAllTriggers()
 {
-    execute(m_db, QStringLiteral("Execute Procedure ClearAllTriggers"));
+    execute(QStringLiteral("Execute Procedure ClearAllTriggers"));
 }
 
 void TBackupStore::TReload::FixRestoredData()
 {
-    execute(m_db, QStringLiteral("update TRANSACT set MASTERTRANSID = TRANSID\n"
-                                 "where MASTERTRANSID is null or MASTERTRANSID = 0"));
-    execute(m_db, QStringLiteral("update NAMELIST set USER4 = 'PAC'\n"
-                                 "where NAMETYPEID = 2 and USER4 is null"));
-    execute(m_db, QStringLiteral("update NAMELIST set USER4 = 'IND'\n"
-                                 "where NAMETYPEID = 1 and USER4 is null"));
+    execute(QStringLiteral("update TRANSACT set MASTERTRANSID = TRANSID\n"
+                           "where MASTERTRANSID is null or MASTERTRANSID = 0"));
+    execute(QStringLiteral("update NAMELIST set USER4 = 'PAC'\n"
+                           "where NAMETYPEID = 2 and USER4 is null"));
+    execute(QStringLiteral("update NAMELIST set USER4 = 'IND'\n"
+                           "where NAMETYPEID = 1 and USER4 is null"));
 }
 
 void TBackupStore::TReload::Commit()
 {
     m_insert.reset();
-    m_trans.Commit();
+    if (m_change)
+        m_change->Commit();
+    else
+        m_trans->Commit();
     // the books were replaced: the engine's figures for its plans describe the old
     // ones (a failure leaves the old figures, the restore stands)
     TIndexStatistics::Refresh(m_db);

@@ -1,5 +1,6 @@
 #pragma once
 #include "DbTransaction.h"
+#include "FbRows.h"
 #include "RowWriter.h"
 
 #include <QList>
@@ -47,12 +48,16 @@ public:
         const QList<TBackupColumn> &OpenColumns() const { return m_columns; }
         bool Next();
         QVariant Value(int column) const;
+        // The open rows read straight through the client library, or none when they
+        // come through the connection's query (Value then reads them).
+        const TFbRows *Direct() const { return m_query ? nullptr : m_rows.get(); }
         void Close();
         // Ends the read transaction.
         void Finish();
 
     private:
         QSqlDatabase &m_db;
+        std::unique_ptr<TFbRows> m_rows; // its own snapshot, when there is no m_trans
         std::unique_ptr<TDbTransaction> m_trans;
         std::unique_ptr<QSqlQuery> m_query;
         QList<TBackupColumn> m_columns;
@@ -80,8 +85,12 @@ public:
         QSqlDatabase &Database() const { return m_db; }
 
     private:
+        void execute(const QString &sql);
+
         QSqlDatabase &m_db;
-        TDbTransaction m_trans;
+        // the change through the client library, or else through the connection
+        std::unique_ptr<TFbChange> m_change;
+        std::unique_ptr<TDbTransaction> m_trans;
         QString m_table;
         QList<TBackupColumn> m_columns;
         QStringList m_names; // of m_columns

@@ -1,6 +1,7 @@
 #include "ExportStatements.h"
 
 #include "DbError.h"
+#include "FbRows.h"
 #include "LogFile.h"
 #include "Money.h"
 #include "TextCheck.h"
@@ -31,6 +32,21 @@ TRows readAll(const QSqlDatabase &db, const TStatement &statement)
 {
     const QString &sql = statement.sql;
     const QVariantList &values = statement.values;
+    if (const std::unique_ptr<TFbRows> direct = TFbRows::Open(db)) {
+        direct->Execute(sql, values);
+        TRows out;
+        const int count = direct->ColumnCount();
+        for (int i = 0; i < count; ++i)
+            out.fields << direct->ColumnName(i).simplified().toUpper();
+        while (direct->Next()) {
+            QVariantList row;
+            row.reserve(count);
+            for (int i = 0; i < count; ++i)
+                row << direct->Value(i);
+            out.rows << std::move(row);
+        }
+        return out;
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     DbPrepare(q, sql);

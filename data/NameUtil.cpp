@@ -40,13 +40,17 @@ QChar asciiLower(QChar c)
     return (u >= u'A' && u <= u'Z') ? QChar(char16_t(u + 32)) : c;
 }
 
-// The piece of `length` characters at `pos`, in capitals (shorter at the end of the text).
-QString upperPiece(const QString &text, qsizetype pos, qsizetype length)
+// The piece of `length` characters at `pos` (shorter at the end of the text), in
+// capitals, is `capitals`: compared in place, a name has many words.
+bool pieceIs(const QString &text, qsizetype pos, qsizetype length, QLatin1StringView capitals)
 {
-    QString piece = text.mid(pos, length);
-    for (QChar &c : piece)
-        c = asciiUpper(c);
-    return piece;
+    const qsizetype n = std::min(length, text.size() - pos);
+    if (n != capitals.size())
+        return false;
+    for (qsizetype k = 0; k < n; ++k)
+        if (asciiUpper(text.at(pos + k)) != QLatin1Char(capitals.at(k)))
+            return false;
+    return true;
 }
 } // namespace
 
@@ -59,35 +63,37 @@ QString ProperCaseName(const QString &name)
     qsizetype i = 0;
     while (i < length) {
         if (startOfWord) {
-            if (length > 1 && upperPiece(name, i, 2) == QLatin1String("MC")) {
+            if (length > 1 && pieceIs(name, i, 2, QLatin1StringView("MC"))) {
                 out += QLatin1String("Mc");
                 i += 2;
                 continue;
             }
             if (length > 2) {
-                const QString three = upperPiece(name, i, 3);
-                if (three == QLatin1String("MAC")) {
+                if (pieceIs(name, i, 3, QLatin1StringView("MAC"))) {
                     out += QLatin1String("Mac");
                     i += 3;
                     continue;
                 }
-                if (three == QLatin1String("VAN")) {
+                if (pieceIs(name, i, 3, QLatin1StringView("VAN"))) {
                     out += QLatin1String("Van");
                     i += 3;
                     startOfWord = false;
                     continue;
                 }
-                if (three == QLatin1String("III")) {
+                if (pieceIs(name, i, 3, QLatin1StringView("III"))) {
                     out += QLatin1String("III");
                     i += 3;
                     continue;
                 }
                 // "II" and "IV" only as the last two characters of the text.
-                if (three == QLatin1String("II") || three == QLatin1String("IV")) {
-                    out += three;
-                    i += 2;
+                for (const char *last : {"II", "IV"})
+                    if (pieceIs(name, i, 3, QLatin1StringView(last))) {
+                        out += QLatin1String(last);
+                        i += 2;
+                        break;
+                    }
+                if (i >= length)
                     continue;
-                }
             }
         }
         const QChar c = name.at(i);

@@ -3,6 +3,7 @@
 #include "DateUtil.h"
 
 #include "DbError.h"
+#include "FbRows.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -315,6 +316,27 @@ QList<QVariantList> readRows(QSqlQuery &q, int n)
 
 void TRecordSet::Open()
 {
+    // straight through the client library where it serves the connection and the
+    // values (outside an open change, positional values of the plain kinds)
+    if (m_named.isEmpty() && TFbRows::Binds(m_params)) {
+        if (const std::unique_ptr<TFbRows> direct = TFbRows::Open(m_db)) {
+            direct->Execute(m_sql, m_params);
+            const int count = direct->ColumnCount();
+            QStringList fields;
+            for (int i = 0; i < count; ++i)
+                fields << direct->ColumnName(i).simplified();
+            QList<QVariantList> rows;
+            while (direct->Next()) {
+                QVariantList row;
+                row.reserve(count);
+                for (int i = 0; i < count; ++i)
+                    row.append(direct->Value(i));
+                rows.append(std::move(row));
+            }
+            SetRows(fields, rows);
+            return;
+        }
+    }
     QSqlQuery q(m_db);
     runQuery(q, m_sql, m_params, m_named, {});
     const QSqlRecord rec = q.record();

@@ -2,6 +2,7 @@
 
 #include "DateUtil.h"
 #include "DbError.h"
+#include "FbRows.h"
 #include "NameUtil.h"
 
 #include <QSqlQuery>
@@ -28,20 +29,43 @@ Money moneyOf(const QVariant &v)
     return v.isNull() ? Money() : Money::fromDouble(v.toDouble());
 }
 
-QSqlQuery run(const QSqlDatabase &db, const TReportStatement &statement)
+// The rows of one statement: straight through the client library where it serves
+// the connection, else (inside an open change) through the connection's query.
+class TRows
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    DbPrepare(q, statement.Sql);
-    for (const QVariant &v : statement.Values)
-        q.addBindValue(v);
-    DbExec(q);
-    return q;
+public:
+    TRows(const QSqlDatabase &db, const TReportStatement &statement) : m_direct(TFbRows::Open(db))
+    {
+        if (m_direct) {
+            m_direct->Execute(statement.Sql, statement.Values);
+            return;
+        }
+        m_query = std::make_unique<QSqlQuery>(db);
+        m_query->setForwardOnly(true);
+        DbPrepare(*m_query, statement.Sql);
+        for (const QVariant &v : statement.Values)
+            m_query->addBindValue(v);
+        DbExec(*m_query);
+    }
+    bool next() { return m_direct ? m_direct->Next() : m_query->next(); }
+    QVariant value(int column) const
+    {
+        return m_direct ? m_direct->Value(column) : m_query->value(column);
+    }
+
+private:
+    std::unique_ptr<TFbRows> m_direct;
+    std::unique_ptr<QSqlQuery> m_query;
+};
+
+TRows run(const QSqlDatabase &db, const TReportStatement &statement)
+{
+    return TRows(db, statement);
 }
 
 Money singleSum(const QSqlDatabase &db, const TReportStatement &statement)
 {
-    QSqlQuery q = run(db, statement);
+    TRows q = run(db, statement);
     return q.next() ? moneyOf(q.value(0)) : Money();
 }
 
@@ -53,7 +77,7 @@ const char *const kRowColumns = "SELECT T.TRANSID, T.TRANSDATE, T.AMOUNT, T.NAME
                                 "N.ZIP, N.OCCUPATION, N.EMPLOYER";
 constexpr int kRowColumnCount = 18;
 
-TReportSourceRow readRow(const QSqlQuery &q, bool withCandidate)
+TReportSourceRow readRow(const TRows &q, bool withCandidate)
 {
     TReportSourceRow r;
     r.TRANSID = q.value(0).toInt();
@@ -185,7 +209,7 @@ std::vector<TReportPairSums> TReportRepository::PairSums(const QDate &cycleStart
                                                          const QDate &begin, const QDate &end) const
 {
     const TReportStatement s = PairSumsStatement(cycleStart, begin, end);
-    QSqlQuery q = run(m_db, s);
+    TRows q = run(m_db, s);
     std::vector<TReportPairSums> sums;
     while (q.next()) {
         TReportPairSums p;
@@ -245,7 +269,7 @@ std::vector<TReportSourceRow> TReportRepository::ScheduleRows(const std::vector<
                                                               const QDate &begin, const QDate &end,
                                                               bool withCandidate) const
 {
-    QSqlQuery q = run(m_db, ScheduleRowsStatement(pairs, begin, end, withCandidate));
+    TRows q = run(m_db, ScheduleRowsStatement(pairs, begin, end, withCandidate));
     std::vector<TReportSourceRow> rows;
     while (q.next())
         rows.push_back(readRow(q, withCandidate));
@@ -279,7 +303,7 @@ std::map<int, Money> TReportRepository::NameTotalsBefore(const std::vector<TRepo
     if (begin <= cycleStart)
         return totals;
     const TReportStatement s = NameTotalsStatement(pairs, cycleStart, begin);
-    QSqlQuery q = run(m_db, s);
+    TRows q = run(m_db, s);
     while (q.next())
         totals[q.value(0).toInt()] = moneyOf(q.value(1));
     return totals;
@@ -287,7 +311,7 @@ std::map<int, Money> TReportRepository::NameTotalsBefore(const std::vector<TRepo
 
 std::vector<TReportSourceRow> TReportRepository::OutstandingBills(const QDate &end) const
 {
-    QSqlQuery q = run(m_db, OutstandingBillsStatement(end));
+    TRows q = run(m_db, OutstandingBillsStatement(end));
     std::vector<TReportSourceRow> rows;
     while (q.next())
         rows.push_back(readRow(q, false));
@@ -317,7 +341,7 @@ std::map<std::pair<int, int>, TBillSettlements>
 TReportRepository::BillSettlementsByName(const QDate &begin, const QDate &end) const
 {
     const TReportStatement s = BillSettlementsStatement(begin, end);
-    QSqlQuery q = run(m_db, s);
+    TRows q = run(m_db, s);
     std::map<std::pair<int, int>, TBillSettlements> settled;
     while (q.next()) {
         TBillSettlements &t = settled[{q.value(0).toInt(), q.value(1).toInt()}];
@@ -335,14 +359,14 @@ TReportRepository::BillSettlementsByName(const QDate &begin, const QDate &end) c
 
 std::optional<TReportName> TReportRepository::ReadName(int nameId) const
 {
-    QSqlQuery q = run(m_db, {QStringLiteral("SELECT N.NAME, N.ADDRESS1, N.ADDRESS2, N.CITY, "
-                                            "N.STATE, N.ZIP, O.OFFICENAME, N.CANDYEAR\n"
-                                            "FROM NAMELIST N\n"
-                                            "LEFT JOIN OFFCODE O\n"
-                                            "ON N.OFFICEID=O.OFFICEID\n"
-                                            "WHERE FILERID=? \n"
-                                            "AND NAMEID=?"),
-                             {m_filerId, nameId}});
+    TRows q = run(m_db, {QStringLiteral("SELECT N.NAME, N.ADDRESS1, N.ADDRESS2, N.CITY, "
+                                        "N.STATE, N.ZIP, O.OFFICENAME, N.CANDYEAR\n"
+                                        "FROM NAMELIST N\n"
+                                        "LEFT JOIN OFFCODE O\n"
+                                        "ON N.OFFICEID=O.OFFICEID\n"
+                                        "WHERE FILERID=? \n"
+                                        "AND NAMEID=?"),
+                         {m_filerId, nameId}});
     if (!q.next())
         return std::nullopt;
     TReportName n;

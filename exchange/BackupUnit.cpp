@@ -70,6 +70,94 @@ QByteArray encodeText(const QString &text)
     return ascii ? text.toLatin1() : Win1252::fromUnicode(text);
 }
 
+// "MM/dd/yyyy", then " h:mm:ss AM" unless at midnight: written digit by digit (a row
+// holds several dates, a backup hundreds of thousands). The year is within 1..9999.
+void appendTimestamp(QByteArray &line, int year, int month, int day, int hour, int minute,
+                     int second)
+{
+    char out[24];
+    const auto two = [](char *at, int v) {
+        at[0] = char('0' + v / 10);
+        at[1] = char('0' + v % 10);
+    };
+    two(out, month);
+    out[2] = '/';
+    two(out + 3, day);
+    out[5] = '/';
+    two(out + 6, year / 100);
+    two(out + 8, year % 100);
+    int n = 10;
+    if (hour != 0 || minute != 0 || second != 0) {
+        const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+        out[n++] = ' ';
+        if (h12 >= 10)
+            out[n++] = '1';
+        out[n++] = char('0' + h12 % 10);
+        out[n++] = ':';
+        two(out + n, minute);
+        n += 2;
+        out[n++] = ':';
+        two(out + n, second);
+        n += 2;
+        out[n++] = ' ';
+        out[n++] = hour < 12 ? 'A' : 'P';
+        out[n++] = 'M';
+    }
+    line.append(out, n);
+}
+
+// One value of a row read straight through the client library, as EncodeValue
+// writes it: numbers, dates and plain-ASCII texts from the fetched bytes, anything
+// else through EncodeValue.
+void appendValue(QByteArray &line, const TFbRows &rows, int column, TBackupColumn::TKind kind)
+{
+    if (rows.IsNull(column))
+        return;
+    const TFbRows::TType type = rows.Type(column);
+    switch (kind) {
+    case TBackupColumn::TKind::Integer:
+        if (type == TFbRows::TType::Integer) {
+            line += QByteArray::number(rows.Integer(column));
+            return;
+        }
+        break;
+    case TBackupColumn::TKind::Float:
+        if (type == TFbRows::TType::Float) {
+            line += QByteArray::number(rows.Float(column), 'g', 15);
+            return;
+        }
+        break;
+    case TBackupColumn::TKind::Timestamp:
+        if (type == TFbRows::TType::Timestamp || type == TFbRows::TType::Date) {
+            int year = 0, month = 0, day = 0;
+            QDate::fromJulianDay(rows.JulianDay(column)).getDate(&year, &month, &day);
+            if (year >= 1 && year <= 9999) {
+                const int ms = rows.MSecsOfDay(column);
+                appendTimestamp(line, year, month, day, ms / 3600000, ms / 60000 % 60,
+                                ms / 1000 % 60);
+                return;
+            }
+        }
+        break;
+    case TBackupColumn::TKind::Text:
+        if (type == TFbRows::TType::Text) {
+            const QByteArrayView bytes = rows.TextBytes(column);
+            if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
+                // one line: TAB, CR and LF become blanks
+                const qsizetype at = line.size();
+                line.append(bytes.data(), bytes.size());
+                char *p = line.data() + at;
+                for (qsizetype i = 0; i < bytes.size(); ++i)
+                    if (p[i] == '\t' || p[i] == '\r' || p[i] == '\n')
+                        p[i] = ' ';
+                return;
+            }
+        }
+        break;
+    }
+    line += TBackupUnit::EncodeValue(rows.Value(column), kind);
+}
+
 QString decodeText(const QByteArray &bytes)
 {
     return isAscii(bytes) ? QString::fromLatin1(bytes) : Win1252::toUnicode(bytes);
@@ -412,37 +500,9 @@ QByteArray TBackupUnit::EncodeValue(const QVariant &value, TBackupColumn::TKind 
                 out += ' ' + QLocale::c().toString(t, QStringLiteral("h:mm:ss AP")).toLatin1();
             return out;
         }
-        // "MM/dd/yyyy", then " h:mm:ss AM" unless at midnight: written digit by
-        // digit (a row holds several dates, a backup hundreds of thousands)
-        char out[24];
-        const auto two = [](char *at, int v) {
-            at[0] = char('0' + v / 10);
-            at[1] = char('0' + v % 10);
-        };
-        two(out, d.month());
-        out[2] = '/';
-        two(out + 3, d.day());
-        out[5] = '/';
-        two(out + 6, d.year() / 100);
-        two(out + 8, d.year() % 100);
-        int n = 10;
-        if (!midnight) {
-            const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-            out[n++] = ' ';
-            if (h12 >= 10)
-                out[n++] = '1';
-            out[n++] = char('0' + h12 % 10);
-            out[n++] = ':';
-            two(out + n, t.minute());
-            n += 2;
-            out[n++] = ':';
-            two(out + n, t.second());
-            n += 2;
-            out[n++] = ' ';
-            out[n++] = t.hour() < 12 ? 'A' : 'P';
-            out[n++] = 'M';
-        }
-        return QByteArray(out, n);
+        QByteArray out;
+        appendTimestamp(out, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+        return out;
     }
     case TBackupColumn::TKind::Text:
         break;
@@ -645,9 +705,16 @@ void TBackupUnit::WriteBackupTable(QIODevice &file, const QString &table, TStatu
     int lastPercent = -1;
     while (snapshot.Next()) {
         line += rowHead;
-        for (int i = 0; i < columns.size(); ++i) {
-            line += '\t';
-            line += EncodeValue(snapshot.Value(i), columns.at(i).kind);
+        if (const TFbRows *rows = snapshot.Direct()) {
+            for (int i = 0; i < columns.size(); ++i) {
+                line += '\t';
+                appendValue(line, *rows, i, columns.at(i).kind);
+            }
+        } else {
+            for (int i = 0; i < columns.size(); ++i) {
+                line += '\t';
+                line += EncodeValue(snapshot.Value(i), columns.at(i).kind);
+            }
         }
         line += "\r\n";
         if (line.size() >= ChunkSize) {

@@ -306,32 +306,45 @@ QString formatValue(const TExportColumn &column, const QVariant &value)
 void WriteTabDelimited(QIODevice &file, std::span<const TExportColumn> columns,
                        const TlvExportData::TRows &rows, const std::function<void(int)> &progress)
 {
-    const auto writeLine = [&file](const QStringList &values) {
-        const QByteArray bytes = Win1252::fromUnicode(values.join(QLatin1Char('\t'))) + "\r\n";
-        if (file.write(bytes) != bytes.size())
+    // the lines go out in chunks of about 64 KiB
+    QByteArray chunk;
+    const auto flush = [&file, &chunk] {
+        if (file.write(chunk) != chunk.size())
             throw std::runtime_error(file.errorString().toStdString());
+        chunk.clear();
     };
-    QStringList header;
-    for (const TExportColumn &c : columns)
-        header << QLatin1String(c.header);
-    writeLine(header);
+    QString line;
+    const auto endLine = [&] {
+        chunk += Win1252::fromUnicode(line);
+        chunk += "\r\n";
+        line.clear();
+        if (chunk.size() >= 64 * 1024)
+            flush();
+    };
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0)
+            line += QLatin1Char('\t');
+        line += QLatin1String(columns[c].header);
+    }
+    endLine();
     // where each column's field is, found once
     QList<int> fields;
     for (const TExportColumn &c : columns)
         fields << rows.FieldIndex(QLatin1String(c.field));
     const int count = int(rows.rows.size());
-    QStringList values;
     for (int r = 0; r < count; ++r) {
         const QVariantList &row = rows.rows.at(r);
-        values.clear();
         for (size_t c = 0; c < columns.size(); ++c) {
+            if (c > 0)
+                line += QLatin1Char('\t');
             const int f = fields.at(qsizetype(c));
-            values << formatValue(columns[c], f >= 0 ? row.at(f) : QVariant());
+            line += formatValue(columns[c], f >= 0 ? row.at(f) : QVariant());
         }
-        writeLine(values);
+        endLine();
         if (progress)
             progress((r + 1) * 100 / count);
     }
+    flush();
 }
 
 TResult WriteNamesExport(Tdm &dm, const QString &fileName)

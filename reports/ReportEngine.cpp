@@ -31,6 +31,22 @@ struct TFontCache
 {
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
+    int key = 0;
+    // the widths of texts measured at this font: a report measures the same names,
+    // addresses and amounts many times (to plan its rows, to cut and to align them)
+    mutable QHash<QString, qreal> advances;
+
+    qreal advance(const QString &text) const
+    {
+        auto it = advances.constFind(text);
+        if (it != advances.cend())
+            return *it;
+        if (advances.size() > 200000)
+            advances.clear();
+        const qreal width = metrics->horizontalAdvance(text);
+        advances.insert(text, width);
+        return width;
+    }
 };
 
 // The font of a size and weight, in the engine's units (pixel size = points * Unit / 72).
@@ -48,6 +64,7 @@ const TFontCache &fontOf(double size, bool bold)
         c.font.setHintingPreference(QFont::PreferNoHinting);
         c.font.setKerning(false);
         c.metrics = std::make_unique<QFontMetricsF>(c.font);
+        c.key = key;
         it = cache.emplace(key, std::move(c)).first;
     }
     return it->second;
@@ -382,33 +399,37 @@ namespace TReportText {
 
 namespace {
 // The longest start of text whose width stays within w units.
-int fitting(const QFontMetricsF &fm, const QString &text, double w)
+int fitting(const TFontCache &fc, const QString &text, double w)
 {
     int lo = 0, hi = int(text.size());
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (fm.horizontalAdvance(text.left(mid)) <= w)
+        if (fc.metrics->horizontalAdvance(text.left(mid)) <= w)
             lo = mid;
         else
             hi = mid - 1;
     }
     return lo;
 }
-} // namespace
 
-QString Cut(const QString &text, double size, bool bold, double width)
+// A text wrapped at a font and width: planned once, painted with the same lines.
+struct TWrapKey
 {
-    const QFontMetricsF &fm = *fontOf(size, bold).metrics;
-    const double w = toUnits(width);
-    if (fm.horizontalAdvance(text) <= w)
-        return text;
-    return text.left(fitting(fm, text, w));
+    QString text;
+    int font;
+    double width;
+    bool operator==(const TWrapKey &o) const
+    {
+        return font == o.font && width == o.width && text == o.text;
+    }
+};
+size_t qHash(const TWrapKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.width);
 }
 
-QStringList Wrap(const QString &text, double size, bool bold, double width)
+QStringList wrapLines(const TFontCache &fc, const QString &text, double w)
 {
-    const QFontMetricsF &fm = *fontOf(size, bold).metrics;
-    const double w = toUnits(width);
     QStringList lines;
     QString normal = text;
     normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -418,7 +439,7 @@ QStringList Wrap(const QString &text, double size, bool bold, double width)
         const QStringList words = para.split(QLatin1Char(' '));
         for (const QString &word : words) {
             const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (fm.horizontalAdvance(candidate) <= w) {
+            if (fc.advance(candidate) <= w) {
                 line = candidate;
                 continue;
             }
@@ -426,8 +447,8 @@ QStringList Wrap(const QString &text, double size, bool bold, double width)
                 lines << line;
             // a word wider than the line is broken between characters
             QString rest = word;
-            while (fm.horizontalAdvance(rest) > w && rest.size() > 1) {
-                QString part = rest.left(fitting(fm, rest, w));
+            while (fc.advance(rest) > w && rest.size() > 1) {
+                QString part = rest.left(fitting(fc, rest, w));
                 if (part.isEmpty())
                     part = rest.left(1);
                 lines << part;
@@ -439,12 +460,36 @@ QStringList Wrap(const QString &text, double size, bool bold, double width)
     }
     return lines;
 }
+} // namespace
+
+QString Cut(const QString &text, double size, bool bold, double width)
+{
+    const TFontCache &fc = fontOf(size, bold);
+    const double w = toUnits(width);
+    if (fc.advance(text) <= w)
+        return text;
+    return text.left(fitting(fc, text, w));
+}
+
+QStringList Wrap(const QString &text, double size, bool bold, double width)
+{
+    const TFontCache &fc = fontOf(size, bold);
+    static QHash<TWrapKey, QStringList> wrapped;
+    TWrapKey key{text, fc.key, width};
+    auto it = wrapped.constFind(key);
+    if (it != wrapped.cend())
+        return *it;
+    if (wrapped.size() > 100000)
+        wrapped.clear();
+    const QStringList lines = wrapLines(fc, text, toUnits(width));
+    wrapped.insert(std::move(key), lines);
+    return lines;
+}
 
 double FittingSize(const QString &text, double size, bool bold, double width)
 {
     double fitting = size;
-    while (fitting > MinimumFitSize &&
-           fontOf(fitting, bold).metrics->horizontalAdvance(text) > toUnits(width))
+    while (fitting > MinimumFitSize && fontOf(fitting, bold).advance(text) > toUnits(width))
         fitting = std::max(MinimumFitSize, fitting - 0.5);
     return fitting;
 }
@@ -621,7 +666,7 @@ void TReportDocument::paintItems(QPainter &p, const QList<TLayoutItem> &items, d
         for (QString line : lines) {
             if (cut)
                 line = TReportText::Cut(line, size, item.bold, item.width);
-            const double adv = fc.metrics->horizontalAdvance(line);
+            const double adv = fc.advance(line);
             double lx = toUnits(x);
             if (item.align == TReportAlign::Right)
                 lx = toUnits(x + item.width) - adv;

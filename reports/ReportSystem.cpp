@@ -24,6 +24,7 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -42,6 +43,20 @@ std::unique_ptr<TStatusForm> statusWindow(QWidget *owner)
     form->setWindowTitle(QLatin1String(TRvSystem::TitleStatus));
     form->show();
     return form;
+}
+
+// Each page of a PDF or print job is compressed with buffers of a few hundred KiB
+// that are freed after the page: with the C library's default thresholds the heap
+// is handed back to the system and taken again for every page (a third of the
+// time of a 600-page report). The heap keeps them once a job has begun.
+void keepPageBuffers()
+{
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)kept;
 }
 
 void setUpPrinter(QPrinter &printer, const QString &printerName)
@@ -302,6 +317,7 @@ TResult WritePdf(const TReportDocument &document, const QString &fileName, QWidg
     if (!file.open(QIODevice::WriteOnly))
         return TResult::failed(file.errorString());
     bool painted = false;
+    keepPageBuffers();
     {
         QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(QPageSize::Letter));
@@ -343,6 +359,7 @@ bool Print(const TReportDocument &document, const QString &printerName, int copi
         ShowMessage(NoPrintersText());
         return false;
     }
+    keepPageBuffers();
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, printerName);
     printer.setCopyCount(std::max(1, copies));

@@ -16,6 +16,9 @@ TStatusForm::TStatusForm(QWidget *owner)
     setObjectName(QStringLiteral("StatusForm"));
     setWindowTitle(QStringLiteral("Status"));
     setModal(false);
+    m_heldBack.setSingleShot(true);
+    m_heldBack.setInterval(40);
+    connect(&m_heldBack, &QTimer::timeout, this, &TStatusForm::showProgress);
 
     MessageLabel = new QLabel(this);
     MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
@@ -46,9 +49,24 @@ void TStatusForm::SetMessage(const QString &text)
 
 void TStatusForm::SetProgress(int percent)
 {
-    ProgressBar->setValue(qBound(ProgressBar->minimum(), percent, ProgressBar->maximum()));
-    PercentLabel->setText(QString::number(percent) + QLatin1Char('%'));
+    m_percent = percent;
+    if (m_lastRepaint.isValid() && m_lastRepaint.elapsed() < 40 && percent < 100) {
+        if (!m_heldBack.isActive())
+            m_heldBack.start();
+        return;
+    }
+    m_heldBack.stop();
+    showProgress();
+    m_lastRepaint.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TStatusForm::showProgress()
+{
+    if (m_percent < 0)
+        return;
+    ProgressBar->setValue(qBound(ProgressBar->minimum(), m_percent, ProgressBar->maximum()));
+    PercentLabel->setText(QString::number(m_percent) + QLatin1Char('%'));
 }
 
 QString TStatusForm::MessageText() const
@@ -58,12 +76,13 @@ QString TStatusForm::MessageText() const
 
 QString TStatusForm::PercentText() const
 {
-    return PercentLabel->text();
+    return m_percent < 0 ? PercentLabel->text() : QString::number(m_percent) + QLatin1Char('%');
 }
 
 int TStatusForm::Progress() const
 {
-    return ProgressBar->value();
+    return m_percent < 0 ? ProgressBar->value()
+                         : qBound(ProgressBar->minimum(), m_percent, ProgressBar->maximum());
 }
 
 void TStatusForm::closeEvent(QCloseEvent *event)

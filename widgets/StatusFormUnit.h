@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 
 class QLabel;
 class QProgressBar;
@@ -14,8 +16,10 @@ public:
 
     void SetMessage(const QString &text);
     // Moves the bar to percent (shown as given: the caller computes whole
-    // percents) and lets the windows repaint. User input is held back meanwhile,
-    // so nothing the user clicks runs in the middle of the caller's loop.
+    // percents) and lets the windows repaint, at most every 40 ms and at 100%
+    // (a repaint of each percent of a short job cost more than the job; a value
+    // held back is shown when the event loop next runs). User input is held back
+    // meanwhile, so nothing the user clicks runs in the middle of the caller's loop.
     void SetProgress(int percent);
 
     QString MessageText() const;
@@ -29,4 +33,11 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void showProgress();
+
+    int m_percent = -1; // the last value given, shown or held back
+    QElapsedTimer m_lastRepaint;
+    QTimer m_heldBack;
 };

@@ -1,6 +1,7 @@
 // The in-memory record set the list windows and the ledger grid read.
 #include "DataModule.h"
 #include "DbError.h"
+#include "DbTransaction.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
@@ -121,6 +122,52 @@ private slots:
         bad.SetConnection(dm.tlvdb());
         bad.SetSQL("select * from NO_SUCH_TABLE");
         QVERIFY_THROWS_EXCEPTION(TDbError, bad.Open());
+    }
+
+    // A record set opened outside a change reads straight through the client
+    // library; inside one, through the change's own query: the same fields, the
+    // same values of the same types (nulls, texts, numbers, timestamps, booleans as
+    // values).
+    void readsTheSameOutsideAndInsideAChange()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        w.addCommittee("123-4567", 1, "Alpha");
+        w.addCommittee("O'Neil", 2, "Zoë Beta");
+        dm.ExecSQL("update ORGS set REG_DATE = ?, ADDRESS2 = null where FILERID = ?",
+                   {QDateTime(QDate(2012, 3, 15), QTime(14, 5, 33, 250)), "O'Neil"});
+        const auto read = [&dm] {
+            TRecordSet set;
+            set.SetConnection(dm.tlvdb());
+            set.SetSQL("select O.*, 1 as ONE, cast(2.5 as double precision) as HALF "
+                       "from ORGS O where COMMITTEETYPEID >= ? and COMMITTEETYPEID <> ? "
+                       "order by FILERID");
+            set.SetParams({1, false});
+            set.Open();
+            QList<QVariantList> rows;
+            for (int r = 0; r < set.RecordCount(); ++r) {
+                QVariantList row;
+                for (int c = 0; c < set.FieldNames().size(); ++c)
+                    row << set.Value(r, c);
+                rows << row;
+            }
+            return std::make_pair(set.FieldNames(), rows);
+        };
+        const auto direct = read();
+        QCOMPARE(direct.second.size(), 2);
+        std::pair<QStringList, QList<QVariantList>> query;
+        {
+            TDbTransaction change(dm.tlvdb());
+            query = read();
+        }
+        QCOMPARE(direct.first, query.first);
+        QCOMPARE(direct.second.size(), query.second.size());
+        for (int r = 0; r < direct.second.size(); ++r)
+            for (int c = 0; c < direct.first.size(); ++c) {
+                const QVariant a = direct.second.at(r).at(c), b = query.second.at(r).at(c);
+                QVERIFY2(a == b && a.typeId() == b.typeId() && a.isNull() == b.isNull(),
+                         qPrintable(direct.first.at(c)));
+            }
     }
 
     // The order of a sort: numbers and dates by value, text without regard to

@@ -3,7 +3,9 @@
 // killed at random points.
 #include "BackupUnit.h"
 #include "DataModule.h"
+#include "DbTransaction.h"
 #include "FakeServices.h"
+#include "FbRows.h"
 #include "TestDatabase.h"
 #include "TmpfsMount.h"
 #include "Version.h"
@@ -340,6 +342,115 @@ private slots:
         QCOMPARE(read.has_value(), value.isValid());
         if (read)
             QCOMPARE(*read, value);
+    }
+
+    // The rows read straight through the client library write the same bytes as the
+    // rows read through the connection's query (which a backup inside an open change
+    // still uses): texts with blanks, tabs, line ends and accents, nulls, the
+    // required-text mark, amounts, and times of day to the millisecond.
+    void directReadWritesTheSameFile()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        seedTwoCommittees(w);
+        const QTime times[] = {{0, 0},       {0, 0, 0, 999},    {0, 0, 1},
+                               {9, 5, 7, 1}, {11, 59, 59},      {12, 0, 0},
+                               {13, 0, 0},   {23, 59, 59, 999}, {14, 5, 33, 250}};
+        int id = 10;
+        for (const QTime &time : times) {
+            TTestTransaction t;
+            t.filerId = FilerA;
+            t.transId = ++id;
+            t.amount = Money::fromCents(id * 1234567 - 99);
+            t.date = QDateTime(QDate(2013, 1 + id % 12, 1 + id % 28), time);
+            w.addTransaction(t);
+            w.exec(QStringLiteral("update TRANSACT set TRANSTS = ?, TRANSMEMO = ?, AMOUNT = ? "
+                                  "where FILERID = ? and TRANSID = ?"),
+                   {QDateTime(QDate(1999, 12, 31), time),
+                    id % 2 ? QStringLiteral("  two  blanks\tand a tab ") : QStringLiteral("café"),
+                    id * 0.1 + 1e-9, FilerA, id});
+        }
+        w.exec(QStringLiteral("update ORGS set GENREPORTFLAG = 'Y', GENREPORTDATE = ?"),
+               {QDateTime(QDate(1899, 12, 30), QTime(0, 0))});
+        dm.cdsOrg()->Open();
+        {
+            const std::unique_ptr<TFbRows> rows = TFbRows::Open(dm.tlvdb());
+            QVERIFY(rows); // the direct reader serves this connection
+        }
+        TBackupUnit(dm).WriteBackupFile(m_path);
+        const QString viaQuery = m_files.path() + QStringLiteral("/query.tqb");
+        {
+            TDbTransaction change(dm.tlvdb()); // an open change: rows through its query
+            QVERIFY(!TFbRows::Open(dm.tlvdb()));
+            TBackupUnit(dm).WriteBackupFile(viaQuery);
+        }
+        QFile direct(m_path), query(viaQuery);
+        QVERIFY(direct.open(QIODevice::ReadOnly) && query.open(QIODevice::ReadOnly));
+        const QByteArray bytes = direct.readAll();
+        QCOMPARE(bytes, query.readAll());
+        QVERIFY(bytes.contains("\t  two  blanks and a tab \t"));
+        QVERIFY(bytes.contains("\tcaf\xe9\t"));
+        QVERIFY(bytes.contains("\t12/31/1999 11:59:59 PM\t"));
+    }
+
+    // The restore writes through the client library in a transaction of its own;
+    // inside a change already open on the connection it is refused and changes
+    // nothing.
+    void restoreInsideAChangeIsRefused()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        seedTwoCommittees(w);
+        dm.cdsOrg()->Open();
+        TBackupUnit(dm).WriteBackupFile(m_path);
+        w.exec(QStringLiteral("update NAMELIST set NAME = 'CHANGED'"));
+        const QStringList before = dump(dm);
+        {
+            TDbTransaction change(dm.tlvdb());
+            QVERIFY(!TFbChange::Begin(dm.tlvdb()));
+            QCOMPARE(TBackupUnit(dm).ReadBackupFile(m_path).Kind(), TResult::Failed);
+        }
+        QVERIFY(w.ui.lastText().contains(
+            QStringLiteral("A restore cannot run inside another change.")));
+        QCOMPARE(dump(dm), before);
+        // with no change open it goes through, and the connection reads what it wrote
+        QVERIFY(TBackupUnit(dm).ReadBackupFile(m_path).IsDone());
+        QVERIFY(dump(dm) != before);
+        QCOMPARE(w.scalar("select count(*) from NAMELIST where NAME = 'CHANGED'").toInt(), 0);
+    }
+
+    // Every value of the three tables as the connection's query gives it.
+    void directReaderReadsAsTheQuery()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        seedTwoCommittees(w);
+        for (const char *table : {"ORGS", "NAMELIST", "TRANSACT", "PERIODS", "ACCOUNTS"}) {
+            const QString sql = QStringLiteral("select * from ") + QLatin1String(table);
+            QSqlQuery q(dm.tlvdb());
+            q.setForwardOnly(true);
+            QVERIFY(q.exec(sql + QStringLiteral(" order by 1, 2, 3")));
+            const std::unique_ptr<TFbRows> rows = TFbRows::Open(dm.tlvdb());
+            QVERIFY(rows);
+            rows->Execute(sql + QStringLiteral(" order by 1, 2, 3"));
+            QCOMPARE(rows->ColumnCount(), q.record().count());
+            int count = 0;
+            while (q.next()) {
+                QVERIFY(rows->Next());
+                ++count;
+                for (int i = 0; i < q.record().count(); ++i) {
+                    const QVariant expected = q.value(i);
+                    const QVariant got = rows->Value(i);
+                    QVERIFY2(got == expected && got.typeId() == expected.typeId() &&
+                                 got.isNull() == expected.isNull(),
+                             qPrintable(QStringLiteral("%1.%2: %3 / %4")
+                                            .arg(QLatin1String(table), rows->ColumnName(i),
+                                                 got.toString(), expected.toString())));
+                }
+            }
+            QVERIFY(!rows->Next());
+            QVERIFY2(count > 0, table);
+        }
     }
 
     // The books of every committee: a new backup is the owner's only; one that is

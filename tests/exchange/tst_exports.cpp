@@ -1,6 +1,7 @@
 // The export files: their header lines byte for byte, their rows as a table of
 // cases, the filtered export's criteria and its refusals, on a real database.
 #include "DataModule.h"
+#include "DbTransaction.h"
 #include "ExchangeInstall.h"
 #include "ExportStatements.h"
 #include "Exports.h"
@@ -287,6 +288,60 @@ private slots:
         QCOMPARE(lines.at(3),
                  QByteArray("VOTER, VERA\t1 OAK ST\t\tSPRINGDALE\tKV\t12345\t") + day(cycleBegin) +
                      QByteArray("\tR1\tBrennick\tB7\tASKER, ANN\t1 OAK ST\t\tPHOENIX\tKV\t12345"));
+    }
+
+    // The rows of every export's statement read straight through the client library
+    // are the rows read through the connection's query (which an export inside an
+    // open change still uses): values, their types, nulls and the field names.
+    void directRowsAreTheQueryRows()
+    {
+        const QDateTime inside(cycleBegin.addDays(10), QTime(13, 7, 9, 500));
+        addName({.id = 1,
+                 .type = 1,
+                 .name = QStringLiteral("SMITH, JOHN Q, JR"),
+                 .affiliation = QStringLiteral("DEM")});
+        addName({.id = 2,
+                 .type = 1,
+                 .name = QStringLiteral("MÜLLER, JOSÉ"),
+                 .countyId = 2,
+                 .address2 = QStringLiteral("APT\t4")});
+        addName({.id = 3,
+                 .type = 2,
+                 .name = QStringLiteral("SMALL PAC"),
+                 .phone = QStringLiteral("555-0100")});
+        addTrans(1, 210, 100, 100.25, inside);
+        addTrans(2, 220, 100, 1e6 / 3, inside.addDays(3));
+        addTrans(2, 100, 220, 30, inside);
+        addTrans(3, 500, 100, 75, inside);
+        addTrans(1, 800, 820, 5, inside);
+        const QDateTime from(cycleBegin, QTime(0, 0)), to(cycleEnd.addDays(1), QTime(0, 0));
+        const auto readAll = [&] {
+            return QList<TlvExportData::TRows>{
+                TlvExportData::ReadNamesExport(dm->tlvdb(), Filer),
+                TlvExportData::ReadContributorsExport(dm->tlvdb(), Filer, from, to),
+                TlvExportData::ReadCCECExport(dm->tlvdb(), Filer, from, to),
+                TlvExportData::ReadFilteredExport(dm->tlvdb(), Filer, {})};
+        };
+        const QList<TlvExportData::TRows> direct = readAll();
+        QList<TlvExportData::TRows> query;
+        {
+            TDbTransaction change(dm->tlvdb());
+            query = readAll();
+        }
+        QCOMPARE(direct.size(), query.size());
+        for (int s = 0; s < direct.size(); ++s) {
+            QCOMPARE(direct.at(s).fields, query.at(s).fields);
+            QCOMPARE(direct.at(s).rows.size(), query.at(s).rows.size());
+            QVERIFY(!direct.at(s).rows.isEmpty());
+            for (int r = 0; r < direct.at(s).rows.size(); ++r)
+                for (int c = 0; c < direct.at(s).fields.size(); ++c) {
+                    const QVariant a = direct.at(s).rows.at(r).at(c);
+                    const QVariant b = query.at(s).rows.at(r).at(c);
+                    QVERIFY2(a == b && a.typeId() == b.typeId() && a.isNull() == b.isNull(),
+                             qPrintable(direct.at(s).fields.at(c) + QStringLiteral(": ") +
+                                        a.toString() + QStringLiteral(" / ") + b.toString()));
+                }
+        }
     }
 
     // The filter window's criteria on one set of books: which names, in which order.

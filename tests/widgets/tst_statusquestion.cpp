@@ -54,6 +54,26 @@ private slots:
         QCOMPARE(form.ProgressBar->maximum(), 100);
     }
 
+    // A caller's loop gives a percent after each step: the window repaints at most
+    // every 40 ms (and at 100%); a percent held back is shown once the event loop
+    // runs again, the last one given.
+    void statusForm_progressHeldBackIsShownLater()
+    {
+        TStatusForm form;
+        form.show();
+        form.SetProgress(10);
+        QCOMPARE(form.ProgressBar->value(), 10);
+        for (int percent = 11; percent <= 57; ++percent)
+            form.SetProgress(percent);
+        QCOMPARE(form.Progress(), 57);
+        QCOMPARE(form.PercentText(), QStringLiteral("57%"));
+        QCOMPARE(form.ProgressBar->value(), 10); // not repainted in the loop
+        QTRY_COMPARE(form.ProgressBar->value(), 57);
+        QCOMPARE(form.PercentLabel->text(), QStringLiteral("57%"));
+        form.SetProgress(100);
+        QCOMPARE(form.ProgressBar->value(), 100);
+    }
+
     void statusForm_escape_doesNotClose()
     {
         TStatusForm form;

@@ -1,0 +1,598 @@
+#include "FbRows.h"
+
+#include "DbError.h"
+#include "DbTransaction.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <cstring>
+#include <ibase.h>
+#include <vector>
+
+namespace {
+
+// The engine's day 0 (17 Nov 1858) as a Julian day.
+constexpr qint64 EngineDayZero = 2400001;
+
+// An XSQLDA of n variables.
+struct TSqlda
+{
+    std::vector<char> memory;
+    XSQLDA *da = nullptr;
+    explicit TSqlda(int n = 1) { resize(n); }
+    void resize(int n)
+    {
+        memory.assign(XSQLDA_LENGTH(n), 0);
+        da = reinterpret_cast<XSQLDA *>(memory.data());
+        da->version = SQLDA_VERSION1;
+        da->sqln = short(n);
+    }
+};
+
+QString statusText(const ISC_STATUS *status)
+{
+    QString text;
+    char buffer[512];
+    const ISC_STATUS *p = status;
+    while (fb_interpret(buffer, sizeof buffer, &p)) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" - ");
+        text += QString::fromUtf8(buffer);
+    }
+    return text;
+}
+
+bool failed(const ISC_STATUS *status)
+{
+    return status[0] == 1 && status[1] != 0;
+}
+
+} // namespace
+
+struct TFbRows::TImpl
+{
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_stmt_handle stmt = 0;
+    TSqlda in, out;
+    std::vector<std::vector<char>> inData;
+    std::vector<short> inNull;
+    std::vector<char> row;
+    std::vector<short> nulls;
+
+    void check()
+    {
+        if (failed(status))
+            throw TDbError(statusText(status));
+    }
+
+    const XSQLVAR &var(int column) const { return out.da->sqlvar[column]; }
+    int base(int column) const { return var(column).sqltype & ~1; }
+
+    void bind(const QVariantList &values)
+    {
+        XSQLDA *da = in.da;
+        if (values.size() != da->sqld)
+            throw TDbError(QStringLiteral("The statement takes %1 values, not %2.")
+                               .arg(da->sqld)
+                               .arg(values.size()));
+        inData.assign(size_t(da->sqld), {});
+        inNull.assign(size_t(da->sqld), 0);
+        for (int i = 0; i < da->sqld; ++i) {
+            XSQLVAR &v = da->sqlvar[i];
+            const QVariant &value = values.at(i);
+            std::vector<char> &bytes = inData[size_t(i)];
+            v.sqlind = &inNull[size_t(i)];
+            v.sqlscale = 0;
+            const auto put = [&](short type, const void *data, size_t size) {
+                v.sqltype = short(type | 1);
+                v.sqllen = short(size);
+                bytes.resize(std::max<size_t>(size, 1));
+                std::memcpy(bytes.data(), data, size);
+            };
+            if (value.isNull()) {
+                inNull[size_t(i)] = -1;
+                bytes.assign(8, 0);
+                v.sqltype |= 1;
+            } else {
+                switch (value.typeId()) {
+                case QMetaType::Bool:
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                case QMetaType::LongLong: {
+                    const ISC_INT64 n = value.toLongLong();
+                    put(SQL_INT64, &n, sizeof n);
+                    break;
+                }
+                case QMetaType::Double:
+                case QMetaType::Float: {
+                    const double f = value.toDouble();
+                    put(SQL_DOUBLE, &f, sizeof f);
+                    break;
+                }
+                case QMetaType::QDate:
+                case QMetaType::QDateTime: {
+                    const QDateTime dt = value.typeId() == QMetaType::QDate
+                                             ? QDateTime(value.toDate(), QTime(0, 0))
+                                             : value.toDateTime();
+                    ISC_TIMESTAMP ts;
+                    ts.timestamp_date = ISC_DATE(dt.date().toJulianDay() - EngineDayZero);
+                    ts.timestamp_time = ISC_TIME(dt.time().msecsSinceStartOfDay()) * 10;
+                    put(SQL_TIMESTAMP, &ts, sizeof ts);
+                    break;
+                }
+                default: {
+                    const QByteArray text = value.toString().toUtf8();
+                    put(SQL_TEXT, text.constData(), size_t(text.size()));
+                    break;
+                }
+                }
+            }
+            v.sqldata = bytes.data();
+        }
+    }
+
+    void drop()
+    {
+        if (stmt)
+            isc_dsql_free_statement(status, &stmt, DSQL_drop);
+        stmt = 0;
+    }
+};
+
+TFbRows::TFbRows() : d(std::make_unique<TImpl>()) {}
+
+bool TFbRows::Binds(const QVariantList &values)
+{
+    for (const QVariant &v : values) {
+        if (v.isNull())
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+        case QMetaType::QString:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<TFbRows> TFbRows::Open(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || db.driverName() != QLatin1String("QIBASE") || TDbTransaction::Active(db))
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+        return nullptr;
+    std::unique_ptr<TFbRows> rows(new TFbRows);
+    std::memcpy(&rows->d->db, handle.constData(), sizeof(isc_db_handle));
+    if (!rows->d->db)
+        return nullptr;
+    // one snapshot of the books, read only
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+    isc_start_transaction(rows->d->status, &rows->d->tr, 1, &rows->d->db, short(sizeof tpb), tpb);
+    rows->d->check();
+    return rows;
+}
+
+TFbRows::~TFbRows()
+{
+    d->drop();
+    if (d->tr)
+        isc_commit_transaction(d->status, &d->tr);
+    if (d->tr) // a read transaction that could not end
+        isc_rollback_transaction(d->status, &d->tr);
+}
+
+void TFbRows::Execute(const QString &sql, const QVariantList &values)
+{
+    if (!Binds(values))
+        throw TDbError(QStringLiteral("A value of a kind this reader does not bind."));
+    d->drop();
+    d->out.resize(1);
+    d->in.resize(1);
+    const QByteArray text = sql.toUtf8();
+    isc_dsql_allocate_statement(d->status, &d->db, &d->stmt);
+    d->check();
+    isc_dsql_prepare(d->status, &d->tr, &d->stmt, 0, text.constData(), SQL_DIALECT_V6, d->out.da);
+    d->check();
+    if (d->out.da->sqld > d->out.da->sqln) {
+        d->out.resize(d->out.da->sqld);
+        isc_dsql_describe(d->status, &d->stmt, SQL_DIALECT_V6, d->out.da);
+        d->check();
+    }
+    isc_dsql_describe_bind(d->status, &d->stmt, SQL_DIALECT_V6, d->in.da);
+    d->check();
+    if (d->in.da->sqld > d->in.da->sqln) {
+        d->in.resize(d->in.da->sqld);
+        isc_dsql_describe_bind(d->status, &d->stmt, SQL_DIALECT_V6, d->in.da);
+        d->check();
+    }
+    d->bind(values);
+    // room for one row: each value at its aligned place, its null flag apart
+    XSQLDA *out = d->out.da;
+    std::vector<size_t> offsets;
+    size_t size = 0;
+    for (int i = 0; i < out->sqld; ++i) {
+        XSQLVAR &v = out->sqlvar[i];
+        size_t length = size_t(v.sqllen);
+        if ((v.sqltype & ~1) == SQL_VARYING)
+            length += sizeof(short);
+        size = (size + 7) & ~size_t(7);
+        offsets.push_back(size);
+        size += length;
+    }
+    d->row.assign(size + 8, 0);
+    d->nulls.assign(size_t(out->sqld), 0);
+    for (int i = 0; i < out->sqld; ++i) {
+        out->sqlvar[i].sqldata = d->row.data() + offsets[size_t(i)];
+        out->sqlvar[i].sqlind = &d->nulls[size_t(i)];
+    }
+    isc_dsql_execute(d->status, &d->tr, &d->stmt, SQL_DIALECT_V6,
+                     d->in.da->sqld > 0 ? d->in.da : nullptr);
+    d->check();
+}
+
+bool TFbRows::Next()
+{
+    if (!d->stmt)
+        return false;
+    const ISC_STATUS r = isc_dsql_fetch(d->status, &d->stmt, SQL_DIALECT_V6, d->out.da);
+    if (r == 100)
+        return false;
+    d->check();
+    return true;
+}
+
+void TFbRows::Close()
+{
+    d->drop();
+}
+
+int TFbRows::ColumnCount() const
+{
+    return d->stmt ? d->out.da->sqld : 0;
+}
+
+QString TFbRows::ColumnName(int column) const
+{
+    const XSQLVAR &v = d->var(column);
+    return QString::fromUtf8(v.aliasname, v.aliasname_length);
+}
+
+TFbRows::TType TFbRows::Type(int column) const
+{
+    switch (d->base(column)) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return d->var(column).sqlscale == 0 ? TType::Integer : TType::Other;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return TType::Float;
+    case SQL_TIMESTAMP:
+        return TType::Timestamp;
+    case SQL_TYPE_DATE:
+        return TType::Date;
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return TType::Text;
+    default:
+        return TType::Other;
+    }
+}
+
+bool TFbRows::IsNull(int column) const
+{
+    return (d->var(column).sqltype & 1) && *d->var(column).sqlind < 0;
+}
+
+qint64 TFbRows::Integer(int column) const
+{
+    const XSQLVAR &v = d->var(column);
+    switch (d->base(column)) {
+    case SQL_SHORT: {
+        short n;
+        std::memcpy(&n, v.sqldata, sizeof n);
+        return n;
+    }
+    case SQL_LONG: {
+        ISC_LONG n;
+        std::memcpy(&n, v.sqldata, sizeof n);
+        return n;
+    }
+    case SQL_INT64: {
+        ISC_INT64 n;
+        std::memcpy(&n, v.sqldata, sizeof n);
+        return n;
+    }
+    default:
+        return 0;
+    }
+}
+
+double TFbRows::Float(int column) const
+{
+    const XSQLVAR &v = d->var(column);
+    if (d->base(column) == SQL_FLOAT) {
+        float f;
+        std::memcpy(&f, v.sqldata, sizeof f);
+        return double(f);
+    }
+    double f;
+    std::memcpy(&f, v.sqldata, sizeof f);
+    return f;
+}
+
+QByteArrayView TFbRows::TextBytes(int column) const
+{
+    const XSQLVAR &v = d->var(column);
+    if (d->base(column) == SQL_VARYING) {
+        short length;
+        std::memcpy(&length, v.sqldata, sizeof length);
+        return QByteArrayView(v.sqldata + sizeof(short), length);
+    }
+    return QByteArrayView(v.sqldata, v.sqllen);
+}
+
+qint64 TFbRows::JulianDay(int column) const
+{
+    ISC_DATE date;
+    std::memcpy(&date, d->var(column).sqldata, sizeof date); // first in a timestamp
+    return EngineDayZero + date;
+}
+
+int TFbRows::MSecsOfDay(int column) const
+{
+    if (d->base(column) != SQL_TIMESTAMP)
+        return 0;
+    ISC_TIMESTAMP ts;
+    std::memcpy(&ts, d->var(column).sqldata, sizeof ts);
+    return int(ts.timestamp_time / 10);
+}
+
+QVariant TFbRows::Value(int column) const
+{
+    if (IsNull(column)) {
+        // a null of the column's type, as the connection's query gives it
+        switch (d->base(column)) {
+        case SQL_SHORT:
+        case SQL_LONG:
+            return QVariant(QMetaType(QMetaType::Int));
+        case SQL_INT64:
+            return QVariant(QMetaType(QMetaType::LongLong));
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return QVariant(QMetaType(QMetaType::Double));
+        case SQL_TIMESTAMP:
+            return QVariant(QMetaType(QMetaType::QDateTime));
+        case SQL_TYPE_DATE:
+            return QVariant(QMetaType(QMetaType::QDate));
+        default:
+            return QVariant(QMetaType(QMetaType::QString));
+        }
+    }
+    switch (d->base(column)) {
+    case SQL_SHORT:
+    case SQL_LONG:
+        if (d->var(column).sqlscale == 0)
+            return int(Integer(column));
+        break;
+    case SQL_INT64:
+        if (d->var(column).sqlscale == 0)
+            return qlonglong(Integer(column));
+        break;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return Float(column);
+    case SQL_TIMESTAMP:
+        return QDateTime(QDate::fromJulianDay(JulianDay(column)),
+                         QTime(0, 0).addMSecs(MSecsOfDay(column)));
+    case SQL_TYPE_DATE:
+        return QDate::fromJulianDay(JulianDay(column));
+    case SQL_TEXT:
+    case SQL_VARYING: {
+        const QByteArrayView bytes = TextBytes(column);
+        return QString::fromUtf8(bytes.data(), bytes.size());
+    }
+    default:
+        break;
+    }
+    throw TDbError(
+        QStringLiteral("Column %1 has a type this reader does not read.").arg(ColumnName(column)));
+}
+
+// ---- TFbChange ----------------------------------------------------------------------------
+
+struct TFbChange::TImpl
+{
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_stmt_handle stmt = 0;
+    TSqlda in;
+    std::vector<char> buffer;
+    std::vector<short> nulls;
+    std::vector<size_t> offsets;
+
+    void check()
+    {
+        if (failed(status))
+            throw TDbError(statusText(status));
+    }
+    void drop()
+    {
+        if (stmt)
+            isc_dsql_free_statement(status, &stmt, DSQL_drop);
+        stmt = 0;
+    }
+};
+
+TFbChange::TFbChange() : d(std::make_unique<TImpl>()) {}
+
+std::unique_ptr<TFbChange> TFbChange::Begin(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || db.driverName() != QLatin1String("QIBASE") || TDbTransaction::Active(db))
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+        return nullptr;
+    std::unique_ptr<TFbChange> change(new TFbChange);
+    std::memcpy(&change->d->db, handle.constData(), sizeof(isc_db_handle));
+    if (!change->d->db)
+        return nullptr;
+    // the engine's default, as the connection's own transactions
+    isc_start_transaction(change->d->status, &change->d->tr, 1, &change->d->db, 0, nullptr);
+    change->d->check();
+    return change;
+}
+
+TFbChange::~TFbChange()
+{
+    d->drop();
+    if (d->tr)
+        isc_rollback_transaction(d->status, &d->tr);
+}
+
+void TFbChange::Execute(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    isc_dsql_execute_immediate(d->status, &d->db, &d->tr, 0, text.constData(), SQL_DIALECT_V6,
+                               nullptr);
+    d->check();
+}
+
+void TFbChange::Prepare(const QString &sql)
+{
+    d->drop();
+    const QByteArray text = sql.toUtf8();
+    isc_dsql_allocate_statement(d->status, &d->db, &d->stmt);
+    d->check();
+    isc_dsql_prepare(d->status, &d->tr, &d->stmt, 0, text.constData(), SQL_DIALECT_V6, nullptr);
+    d->check();
+    d->in.resize(1);
+    isc_dsql_describe_bind(d->status, &d->stmt, SQL_DIALECT_V6, d->in.da);
+    d->check();
+    if (d->in.da->sqld > d->in.da->sqln) {
+        d->in.resize(d->in.da->sqld);
+        isc_dsql_describe_bind(d->status, &d->stmt, SQL_DIALECT_V6, d->in.da);
+        d->check();
+    }
+    // room for each value as the engine describes it, and its null flag
+    XSQLDA *da = d->in.da;
+    d->offsets.clear();
+    size_t size = 0;
+    for (int i = 0; i < da->sqld; ++i) {
+        XSQLVAR &v = da->sqlvar[i];
+        size_t length = size_t(v.sqllen);
+        if ((v.sqltype & ~1) == SQL_VARYING)
+            length += sizeof(short);
+        size = (size + 7) & ~size_t(7);
+        d->offsets.push_back(size);
+        size += length;
+    }
+    d->buffer.assign(size + 8, 0);
+    d->nulls.assign(size_t(da->sqld), 0);
+    for (int i = 0; i < da->sqld; ++i) {
+        XSQLVAR &v = da->sqlvar[i];
+        v.sqltype |= 1;
+        v.sqldata = d->buffer.data() + d->offsets[size_t(i)];
+        v.sqlind = &d->nulls[size_t(i)];
+    }
+}
+
+QString TFbChange::Run(const QVariantList &values)
+{
+    XSQLDA *da = d->in.da;
+    if (!d->stmt || values.size() != da->sqld)
+        throw TDbError(QStringLiteral("The statement takes %1 values, not %2.")
+                           .arg(da->sqld)
+                           .arg(values.size()));
+    for (int i = 0; i < da->sqld; ++i) {
+        XSQLVAR &v = da->sqlvar[i];
+        const QVariant &value = values.at(i);
+        if (value.isNull()) {
+            *v.sqlind = -1;
+            continue;
+        }
+        *v.sqlind = 0;
+        char *at = v.sqldata;
+        switch (v.sqltype & ~1) {
+        case SQL_VARYING: {
+            // cut to the width the engine gives the value, as the connection's query does
+            const QByteArray text = value.toString().toUtf8();
+            const short length = short(std::min<qsizetype>(text.size(), v.sqllen));
+            std::memcpy(at, &length, sizeof length);
+            std::memcpy(at + sizeof length, text.constData(), size_t(length));
+            break;
+        }
+        case SQL_TEXT: {
+            const QByteArray text = value.toString().toUtf8().leftJustified(v.sqllen, ' ', true);
+            std::memcpy(at, text.constData(), size_t(v.sqllen));
+            break;
+        }
+        case SQL_SHORT: {
+            const short n = short(value.toInt());
+            std::memcpy(at, &n, sizeof n);
+            break;
+        }
+        case SQL_LONG: {
+            const ISC_LONG n = value.toInt();
+            std::memcpy(at, &n, sizeof n);
+            break;
+        }
+        case SQL_INT64: {
+            const ISC_INT64 n = value.toLongLong();
+            std::memcpy(at, &n, sizeof n);
+            break;
+        }
+        case SQL_FLOAT: {
+            const float f = float(value.toDouble());
+            std::memcpy(at, &f, sizeof f);
+            break;
+        }
+        case SQL_DOUBLE: {
+            const double f = value.toDouble();
+            std::memcpy(at, &f, sizeof f);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = value.toDateTime();
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = ISC_DATE(dt.date().toJulianDay() - EngineDayZero);
+            ts.timestamp_time = ISC_TIME(dt.time().msecsSinceStartOfDay()) * 10;
+            std::memcpy(at, &ts, sizeof ts);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const ISC_DATE date = ISC_DATE(value.toDate().toJulianDay() - EngineDayZero);
+            std::memcpy(at, &date, sizeof date);
+            break;
+        }
+        default:
+            throw TDbError(QStringLiteral("A value of a type this writer does not bind."));
+        }
+    }
+    isc_dsql_execute(d->status, &d->tr, &d->stmt, SQL_DIALECT_V6, da);
+    return failed(d->status) ? statusText(d->status).trimmed() : QString();
+}
+
+void TFbChange::Commit()
+{
+    d->drop();
+    isc_commit_transaction(d->status, &d->tr);
+    d->check();
+}
