@@ -22,10 +22,16 @@ QDate TDateEdit::ParseText(const QString &input)
     if (full.isValid())
         return full;
     static const QRegularExpression shortYear(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2})$"));
-    const auto m = shortYear.match(text);
+    // the digits alone, as typed into a masked box: MMDDYYYY or MMDDYY
+    static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4}|\\d{2})$"));
+    auto m = shortYear.match(text);
+    if (!m.hasMatch())
+        m = digits.match(text);
     if (!m.hasMatch())
         return QDate();
-    return QDate(2000 + m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    const int year = m.captured(3).toInt();
+    return QDate(m.capturedLength(3) == 2 ? 2000 + year : year, m.captured(1).toInt(),
+                 m.captured(2).toInt());
 }
 
 QDate TDateEdit::Date() const

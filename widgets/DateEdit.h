@@ -3,9 +3,9 @@
 #include <QLineEdit>
 
 // A date edit that may be empty. The text is "MM/dd/yyyy"; "M/d/yyyy", "M/d/yy"
-// (years 2000-2099) and ISO dates are read too and shown in the house form when
-// the box is left. Text that is not a date reads as no date and is cleared when
-// the box is left.
+// (years 2000-2099), the digits alone ("MMddyyyy", "MMddyy") and ISO dates are read too and shown
+// in the house form when the box is left. Text that is not a date reads as no date and is cleared
+// when the box is left.
 class TDateEdit : public QLineEdit
 {
     Q_OBJECT

@@ -20,6 +20,11 @@ private slots:
         QTest::newRow("short parts") << "3/5/2014" << QDate(2014, 3, 5) << "03/05/2014";
         QTest::newRow("two-digit year") << "7/4/13" << QDate(2013, 7, 4) << "07/04/2013";
         QTest::newRow("iso") << "2012-11-06" << QDate(2012, 11, 6) << "11/06/2012";
+        // typed as into a masked box: the digits alone
+        QTest::newRow("digits only") << "12302014" << QDate(2014, 12, 30) << "12/30/2014";
+        QTest::newRow("digits, two-digit year") << "070413" << QDate(2013, 7, 4) << "07/04/2013";
+        QTest::newRow("digits, no such day") << "02302014" << QDate() << "";
+        QTest::newRow("digits, too few") << "1230201" << QDate() << "";
         QTest::newRow("empty") << "" << QDate() << "";
         QTest::newRow("no such day") << "02/30/2014" << QDate() << "";
         QTest::newRow("words") << "tomorrow" << QDate() << "";
