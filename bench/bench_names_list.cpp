@@ -6,6 +6,7 @@
 #include "BenchMain.h"
 #include "DataModule.h"
 #include "FbFloor.h"
+#include "FbRows.h"
 #include "NamesList.h"
 #include "NamesRepository.h"
 #include "RecordSet.h"
@@ -53,6 +54,25 @@ static void BM_OpenAllNamesFloor(benchmark::State &state)
     state.counters["names"] = double(rows);
 }
 BENCHMARK(BM_OpenAllNamesFloor)->Unit(benchmark::kMillisecond);
+
+// Between the two: the list's statement fetched by the program's own reader on the
+// program's connection (data/FbRows.h), each value touched once, no row kept.
+static void BM_OpenAllNamesReader(benchmark::State &state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<TFbRows> reader = TFbRows::Open(world().dm->tlvdb());
+        reader->Execute(TNamesRepository::ListSql(true), {Filer, 1, 99});
+        rows = 0;
+        while (reader->Next()) {
+            for (int i = 0; i < reader->ColumnCount(); ++i)
+                benchmark::DoNotOptimize(reader->IsNull(i));
+            ++rows;
+        }
+    }
+    state.counters["names"] = double(rows);
+}
+BENCHMARK(BM_OpenAllNamesReader)->Unit(benchmark::kMillisecond);
 
 static void BM_RefreshKeepingName(benchmark::State &state)
 {
