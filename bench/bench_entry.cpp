@@ -1,11 +1,12 @@
-// Entering transactions on a large committee (100,000 transactions, 20,000 names):
+// Entering transactions on the generated books (bench/BenchBooks.h: 10k, 100k or
+// 300k transactions, one name for every five):
 //   typed window of type 0 opened          ceiling 300 ms
 //   general transaction window opened      ceiling 500 ms
 //   a keystroke in the name box completing ceiling 50 ms
 //   a contribution saved with its limit    ceiling 15 ms
 // each beside its floor in the same run: the statements it runs fetched, and the
 // row it writes inserted, by the client library (bench/FbFloor.h).
-#include "BenchData.h"
+#include "BenchBooks.h"
 #include "BenchMain.h"
 #include "DataModule.h"
 #include "DbError.h"
@@ -24,17 +25,17 @@
 #include <memory>
 
 namespace {
-const QString Filer = QStringLiteral("123-4567");
+const QString &Filer = BenchFiler;
 
+// The generated books (bench/BenchBooks.h).
 struct TWorld
 {
-    TTestWorld world;
-    Tdm *dm = nullptr;
-    TGeneratedBooks books;
+    std::unique_ptr<TBenchBooks> bench = OpenBenchBooks();
+    TTestWorld &world = *bench->world;
+    Tdm *dm = bench->dm;
+    TGeneratedBooks &books = bench->generated;
     TWorld()
     {
-        dm = &world.startDataModule();
-        books = GenerateBooks(*dm, Filer, 20000, 100000);
         dm->cdsOrg()->Open();
         dm->cdsOrg()->Locate(QStringLiteral("FILERID"), Filer);
         dm->OptData().SetLastOrg(Filer);

@@ -39,6 +39,33 @@ struct TWorld
         TlvExports::WriteTabDelimited(f, TlvExports::NamesColumns(),
                                       TlvExportData::ReadNamesExport(dm->tlvdb(), Filer));
         floor = std::make_unique<TFbFloor>(world->databaseFile());
+        checkSameBytes();
+    }
+    // Each export as it is written matches the rows read at once and written
+    // through WriteTabDelimited, byte for byte.
+    void checkSameBytes() const
+    {
+        const QDateTime from(QDate(2010, 1, 1), QTime(0, 0));
+        const QDateTime to(QDate(2040, 1, 1), QTime(0, 0));
+        const std::pair<std::span<const TlvExports::TExportColumn>, TlvExportData::TStatement>
+            exports[] = {
+                {TlvExports::NamesColumns(), TlvExportData::NamesExportStatement(Filer)},
+                {TlvExports::ContributorsColumns(),
+                 TlvExportData::ContributorsExportStatement(Filer, from, to)},
+                {TlvExports::CCECColumns(), TlvExportData::CCECExportStatement(Filer, from, to)},
+                {TlvExports::FilteredColumns(), TlvExportData::FilteredExportStatement(Filer, {})},
+            };
+        for (const auto &[columns, statement] : exports) {
+            QByteArray direct, whole;
+            QBuffer a(&direct), b(&whole);
+            a.open(QIODevice::WriteOnly);
+            b.open(QIODevice::WriteOnly);
+            TlvExports::WriteStatementRows(a, columns, dm->tlvdb(), statement);
+            TlvExports::WriteTabDelimited(b, columns,
+                                          TlvExportData::ReadStatement(dm->tlvdb(), statement));
+            if (direct != whole)
+                qFatal("An export written row by row differs from the one written at once");
+        }
     }
 };
 
@@ -53,14 +80,15 @@ void fetch(const TlvExportData::TStatement &s, benchmark::State &state)
     state.counters["rows"] = double(world().floor->Fetch(s.sql, s.values));
 }
 
-void write(std::span<const TlvExports::TExportColumn> columns, const TlvExportData::TRows &rows,
-           benchmark::State &state)
+// As the export writes it, to memory.
+void write(std::span<const TlvExports::TExportColumn> columns,
+           const TlvExportData::TStatement &statement, benchmark::State &state)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    TlvExports::WriteTabDelimited(buffer, columns, rows);
-    state.counters["rows"] = double(rows.rows.size());
+    TlvExports::WriteStatementRows(buffer, columns, world().dm->tlvdb(), statement);
+    state.counters["rows"] = double(bytes.count('\n') - 1);
     state.counters["bytes"] = double(bytes.size());
 }
 } // namespace
@@ -73,8 +101,7 @@ static void BM_NamesFloor(benchmark::State &state)
 static void BM_NamesExport(benchmark::State &state)
 {
     for (auto _ : state)
-        write(TlvExports::NamesColumns(),
-              TlvExportData::ReadNamesExport(world().dm->tlvdb(), Filer), state);
+        write(TlvExports::NamesColumns(), TlvExportData::NamesExportStatement(Filer), state);
 }
 static void BM_ContributorsFloor(benchmark::State &state)
 {
@@ -85,7 +112,7 @@ static void BM_ContributorsExport(benchmark::State &state)
 {
     for (auto _ : state)
         write(TlvExports::ContributorsColumns(),
-              TlvExportData::ReadContributorsExport(world().dm->tlvdb(), Filer, From, To), state);
+              TlvExportData::ContributorsExportStatement(Filer, From, To), state);
 }
 static void BM_CCECFloor(benchmark::State &state)
 {
@@ -95,8 +122,8 @@ static void BM_CCECFloor(benchmark::State &state)
 static void BM_CCECExport(benchmark::State &state)
 {
     for (auto _ : state)
-        write(TlvExports::CCECColumns(),
-              TlvExportData::ReadCCECExport(world().dm->tlvdb(), Filer, From, To), state);
+        write(TlvExports::CCECColumns(), TlvExportData::CCECExportStatement(Filer, From, To),
+              state);
 }
 static void BM_FilteredFloor(benchmark::State &state)
 {
@@ -106,8 +133,8 @@ static void BM_FilteredFloor(benchmark::State &state)
 static void BM_FilteredExport(benchmark::State &state)
 {
     for (auto _ : state)
-        write(TlvExports::FilteredColumns(),
-              TlvExportData::ReadFilteredExport(world().dm->tlvdb(), Filer, {}), state);
+        write(TlvExports::FilteredColumns(), TlvExportData::FilteredExportStatement(Filer, {}),
+              state);
 }
 
 // The names export read back into the same committee, answering No to All.

@@ -1,9 +1,11 @@
-// Speed of the contribution limits on a large committee: one committee with
-// 100,000 transactions and 20,000 names.
+// Speed of the contribution limits on one committee with the transactions
+// TALLIVO_BENCH_TRANSACTIONS says (bench/BenchBooks.h: 10k, 100k or 300k) and one
+// name for every five, made here (dated inside the 2014 cycle).
 //   limit check of one contribution   target under 5 ms
 //   sum of a pair over a period       target under 20 ms
 //   full violation scan               at most 2x its floor: the same grouped
 //                                     sums run bare (BM_GroupedSumFloor)
+#include "BenchBooks.h"
 #include "BenchMain.h"
 #include "DataModule.h"
 #include "DbError.h"
@@ -20,8 +22,6 @@
 namespace {
 
 const QString Filer = QStringLiteral("123-4567");
-constexpr int NameCount = 20000;
-constexpr int TransactionCount = 100000;
 
 // Books dated inside the 2014 election cycle (the shared generator writes later
 // years, outside the calendar the limits read): individuals (a few family), committees (some super
@@ -123,9 +123,10 @@ struct TBooks
         world.addCommittee(Filer, 1);
         QElapsedTimer timer;
         timer.start();
-        GenerateCycle2014Books(*dm, Filer, NameCount, TransactionCount);
-        std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n", NameCount,
-                     TransactionCount, static_cast<long long>(timer.elapsed()));
+        const int transactions = BenchTransactions();
+        GenerateCycle2014Books(*dm, Filer, transactions / 5, transactions);
+        std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n",
+                     transactions / 5, transactions, static_cast<long long>(timer.elapsed()));
         dm->cdsOrg()->Open();
         dm->cdsOrg()->Locate(QStringLiteral("FILERID"), Filer);
         dm->OptData().CurrentCycle = 2014;

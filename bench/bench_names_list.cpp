@@ -1,47 +1,27 @@
-// Reading a committee's names list of 20,000 names beside its floor (the client
-// library fetching the list's statement, bench/FbFloor.h), refreshing it, and the
-// duplicate-name count of a save.
+// Reading a committee's names list beside its floor (the client library fetching
+// the list's statement, bench/FbFloor.h), refreshing it, and the duplicate-name
+// count of a save, on the generated books (bench/BenchBooks.h: one name for every
+// five transactions).
+#include "BenchBooks.h"
 #include "BenchMain.h"
 #include "DataModule.h"
 #include "FbFloor.h"
+#include "FbRows.h"
 #include "NamesList.h"
 #include "NamesRepository.h"
 #include "RecordSet.h"
-#include "TestDatabase.h"
 
-#include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
-const QString Filer = QStringLiteral("123-4567");
-constexpr int NameCount = 20000;
+const QString &Filer = BenchFiler;
 
 struct TWorld
 {
-    TTestWorld world;
+    std::unique_ptr<TBenchBooks> bench;
     Tdm *dm = nullptr;
-    TWorld()
-    {
-        dm = &world.startDataModule();
-        world.addCommittee(Filer, 1);
-        dm->tlvdb().transaction();
-        QSqlQuery q(dm->tlvdb());
-        q.prepare(QStringLiteral(
-            "insert into NAMELIST (FILERID, NAMEID, NAMETS, NAMETYPEID, NAME, ADDRESS1, CITY, "
-            "STATE, ZIP, MODIFIED_DATE, MODIFIED_USER) values (?, ?, CURRENT_TIMESTAMP, ?, ?, "
-            "'1 Oak St', 'SPRINGDALE', 'KV', '12345', CURRENT_TIMESTAMP, 'USER')"));
-        for (int i = 1; i <= NameCount; ++i) {
-            q.bindValue(0, Filer);
-            q.bindValue(1, i);
-            q.bindValue(2, 1 + i % 6);
-            q.bindValue(3, QStringLiteral("NAME %1, FIRST")
-                               .arg((i * 7919) % NameCount, 5, 10, QLatin1Char('0')));
-            if (!q.exec())
-                qFatal("insert failed");
-        }
-        q.clear();
-        dm->tlvdb().commit();
-    }
+    TWorld() : bench(OpenBenchBooks()), dm(bench->dm) {}
 };
 
 TWorld &world()
@@ -67,7 +47,7 @@ BENCHMARK(BM_OpenAllNames)->Unit(benchmark::kMillisecond);
 // library.
 static void BM_OpenAllNamesFloor(benchmark::State &state)
 {
-    TFbFloor floor(world().world.databaseFile());
+    TFbFloor floor(world().bench->world->databaseFile());
     qint64 rows = 0;
     for (auto _ : state)
         rows = floor.Fetch(TNamesRepository::ListSql(true), {Filer, 1, 99});
@@ -75,11 +55,30 @@ static void BM_OpenAllNamesFloor(benchmark::State &state)
 }
 BENCHMARK(BM_OpenAllNamesFloor)->Unit(benchmark::kMillisecond);
 
+// Between the two: the list's statement fetched by the program's own reader on the
+// program's connection (data/FbRows.h), each value touched once, no row kept.
+static void BM_OpenAllNamesReader(benchmark::State &state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<TFbRows> reader = TFbRows::Open(world().dm->tlvdb());
+        reader->Execute(TNamesRepository::ListSql(true), {Filer, 1, 99});
+        rows = 0;
+        while (reader->Next()) {
+            for (int i = 0; i < reader->ColumnCount(); ++i)
+                benchmark::DoNotOptimize(reader->IsNull(i));
+            ++rows;
+        }
+    }
+    state.counters["names"] = double(rows);
+}
+BENCHMARK(BM_OpenAllNamesReader)->Unit(benchmark::kMillisecond);
+
 static void BM_RefreshKeepingName(benchmark::State &state)
 {
     TNamesList list(*world().dm);
     list.OpenNames();
-    list.Names()->SetCurrentRow(NameCount / 2);
+    list.Names()->SetCurrentRow(list.Names()->RecordCount() / 2);
     const int id = list.CurrentNameID();
     for (auto _ : state) {
         list.RefreshNames();

@@ -1,40 +1,34 @@
-// Posting and balances on one committee with 100,000 transactions and 20,000 names.
-#include "BenchData.h"
+// Posting and balances on the generated books (bench/BenchBooks.h: 10k, 100k or
+// 300k transactions).
+#include "BenchBooks.h"
 #include "BenchMain.h"
 #include "DataModule.h"
+#include "FbFloor.h"
 #include "NamesList.h"
 #include "Posting.h"
 #include "RecordSet.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <memory>
 
 namespace {
 
-const QString Filer = QStringLiteral("123-4567");
+const QString &Filer = BenchFiler;
 
 // The books are built once per run and shared by every benchmark.
 struct TBooks
 {
-    TTestWorld world;
-    Tdm *dm = nullptr;
-    TGeneratedBooks books;
+    std::unique_ptr<TBenchBooks> bench = OpenBenchBooks();
+    TTestWorld &world = *bench->world;
+    Tdm *dm = bench->dm;
+    TGeneratedBooks &books = bench->generated;
     int bigBill = 0;
     int bigDebt = 0;
 
     TBooks()
     {
-        dm = &world.startDataModule();
-        world.addCommittee(Filer);
-        QElapsedTimer timer;
-        timer.start();
-        books = GenerateBooks(*dm, Filer, 20000, 100000);
-        std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n", books.names,
-                     books.transactions, static_cast<long long>(timer.elapsed()));
         // Items big enough to take every payment the benchmarks make.
         // a failed post leaves 0: the payment benchmarks then say they failed
         bigBill = dm->PostTransaction(books.firstNameId, TAccount::BillsPayable,
@@ -68,6 +62,44 @@ void postContribution(TBooks &b, benchmark::State &state)
         state.SkipWithError("post failed");
     benchmark::DoNotOptimize(posted.Value());
 }
+
+// Floor of a post: the row BM_PostTransaction writes (every column of the program,
+// the same values) inserted by the client library in a transaction of its own
+// (bench/FbFloor.h). Its numbers start far above the books' so that they meet
+// none of the program's.
+void BM_PostFloor(benchmark::State &state)
+{
+    TBooks &b = books();
+    TFbFloor floor(b.world.databaseFile());
+    TTransactionRow row;
+    row.FilerID = Filer;
+    row.TransDate = QDateTime(QDate(2014, 5, 1), QTime(0, 0));
+    row.NameID = b.books.individuals.first();
+    row.DebitAccountID = TAccount::IndividualContributions;
+    row.CreditAccountID = TAccount::Bank;
+    row.Amount = Money::fromDollars(25);
+    row.TransMemo = QStringLiteral("Bench");
+    row.Deleted = QStringLiteral("F");
+    row.ModifiedUser = QStringLiteral("USER");
+    QStringList columns;
+    for (const auto &cv : row.ColumnValues())
+        columns << cv.first;
+    const QString sql =
+        QStringLiteral("insert into TRANSACT (%1) values (%2)")
+            .arg(columns.join(QStringLiteral(", ")),
+                 QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    static int next = 1000000000;
+    for (auto _ : state) {
+        const QDateTime now = QDateTime::currentDateTime();
+        row.TransID = row.MasterTransID = ++next;
+        row.TransTS = row.ModifiedDate = now;
+        QVariantList values;
+        for (const auto &cv : row.ColumnValues())
+            values << cv.second;
+        floor.Execute(sql, values);
+    }
+}
+BENCHMARK(BM_PostFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PostTransaction(benchmark::State &state)
 {

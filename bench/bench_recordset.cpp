@@ -1,8 +1,8 @@
-// The register's record set on one committee with 100,000 transactions and 20,000
-// names, each beside its floor: the load beside the client library's bare fetch
+// The register's record set on the generated books (bench/BenchBooks.h: 10k, 100k
+// or 300k transactions), each beside its floor: the load beside the client library's bare fetch
 // of the same columns, the sort beside a plain sort of the same keys, and a
 // thousand locates beside a hash of the same keys.
-#include "BenchData.h"
+#include "BenchBooks.h"
 #include "BenchMain.h"
 #include "DataModule.h"
 #include "DbError.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString Filer = QStringLiteral("123-4567");
+const QString &Filer = BenchFiler;
 
 // The columns a register shows, with the contributor's name joined in.
 const QString RegisterSQL = QStringLiteral(
@@ -30,21 +30,13 @@ const QString RegisterSQL = QStringLiteral(
     "from TRANSACT T left join NAMELIST N on N.FILERID = T.FILERID and N.NAMEID = T.NAMEID\n"
     "where T.FILERID = ?");
 
+// The generated books (bench/BenchBooks.h).
 struct TBooks
 {
-    TTestWorld world;
-    Tdm *dm = nullptr;
-    TGeneratedBooks books;
-    TBooks()
-    {
-        dm = &world.startDataModule();
-        world.addCommittee(Filer);
-        QElapsedTimer timer;
-        timer.start();
-        books = GenerateBooks(*dm, Filer, 20000, 100000);
-        std::fprintf(stderr, "generated %d names and %d transactions in %lld ms\n", books.names,
-                     books.transactions, static_cast<long long>(timer.elapsed()));
-    }
+    std::unique_ptr<TBenchBooks> bench = OpenBenchBooks();
+    TTestWorld &world = *bench->world;
+    Tdm *dm = bench->dm;
+    TGeneratedBooks &books = bench->generated;
 };
 
 std::unique_ptr<TBooks> g_books;

@@ -112,17 +112,31 @@ TBackupStore::TSnapshot::~TSnapshot()
 int TBackupStore::TSnapshot::Count(const QString &table)
 {
     tableDef(table);
-    if (m_rows) {
-        m_rows->Execute(QStringLiteral("select count(*) from ") + table);
-        const int count = m_rows->Next() ? int(m_rows->Integer(0)) : 0;
-        m_rows->Close();
-        return count;
+    if (m_counts.isEmpty()) {
+        QStringList counts;
+        for (const TTableDef &def : TableDefs)
+            counts << QStringLiteral("(select count(*) from %1)").arg(QLatin1String(def.name));
+        const QString sql =
+            QStringLiteral("select %1 from RDB$DATABASE").arg(counts.join(QStringLiteral(", ")));
+        if (m_rows) {
+            m_rows->Execute(sql);
+            if (m_rows->Next())
+                for (int i = 0; i < m_rows->ColumnCount(); ++i)
+                    m_counts << int(m_rows->Integer(i));
+            m_rows->Close();
+        } else {
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            DbPrepare(q, sql);
+            DbExec(q);
+            if (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    m_counts << q.value(i).toInt();
+        }
+        if (m_counts.size() != Tables().size())
+            throw TDbError(QStringLiteral("The tables could not be counted."));
     }
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    DbPrepare(q, QStringLiteral("select count(*) from ") + table);
-    DbExec(q);
-    return q.next() ? q.value(0).toInt() : 0;
+    return m_counts.at(Tables().indexOf(table));
 }
 
 void TBackupStore::TSnapshot::Open(const QString &table)

@@ -41,7 +41,8 @@ public:
     public:
         explicit TSnapshot(QSqlDatabase &db);
         ~TSnapshot();
-        // Rows of a table.
+        // Rows of a table. The first call counts every table of the file in one
+        // statement (the snapshot's counts; later calls answer from them).
         int Count(const QString &table);
         // Opens the table's rows in key order (forward only).
         void Open(const QString &table);
@@ -61,6 +62,7 @@ public:
         std::unique_ptr<TDbTransaction> m_trans;
         std::unique_ptr<QSqlQuery> m_query;
         QList<TBackupColumn> m_columns;
+        QList<int> m_counts; // in the order of Tables(), once counted
     };
 
     // ---- writing (the restore) --------------------------------------------------------

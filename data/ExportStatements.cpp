@@ -28,46 +28,6 @@ const char NameColumns[] = "N.NAMETYPEID, N.NAME, N.ADDRESS1, N.ADDRESS2, N.CITY
                            "N.ZIP, N.PHONE, N.OCCUPATION, N.EMPLOYER, N.PACID, N.FAXPHONE, "
                            "N.EMAIL, N.USER1, N.USER2, N.USER3, N.USER4, N.AFFILIATION";
 
-TRows readAll(const QSqlDatabase &db, const TStatement &statement)
-{
-    const QString &sql = statement.sql;
-    const QVariantList &values = statement.values;
-    if (const std::unique_ptr<TFbRows> direct = TFbRows::Open(db)) {
-        direct->Execute(sql, values);
-        TRows out;
-        const int count = direct->ColumnCount();
-        for (int i = 0; i < count; ++i)
-            out.fields << direct->ColumnName(i).simplified().toUpper();
-        while (direct->Next()) {
-            QVariantList row;
-            row.reserve(count);
-            for (int i = 0; i < count; ++i)
-                row << direct->Value(i);
-            out.rows << std::move(row);
-        }
-        return out;
-    }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    DbPrepare(q, sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    DbExec(q);
-    TRows out;
-    const QSqlRecord record = q.record();
-    const int count = record.count();
-    for (int i = 0; i < count; ++i)
-        out.fields << record.fieldName(i).toUpper();
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i)
-            row << q.value(i);
-        out.rows << std::move(row);
-    }
-    return out;
-}
-
 QDateTime dayStart(const QDate &date)
 {
     return QDateTime(date, QTime(0, 0));
@@ -107,6 +67,54 @@ const TTextCriterion TextCriteria[] = {
 
 } // namespace
 
+std::unique_ptr<TFbRows> OpenRows(const QSqlDatabase &db, const TStatement &statement,
+                                  QStringList &fields)
+{
+    std::unique_ptr<TFbRows> direct = TFbRows::Open(db);
+    if (!direct)
+        return nullptr;
+    direct->Execute(statement.sql, statement.values);
+    fields.clear();
+    const int count = direct->ColumnCount();
+    for (int i = 0; i < count; ++i)
+        fields << direct->ColumnName(i).simplified().toUpper();
+    return direct;
+}
+
+TRows ReadStatement(const QSqlDatabase &db, const TStatement &statement)
+{
+    TRows out;
+    if (const std::unique_ptr<TFbRows> direct = OpenRows(db, statement, out.fields)) {
+        const int count = direct->ColumnCount();
+        while (direct->Next()) {
+            QVariantList row;
+            row.reserve(count);
+            for (int i = 0; i < count; ++i)
+                row << direct->Value(i);
+            out.rows << std::move(row);
+        }
+        return out;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    DbPrepare(q, statement.sql);
+    for (const QVariant &v : statement.values)
+        q.addBindValue(v);
+    DbExec(q);
+    const QSqlRecord record = q.record();
+    const int count = record.count();
+    for (int i = 0; i < count; ++i)
+        out.fields << record.fieldName(i).toUpper();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row << q.value(i);
+        out.rows << std::move(row);
+    }
+    return out;
+}
+
 QString CheckFilterCriteria(const TFilterCriteria &criteria)
 {
     for (const TTextCriterion &c : TextCriteria) {
@@ -135,7 +143,7 @@ TStatement NamesExportStatement(const QString &filerId)
 
 TRows ReadNamesExport(const QSqlDatabase &db, const QString &filerId)
 {
-    return readAll(db, NamesExportStatement(filerId));
+    return ReadStatement(db, NamesExportStatement(filerId));
 }
 
 TStatement ContributorsExportStatement(const QString &filerId, const QDateTime &from,
@@ -162,7 +170,7 @@ TStatement ContributorsExportStatement(const QString &filerId, const QDateTime &
 TRows ReadContributorsExport(const QSqlDatabase &db, const QString &filerId, const QDateTime &from,
                              const QDateTime &toExclusive)
 {
-    return readAll(db, ContributorsExportStatement(filerId, from, toExclusive));
+    return ReadStatement(db, ContributorsExportStatement(filerId, from, toExclusive));
 }
 
 TStatement CCECExportStatement(const QString &filerId, const QDateTime &from,
@@ -187,7 +195,7 @@ TStatement CCECExportStatement(const QString &filerId, const QDateTime &from,
 TRows ReadCCECExport(const QSqlDatabase &db, const QString &filerId, const QDateTime &from,
                      const QDateTime &toExclusive, int debitAccountId, int creditAccountId)
 {
-    return readAll(
+    return ReadStatement(
         db, CCECExportStatement(filerId, from, toExclusive, debitAccountId, creditAccountId));
 }
 
@@ -288,7 +296,7 @@ TStatement FilteredExportStatement(const QString &filerId, const TFilterCriteria
 TRows ReadFilteredExport(const QSqlDatabase &db, const QString &filerId,
                          const TFilterCriteria &criteria)
 {
-    return readAll(db, FilteredExportStatement(filerId, criteria));
+    return ReadStatement(db, FilteredExportStatement(filerId, criteria));
 }
 
 } // namespace TlvExportData

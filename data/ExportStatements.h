@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
+
+class TFbRows;
 
 // The statements of the export files: each export is one statement with bound
 // values, its rows read at once (the writer counts them for its progress).
@@ -27,6 +30,16 @@ struct TStatement
     QString sql;
     QVariantList values;
 };
+
+// The statement's rows read at once.
+TRows ReadStatement(const QSqlDatabase &db, const TStatement &statement);
+
+// The statement run straight through the client library on the connection's own
+// attachment, for a writer that takes each row as it comes; fields gets the column
+// names as TRows names them. None when the connection cannot give it (see
+// TFbRows::Open): ReadStatement then.
+std::unique_ptr<TFbRows> OpenRows(const QSqlDatabase &db, const TStatement &statement,
+                                  QStringList &fields);
 
 // Every name of the committee, ordered by NAME.
 TStatement NamesExportStatement(const QString &filerId);

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 std::function<void(const char *, int)> TBackupUnit::RestoreStageHook;
@@ -117,7 +118,9 @@ void appendValue(QByteArray &line, const TFbRows &rows, int column, TBackupColum
     switch (kind) {
     case TBackupColumn::TKind::Integer:
         if (type == TFbRows::TType::Integer) {
-            line += QByteArray::number(rows.Integer(column));
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, rows.Integer(column));
+            line.append(digits, end.ptr - digits);
             return;
         }
         break;

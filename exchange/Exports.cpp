@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "DateUtil.h"
 #include "DbError.h"
+#include "FbRows.h"
 #include "NameUtil.h"
 #include "StatusFormUnit.h"
 #include "UserInteraction.h"
@@ -14,8 +15,10 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace TlvExports {
 
@@ -172,7 +175,7 @@ TResult reportFailure(Tdm &dm, const TExportKind &kind, const QString &reason)
 // written: a failed export (a full disk, a statement the database refuses) leaves
 // the file it was to replace as it was.
 TResult writeExport(Tdm &dm, const QString &fileName, const TExportKind &kind,
-                    const std::function<TlvExportData::TRows()> &read)
+                    const std::function<TlvExportData::TStatement()> &statement)
 {
     QSaveFile file(fileName);
     const bool existed = QFileInfo::exists(fileName);
@@ -191,9 +194,8 @@ TResult writeExport(Tdm &dm, const QString &fileName, const TExportKind &kind,
     status.SetMessage(QLatin1String(kind.statusMessage));
     status.show();
     try {
-        const TlvExportData::TRows rows = read();
-        WriteTabDelimited(file, kind.columns, rows,
-                          [&status](int percent) { status.SetProgress(percent); });
+        WriteStatementRows(file, kind.columns, dm.tlvdb(), statement(),
+                           [&status](int percent) { status.SetProgress(percent); });
         // the flush is where a full disk shows
         if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit())
             throw std::runtime_error(file.errorString().toStdString());
@@ -347,10 +349,127 @@ void WriteTabDelimited(QIODevice &file, std::span<const TExportColumn> columns,
     flush();
 }
 
+namespace {
+bool isAsciiBytes(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// One value of a row read straight through the client library, as formatValue
+// writes it: plain-ASCII texts and type codes from the fetched bytes, anything else
+// through formatValue.
+void appendValue(QByteArray &line, const TExportColumn &column, const TFbRows &rows, int field)
+{
+    if (field < 0) {
+        line += Win1252::fromUnicode(formatValue(column, QVariant()));
+        return;
+    }
+    const TFbRows::TType type = rows.Type(field);
+    switch (column.kind) {
+    case K::TypeCode:
+        if (type == TFbRows::TType::Integer) {
+            line += Win1252::fromUnicode(
+                NameTypeCode(rows.IsNull(field) ? 0 : int(rows.Integer(field))));
+            return;
+        }
+        break;
+    case K::Text:
+        if (rows.IsNull(field))
+            return;
+        if (type == TFbRows::TType::Text) {
+            const QByteArrayView bytes = rows.TextBytes(field);
+            if (isAsciiBytes(bytes)) {
+                // one line: TAB, CR and LF become blanks
+                const qsizetype at = line.size();
+                line.append(bytes.data(), bytes.size());
+                char *p = line.data() + at;
+                for (qsizetype i = 0; i < bytes.size(); ++i)
+                    if (p[i] == '\t' || p[i] == '\r' || p[i] == '\n')
+                        p[i] = ' ';
+                return;
+            }
+        }
+        break;
+    case K::Proper:
+        if (rows.IsNull(field))
+            return;
+        if (type == TFbRows::TType::Text) {
+            const QByteArrayView bytes = rows.TextBytes(field);
+            if (isAsciiBytes(bytes)) {
+                line += Win1252::fromUnicode(Win1252::oneLineField(
+                    ProperCaseName(QString::fromLatin1(bytes.data(), bytes.size()))));
+                return;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    line += Win1252::fromUnicode(formatValue(column, rows.Value(field)));
+}
+} // namespace
+
+void WriteStatementRows(QIODevice &file, std::span<const TExportColumn> columns,
+                        const QSqlDatabase &db, const TlvExportData::TStatement &statement,
+                        const std::function<void(int)> &progress)
+{
+    QStringList names;
+    const std::unique_ptr<TFbRows> rows = TlvExportData::OpenRows(db, statement, names);
+    if (!rows) {
+        WriteTabDelimited(file, columns, TlvExportData::ReadStatement(db, statement), progress);
+        return;
+    }
+    // The lines are made as the rows come and kept until the last one (the
+    // progress needs the count), then written in chunks of about 64 KiB.
+    QByteArray lines;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0)
+            lines += '\t';
+        lines += columns[c].header;
+    }
+    lines += "\r\n";
+    std::vector<qsizetype> ends; // where each row's line ends
+    QList<int> fields;
+    for (const TExportColumn &c : columns) {
+        int f = -1;
+        for (int i = 0; i < names.size() && f < 0; ++i)
+            if (names.at(i).compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+                f = i;
+        fields << f;
+    }
+    while (rows->Next()) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (c > 0)
+                lines += '\t';
+            appendValue(lines, columns[c], *rows, fields.at(qsizetype(c)));
+        }
+        lines += "\r\n";
+        ends.push_back(lines.size());
+    }
+    qsizetype written = 0;
+    const auto writeTo = [&](qsizetype end) {
+        if (file.write(lines.constData() + written, end - written) != end - written)
+            throw std::runtime_error(file.errorString().toStdString());
+        written = end;
+    };
+    if (ends.empty()) {
+        writeTo(lines.size()); // the header alone
+        return;
+    }
+    const int count = int(ends.size());
+    for (int r = 0; r < count; ++r) {
+        const qsizetype end = ends[size_t(r)];
+        if (end - written >= 64 * 1024 || r + 1 == count)
+            writeTo(end);
+        if (progress)
+            progress((r + 1) * 100 / count);
+    }
+}
+
 TResult WriteNamesExport(Tdm &dm, const QString &fileName)
 {
     return writeExport(dm, fileName, NamesKind, [&dm] {
-        return TlvExportData::ReadNamesExport(dm.tlvdb(), dm.GetCurrentFilerID());
+        return TlvExportData::NamesExportStatement(dm.GetCurrentFilerID());
     });
 }
 
@@ -359,7 +478,7 @@ TResult WriteContributorsExport(Tdm &dm, const QString &fileName)
     return writeExport(dm, fileName, ContributorsKind, [&dm] {
         QDateTime from, to;
         cycleWindow(dm, from, to);
-        return TlvExportData::ReadContributorsExport(dm.tlvdb(), dm.GetCurrentFilerID(), from, to);
+        return TlvExportData::ContributorsExportStatement(dm.GetCurrentFilerID(), from, to);
     });
 }
 
@@ -368,7 +487,7 @@ TResult Write5ContributionsExport(Tdm &dm, const QString &fileName)
     return writeExport(dm, fileName, CCECKind, [&dm] {
         QDateTime from, to;
         cycleWindow(dm, from, to);
-        return TlvExportData::ReadCCECExport(dm.tlvdb(), dm.GetCurrentFilerID(), from, to);
+        return TlvExportData::CCECExportStatement(dm.GetCurrentFilerID(), from, to);
     });
 }
 
@@ -380,7 +499,7 @@ TResult WriteFilteredExport(Tdm &dm, const QString &fileName,
     if (!refusal.isEmpty())
         return reportFailure(dm, FilteredKind, refusal);
     return writeExport(dm, fileName, FilteredKind, [&dm, criteria] {
-        return TlvExportData::ReadFilteredExport(dm.tlvdb(), dm.GetCurrentFilerID(), criteria);
+        return TlvExportData::FilteredExportStatement(dm.GetCurrentFilerID(), criteria);
     });
 }
 

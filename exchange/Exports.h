@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QSqlDatabase>
 #include <QString>
 #include <functional>
 #include <span>
@@ -51,6 +52,14 @@ QString FormatValue(const TExportColumn &column, const TlvExportData::TRows &row
 void WriteTabDelimited(QIODevice &file, std::span<const TExportColumn> columns,
                        const TlvExportData::TRows &rows,
                        const std::function<void(int percent)> &progress = {});
+
+// Writes the statement's rows as WriteTabDelimited does. Where the connection reads
+// them straight through the client library (TlvExportData::OpenRows), each row is
+// written as it is fetched, without a QVariant per value; progress then follows the
+// lines as they go to the device.
+void WriteStatementRows(QIODevice &file, std::span<const TExportColumn> columns,
+                        const QSqlDatabase &db, const TlvExportData::TStatement &statement,
+                        const std::function<void(int percent)> &progress = {});
 
 // The writing routines: create the file (an existing one replaced), read the
 // rows, write them under the status window, then say "Data exported

@@ -28,6 +28,17 @@ PAIRS = [
     ("contributors export", "bench_exports", "BM_ContributorsExport", "BM_ContributorsFloor"),
     ("$5 export", "bench_exports", "BM_CCECExport", "BM_CCECFloor"),
     ("filtered export", "bench_exports", "BM_FilteredExport", "BM_FilteredFloor"),
+    ("typed window open", "bench_entry", "BM_TypedWindowOpen", "BM_TypedWindowBareFetch"),
+    ("general window open", "bench_entry", "BM_GeneralWindowOpen", "BM_GeneralWindowBareFetch"),
+    ("contribution saved", "bench_entry", "BM_SaveContributionWithLimit",
+     "BM_SaveContributionBare"),
+    ("limit violation scan", "bench_limits", "BM_ScanLimitViolations", "BM_GroupedSumFloor"),
+    ("record set load", "bench_recordset", "BM_RegisterLoad", "BM_RegisterFetchFloor"),
+    ("record set sort", "bench_recordset", "BM_SortByDate", "BM_SortFloor"),
+    ("record set locates", "bench_recordset", "BM_LocateThousand", "BM_LocateFloor"),
+    ("names list open", "bench_names_list", "BM_OpenAllNames", "BM_OpenAllNamesFloor"),
+    ("post", "bench_posting", "BM_PostTransaction", "BM_PostFloor"),
+    ("post, windows open", "bench_posting", "BM_PostWithOpenWindows", "BM_PostTransaction"),
 ]
 
 

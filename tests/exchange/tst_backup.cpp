@@ -1,6 +1,7 @@
 // The backup file and the restore, on a real database: the round trip of two
 // committees, the layout, the file's edge cases and bad files, and a restore
 // killed at random points.
+#include "BackupStore.h"
 #include "BackupUnit.h"
 #include "DataModule.h"
 #include "DbTransaction.h"
@@ -450,6 +451,33 @@ private slots:
             }
             QVERIFY(!rows->Next());
             QVERIFY2(count > 0, table);
+        }
+    }
+
+    // The rows of each table the backup's progress counts, read in one statement
+    // for the three tables: through the client library and through the connection's
+    // query inside an open change, each table its own count.
+    void snapshotCountsEachTable()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        seedTwoCommittees(w);
+        // two committees, three names, one transaction
+        w.exec(QStringLiteral("delete from TRANSACT where TRANSID > 1 or FILERID = ?"), {FilerB});
+        QList<int> expected;
+        for (const QString &table : TBackupStore::Tables())
+            expected << w.scalar("select count(*) from " + table.toLatin1()).toInt();
+        QCOMPARE(expected.size(), 3);
+        QVERIFY(expected.at(0) != expected.at(1) && expected.at(1) != expected.at(2));
+        for (const bool inChange : {false, true}) {
+            std::unique_ptr<TDbTransaction> change;
+            if (inChange)
+                change = std::make_unique<TDbTransaction>(dm.tlvdb());
+            TBackupStore::TSnapshot snapshot(dm.tlvdb());
+            // asked in file order and out of it
+            for (const int t : {2, 0, 1, 2})
+                QCOMPARE(snapshot.Count(TBackupStore::Tables().at(t)), expected.at(t));
+            snapshot.Finish();
         }
     }
 

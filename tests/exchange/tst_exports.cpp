@@ -292,7 +292,9 @@ private slots:
 
     // The rows of every export's statement read straight through the client library
     // are the rows read through the connection's query (which an export inside an
-    // open change still uses): values, their types, nulls and the field names.
+    // open change still uses): values, their types, nulls and the field names; and
+    // each file written row by row as they are fetched is the file written from the
+    // query's rows, byte for byte.
     void directRowsAreTheQueryRows()
     {
         const QDateTime inside(cycleBegin.addDays(10), QTime(13, 7, 9, 500));
@@ -303,6 +305,7 @@ private slots:
         addName({.id = 2,
                  .type = 1,
                  .name = QStringLiteral("MÜLLER, JOSÉ"),
+                 .affiliation = QStringLiteral("grüne\tpartei"),
                  .countyId = 2,
                  .address2 = QStringLiteral("APT\t4")});
         addName({.id = 3,
@@ -341,6 +344,24 @@ private slots:
                              qPrintable(direct.at(s).fields.at(c) + QStringLiteral(": ") +
                                         a.toString() + QStringLiteral(" / ") + b.toString()));
                 }
+        }
+
+        using TWrite = TResult (*)(Tdm &, const QString &);
+        const TWrite writers[] = {
+            &TlvExports::WriteNamesExport, &TlvExports::WriteContributorsExport,
+            &TlvExports::Write5ContributionsExport,
+            [](Tdm &d, const QString &f) { return TlvExports::WriteFilteredExport(d, f, {}); }};
+        for (const TWrite write : writers) {
+            const QString rowByRow = out(QStringLiteral("direct.txt"));
+            const QString atOnce = out(QStringLiteral("query.txt"));
+            QVERIFY(write(*dm, rowByRow).IsDone());
+            {
+                TDbTransaction change(dm->tlvdb());
+                QVERIFY(write(*dm, atOnce).IsDone());
+            }
+            const QByteArray bytes = readFile(rowByRow);
+            QVERIFY(bytes.count('\n') > 1);
+            QCOMPARE(bytes, readFile(atOnce));
         }
     }
 
