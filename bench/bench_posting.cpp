@@ -131,11 +131,14 @@ void BM_PostWithOpenWindows(benchmark::State &state)
     registerSet.SetKeyFields({QStringLiteral("TRANSID")});
     registerSet.Open();
     registerSet.SetSort({QStringLiteral("TRANSDATE"), QStringLiteral("TRANSID")});
-    // A running balance of the amounts in the register's order.
-    registerSet.AddRunningField(QStringLiteral("BALANCE"), [](const TRecordSet &set, int source,
-                                                              const QVariant &previous) {
-        return previous.toDouble() + set.SourceValue(source, QStringLiteral("AMOUNT")).toDouble();
-    });
+    // A running balance of the amounts in the register's order, kept as the register
+    // window keeps its own: a step per row, the sums run again as numbers.
+    registerSet.AddRunningSum(
+        QStringLiteral("BALANCE"),
+        [](const TRecordSet &set, int source) -> qint64 {
+            return qRound64(set.SourceValue(source, QStringLiteral("AMOUNT")).toDouble() * 100);
+        },
+        [](qint64 sum) { return QVariant(double(sum) / 100); });
     // What the names list and a register window do with a change.
     QObject::connect(b.dm, &Tdm::openWindowsChanged, &registerSet,
                      [&](const TDataChanges &changes) {
