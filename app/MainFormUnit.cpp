@@ -80,20 +80,22 @@ QList<TChildKind> builtInChildKinds()
     TChildKind names;
     names.key = QStringLiteral("TNamesListForm");
     names.placesItself = true;
-    names.create = [](Tdm &dm, int) -> QWidget * { return new TNamesListForm(dm); };
+    names.create = [](Tdm &dm, int) -> QWidget * {
+        return new TNamesListForm({dm.Lookups(), dm.Notices()});
+    };
     kinds << names;
     TChildKind registers;
     registers.key = QStringLiteral("TRegisterForm");
     registers.perValue = true;
     registers.create = [](Tdm &dm, int accountId) -> QWidget * {
-        return new TRegisterForm(dm, accountId);
+        return new TRegisterForm(EntryPartsOf(dm), dm.Notices(), accountId);
     };
     kinds << registers;
     TChildKind accounts;
     accounts.key = QStringLiteral("TAccountsListForm");
     accounts.placesItself = true;
     accounts.create = [](Tdm &dm, int) -> QWidget * {
-        auto *form = new TAccountsListForm(dm);
+        auto *form = new TAccountsListForm({dm.Lookups(), dm.Notices()});
         form->OpenRegister = [](int accountId) {
             if (MainForm)
                 MainForm->OpenRegister(accountId);
@@ -279,7 +281,7 @@ void TMainForm::FormCreate()
     }
     connect(&m_dm->OptData(), &TOptData::showStatusBarChanged, statusBar(), &QWidget::setVisible);
     // the windows the data module opens when an entry names someone not yet listed
-    TNameWindows::Install(*m_dm);
+    TNameWindows::Install(m_dm->Lookups());
     // the backup file, the restore and the limit check-up
     m_services = std::make_unique<TWindowServices>();
     m_dm->SetCommitteeSwitch({[this] { CloseCommittee(); },
@@ -1199,7 +1201,7 @@ void TMainForm::Accounts1Click()
 void TMainForm::StatementofOrganization1Click()
 {
     guarded([this] {
-        TTLVReportPrinting report(*m_dm, this);
+        TTLVReportPrinting report(m_dm->Lookups(), this);
         report.PrintStatementOfOrganization();
     });
 }
@@ -1214,7 +1216,7 @@ void TMainForm::TypedTransactionClick()
     TTransactionRequest request;
     request.Mode = TransModeNew;
     request.TransType = quint8(m_menuTransType);
-    TMTypeTransactionForm::Execute(*m_dm, this, request);
+    TMTypeTransactionForm::Execute(EntryPartsOf(*m_dm), this, request);
 }
 
 // ---- exports and imports ------------------------------------------------------------------

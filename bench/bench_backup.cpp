@@ -147,7 +147,7 @@ void BM_CheckupWindow(benchmark::State &state)
     Tdm &dm = checkupBooks();
     for (auto _ : state) {
         state.PauseTiming();
-        TCheckupForm form(dm);
+        TCheckupForm form(dm.Limits());
         form.Quiet = false;
         state.ResumeTiming();
         form.Timer1Timer(); // from the timer firing to "Close" enabled

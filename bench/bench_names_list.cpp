@@ -53,7 +53,7 @@ TWorld &world()
 
 static void BM_OpenAllNames(benchmark::State &state)
 {
-    TNamesList list(*world().dm);
+    TNamesList list(world().dm->Lookups());
     for (auto _ : state) {
         list.SetTab(0);
         list.OpenNames();
@@ -77,7 +77,7 @@ BENCHMARK(BM_OpenAllNamesFloor)->Unit(benchmark::kMillisecond);
 
 static void BM_RefreshKeepingName(benchmark::State &state)
 {
-    TNamesList list(*world().dm);
+    TNamesList list(world().dm->Lookups());
     list.OpenNames();
     list.Names()->SetCurrentRow(NameCount / 2);
     const int id = list.CurrentNameID();

@@ -1,6 +1,7 @@
 #pragma once
 #include "Calendar.h"
 #include "CommitteeStore.h"
+#include "DataNotices.h"
 #include "DbTransaction.h"
 #include "Limits.h"
 #include "LogFile.h"
@@ -108,6 +109,8 @@ public:
     TLimits &Limits() { return *m_limits; }
     TLookups &Lookups() { return *m_lookups; }
     TCommitteeStore &CommitteeStore() { return *m_store; }
+    // The two notices below, for windows given the parts rather than the module.
+    TDataNotices &Notices() { return *m_notices; }
     const TCalendar &Calendar() const { return *m_calendar; }
     const TLimits &Limits() const { return *m_limits; }
     const TLookups &Lookups() const { return *m_lookups; }
@@ -367,6 +370,7 @@ private:
     std::unique_ptr<TLimits> m_limits;
     std::unique_ptr<TPosting> m_posting;
     std::unique_ptr<TCommitteeStore> m_store;
+    TDataNotices *m_notices = nullptr;
     TCommitteeSwitch m_committeeSwitch;
     TDataChanges m_pendingChanges;
     bool m_refreshQueued = false;

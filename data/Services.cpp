@@ -79,5 +79,5 @@ void Tdm::RestoreData()
 void Tdm::ShowCheckup(bool autoClose)
 {
     if (ICheckup *checkup = TlvServices::Get().checkup)
-        checkup->ShowCheckup(*this, autoClose);
+        checkup->ShowCheckup(*m_limits, autoClose);
 }

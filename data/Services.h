@@ -8,6 +8,7 @@
 class QUrl;
 
 class Tdm;
+class TLimits;
 
 // The services the lower libraries reach in the libraries above them (or in the
 // machine): each is an interface declared in the lowest library that calls it,
@@ -58,7 +59,7 @@ class ICheckup
 {
 public:
     virtual ~ICheckup() = default;
-    virtual void ShowCheckup(Tdm &dm, bool autoClose) = 0;
+    virtual void ShowCheckup(TLimits &limits, bool autoClose) = 0;
 };
 
 // The update check and the hand-over to the updater; the main window's own when

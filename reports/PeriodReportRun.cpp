@@ -212,7 +212,9 @@ TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
         return TResult::failed(e.message());
     }
     if (IReportOutput *output = TlvServices::Get().reportOutput)
-        output->OutputPeriodReport(dm, owner, report);
+        output->OutputPeriodReport(
+            {dm.Lookups(), {dm.CommitteeStore(), dm.GetTempFolder(), dm.DebugMode()}}, owner,
+            report);
     return TResult::done();
 }
 

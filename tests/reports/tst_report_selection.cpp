@@ -252,10 +252,12 @@ private slots:
                                .amount = Money::fromDollars(75),
                                .date = QDateTime(QDate(2014, 2, 1), QTime(0, 0))});
         std::optional<TPeriodReport> handed;
-        Tdm *handedWith = nullptr;
+        TLookups *handedWith = nullptr;
+        TCommitteeStore *handedStore = nullptr;
         TFakeReportOutput output;
-        output.output = [&](Tdm &with, QWidget *, const TPeriodReport &report) {
-            handedWith = &with;
+        output.output = [&](const TReportParts &with, QWidget *, const TPeriodReport &report) {
+            handedWith = &with.lookups;
+            handedStore = &with.filing.store;
             handed = report;
         };
         TServicesScope services;
@@ -276,7 +278,9 @@ private slots:
         QVERIFY(r.IsDone());
         QCOMPARE(startYear, 2014);
         QVERIFY(handed);
-        QCOMPARE(handedWith, dm); // with the module the run was given
+        // with the parts of the module the run was given
+        QCOMPARE(handedWith, &dm->Lookups());
+        QCOMPARE(handedStore, &dm->CommitteeStore());
         // Election year 2014, four-year term: the cycle of 2012.
         QCOMPARE(handed->CycleStart, QDate(2010, 11, 23));
         QCOMPARE(handed->ReportName, QStringLiteral("JUNE 30 REPORT"));
@@ -299,7 +303,9 @@ private slots:
         world->exec(QStringLiteral("DROP TABLE OFFCODE"));
         bool handed = false;
         TFakeReportOutput output;
-        output.output = [&handed](Tdm &, QWidget *, const TPeriodReport &) { handed = true; };
+        output.output = [&handed](const TReportParts &, QWidget *, const TPeriodReport &) {
+            handed = true;
+        };
         TServicesScope services;
         services.set(&TServices::reportOutput, &output);
         auto selection = WhenModal<TReportSelectionForm>([](TReportSelectionForm *form) {

@@ -1,0 +1,13 @@
+#include "WindowParts.h"
+
+#include "DataModule.h"
+
+TListParts ListPartsOf(Tdm &dm)
+{
+    return {dm.Lookups(), dm.Notices()};
+}
+
+TEntryParts EntryPartsOf(Tdm &dm)
+{
+    return {dm.Posting(), dm.Calendar(), dm.Lookups(), dm.Limits()};
+}
