@@ -837,7 +837,7 @@ void TMainForm::ChangeFilerid1Click()
         if (form.exec() != QDialog::Accepted)
             return;
         const QString id = form.Edit1->text().trimmed();
-        const QString problem = TCommitteeEditor::FilerIDProblem(*m_dm, id);
+        const QString problem = TCommitteeEditor::FilerIDProblem(m_dm->CommitteeStore(), id);
         if (!problem.isEmpty()) {
             ShowMessage(problem);
             continue;
@@ -1122,7 +1122,7 @@ void TMainForm::NewOrganizationMenuClick()
         return;
     CloseAllChildren();
     QString filerId;
-    if (TCommitteeInfoForm::NewCommittee(*m_dm, this, &filerId)) {
+    if (TCommitteeInfoForm::NewCommittee(CommitteePartsOf(*m_dm), this, &filerId)) {
         OpenCommittee(filerId);
         RestoreOpenWindows();
         return;
@@ -1175,7 +1175,7 @@ void TMainForm::DeleteOrganization1Click()
 
 void TMainForm::CommitteeProperties1Click()
 {
-    TCommitteeInfoForm::EditCommittee(*m_dm, this);
+    TCommitteeInfoForm::EditCommittee(CommitteePartsOf(*m_dm), this);
     // the type may have changed
     EnableCommitteeMenus();
     UpdateCaption();
@@ -1318,70 +1318,84 @@ void TMainForm::OnlineHandbook1Click()
 
 void TMainForm::SetPreviousSurplus1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("SetPreviousSurplus1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("SetPreviousSurplus1"));
 }
 
 void TMainForm::PayPreviousDebts1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("PayPreviousDebts1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("PayPreviousDebts1"));
 }
 
 void TMainForm::IndividualRefund1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("IndividualRefund1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("IndividualRefund1"));
 }
 
 void TMainForm::CommitteeRefund1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("CommitteeRefund1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("CommitteeRefund1"));
 }
 
 void TMainForm::ParticipatingRefund1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ParticipatingRefund1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("ParticipatingRefund1"));
 }
 
 void TMainForm::QualifyingRefund1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("QualifyingRefund1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("QualifyingRefund1"));
 }
 
 void TMainForm::PayBill1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("PayBill1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("PayBill1"));
 }
 
 void TMainForm::ReceiveCredit1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ReceiveCredit1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("ReceiveCredit1"));
 }
 
 void TMainForm::InKindExpenditure1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("InKindExpenditure1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("InKindExpenditure1"));
 }
 
 void TMainForm::RepayCandidateLoan1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("RepayCandidateLoan1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("RepayCandidateLoan1"));
 }
 
 void TMainForm::AccrueCandidateInterest1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("AccrueCandidateInterest1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("AccrueCandidateInterest1"));
 }
 
 void TMainForm::RepayOtherLoan1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("RepayOtherLoan1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("RepayOtherLoan1"));
 }
 
 void TMainForm::AccrueOtherInterest1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("AccrueOtherInterest1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("AccrueOtherInterest1"));
 }
 
 void TMainForm::ReceiveLoanRepayment1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ReceiveLoanRepayment1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("ReceiveLoanRepayment1"));
 }

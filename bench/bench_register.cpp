@@ -142,7 +142,7 @@ BENCHMARK(BM_PostWithRegisterOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // A settlement list read (as at opening and after Next), and its bare statement.
 void settlementList(benchmark::State &state, TSettlementKind kind, bool bare)
 {
-    TSettlementList list(*books().dm, SettlementDef(kind));
+    TSettlementList list({books().dm->Posting(), books().dm->Calendar()}, SettlementDef(kind));
     if (kind == TSettlementKind::RefundContributions)
         list.SetupRefund(RefundSetups()[0]);
     QVariantList params;

@@ -11,3 +11,8 @@ TEntryParts EntryPartsOf(Tdm &dm)
 {
     return {dm.Posting(), dm.Calendar(), dm.Lookups(), dm.Limits()};
 }
+
+TCommitteeParts CommitteePartsOf(Tdm &dm)
+{
+    return {dm.CommitteeStore(), dm.cdsComType()};
+}

@@ -1,10 +1,12 @@
 #pragma once
 
 class TCalendar;
+class TCommitteeStore;
 class TDataNotices;
 class TLimits;
 class TLookups;
 class TPosting;
+class TRecordSet;
 class Tdm;
 
 // What the list windows are given: the lookups (the connection, the options and
@@ -26,6 +28,15 @@ struct TEntryParts
     const TLimits &limits;
 };
 
+// What the committee window is given: the committee rows and the committee types
+// (ordered by description) its type box offers.
+struct TCommitteeParts
+{
+    TCommitteeStore &store;
+    TRecordSet *committeeTypes;
+};
+
 // The parts of the data module, for the program's start and the tests that hold it.
 TListParts ListPartsOf(Tdm &dm);
 TEntryParts EntryPartsOf(Tdm &dm);
+TCommitteeParts CommitteePartsOf(Tdm &dm);
