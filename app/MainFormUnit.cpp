@@ -1233,7 +1233,7 @@ void TMainForm::ExportContributors1Click()
 
 void TMainForm::ExportFiltered1Click()
 {
-    TFilterSortForm form(*m_dm, this);
+    TFilterSortForm form(m_dm->Calendar(), this);
     form.exec();
 }
 
@@ -1245,7 +1245,7 @@ void TMainForm::Export5Contributions1Click()
 void TMainForm::ImportNames1Click()
 {
     TImportDelimitedForm form(
-        *m_dm, [this] { return BackupData(); }, this);
+        m_dm->Lookups(), [this] { return BackupData(); }, this);
     form.ImportKind = 0;
     form.exec();
 }

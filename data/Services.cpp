@@ -39,25 +39,25 @@ QDateTime Now()
 void Tdm::ExportNames()
 {
     if (IExchange *exchange = TlvServices::Get().exchange)
-        exchange->ExportNames(*this);
+        exchange->ExportNames(*m_calendar);
 }
 
 void Tdm::ExportContributors()
 {
     if (IExchange *exchange = TlvServices::Get().exchange)
-        exchange->ExportContributors(*this);
+        exchange->ExportContributors(*m_calendar);
 }
 
 void Tdm::Export5Contributions()
 {
     if (IExchange *exchange = TlvServices::Get().exchange)
-        exchange->Export5Contributions(*this);
+        exchange->Export5Contributions(*m_calendar);
 }
 
 void Tdm::Import5Contributions(const QString &fileName)
 {
     if (IExchange *exchange = TlvServices::Get().exchange)
-        exchange->Import5Contributions(*this, fileName);
+        exchange->Import5Contributions(*m_log, fileName);
 }
 
 TResult Tdm::BackupData()

@@ -7,8 +7,10 @@
 
 class QUrl;
 
-class Tdm;
+class TCalendar;
 class TLimits;
+class TLogFile;
+class Tdm;
 
 // The services the lower libraries reach in the libraries above them (or in the
 // machine): each is an interface declared in the lowest library that calls it,
@@ -37,10 +39,10 @@ class IExchange
 {
 public:
     virtual ~IExchange() = default;
-    virtual void ExportNames(Tdm &dm) = 0;
-    virtual void ExportContributors(Tdm &dm) = 0;
-    virtual void Export5Contributions(Tdm &dm) = 0;
-    virtual void Import5Contributions(Tdm &dm, const QString &fileName) = 0;
+    virtual void ExportNames(const TCalendar &calendar) = 0;
+    virtual void ExportContributors(const TCalendar &calendar) = 0;
+    virtual void Export5Contributions(const TCalendar &calendar) = 0;
+    virtual void Import5Contributions(TLogFile &log, const QString &fileName) = 0;
 };
 
 // The interactive backup and restore (the file and its windows).
