@@ -12,6 +12,7 @@
 #include "Posting.h"
 #include "RecordSet.h"
 #include "Result.h"
+#include "Services.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -31,7 +32,7 @@ void ApplyTransactionChanges(TRecordSet &set, const TDataChanges &changes);
 // The data module: the one database connection, the options, the log, the
 // folders and the routines every window works through. One instance, `g_dm`,
 // lives as long as the main window.
-class Tdm : public QObject
+class Tdm : public QObject, public ICommitteeSwitch
 {
     Q_OBJECT
 public:
@@ -311,8 +312,10 @@ public:
         std::function<bool(const QString &filerId)> open;
     };
     void SetCommitteeSwitch(TCommitteeSwitch value) { m_committeeSwitch = std::move(value); }
-    void CloseCommittee();
-    bool OpenCommittee(const QString &filerId);
+    void CloseCommittee() override;
+    bool OpenCommittee(const QString &filerId) override;
+    // What the backup and the restore are given.
+    TBackupParts BackupParts() { return {*m_store, *this}; }
 
     // All committees (select * from ORGS, key FILERID); its current record is the
     // open committee. Opened by the main window.

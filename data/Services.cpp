@@ -67,13 +67,13 @@ TResult Tdm::BackupData()
         WriteLog(QStringLiteral("Backup requested: not available."));
         return TResult::refused(QStringLiteral("Backup is not available."));
     }
-    return backups->BackupData(*this);
+    return backups->BackupData(BackupParts());
 }
 
 void Tdm::RestoreData()
 {
     if (IBackups *backups = TlvServices::Get().backups)
-        backups->RestoreData(*this);
+        backups->RestoreData(BackupParts());
 }
 
 void Tdm::ShowCheckup(bool autoClose)

@@ -8,9 +8,9 @@
 class QUrl;
 
 class TCalendar;
+class TCommitteeStore;
 class TLimits;
 class TLogFile;
-class Tdm;
 
 // The services the lower libraries reach in the libraries above them (or in the
 // machine): each is an interface declared in the lowest library that calls it,
@@ -45,14 +45,32 @@ public:
     virtual void Import5Contributions(TLogFile &log, const QString &fileName) = 0;
 };
 
+// How the open committee is closed and opened again (the restore does so around
+// the reload).
+class ICommitteeSwitch
+{
+public:
+    virtual ~ICommitteeSwitch() = default;
+    virtual void CloseCommittee() = 0;
+    virtual bool OpenCommittee(const QString &filerId) = 0;
+};
+
+// What the backup and the restore work with: the committee rows (the connection,
+// the options, the log, the committee data set) and the committee switch.
+struct TBackupParts
+{
+    TCommitteeStore &store;
+    ICommitteeSwitch &committees;
+};
+
 // The interactive backup and restore (the file and its windows).
 class IBackups
 {
 public:
     virtual ~IBackups() = default;
     // Done (written), Failed (reported) or Refused (cancelled).
-    virtual TResult BackupData(Tdm &dm) = 0;
-    virtual void RestoreData(Tdm &dm) = 0;
+    virtual TResult BackupData(const TBackupParts &parts) = 0;
+    virtual void RestoreData(const TBackupParts &parts) = 0;
 };
 
 // The limit check-up window; autoClose: it closes by itself unless it finds a
