@@ -1093,7 +1093,8 @@ void TMainForm::ReportforFiling1Click()
         return;
     // The computed report goes to the output the printing installs.
     // (It tells the user what came of the report; the menu has no next step.)
-    (void)TlvPeriodReport::RunPeriodReport(*m_dm, this, m_today ? m_today() : QDate::currentDate());
+    (void)TlvPeriodReport::RunPeriodReport(TlvPeriodReport::ReportRunPartsOf(*m_dm), this,
+                                           m_today ? m_today() : QDate::currentDate());
 }
 
 void TMainForm::ConvertExploratoryMenuItemClick()

@@ -182,8 +182,8 @@ public:
         choice.FromDate = QDate(2014, 1, 1);
         choice.ToDate = QDate(2014, 6, 30);
         TPeriodReport report;
-        if (!TlvPeriodReport::SetRunState(dm, {Filer, 1, {}, {}}, choice, {}, QDate(2014, 7, 1),
-                                          report)
+        if (!TlvPeriodReport::SetRunState(TlvPeriodReport::ReportRunPartsOf(dm), {Filer, 1, {}, {}},
+                                          choice, {}, QDate(2014, 7, 1), report)
                  .IsDone())
             qFatal("no run state for the period report");
         TlvPeriodReport::Compute(dm.tlvdb(), report);

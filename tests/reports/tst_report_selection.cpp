@@ -274,7 +274,8 @@ private slots:
             form->sbTerm->setValue(4);
             form->OKBtn->click();
         });
-        const TResult r = TlvPeriodReport::RunPeriodReport(*dm, nullptr, QDate(2014, 7, 15));
+        const TResult r = TlvPeriodReport::RunPeriodReport(TlvPeriodReport::ReportRunPartsOf(*dm),
+                                                           nullptr, QDate(2014, 7, 15));
         QVERIFY(r.IsDone());
         QCOMPARE(startYear, 2014);
         QVERIFY(handed);
@@ -292,7 +293,9 @@ private slots:
         world->ui.clear();
         auto cancel = WhenModal<TReportSelectionForm>(
             [](TReportSelectionForm *form) { form->CancelBtn->click(); });
-        QVERIFY(TlvPeriodReport::RunPeriodReport(*dm, nullptr, QDate(2014, 7, 15)).IsRefused());
+        QVERIFY(TlvPeriodReport::RunPeriodReport(TlvPeriodReport::ReportRunPartsOf(*dm), nullptr,
+                                                 QDate(2014, 7, 15))
+                    .IsRefused());
         QVERIFY(!handed);
         QVERIFY(world->ui.shown.isEmpty());
     }
@@ -314,7 +317,8 @@ private slots:
         });
         auto yearTerm = WhenModal<TYearTermForm>([](TYearTermForm *form) { form->OKBtn->click(); });
         world->ui.clear();
-        const TResult r = TlvPeriodReport::RunPeriodReport(*dm, nullptr, QDate(2014, 7, 15));
+        const TResult r = TlvPeriodReport::RunPeriodReport(TlvPeriodReport::ReportRunPartsOf(*dm),
+                                                           nullptr, QDate(2014, 7, 15));
         QVERIFY(r.IsFailed());
         QVERIFY(!handed);
         QCOMPARE(world->ui.shown.size(), 1);
