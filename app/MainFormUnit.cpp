@@ -80,20 +80,22 @@ QList<TChildKind> builtInChildKinds()
     TChildKind names;
     names.key = QStringLiteral("TNamesListForm");
     names.placesItself = true;
-    names.create = [](Tdm &dm, int) -> QWidget * { return new TNamesListForm(dm); };
+    names.create = [](Tdm &dm, int) -> QWidget * {
+        return new TNamesListForm({dm.Lookups(), dm.Notices()});
+    };
     kinds << names;
     TChildKind registers;
     registers.key = QStringLiteral("TRegisterForm");
     registers.perValue = true;
     registers.create = [](Tdm &dm, int accountId) -> QWidget * {
-        return new TRegisterForm(dm, accountId);
+        return new TRegisterForm(EntryPartsOf(dm), dm.Notices(), accountId);
     };
     kinds << registers;
     TChildKind accounts;
     accounts.key = QStringLiteral("TAccountsListForm");
     accounts.placesItself = true;
     accounts.create = [](Tdm &dm, int) -> QWidget * {
-        auto *form = new TAccountsListForm(dm);
+        auto *form = new TAccountsListForm({dm.Lookups(), dm.Notices()});
         form->OpenRegister = [](int accountId) {
             if (MainForm)
                 MainForm->OpenRegister(accountId);
@@ -279,7 +281,7 @@ void TMainForm::FormCreate()
     }
     connect(&m_dm->OptData(), &TOptData::showStatusBarChanged, statusBar(), &QWidget::setVisible);
     // the windows the data module opens when an entry names someone not yet listed
-    TNameWindows::Install(*m_dm);
+    TNameWindows::Install(m_dm->Lookups());
     // the backup file, the restore and the limit check-up
     m_services = std::make_unique<TWindowServices>();
     m_dm->SetCommitteeSwitch({[this] { CloseCommittee(); },
@@ -835,7 +837,7 @@ void TMainForm::ChangeFilerid1Click()
         if (form.exec() != QDialog::Accepted)
             return;
         const QString id = form.Edit1->text().trimmed();
-        const QString problem = TCommitteeEditor::FilerIDProblem(*m_dm, id);
+        const QString problem = TCommitteeEditor::FilerIDProblem(m_dm->CommitteeStore(), id);
         if (!problem.isEmpty()) {
             ShowMessage(problem);
             continue;
@@ -1091,7 +1093,8 @@ void TMainForm::ReportforFiling1Click()
         return;
     // The computed report goes to the output the printing installs.
     // (It tells the user what came of the report; the menu has no next step.)
-    (void)TlvPeriodReport::RunPeriodReport(*m_dm, this, m_today ? m_today() : QDate::currentDate());
+    (void)TlvPeriodReport::RunPeriodReport(TlvPeriodReport::ReportRunPartsOf(*m_dm), this,
+                                           m_today ? m_today() : QDate::currentDate());
 }
 
 void TMainForm::ConvertExploratoryMenuItemClick()
@@ -1120,7 +1123,7 @@ void TMainForm::NewOrganizationMenuClick()
         return;
     CloseAllChildren();
     QString filerId;
-    if (TCommitteeInfoForm::NewCommittee(*m_dm, this, &filerId)) {
+    if (TCommitteeInfoForm::NewCommittee(CommitteePartsOf(*m_dm), this, &filerId)) {
         OpenCommittee(filerId);
         RestoreOpenWindows();
         return;
@@ -1173,7 +1176,7 @@ void TMainForm::DeleteOrganization1Click()
 
 void TMainForm::CommitteeProperties1Click()
 {
-    TCommitteeInfoForm::EditCommittee(*m_dm, this);
+    TCommitteeInfoForm::EditCommittee(CommitteePartsOf(*m_dm), this);
     // the type may have changed
     EnableCommitteeMenus();
     UpdateCaption();
@@ -1199,7 +1202,7 @@ void TMainForm::Accounts1Click()
 void TMainForm::StatementofOrganization1Click()
 {
     guarded([this] {
-        TTLVReportPrinting report(*m_dm, this);
+        TTLVReportPrinting report(m_dm->Lookups(), this);
         report.PrintStatementOfOrganization();
     });
 }
@@ -1214,7 +1217,7 @@ void TMainForm::TypedTransactionClick()
     TTransactionRequest request;
     request.Mode = TransModeNew;
     request.TransType = quint8(m_menuTransType);
-    TMTypeTransactionForm::Execute(*m_dm, this, request);
+    TMTypeTransactionForm::Execute(EntryPartsOf(*m_dm), this, request);
 }
 
 // ---- exports and imports ------------------------------------------------------------------
@@ -1231,7 +1234,7 @@ void TMainForm::ExportContributors1Click()
 
 void TMainForm::ExportFiltered1Click()
 {
-    TFilterSortForm form(*m_dm, this);
+    TFilterSortForm form(m_dm->Calendar(), this);
     form.exec();
 }
 
@@ -1243,7 +1246,7 @@ void TMainForm::Export5Contributions1Click()
 void TMainForm::ImportNames1Click()
 {
     TImportDelimitedForm form(
-        *m_dm, [this] { return BackupData(); }, this);
+        m_dm->Lookups(), [this] { return BackupData(); }, this);
     form.ImportKind = 0;
     form.exec();
 }
@@ -1316,70 +1319,84 @@ void TMainForm::OnlineHandbook1Click()
 
 void TMainForm::SetPreviousSurplus1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("SetPreviousSurplus1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("SetPreviousSurplus1"));
 }
 
 void TMainForm::PayPreviousDebts1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("PayPreviousDebts1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("PayPreviousDebts1"));
 }
 
 void TMainForm::IndividualRefund1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("IndividualRefund1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("IndividualRefund1"));
 }
 
 void TMainForm::CommitteeRefund1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("CommitteeRefund1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("CommitteeRefund1"));
 }
 
 void TMainForm::ParticipatingRefund1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ParticipatingRefund1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("ParticipatingRefund1"));
 }
 
 void TMainForm::QualifyingRefund1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("QualifyingRefund1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("QualifyingRefund1"));
 }
 
 void TMainForm::PayBill1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("PayBill1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("PayBill1"));
 }
 
 void TMainForm::ReceiveCredit1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ReceiveCredit1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("ReceiveCredit1"));
 }
 
 void TMainForm::InKindExpenditure1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("InKindExpenditure1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("InKindExpenditure1"));
 }
 
 void TMainForm::RepayCandidateLoan1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("RepayCandidateLoan1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("RepayCandidateLoan1"));
 }
 
 void TMainForm::AccrueCandidateInterest1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("AccrueCandidateInterest1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("AccrueCandidateInterest1"));
 }
 
 void TMainForm::RepayOtherLoan1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("RepayOtherLoan1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("RepayOtherLoan1"));
 }
 
 void TMainForm::AccrueOtherInterest1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("AccrueOtherInterest1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("AccrueOtherInterest1"));
 }
 
 void TMainForm::ReceiveLoanRepayment1Click()
 {
-    TlvSettlementCommands::Run(*m_dm, this, QStringLiteral("ReceiveLoanRepayment1"));
+    TlvSettlementCommands::Run({m_dm->Posting(), m_dm->Calendar()}, this,
+                               QStringLiteral("ReceiveLoanRepayment1"));
 }

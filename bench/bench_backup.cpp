@@ -75,7 +75,7 @@ void BM_Backup(benchmark::State &state)
     TBooks &b = books();
     const long before = peakKb();
     for (auto _ : state)
-        TBackupUnit(*b.dm).WriteBackupFile(b.file);
+        TBackupUnit(b.dm->BackupParts()).WriteBackupFile(b.file);
     std::fprintf(stderr, "backup: file %lld KiB, peak memory grew %ld KiB\n",
                  QFileInfo(b.file).size() / 1024, peakKb() - before);
 }
@@ -102,10 +102,10 @@ void BM_Restore(benchmark::State &state)
 {
     TBooks &b = books();
     if (!QFile::exists(b.file))
-        TBackupUnit(*b.dm).WriteBackupFile(b.file);
+        TBackupUnit(b.dm->BackupParts()).WriteBackupFile(b.file);
     const long before = peakKb();
     for (auto _ : state) {
-        if (!TBackupUnit(*b.dm).ReadBackupFile(b.file).IsDone())
+        if (!TBackupUnit(b.dm->BackupParts()).ReadBackupFile(b.file).IsDone())
             state.SkipWithError("restore failed");
     }
     std::fprintf(stderr, "restore: file %lld KiB, peak memory grew %ld KiB\n",
@@ -147,7 +147,7 @@ void BM_CheckupWindow(benchmark::State &state)
     Tdm &dm = checkupBooks();
     for (auto _ : state) {
         state.PauseTiming();
-        TCheckupForm form(dm);
+        TCheckupForm form(dm.Limits());
         form.Quiet = false;
         state.ResumeTiming();
         form.Timer1Timer(); // from the timer firing to "Close" enabled

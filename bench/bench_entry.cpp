@@ -83,7 +83,7 @@ static void BM_TypedWindowOpen(benchmark::State &state)
 {
     Tdm &dm = *world().dm;
     for (auto _ : state) {
-        TMTypeTransactionForm form(dm, newEntry(TransTypeIndividualContribution));
+        TMTypeTransactionForm form(EntryPartsOf(dm), newEntry(TransTypeIndividualContribution));
         benchmark::DoNotOptimize(form.Prepare());
     }
 }
@@ -103,7 +103,7 @@ static void BM_GeneralWindowOpen(benchmark::State &state)
     Tdm &dm = *world().dm;
     const int transId = world().books.firstTransId + 500;
     for (auto _ : state) {
-        TGeneralTransactionForm form(dm);
+        TGeneralTransactionForm form(dm.Posting());
         benchmark::DoNotOptimize(form.OpenRow(transId));
     }
 }
@@ -127,7 +127,7 @@ BENCHMARK(BM_GeneralWindowBareFetch)->Unit(benchmark::kMillisecond);
 static void BM_NameBoxKeystroke(benchmark::State &state)
 {
     Tdm &dm = *world().dm;
-    TMTypeTransactionForm form(dm, newEntry(TransTypeIndividualContribution));
+    TMTypeTransactionForm form(EntryPartsOf(dm), newEntry(TransTypeIndividualContribution));
     form.Prepare();
     QCompleter *completer = form.NameBox->completer();
     const QStringList prefixes = {QStringLiteral("N"), QStringLiteral("NA"),
@@ -144,7 +144,7 @@ BENCHMARK(BM_NameBoxKeystroke)->Unit(benchmark::kMicrosecond);
 static void BM_NameBoxLeave(benchmark::State &state)
 {
     Tdm &dm = *world().dm;
-    TTypedEntryController entry(dm, newEntry(TransTypeIndividualContribution));
+    TTypedEntryController entry(EntryPartsOf(dm), newEntry(TransTypeIndividualContribution));
     if (!entry.Prepare().IsDone()) {
         state.SkipWithError("the entry could not be prepared");
         return;
@@ -161,7 +161,7 @@ static void BM_SaveContributionWithLimit(benchmark::State &state)
 {
     Tdm &dm = *world().dm;
     const QList<int> &people = world().books.individuals;
-    TTypedEntryController entry(dm, newEntry(TransTypeIndividualContribution));
+    TTypedEntryController entry(EntryPartsOf(dm), newEntry(TransTypeIndividualContribution));
     if (!entry.Prepare().IsDone()) {
         state.SkipWithError("the entry could not be prepared");
         return;

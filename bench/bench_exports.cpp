@@ -143,7 +143,7 @@ static void BM_ImportNoToAll(benchmark::State &state)
     TNamesImporter::TView view;
     view.ask = [](const QString &) { return QuestionAnswer::NoToAll; };
     for (auto _ : state) {
-        TNamesImporter importer(*world().dm, view);
+        TNamesImporter importer(world().dm->Lookups(), view);
         if (!importer.ImportFile(world().namesFile).IsDone())
             state.SkipWithError("the import failed");
     }
@@ -156,7 +156,7 @@ static void BM_ImportEmptyCommittee(benchmark::State &state)
     for (auto _ : state) {
         const QString filer = QStringLiteral("999-%1").arg(++n, 4, 10, QLatin1Char('0'));
         world().world->addCommittee(filer, 3);
-        TNamesImporter importer(*world().dm, {});
+        TNamesImporter importer(world().dm->Lookups(), {});
         if (!importer.ImportFile(world().namesFile).IsDone())
             state.SkipWithError("the import failed");
         state.counters["names"] = world()

@@ -64,7 +64,7 @@ static void BM_ImportThroughTheWindow(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         w.emptyNames();
-        TImportDelimitedForm form(*w.dm, {});
+        TImportDelimitedForm form(w.dm->Lookups(), {});
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             state.SkipWithError("the window was not shown");
@@ -88,7 +88,7 @@ static void BM_ImportBare(benchmark::State &state)
         state.PauseTiming();
         w.emptyNames();
         state.ResumeTiming();
-        TNamesImporter importer(*w.dm, {});
+        TNamesImporter importer(w.dm->Lookups(), {});
         if (!importer.ImportFile(w.file).IsDone())
             state.SkipWithError("the import failed");
     }

@@ -33,7 +33,7 @@ TWorld &world()
 
 static void BM_OpenAllNames(benchmark::State &state)
 {
-    TNamesList list(*world().dm);
+    TNamesList list(world().dm->Lookups());
     for (auto _ : state) {
         list.SetTab(0);
         list.OpenNames();
@@ -76,7 +76,7 @@ BENCHMARK(BM_OpenAllNamesReader)->Unit(benchmark::kMillisecond);
 
 static void BM_RefreshKeepingName(benchmark::State &state)
 {
-    TNamesList list(*world().dm);
+    TNamesList list(world().dm->Lookups());
     list.OpenNames();
     list.Names()->SetCurrentRow(list.Names()->RecordCount() / 2);
     const int id = list.CurrentNameID();

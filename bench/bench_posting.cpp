@@ -117,7 +117,7 @@ BENCHMARK(BM_PostTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PostWithOpenWindows(benchmark::State &state)
 {
     TBooks &b = books();
-    TNamesList names(*b.dm);
+    TNamesList names(b.dm->Lookups());
     names.OpenNames();
     TRecordSet registerSet;
     registerSet.SetConnection(b.dm->tlvdb());

@@ -101,7 +101,7 @@ void BM_RegisterOpen(benchmark::State &state)
     books().dm->OptData().SetShowBalancesInLedger(true);
     int rows = 0;
     for (auto _ : state) {
-        TRegisterForm form(*books().dm, 100);
+        TRegisterForm form(EntryPartsOf(*books().dm), books().dm->Notices(), 100);
         form.resize(800, 600);
         benchmark::DoNotOptimize(form.grab());
         rows = form.cdsTrans()->RecordCount();
@@ -132,7 +132,7 @@ BENCHMARK(BM_PostAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PostWithRegisterOpen(benchmark::State &state)
 {
-    TRegisterForm form(*books().dm, 100);
+    TRegisterForm form(EntryPartsOf(*books().dm), books().dm->Notices(), 100);
     for (auto _ : state)
         post(state);
     state.counters["rows"] = form.cdsTrans()->RecordCount();
@@ -142,7 +142,7 @@ BENCHMARK(BM_PostWithRegisterOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // A settlement list read (as at opening and after Next), and its bare statement.
 void settlementList(benchmark::State &state, TSettlementKind kind, bool bare)
 {
-    TSettlementList list(*books().dm, SettlementDef(kind));
+    TSettlementList list({books().dm->Posting(), books().dm->Calendar()}, SettlementDef(kind));
     if (kind == TSettlementKind::RefundContributions)
         list.SetupRefund(RefundSetups()[0]);
     QVariantList params;

@@ -175,7 +175,7 @@ TBooks &books()
 
 static void BM_AccountsListOpen(benchmark::State &state)
 {
-    TAccountsList list(*books().dm);
+    TAccountsList list(books().dm->Lookups());
     for (auto _ : state) {
         list.Open();
         benchmark::DoNotOptimize(list.Accounts()->Value(1, QStringLiteral("Balance")));
@@ -245,14 +245,15 @@ static void BM_PeriodReportPdf(benchmark::State &state)
     for (auto _ : state) {
         TPeriodReport report = benchReport();
         TlvPeriodReport::Compute(dm.tlvdb(), report);
-        TTLVReportPrinting printing(dm);
+        TTLVReportPrinting printing(dm.Lookups());
         printing.SetPeriodReport(report);
         if (!printing.RenderToPdf(tempFile("period.pdf")))
             state.SkipWithError("the PDF was not written");
     }
     TPeriodReport report = benchReport();
     TlvPeriodReport::Compute(dm.tlvdb(), report);
-    state.counters["pages"] = TTLVReportPrinting(dm).PeriodReportDocument(report).PageCount();
+    state.counters["pages"] =
+        TTLVReportPrinting(dm.Lookups()).PeriodReportDocument(report).PageCount();
 }
 BENCHMARK(BM_PeriodReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -40,6 +40,10 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 {
     m_connectionName = QStringLiteral("tlvdb-") + QUuid::createUuid().toString(QUuid::Id128);
     m_opt = std::make_unique<TOptData>(this);
+    m_notices = new TDataNotices(this);
+    connect(this, &Tdm::openWindowsRefreshRequested, m_notices,
+            &TDataNotices::openWindowsRefreshRequested);
+    connect(this, &Tdm::openWindowsChanged, m_notices, &TDataNotices::openWindowsChanged);
     m_log = std::make_unique<TLogFile>();
     m_log->SetPrefix(QStringLiteral("tlv"));
     m_log->SetExtension(QStringLiteral("LOG"));

@@ -1,6 +1,7 @@
 #pragma once
 #include "Calendar.h"
 #include "CommitteeStore.h"
+#include "DataNotices.h"
 #include "DbTransaction.h"
 #include "Limits.h"
 #include "LogFile.h"
@@ -11,6 +12,7 @@
 #include "Posting.h"
 #include "RecordSet.h"
 #include "Result.h"
+#include "Services.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -30,7 +32,7 @@ void ApplyTransactionChanges(TRecordSet &set, const TDataChanges &changes);
 // The data module: the one database connection, the options, the log, the
 // folders and the routines every window works through. One instance, `g_dm`,
 // lives as long as the main window.
-class Tdm : public QObject
+class Tdm : public QObject, public ICommitteeSwitch
 {
     Q_OBJECT
 public:
@@ -108,6 +110,8 @@ public:
     TLimits &Limits() { return *m_limits; }
     TLookups &Lookups() { return *m_lookups; }
     TCommitteeStore &CommitteeStore() { return *m_store; }
+    // The two notices below, for windows given the parts rather than the module.
+    TDataNotices &Notices() { return *m_notices; }
     const TCalendar &Calendar() const { return *m_calendar; }
     const TLimits &Limits() const { return *m_limits; }
     const TLookups &Lookups() const { return *m_lookups; }
@@ -308,8 +312,10 @@ public:
         std::function<bool(const QString &filerId)> open;
     };
     void SetCommitteeSwitch(TCommitteeSwitch value) { m_committeeSwitch = std::move(value); }
-    void CloseCommittee();
-    bool OpenCommittee(const QString &filerId);
+    void CloseCommittee() override;
+    bool OpenCommittee(const QString &filerId) override;
+    // What the backup and the restore are given.
+    TBackupParts BackupParts() { return {*m_store, *this}; }
 
     // All committees (select * from ORGS, key FILERID); its current record is the
     // open committee. Opened by the main window.
@@ -367,6 +373,7 @@ private:
     std::unique_ptr<TLimits> m_limits;
     std::unique_ptr<TPosting> m_posting;
     std::unique_ptr<TCommitteeStore> m_store;
+    TDataNotices *m_notices = nullptr;
     TCommitteeSwitch m_committeeSwitch;
     TDataChanges m_pendingChanges;
     bool m_refreshQueued = false;

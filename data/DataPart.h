@@ -82,6 +82,8 @@ public:
     void PlayConfirmSound() const;
     // Makes the exit check see a change whatever the stamps say.
     void MarkDataChanged() const;
+    // All committees, standing on the open one (null until the main window opens it).
+    TRecordSet *cdsOrg() const { return org(); }
 
 protected:
     TRecordSet *org() const { return *m_context.org; }

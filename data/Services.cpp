@@ -39,25 +39,25 @@ QDateTime Now()
 void Tdm::ExportNames()
 {
     if (IExchange *exchange = TlvServices::Get().exchange)
-        exchange->ExportNames(*this);
+        exchange->ExportNames(*m_calendar);
 }
 
 void Tdm::ExportContributors()
 {
     if (IExchange *exchange = TlvServices::Get().exchange)
-        exchange->ExportContributors(*this);
+        exchange->ExportContributors(*m_calendar);
 }
 
 void Tdm::Export5Contributions()
 {
     if (IExchange *exchange = TlvServices::Get().exchange)
-        exchange->Export5Contributions(*this);
+        exchange->Export5Contributions(*m_calendar);
 }
 
 void Tdm::Import5Contributions(const QString &fileName)
 {
     if (IExchange *exchange = TlvServices::Get().exchange)
-        exchange->Import5Contributions(*this, fileName);
+        exchange->Import5Contributions(*m_log, fileName);
 }
 
 TResult Tdm::BackupData()
@@ -67,17 +67,17 @@ TResult Tdm::BackupData()
         WriteLog(QStringLiteral("Backup requested: not available."));
         return TResult::refused(QStringLiteral("Backup is not available."));
     }
-    return backups->BackupData(*this);
+    return backups->BackupData(BackupParts());
 }
 
 void Tdm::RestoreData()
 {
     if (IBackups *backups = TlvServices::Get().backups)
-        backups->RestoreData(*this);
+        backups->RestoreData(BackupParts());
 }
 
 void Tdm::ShowCheckup(bool autoClose)
 {
     if (ICheckup *checkup = TlvServices::Get().checkup)
-        checkup->ShowCheckup(*this, autoClose);
+        checkup->ShowCheckup(*m_limits, autoClose);
 }

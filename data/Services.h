@@ -7,7 +7,10 @@
 
 class QUrl;
 
-class Tdm;
+class TCalendar;
+class TCommitteeStore;
+class TLimits;
+class TLogFile;
 
 // The services the lower libraries reach in the libraries above them (or in the
 // machine): each is an interface declared in the lowest library that calls it,
@@ -36,10 +39,28 @@ class IExchange
 {
 public:
     virtual ~IExchange() = default;
-    virtual void ExportNames(Tdm &dm) = 0;
-    virtual void ExportContributors(Tdm &dm) = 0;
-    virtual void Export5Contributions(Tdm &dm) = 0;
-    virtual void Import5Contributions(Tdm &dm, const QString &fileName) = 0;
+    virtual void ExportNames(const TCalendar &calendar) = 0;
+    virtual void ExportContributors(const TCalendar &calendar) = 0;
+    virtual void Export5Contributions(const TCalendar &calendar) = 0;
+    virtual void Import5Contributions(TLogFile &log, const QString &fileName) = 0;
+};
+
+// How the open committee is closed and opened again (the restore does so around
+// the reload).
+class ICommitteeSwitch
+{
+public:
+    virtual ~ICommitteeSwitch() = default;
+    virtual void CloseCommittee() = 0;
+    virtual bool OpenCommittee(const QString &filerId) = 0;
+};
+
+// What the backup and the restore work with: the committee rows (the connection,
+// the options, the log, the committee data set) and the committee switch.
+struct TBackupParts
+{
+    TCommitteeStore &store;
+    ICommitteeSwitch &committees;
 };
 
 // The interactive backup and restore (the file and its windows).
@@ -48,8 +69,8 @@ class IBackups
 public:
     virtual ~IBackups() = default;
     // Done (written), Failed (reported) or Refused (cancelled).
-    virtual TResult BackupData(Tdm &dm) = 0;
-    virtual void RestoreData(Tdm &dm) = 0;
+    virtual TResult BackupData(const TBackupParts &parts) = 0;
+    virtual void RestoreData(const TBackupParts &parts) = 0;
 };
 
 // The limit check-up window; autoClose: it closes by itself unless it finds a
@@ -58,7 +79,7 @@ class ICheckup
 {
 public:
     virtual ~ICheckup() = default;
-    virtual void ShowCheckup(Tdm &dm, bool autoClose) = 0;
+    virtual void ShowCheckup(TLimits &limits, bool autoClose) = 0;
 };
 
 // The update check and the hand-over to the updater; the main window's own when

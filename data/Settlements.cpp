@@ -1,7 +1,9 @@
 #include "Settlements.h"
 
-#include "DataModule.h"
+#include "Calendar.h"
 #include "DbError.h"
+#include "OptData.h"
+#include "Posting.h"
 #include "RecordSet.h"
 #include "TextCheck.h"
 
@@ -409,17 +411,18 @@ std::span<const TRefundSetup> RefundSetups()
 
 // ---- the list ------------------------------------------------------------------------
 
-TSettlementList::TSettlementList(Tdm &dm, const TSettlementDef &def, QObject *parent)
-    : QObject(parent), m_dm(dm), m_def(def), m_accounts(def.accounts),
+TSettlementList::TSettlementList(const TSettlementParts &parts, const TSettlementDef &def,
+                                 QObject *parent)
+    : QObject(parent), m_parts(parts), m_def(def), m_accounts(def.accounts),
       m_caption(QString::fromLatin1(def.caption)), m_title(QString::fromLatin1(def.title))
 {
     m_items = new TRecordSet(this);
     m_items->setObjectName(QStringLiteral("cdsTrans"));
     const bool cycle = def.shape == TItemShape::PerName || def.qualifyingItems;
     if (cycle) {
-        const int current = dm.OptData().CurrentCycle;
-        m_cycleFrom = dm.GetElectionCycleBegin(current);
-        m_cycleTo = dm.GetCycleEndDate(current).addDays(1);
+        const int current = parts.posting.OptData().CurrentCycle;
+        m_cycleFrom = parts.calendar.GetElectionCycleBegin(current);
+        m_cycleTo = parts.calendar.GetCycleEndDate(current).addDays(1);
     }
 }
 
@@ -438,9 +441,9 @@ void TSettlementList::SetupRefund(const TRefundSetup &setup)
     m_title = QString::fromLatin1(setup.title);
     m_accounts.postDebit = setup.postDebitAccount;
     m_accounts.postCredit = setup.postCreditAccount;
-    const int current = m_dm.OptData().CurrentCycle;
-    m_cycleFrom = m_dm.GetElectionCycleBegin(current);
-    m_cycleTo = m_dm.GetCycleEndDate(current).addDays(1);
+    const int current = m_parts.posting.OptData().CurrentCycle;
+    m_cycleFrom = m_parts.calendar.GetElectionCycleBegin(current);
+    m_cycleTo = m_parts.calendar.GetCycleEndDate(current).addDays(1);
     Read();
 }
 
@@ -463,7 +466,7 @@ int TSettlementList::account(TAccountRole role) const
 
 QString TSettlementList::Statement(QVariantList &params) const
 {
-    const QString filer = m_dm.OptData().GetLastOrg();
+    const QString filer = m_parts.posting.OptData().GetLastOrg();
     QStringList sums;
     QVariantList selectParams;
     if (m_def.shape == TItemShape::PerName) {
@@ -537,7 +540,7 @@ void TSettlementList::ReadSelecting(const QVariant &key)
     const int oldRow = m_items->CurrentRow();
     QVariantList params;
     const QString sql = Statement(params);
-    QSqlQuery q(m_dm.tlvdb());
+    QSqlQuery q(m_parts.posting.tlvdb());
     q.setForwardOnly(true);
     DbPrepare(q, sql);
     for (const QVariant &v : std::as_const(params))
@@ -659,8 +662,8 @@ bool TSettlementList::check(const TEntryCheck &c, const TSettlementEntry &entry)
     case C::AmountNotAboveBalance:
         return entry.amount <= SelectedBalance();
     case C::InPeriod:
-        return entry.date.isValid() ? m_dm.IsDateInCurrentPeriod(entry.date)
-                                    : m_dm.OptData().DisablePeriodCheck;
+        return entry.date.isValid() ? m_parts.calendar.IsDateInCurrentPeriod(entry.date)
+                                    : m_parts.posting.OptData().DisablePeriodCheck;
     case C::StillListed:
         return m_items->CurrentRow() >= 0 &&
                IsStillListed(m_items->FieldByName(QStringLiteral("TRANSID")).toInt());
@@ -721,15 +724,15 @@ TResult TSettlementList::PostEntry(const TSettlementEntry &entry, TSettlementFie
     TResultOf<int> result = TWriteResult::Refused;
     switch (m_def.routine) {
     case TPostRoutine::BillPayment:
-        result = m_dm.PostBillPayment(itemTransId, nameId, entry.date, amount, text(m_def.memo),
-                                      text(m_def.refNo));
+        result = m_parts.posting.PostBillPayment(itemTransId, nameId, entry.date, amount,
+                                                 text(m_def.memo), text(m_def.refNo));
         break;
     case TPostRoutine::DebtPayment:
-        result = m_dm.PostDebtPayment(itemTransId, nameId, entry.date, amount, text(m_def.memo),
-                                      text(m_def.refNo));
+        result = m_parts.posting.PostDebtPayment(itemTransId, nameId, entry.date, amount,
+                                                 text(m_def.memo), text(m_def.refNo));
         break;
     case TPostRoutine::Transaction:
-        result = m_dm.PostTransaction(
+        result = m_parts.posting.PostTransaction(
             nameId, m_accounts.postDebit, entry.date, m_accounts.postCredit, amount,
             m_def.linkToItem ? itemTransId : 0, text(m_def.memo), text(m_def.refNo));
         break;
@@ -747,7 +750,7 @@ TResult TSettlementList::PostEntry(const TSettlementEntry &entry, TSettlementFie
         return result; // the routine has shown why
     m_lastTransId = result.Value();
     if (m_def.routine != TPostRoutine::Transaction)
-        m_dm.PlayConfirmSound();
+        m_parts.posting.PlayConfirmSound();
     return result;
 }
 
@@ -758,7 +761,8 @@ QDate TPreviousSurplus::DefaultDate()
     return QDate(2006, 11, 28);
 }
 
-TResult TPreviousSurplus::Post(Tdm &dm, Money amount, const QDate &date, TSettlementField &focus)
+TResult TPreviousSurplus::Post(TPosting &posting, Money amount, const QDate &date,
+                               TSettlementField &focus)
 {
     focus = TSettlementField::None;
     if (!amount.isPositive()) {
@@ -773,10 +777,10 @@ TResult TPreviousSurplus::Post(Tdm &dm, Money amount, const QDate &date, TSettle
     }
     TTransactionEdit edit;
     edit.Insert();
-    edit.row.FilerID = dm.OptData().GetLastOrg();
+    edit.row.FilerID = posting.OptData().GetLastOrg();
     edit.row.NameID = 0;
     edit.row.Amount = amount;
     edit.row.TransDate = QDateTime(date, QTime(0, 0));
     edit.row.TransMemo = QStringLiteral("Previous surplus");
-    return dm.SaveTransaction(edit, TAccount::PreviousSurplus, TAccount::Bank);
+    return posting.SaveTransaction(edit, TAccount::PreviousSurplus, TAccount::Bank);
 }

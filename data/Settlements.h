@@ -10,7 +10,8 @@
 #include <QVariant>
 #include <span>
 
-class Tdm;
+class TCalendar;
+class TPosting;
 class TRecordSet;
 
 // The lists of what is still open (bills, debts, loans, contributions) and the
@@ -176,13 +177,22 @@ struct TSettlementEntry
     QString checkNo;
 };
 
+// What the settlements work with: the posting routines (the connection, the
+// options) and the filing calendar (the cycle, the current period).
+struct TSettlementParts
+{
+    TPosting &posting;
+    const TCalendar &calendar;
+};
+
 // One dialog's list and its settlements, without a window: reads the open items in
 // one statement, checks an entry against the selected item and records it.
 class TSettlementList : public QObject
 {
     Q_OBJECT
 public:
-    TSettlementList(Tdm &dm, const TSettlementDef &def, QObject *parent = nullptr);
+    TSettlementList(const TSettlementParts &parts, const TSettlementDef &def,
+                    QObject *parent = nullptr);
 
     const TSettlementDef &Def() const { return m_def; }
     const TSettlementAccounts &Accounts() const { return m_accounts; }
@@ -219,7 +229,7 @@ private:
     int account(TAccountRole role) const;
     bool check(const TEntryCheck &c, const TSettlementEntry &entry) const;
 
-    Tdm &m_dm;
+    TSettlementParts m_parts;
     const TSettlementDef &m_def;
     TSettlementAccounts m_accounts;
     QString m_caption;
@@ -238,5 +248,5 @@ QDate DefaultDate();
 // else "Date must be specified"), then saves the row with NAMEID 0 and the memo
 // "Previous surplus". A refusal is shown here and names the box for the focus; a
 // failed save was shown by the data module. Done when saved.
-TResult Post(Tdm &dm, Money amount, const QDate &date, TSettlementField &focus);
+TResult Post(TPosting &posting, Money amount, const QDate &date, TSettlementField &focus);
 } // namespace TPreviousSurplus

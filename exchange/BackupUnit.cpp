@@ -1,9 +1,11 @@
 #include "BackupUnit.h"
 #include "Services.h"
 
-#include "DataModule.h"
+#include "CommitteeStore.h"
 #include "DbError.h"
 #include "Money.h"
+#include "OptData.h"
+#include "RecordSet.h"
 #include "StatusFormUnit.h"
 #include "UserInteraction.h"
 #include "Version.h"
@@ -479,7 +481,7 @@ QString reasonOf(const std::exception &e)
 }
 } // namespace
 
-TBackupUnit::TBackupUnit(Tdm &dm) : m_dm(dm) {}
+TBackupUnit::TBackupUnit(const TBackupParts &parts) : m_parts(parts) {}
 
 // ---- the format ---------------------------------------------------------------------------
 
@@ -632,7 +634,7 @@ std::optional<QDateTime> TBackupUnit::ParseTimestamp(const QString &text)
 
 TResult TBackupUnit::BackupData()
 {
-    TOptData &opt = m_dm.OptData();
+    TOptData &opt = m_parts.store.OptData();
     QString name = opt.BackupFile.isEmpty() ? DefaultFileName : opt.BackupFile;
     for (;;) {
         name = UI().SaveFileNameQuiet(QStringLiteral("Backup data file"), name, Filter);
@@ -651,7 +653,7 @@ TResult TBackupUnit::BackupData()
         WriteBackupFile(name);
     } catch (const std::exception &e) {
         const QString reason = reasonOf(e);
-        m_dm.WriteLog(QStringLiteral("Backup failed: ") + reason);
+        m_parts.store.WriteLog(QStringLiteral("Backup failed: ") + reason);
         ShowMessage(QStringLiteral("Error writing backup file. Disk may be full.\r") + reason);
         result = TResult::failed(reason);
     }
@@ -675,7 +677,7 @@ void TBackupUnit::WriteBackupFile(const QString &fileName)
     // replaced keeps the mode it was given)
     if (!existed)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    TBackupStore::TSnapshot snapshot(m_dm.tlvdb());
+    TBackupStore::TSnapshot snapshot(m_parts.store.tlvdb());
     QByteArray header("!HDR\tPROD\tVER\tNAME\tDATE\r\nHDR\tTALLIVO\t");
     header += QByteArray::number(GetVersionNumber()) + "\tDATA BACKUP\t" +
               TlvServices::Now().toString(QStringLiteral("yyyyMMddHH:mm:ss")).toLatin1() + "\r\n";
@@ -741,7 +743,7 @@ void TBackupUnit::WriteBackupTable(QIODevice &file, const QString &table, TStatu
 
 void TBackupUnit::RestoreData()
 {
-    const TOptData &opt = m_dm.OptData();
+    const TOptData &opt = m_parts.store.OptData();
     const QString name =
         UI().OpenFileName(QStringLiteral("Restore data file"),
                           opt.BackupFile.isEmpty() ? DefaultFileName : opt.BackupFile, Filter);
@@ -782,11 +784,11 @@ TResult TBackupUnit::ReadBackupFile(const QString &fileName)
         return TResult::refused(reasonOf(e));
     }
 
-    const QString wasOpen = m_dm.OptData().GetLastOrg();
-    m_dm.CloseCommittee();
+    const QString wasOpen = m_parts.store.OptData().GetLastOrg();
+    m_parts.committees.CloseCommittee();
     QString failure;
     try {
-        TBackupStore::TReload reload(m_dm.tlvdb());
+        TBackupStore::TReload reload(m_parts.store.tlvdb());
         try {
             reload.DeleteAll();
         } catch (const std::exception &e) {
@@ -819,21 +821,22 @@ TResult TBackupUnit::ReadBackupFile(const QString &fileName)
     }
     status.reset();
     file.close();
-    m_dm.OptData().BackupFile = fileName;
+    m_parts.store.OptData().BackupFile = fileName;
 
     if (!failure.isEmpty()) {
         // rolled back: the books as they were, and the committee that was open
-        m_dm.WriteLog(QStringLiteral("Restore failed: ") + failure);
+        m_parts.store.WriteLog(QStringLiteral("Restore failed: ") + failure);
         ShowMessage(failure);
         if (!wasOpen.isEmpty())
-            m_dm.OpenCommittee(wasOpen);
+            m_parts.committees.OpenCommittee(wasOpen);
         return TResult::failed(failure);
     }
 
-    m_dm.WriteLog(QStringLiteral("Data restored from ") + fileName);
-    m_dm.SetSessionStart(QDateTime(QDate(1960, 1, 1), QTime(0, 0)));
-    m_dm.cdsOrg()->Refresh();
-    if (m_dm.cdsOrg()->RecordCount() == 1)
-        m_dm.OpenCommittee(m_dm.cdsOrg()->Value(0, QStringLiteral("FILERID")).toString().trimmed());
+    m_parts.store.WriteLog(QStringLiteral("Data restored from ") + fileName);
+    m_parts.store.MarkDataChanged();
+    m_parts.store.cdsOrg()->Refresh();
+    if (m_parts.store.cdsOrg()->RecordCount() == 1)
+        m_parts.committees.OpenCommittee(
+            m_parts.store.cdsOrg()->Value(0, QStringLiteral("FILERID")).toString().trimmed());
     return TResult::done();
 }

@@ -12,7 +12,6 @@
 
 class QIODevice;
 class TStatusForm;
-class Tdm;
 
 // A backup file that does not have the layout of one (a section missing, out of
 // order or repeated, a line cut or far too long).
@@ -50,7 +49,7 @@ private:
 class TBackupUnit
 {
 public:
-    explicit TBackupUnit(Tdm &dm);
+    explicit TBackupUnit(const TBackupParts &parts);
 
     // The interactive backup: file choice, overwrite question, write, messages.
     // Done when written, Failed (shown) or Refused (cancelled).
@@ -85,13 +84,16 @@ private:
     void WriteBackupTable(QIODevice &file, const QString &table, TStatusForm &status,
                           TBackupStore::TSnapshot &snapshot);
 
-    Tdm &m_dm;
+    TBackupParts m_parts;
 };
 
 // The backup and the restore of the data module, as the program installs them.
 class TBackupService : public IBackups
 {
 public:
-    TResult BackupData(Tdm &dm) override { return TBackupUnit(dm).BackupData(); }
-    void RestoreData(Tdm &dm) override { TBackupUnit(dm).RestoreData(); }
+    TResult BackupData(const TBackupParts &parts) override
+    {
+        return TBackupUnit(parts).BackupData();
+    }
+    void RestoreData(const TBackupParts &parts) override { TBackupUnit(parts).RestoreData(); }
 };

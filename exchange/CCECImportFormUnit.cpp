@@ -1,6 +1,6 @@
 #include "CCECImportFormUnit.h"
 
-#include "DataModule.h"
+#include "LogFile.h"
 #include "StatusFormUnit.h"
 #include "UserInteraction.h"
 #include "Win1252.h"
@@ -110,7 +110,7 @@ QList<QPair<QString, QString>> Check5ImportRecord(const QStringList &columns, co
     return pairs;
 }
 
-TResult Import5Contributions(Tdm &dm, const QString &fileName)
+TResult Import5Contributions(TLogFile &log, const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -146,7 +146,7 @@ TResult Import5Contributions(Tdm &dm, const QString &fileName)
     } catch (const std::exception &e) {
         status.hide();
         const QString reason = QString::fromUtf8(e.what());
-        dm.WriteLog(QStringLiteral("$5 import: ") + reason);
+        log.Log(QStringLiteral("$5 import: ") + reason);
         MessageDlg(reason, TMsgKind::Error, TMsgButton::Ok);
         return TResult::failed(reason);
     }

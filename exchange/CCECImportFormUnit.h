@@ -8,7 +8,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class Tdm;
+class TLogFile;
 
 // "$5 Contribution Import": chooses the file of $5 qualifying contributions.
 class TCCECImportForm : public QDialog
@@ -37,5 +37,5 @@ QStringList Read5ImportLine(const QString &line);
 // "Field count different" when the counts differ.
 QList<QPair<QString, QString>> Check5ImportRecord(const QStringList &columns, const QString &line);
 // Reads and checks the file under the status window; a failure is shown.
-TResult Import5Contributions(Tdm &dm, const QString &fileName);
+TResult Import5Contributions(TLogFile &log, const QString &fileName);
 } // namespace TlvCCECImport

@@ -1,10 +1,12 @@
 #include "ElectronicFilingFormUnit.h"
 
-#include "DataModule.h"
+#include "CommitteeStore.h"
 #include "FilingCredentialsFormUnit.h"
 #include "FilingPackage.h"
 #include "HttpClient.h"
 #include "NameUtil.h"
+#include "OptData.h"
+#include "RecordSet.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -26,9 +28,10 @@ namespace {
 const char TransmitErrorText[] =
     "There was an error during the process of transmitting your filing.";
 
-QString orgText(Tdm &dm, const char *field)
+QString orgText(const TCommitteeStore &store, const char *field)
 {
-    return dm.cdsOrg() ? dm.cdsOrg()->FieldByName(QLatin1String(field)).toString() : QString();
+    return store.cdsOrg() ? store.cdsOrg()->FieldByName(QLatin1String(field)).toString()
+                          : QString();
 }
 
 // The proxy of the options: each value only when it is not the marker "def".
@@ -62,8 +65,9 @@ QString failureText(const THttpReply &reply)
 
 } // namespace
 
-TElectronicFilingForm::TElectronicFilingForm(Tdm &dm, TRenderPdf renderPdf, QWidget *owner)
-    : QDialog(owner), m_dm(dm), m_renderPdf(std::move(renderPdf))
+TElectronicFilingForm::TElectronicFilingForm(const TFilingParts &parts, TRenderPdf renderPdf,
+                                             QWidget *owner)
+    : QDialog(owner), m_parts(parts), m_renderPdf(std::move(renderPdf))
 {
     setObjectName(QStringLiteral("ElectronicFilingForm"));
     setWindowTitle(QStringLiteral("Electronic Filing"));
@@ -188,11 +192,11 @@ void TElectronicFilingForm::BuildAndSendFiling()
     // The progress page replaces the start page: one filing per window.
     Pages->setCurrentIndex(1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QString filerId = m_dm.GetCurrentFilerID();
-    const QString folder = QDir(m_dm.GetTempFolder()).absolutePath() + QLatin1Char('/');
+    const QString filerId = m_parts.store.OptData().GetLastOrg();
+    const QString folder = QDir(m_parts.tempFolder).absolutePath() + QLatin1Char('/');
 
     // The committee's e-mail address must be valid before anything is written.
-    const QString email = orgText(m_dm, "EMAIL");
+    const QString email = orgText(m_parts.store, "EMAIL");
     if (!IsValidEmail(email)) {
         AddStatusLine(QStringLiteral("You must specify a valid email address in the Committee "
                                      "Properties before proceeding with electronic filing."));
@@ -220,8 +224,8 @@ void TElectronicFilingForm::BuildAndSendFiling()
         IniFileName = folder + TlvFiling::PackageFileName(filerId, QDateTime::currentDateTime(),
                                                           QStringLiteral(".INI"));
         TlvFiling::TDescription d;
-        d.committeeName = orgText(m_dm, "NAME");
-        d.filerId = orgText(m_dm, "FILERID");
+        d.committeeName = orgText(m_parts.store, "NAME");
+        d.filerId = orgText(m_parts.store, "FILERID");
         d.email = email;
         d.customReport = m_request.CustomReport;
         d.reportName = m_request.ReportName;
@@ -236,7 +240,8 @@ void TElectronicFilingForm::BuildAndSendFiling()
             TlvFiling::MD5HexDigest(m_request.FilingUser + m_request.FilingPassword);
         const TResultOf<int> packed = TlvFiling::PackFiles(ZipFileName, files, password);
         if (!packed.IsDone() || packed.Value() <= 0) {
-            m_dm.WriteLog(QStringLiteral("Filing archive not written: ") + packed.Reason());
+            m_parts.store.WriteLog(QStringLiteral("Filing archive not written: ") +
+                                   packed.Reason());
             AddStatusLine(QLatin1String(TransmitErrorText));
             showDone();
             return;
@@ -244,34 +249,35 @@ void TElectronicFilingForm::BuildAndSendFiling()
         // Verify the filer id, then send the archive.
         accepted = TransmitFiling(ZipFileName);
     } catch (const std::exception &e) {
-        m_dm.WriteLog(QStringLiteral("Filing package failed: ") + QString::fromUtf8(e.what()));
+        m_parts.store.WriteLog(QStringLiteral("Filing package failed: ") +
+                               QString::fromUtf8(e.what()));
         AddStatusLine(QLatin1String(TransmitErrorText));
     }
     // An accepted filing clears the committee's report flag.
     // (A failure to clear it is shown by the store; the filing itself stands.)
     if (accepted)
-        (void)m_dm.SaveOrgRow({{QStringLiteral("FILERID"), filerId},
-                               {QStringLiteral("GENREPORTFLAG"), QStringLiteral("N")}},
-                              false);
+        (void)m_parts.store.SaveOrgRow({{QStringLiteral("FILERID"), filerId},
+                                        {QStringLiteral("GENREPORTFLAG"), QStringLiteral("N")}},
+                                       false);
     showDone();
 }
 
 bool TElectronicFilingForm::TransmitFiling(const QString &zipFileName)
 {
     StepOK = false;
-    QString base = m_dm.OptData().FilingURL;
+    QString base = m_parts.store.OptData().FilingURL;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    const QString filerId = m_dm.GetCurrentFilerID();
+    const QString filerId = m_parts.store.OptData().GetLastOrg();
     const QString encodedId = QString::fromLatin1(QUrl::toPercentEncoding(filerId));
     const QString verifyAddress = base + QStringLiteral("/VerifyFilerid?Filerid=") + encodedId;
-    const bool debug = m_dm.DebugMode();
+    const bool debug = m_parts.debugMode;
 
-    m_dm.WriteLog(QStringLiteral("Validating Organization FilerID"));
+    m_parts.store.WriteLog(QStringLiteral("Validating Organization FilerID"));
     AddStatusLine(QStringLiteral("Validating Organization Filerid"));
 
     THttpClient http;
-    http.options.proxy = proxyOf(m_dm.OptData());
+    http.options.proxy = proxyOf(m_parts.store.OptData());
     http.options.connectTimeoutMs = m_connectMs;
     http.options.idleTimeoutMs = m_readMs;
     http.options.deadlineMs = m_deadlineMs;
@@ -317,10 +323,11 @@ bool TElectronicFilingForm::TransmitFiling(const QString &zipFileName)
     } else {
         AddStatusLine(failureText(verify));
         StepOK = false;
-        m_dm.WriteLog(QStringLiteral("Exception Verifying FilerID"));
+        m_parts.store.WriteLog(QStringLiteral("Exception Verifying FilerID"));
         AddStatusLine(QStringLiteral("Error contacting filing web site: ") + verifyAddress);
         AddStatusLine(QStringLiteral("Please verify your connection to the internet."));
-        m_dm.WriteLog(QStringLiteral("Error contacting filing web site: ") + verifyAddress);
+        m_parts.store.WriteLog(QStringLiteral("Error contacting filing web site: ") +
+                               verifyAddress);
         return false;
     }
     if (debug)
@@ -330,7 +337,7 @@ bool TElectronicFilingForm::TransmitFiling(const QString &zipFileName)
         const QString text = QStringLiteral("Error during account validation: ") +
                              TlvFiling::ReplyValue(lines, QStringLiteral("status"));
         AddStatusLine(text);
-        m_dm.WriteLog(text);
+        m_parts.store.WriteLog(text);
         return false;
     }
 
@@ -339,7 +346,7 @@ bool TElectronicFilingForm::TransmitFiling(const QString &zipFileName)
     QString uploadAddress = base + QStringLiteral("/PutFile?Filerid=") + encodedId;
     if (debug)
         uploadAddress += QStringLiteral("&DebugMode=T");
-    m_dm.WriteLog(QStringLiteral("Transmitting Filing"));
+    m_parts.store.WriteLog(QStringLiteral("Transmitting Filing"));
     AddStatusLine(QStringLiteral("Transmitting Filing"));
 
     QFile archive(zipFileName);
@@ -357,7 +364,7 @@ bool TElectronicFilingForm::TransmitFiling(const QString &zipFileName)
     }
     if (!opened) {
         StepOK = false;
-        m_dm.WriteLog(QStringLiteral("Exception Creating Filing Stream"));
+        m_parts.store.WriteLog(QStringLiteral("Exception Creating Filing Stream"));
     }
     bool result = false;
     bool posted = false;
@@ -375,23 +382,26 @@ bool TElectronicFilingForm::TransmitFiling(const QString &zipFileName)
                 for (const QString &line : lines)
                     AddStatusLine(line);
                 AddStatusLine(QStringLiteral("Error during file transmission or processing"));
-                m_dm.WriteLog(QStringLiteral("Error during file transmission or processing"));
+                m_parts.store.WriteLog(
+                    QStringLiteral("Error during file transmission or processing"));
             } else {
                 Receipt = TlvFiling::ReplyValue(lines, QStringLiteral("Receipt"));
                 AddStatusLine(QStringLiteral("Your filing was accepted with receipt: ") + Receipt);
-                m_dm.WriteLog(QStringLiteral("Filing was accepted with receipt ") + Receipt);
+                m_parts.store.WriteLog(QStringLiteral("Filing was accepted with receipt ") +
+                                       Receipt);
                 result = true;
             }
         } else {
             AddStatusLine(failureText(upload));
             StepOK = false;
-            m_dm.WriteLog(QStringLiteral("Exception Posting Filing"));
+            m_parts.store.WriteLog(QStringLiteral("Exception Posting Filing"));
         }
     }
     if (!posted) {
         AddStatusLine(QStringLiteral("Error during filing transmission: ") + uploadAddress);
         AddStatusLine(QStringLiteral("Please verify your connection to the internet."));
-        m_dm.WriteLog(QStringLiteral("Error during filing transmission: ") + uploadAddress);
+        m_parts.store.WriteLog(QStringLiteral("Error during filing transmission: ") +
+                               uploadAddress);
     }
     archive.close();
     return result;
@@ -407,10 +417,10 @@ bool TFilingWindows::AskCredentials(QWidget *owner, QString &userName, QString &
     return true;
 }
 
-void TFilingWindows::FileReport(Tdm &dm, QWidget *owner, const TFilingRequest &request,
-                                const TRenderPdf &renderPdf)
+void TFilingWindows::FileReport(const TFilingParts &parts, QWidget *owner,
+                                const TFilingRequest &request, const TRenderPdf &renderPdf)
 {
-    TElectronicFilingForm form(dm, renderPdf, owner);
+    TElectronicFilingForm form(parts, renderPdf, owner);
     form.SetFilingParams(request);
     form.exec();
 }

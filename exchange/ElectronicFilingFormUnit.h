@@ -9,7 +9,6 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class Tdm;
 
 // "Electronic Filing": renders the report to a PDF, packs it with its
 // description into a password-protected archive in the temporary folder,
@@ -19,7 +18,8 @@ class TElectronicFilingForm : public QDialog
 {
     Q_OBJECT
 public:
-    TElectronicFilingForm(Tdm &dm, TRenderPdf renderPdf, QWidget *owner = nullptr);
+    TElectronicFilingForm(const TFilingParts &parts, TRenderPdf renderPdf,
+                          QWidget *owner = nullptr);
 
     void SetFilingParams(bool customReport, const QString &reportName, int cycle, int period,
                          const QDate &startDate, const QDate &endDate, const QString &userName,
@@ -55,7 +55,7 @@ private:
     void showProgress(qint64 count);
     void showDone();
 
-    Tdm &m_dm;
+    TFilingParts m_parts;
     TRenderPdf m_renderPdf;
     TFilingRequest m_request;
     int m_connectMs = 5000;
@@ -70,6 +70,6 @@ class TFilingWindows : public IFiling
 {
 public:
     bool AskCredentials(QWidget *owner, QString &userName, QString &password) override;
-    void FileReport(Tdm &dm, QWidget *owner, const TFilingRequest &request,
+    void FileReport(const TFilingParts &parts, QWidget *owner, const TFilingRequest &request,
                     const TRenderPdf &renderPdf) override;
 };

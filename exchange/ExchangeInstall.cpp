@@ -3,23 +3,23 @@
 #include "CCECImportFormUnit.h"
 #include "Exports.h"
 
-void TExchangeRoutines::ExportNames(Tdm &dm)
+void TExchangeRoutines::ExportNames(const TCalendar &calendar)
 {
-    TlvExports::ExportNames(dm);
+    TlvExports::ExportNames(calendar);
 }
 
-void TExchangeRoutines::ExportContributors(Tdm &dm)
+void TExchangeRoutines::ExportContributors(const TCalendar &calendar)
 {
-    TlvExports::ExportContributors(dm);
+    TlvExports::ExportContributors(calendar);
 }
 
-void TExchangeRoutines::Export5Contributions(Tdm &dm)
+void TExchangeRoutines::Export5Contributions(const TCalendar &calendar)
 {
-    TlvExports::Export5Contributions(dm);
+    TlvExports::Export5Contributions(calendar);
 }
 
-void TExchangeRoutines::Import5Contributions(Tdm &dm, const QString &fileName)
+void TExchangeRoutines::Import5Contributions(TLogFile &log, const QString &fileName)
 {
     // the import tells the user what it stored or why not; the menu has no next step
-    (void)TlvCCECImport::Import5Contributions(dm, fileName);
+    (void)TlvCCECImport::Import5Contributions(log, fileName);
 }

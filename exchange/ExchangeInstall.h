@@ -6,8 +6,8 @@
 class TExchangeRoutines : public IExchange
 {
 public:
-    void ExportNames(Tdm &dm) override;
-    void ExportContributors(Tdm &dm) override;
-    void Export5Contributions(Tdm &dm) override;
-    void Import5Contributions(Tdm &dm, const QString &fileName) override;
+    void ExportNames(const TCalendar &calendar) override;
+    void ExportContributors(const TCalendar &calendar) override;
+    void Export5Contributions(const TCalendar &calendar) override;
+    void Import5Contributions(TLogFile &log, const QString &fileName) override;
 };

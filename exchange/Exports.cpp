@@ -1,10 +1,11 @@
 #include "Exports.h"
 
-#include "DataModule.h"
+#include "Calendar.h"
 #include "DateUtil.h"
 #include "DbError.h"
 #include "FbRows.h"
 #include "NameUtil.h"
+#include "OptData.h"
 #include "StatusFormUnit.h"
 #include "UserInteraction.h"
 #include "Win1252.h"
@@ -159,9 +160,9 @@ QString failureText(const std::exception &e)
 }
 
 // Shows and logs a failure of the export as its message says it.
-TResult reportFailure(Tdm &dm, const TExportKind &kind, const QString &reason)
+TResult reportFailure(const TCalendar &calendar, const TExportKind &kind, const QString &reason)
 {
-    dm.WriteLog(QLatin1String(kind.errorMessage) + reason);
+    calendar.WriteLog(QLatin1String(kind.errorMessage) + reason);
     if (kind.withReason) {
         MessageDlg(QLatin1String(kind.errorMessage) + reason, TMsgKind::Error, TMsgButton::Ok);
     } else {
@@ -174,7 +175,7 @@ TResult reportFailure(Tdm &dm, const TExportKind &kind, const QString &reason)
 // The rows go to a new file that takes the old one's place only when every row is
 // written: a failed export (a full disk, a statement the database refuses) leaves
 // the file it was to replace as it was.
-TResult writeExport(Tdm &dm, const QString &fileName, const TExportKind &kind,
+TResult writeExport(const TCalendar &calendar, const QString &fileName, const TExportKind &kind,
                     const std::function<TlvExportData::TStatement()> &statement)
 {
     QSaveFile file(fileName);
@@ -182,7 +183,7 @@ TResult writeExport(Tdm &dm, const QString &fileName, const TExportKind &kind,
     if (!file.open(QIODevice::WriteOnly)) {
         const QString reason = QStringLiteral("Cannot create file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(fileName), file.errorString());
-        dm.WriteLog(reason);
+        calendar.WriteLog(reason);
         MessageDlg(reason, TMsgKind::Error, TMsgButton::Ok);
         return TResult::failed(reason);
     }
@@ -194,7 +195,7 @@ TResult writeExport(Tdm &dm, const QString &fileName, const TExportKind &kind,
     status.SetMessage(QLatin1String(kind.statusMessage));
     status.show();
     try {
-        WriteStatementRows(file, kind.columns, dm.tlvdb(), statement(),
+        WriteStatementRows(file, kind.columns, calendar.tlvdb(), statement(),
                            [&status](int percent) { status.SetProgress(percent); });
         // the flush is where a full disk shows
         if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit())
@@ -202,7 +203,7 @@ TResult writeExport(Tdm &dm, const QString &fileName, const TExportKind &kind,
     } catch (const std::exception &e) {
         file.cancelWriting();
         status.hide();
-        return reportFailure(dm, kind, failureText(e));
+        return reportFailure(calendar, kind, failureText(e));
     }
     status.hide();
     ShowMessage(QStringLiteral("Data exported successfully."));
@@ -211,11 +212,11 @@ TResult writeExport(Tdm &dm, const QString &fileName, const TExportKind &kind,
 
 // The cycle window of the exports: the election cycle's first day up to the day
 // after its last.
-void cycleWindow(Tdm &dm, QDateTime &from, QDateTime &toExclusive)
+void cycleWindow(const TCalendar &calendar, QDateTime &from, QDateTime &toExclusive)
 {
-    const int cycle = dm.OptData().CurrentCycle;
-    from = QDateTime(dm.GetElectionCycleBegin(cycle).date(), QTime(0, 0));
-    toExclusive = QDateTime(dm.GetElectionCycleEnd(cycle).date().addDays(1), QTime(0, 0));
+    const int cycle = calendar.OptData().CurrentCycle;
+    from = QDateTime(calendar.GetElectionCycleBegin(cycle).date(), QTime(0, 0));
+    toExclusive = QDateTime(calendar.GetElectionCycleEnd(cycle).date().addDays(1), QTime(0, 0));
 }
 
 struct TDialog
@@ -226,9 +227,10 @@ struct TDialog
     bool homeFolder; // the initial folder is the user's home, else the current one
 };
 
-void runExport(Tdm &dm, const TDialog &dialog, TResult (*write)(Tdm &dm, const QString &fileName))
+void runExport(const TCalendar &calendar, const TDialog &dialog,
+               TResult (*write)(const TCalendar &calendar, const QString &fileName))
 {
-    QString initial = dialog.useExportFile ? dm.OptData().ExportFile : QString();
+    QString initial = dialog.useExportFile ? calendar.OptData().ExportFile : QString();
     if (initial.isEmpty())
         initial = QLatin1String(dialog.defaultName);
     if (dialog.homeFolder && QFileInfo(initial).isRelative())
@@ -237,9 +239,9 @@ void runExport(Tdm &dm, const TDialog &dialog, TResult (*write)(Tdm &dm, const Q
         UI().SaveFileName(QLatin1String(dialog.title), initial, TextFileFilter());
     if (fileName.isEmpty() || !ConfirmSaveName(fileName))
         return;
-    if (write(dm, fileName).IsDone()) {
-        dm.OptData().ExportFile = fileName;
-        dm.OptData().Save();
+    if (write(calendar, fileName).IsDone()) {
+        calendar.OptData().ExportFile = fileName;
+        calendar.OptData().Save();
     }
 }
 
@@ -466,56 +468,57 @@ void WriteStatementRows(QIODevice &file, std::span<const TExportColumn> columns,
     }
 }
 
-TResult WriteNamesExport(Tdm &dm, const QString &fileName)
+TResult WriteNamesExport(const TCalendar &calendar, const QString &fileName)
 {
-    return writeExport(dm, fileName, NamesKind, [&dm] {
-        return TlvExportData::NamesExportStatement(dm.GetCurrentFilerID());
+    return writeExport(calendar, fileName, NamesKind, [&calendar] {
+        return TlvExportData::NamesExportStatement(calendar.OptData().GetLastOrg());
     });
 }
 
-TResult WriteContributorsExport(Tdm &dm, const QString &fileName)
+TResult WriteContributorsExport(const TCalendar &calendar, const QString &fileName)
 {
-    return writeExport(dm, fileName, ContributorsKind, [&dm] {
+    return writeExport(calendar, fileName, ContributorsKind, [&calendar] {
         QDateTime from, to;
-        cycleWindow(dm, from, to);
-        return TlvExportData::ContributorsExportStatement(dm.GetCurrentFilerID(), from, to);
+        cycleWindow(calendar, from, to);
+        return TlvExportData::ContributorsExportStatement(calendar.OptData().GetLastOrg(), from,
+                                                          to);
     });
 }
 
-TResult Write5ContributionsExport(Tdm &dm, const QString &fileName)
+TResult Write5ContributionsExport(const TCalendar &calendar, const QString &fileName)
 {
-    return writeExport(dm, fileName, CCECKind, [&dm] {
+    return writeExport(calendar, fileName, CCECKind, [&calendar] {
         QDateTime from, to;
-        cycleWindow(dm, from, to);
-        return TlvExportData::CCECExportStatement(dm.GetCurrentFilerID(), from, to);
+        cycleWindow(calendar, from, to);
+        return TlvExportData::CCECExportStatement(calendar.OptData().GetLastOrg(), from, to);
     });
 }
 
-TResult WriteFilteredExport(Tdm &dm, const QString &fileName,
+TResult WriteFilteredExport(const TCalendar &calendar, const QString &fileName,
                             const TlvExportData::TFilterCriteria &criteria)
 {
     // criteria the statement cannot take are refused before the file is touched
     const QString refusal = TlvExportData::CheckFilterCriteria(criteria);
     if (!refusal.isEmpty())
-        return reportFailure(dm, FilteredKind, refusal);
-    return writeExport(dm, fileName, FilteredKind, [&dm, criteria] {
-        return TlvExportData::FilteredExportStatement(dm.GetCurrentFilerID(), criteria);
+        return reportFailure(calendar, FilteredKind, refusal);
+    return writeExport(calendar, fileName, FilteredKind, [&calendar, criteria] {
+        return TlvExportData::FilteredExportStatement(calendar.OptData().GetLastOrg(), criteria);
     });
 }
 
-void ExportNames(Tdm &dm)
+void ExportNames(const TCalendar &calendar)
 {
-    runExport(dm, {"tlvnames.txt", true, "Export data", false}, &WriteNamesExport);
+    runExport(calendar, {"tlvnames.txt", true, "Export data", false}, &WriteNamesExport);
 }
 
-void ExportContributors(Tdm &dm)
+void ExportContributors(const TCalendar &calendar)
 {
-    runExport(dm, {"tlvexport.txt", true, "Export data", true}, &WriteContributorsExport);
+    runExport(calendar, {"tlvexport.txt", true, "Export data", true}, &WriteContributorsExport);
 }
 
-void Export5Contributions(Tdm &dm)
+void Export5Contributions(const TCalendar &calendar)
 {
-    runExport(dm, {"CCECExport.txt", false, "Export $5 Contributions", true},
+    runExport(calendar, {"CCECExport.txt", false, "Export $5 Contributions", true},
               &Write5ContributionsExport);
 }
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <span>
 
-class Tdm;
+class TCalendar;
 
 // The tab-delimited export files: the names list, the contributors of the cycle
 // with their totals, the $5 qualifying contributions and the filtered list. Each
@@ -64,16 +64,16 @@ void WriteStatementRows(QIODevice &file, std::span<const TExportColumn> columns,
 // The writing routines: create the file (an existing one replaced), read the
 // rows, write them under the status window, then say "Data exported
 // successfully.". Failures are shown as the export's message and returned.
-TResult WriteNamesExport(Tdm &dm, const QString &fileName);
-TResult WriteContributorsExport(Tdm &dm, const QString &fileName);
-TResult Write5ContributionsExport(Tdm &dm, const QString &fileName);
-TResult WriteFilteredExport(Tdm &dm, const QString &fileName,
+TResult WriteNamesExport(const TCalendar &calendar, const QString &fileName);
+TResult WriteContributorsExport(const TCalendar &calendar, const QString &fileName);
+TResult Write5ContributionsExport(const TCalendar &calendar, const QString &fileName);
+TResult WriteFilteredExport(const TCalendar &calendar, const QString &fileName,
                             const TlvExportData::TFilterCriteria &criteria);
 
 // The menu's exports: the save dialog, the writing routine, ExportFile kept.
-void ExportNames(Tdm &dm);
-void ExportContributors(Tdm &dm);
-void Export5Contributions(Tdm &dm);
+void ExportNames(const TCalendar &calendar);
+void ExportContributors(const TCalendar &calendar);
+void Export5Contributions(const TCalendar &calendar);
 
 // The save dialogs' question: asks before replacing a file (when replace is set)
 // and before creating one that does not exist; false when the user says no.

@@ -50,7 +50,8 @@ QComboBox *sortList(QWidget *parent, const char *name, int number)
 
 } // namespace
 
-TFilterSortForm::TFilterSortForm(Tdm &dm, QWidget *owner) : QDialog(owner), m_dm(dm)
+TFilterSortForm::TFilterSortForm(const TCalendar &calendar, QWidget *owner)
+    : QDialog(owner), m_calendar(calendar)
 {
     setObjectName(QStringLiteral("FilterSortForm"));
     setWindowTitle(QStringLiteral("Filter/Sort"));
@@ -245,7 +246,7 @@ void TFilterSortForm::ExportFiltered()
     if (!TlvExports::ConfirmSaveName(fileName))
         return;
     m_lastFile = fileName;
-    (void)TlvExports::WriteFilteredExport(m_dm, fileName, criteria); // it tells the user
+    (void)TlvExports::WriteFilteredExport(m_calendar, fileName, criteria); // it tells the user
 }
 
 void TFilterSortForm::WordMergeBtnClick()

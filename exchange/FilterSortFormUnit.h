@@ -8,7 +8,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
-class Tdm;
+class TCalendar;
 
 // "Filter/Sort": chooses and orders the contributors of the filtered export,
 // then writes it. Several exports with different criteria can be made in one visit.
@@ -16,7 +16,7 @@ class TFilterSortForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFilterSortForm(Tdm &dm, QWidget *owner = nullptr);
+    explicit TFilterSortForm(const TCalendar &calendar, QWidget *owner = nullptr);
 
     // The criteria as the window holds them.
     TlvExportData::TFilterCriteria ApplyFilterSort() const;
@@ -53,7 +53,7 @@ public:
     QPushButton *WordMergeBtn = nullptr;
 
 private:
-    Tdm &m_dm;
+    const TCalendar &m_calendar;
     QString m_lastFile; // the save dialog's last name, for this visit
 };
 

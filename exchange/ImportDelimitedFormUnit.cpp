@@ -16,8 +16,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TImportDelimitedForm::TImportDelimitedForm(Tdm &dm, std::function<TResult()> backup, QWidget *owner)
-    : QDialog(owner), m_dm(dm), m_backup(std::move(backup))
+TImportDelimitedForm::TImportDelimitedForm(TLookups &lookups, std::function<TResult()> backup,
+                                           QWidget *owner)
+    : QDialog(owner), m_lookups(lookups), m_backup(std::move(backup))
 {
     setObjectName(QStringLiteral("ImportDelimitedForm"));
     setWindowTitle(QStringLiteral("Import Tab Delimited Names File"));
@@ -158,7 +159,7 @@ TResult TImportDelimitedForm::ImportFile(const QString &fileName)
         pump(true);
         return AskQuestion(question, QuestionButton::All);
     };
-    TNamesImporter importer(m_dm, view);
+    TNamesImporter importer(m_lookups, view);
     const TResult result = importer.ImportFile(fileName);
     FlushView();
     return result;

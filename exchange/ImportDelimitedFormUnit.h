@@ -11,7 +11,7 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class Tdm;
+class TLookups;
 
 // "Import Tab Delimited Names File": the window over the names importer. It
 // offers a backup first, shows the log as the import runs, and cannot be
@@ -21,7 +21,8 @@ class TImportDelimitedForm : public QDialog
     Q_OBJECT
 public:
     // backup: the program's backup, offered before each import.
-    TImportDelimitedForm(Tdm &dm, std::function<TResult()> backup, QWidget *owner = nullptr);
+    TImportDelimitedForm(TLookups &lookups, std::function<TResult()> backup,
+                         QWidget *owner = nullptr);
 
     int ImportKind = 0; // 0: names file
     bool CancelRequested = false;
@@ -56,7 +57,7 @@ private:
     // hundredths of a second (always when forced).
     void pump(bool force);
 
-    Tdm &m_dm;
+    TLookups &m_lookups;
     std::function<TResult()> m_backup;
     bool m_running = false;
     QStringList m_pendingLog;

@@ -94,7 +94,8 @@ const std::vector<TNamesImporter::TStagingColumn> &TNamesImporter::StagingColumn
     return columns;
 }
 
-TNamesImporter::TNamesImporter(Tdm &dm, TView view) : m_dm(dm), m_view(std::move(view))
+TNamesImporter::TNamesImporter(TLookups &lookups, TView view)
+    : m_lookups(lookups), m_view(std::move(view))
 {
     if (!m_view.ask)
         m_view.ask = [](const QString &q) { return AskQuestion(q, QuestionButton::All); };
@@ -192,8 +193,8 @@ QString TNamesImporter::messageText(int n, int added, int updated, int errors) c
 void TNamesImporter::processRecords(int &n, int &added, int &updated, int &errors,
                                     bool &cancelledByAnswer)
 {
-    TNamesImportStore store(m_dm.tlvdb(), m_dm.OptData().GetLastOrg());
-    TDbTransaction transaction(m_dm.tlvdb());
+    TNamesImportStore store(m_lookups.tlvdb(), m_lookups.OptData().GetLastOrg());
+    TDbTransaction transaction(m_lookups.tlvdb());
     store.Open();
     enum class TAll { Ask, Yes, No } all = TAll::Ask;
     const int count = int(m_work.size());
@@ -387,12 +388,12 @@ TResult TNamesImporter::ImportFile(const QString &fileName)
                                             : QStringLiteral("Import Complete."));
         }
         if (added > 0) // many new names: the engine's figures for its plans again
-            TIndexStatistics::RefreshWhenStale(m_dm.tlvdb());
+            TIndexStatistics::RefreshWhenStale(m_lookups.tlvdb());
         if (added + updated > 0)
-            m_dm.RefreshOpenWindows();
+            m_lookups.RefreshOpenWindows();
     } catch (const std::exception &e) {
         const QString reason = errorText(e);
-        m_dm.WriteLog(QStringLiteral("Import in Error. ") + reason);
+        m_lookups.WriteLog(QStringLiteral("Import in Error. ") + reason);
         if (m_view.setMessage)
             m_view.setMessage(QStringLiteral("Import in Error."));
         MessageDlg(reason, TMsgKind::Error, TMsgButton::Ok);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-class Tdm;
+class TLookups;
 
 // The tab-delimited names import without its window: loads the file into a
 // staging table in memory, then adds each name or, when the committee has it,
@@ -40,7 +40,7 @@ public:
         std::function<QuestionAnswer(const QString &)> ask; // AskQuestion by default
     };
 
-    TNamesImporter(Tdm &dm, TView view);
+    TNamesImporter(TLookups &lookups, TView view);
 
     // The whole import; Done also after a Cancel, Failed after an error (shown).
     TResult ImportFile(const QString &fileName);
@@ -64,7 +64,7 @@ private:
     QString messageText(int n, int added, int updated, int errors) const;
     void saveLog();
 
-    Tdm &m_dm;
+    TLookups &m_lookups;
     TView m_view;
     QStringList m_log;
     std::vector<int> m_columnOfPosition; // staging column of each header position, -1 ignored

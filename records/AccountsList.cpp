@@ -1,6 +1,7 @@
 #include "AccountsList.h"
 
-#include "DataModule.h"
+#include "Lookups.h"
+#include "OptData.h"
 #include "RecordSet.h"
 #include "TypeCodes.h"
 
@@ -35,8 +36,8 @@ const TTitleIndex TitleIndexes[] = {
 
 } // namespace
 
-TAccountsList::TAccountsList(Tdm &dm, QObject *parent)
-    : QObject(parent), m_dm(dm), cdsAccounts(new TRecordSet(this))
+TAccountsList::TAccountsList(TLookups &lookups, QObject *parent)
+    : QObject(parent), m_lookups(lookups), cdsAccounts(new TRecordSet(this))
 {
     cdsAccounts->SetSQL(TlvReportData::AccountsSQL());
     cdsAccounts->SetKeyFields({QStringLiteral("ACCOUNTID")});
@@ -101,10 +102,10 @@ QString TAccountsList::BalanceText(int accountId, int accountTypeId, const QStri
 
 void TAccountsList::Open()
 {
-    const QString filerId = m_dm.GetCurrentFilerID();
-    m_totals = m_showBalance ? TlvReportData::ReadAccountTotals(m_dm.tlvdb(), filerId)
+    const QString filerId = m_lookups.OptData().GetLastOrg();
+    m_totals = m_showBalance ? TlvReportData::ReadAccountTotals(m_lookups.tlvdb(), filerId)
                              : TlvReportData::TAccountTotals();
-    cdsAccounts->SetConnection(m_dm.tlvdb());
+    cdsAccounts->SetConnection(m_lookups.tlvdb());
     cdsAccounts->Open();
     SetIndexName(m_index);
     cdsAccounts->First();

@@ -5,7 +5,7 @@
 #include <QString>
 
 class TRecordSet;
-class Tdm;
+class TLookups;
 
 // The chart of accounts as the accounts list shows it: every account but the
 // fund accounts 250, 800, 810 and 820, with the open committee's balance of
@@ -14,7 +14,7 @@ class TAccountsList : public QObject
 {
     Q_OBJECT
 public:
-    explicit TAccountsList(Tdm &dm, QObject *parent = nullptr);
+    explicit TAccountsList(TLookups &lookups, QObject *parent = nullptr);
 
     // The rows: ACCOUNTID, ACCOUNTNAME, ACCOUNTTYPEID, ACCOUNTTYPE, BALANCESHEET and
     // the calculated Balance ("$,0.00"; empty while balances are off and for
@@ -53,7 +53,7 @@ public:
     QString CurrentAccountName() const;
 
 private:
-    Tdm &m_dm;
+    TLookups &m_lookups;
     TRecordSet *cdsAccounts;
     TlvReportData::TAccountTotals m_totals;
     QString m_index = QStringLiteral("AccountID_ASC");

@@ -1,9 +1,11 @@
 #include "AccountsListFormUnit.h"
 
 #include "DBLedger.h"
-#include "DataModule.h"
+#include "DataNotices.h"
 #include "DbError.h"
 #include "FormPlacement.h"
+#include "Lookups.h"
+#include "OptData.h"
 #include "PrintHooks.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
@@ -37,8 +39,8 @@ const TCellDef Cells[] = {
 
 } // namespace
 
-TAccountsListForm::TAccountsListForm(Tdm &dm, QWidget *parent)
-    : QWidget(parent), m_dm(dm), m_list(dm)
+TAccountsListForm::TAccountsListForm(const TListParts &parts, QWidget *parent)
+    : QWidget(parent), m_lookups(parts.lookups), m_list(parts.lookups)
 {
     setObjectName(QStringLiteral("AccountsListForm"));
     setWindowTitle(QStringLiteral("Accounts List"));
@@ -116,12 +118,13 @@ TAccountsListForm::TAccountsListForm(Tdm &dm, QWidget *parent)
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, CloseButton, &QPushButton::click);
-    connect(&dm, &Tdm::openWindowsRefreshRequested, this, &TAccountsListForm::RefreshAccounts);
-    connect(&dm.OptData(), &TOptData::showBalancesInAccountsChanged, this,
+    connect(&parts.notices, &TDataNotices::openWindowsRefreshRequested, this,
+            &TAccountsListForm::RefreshAccounts);
+    connect(&m_lookups.OptData(), &TOptData::showBalancesInAccountsChanged, this,
             &TAccountsListForm::SetShowBalance);
 
     // FormCreate
-    SetShowBalance(dm.OptData().ShowBalancesInAccounts);
+    SetShowBalance(m_lookups.OptData().ShowBalancesInAccounts);
     {
         TWaitCursor wait;
         m_list.SetIndexName(QStringLiteral("AccountID_ASC"));
@@ -215,7 +218,7 @@ void TAccountsListForm::btnOpenClick()
 void TAccountsListForm::btnPrintClick()
 {
     if (IListingPrinter *print = TlvPrintHooks::ListingPrinter())
-        print->PrintListing(m_dm, this, TListingKind::AccountsList, windowTitle(),
+        print->PrintListing(m_lookups, this, TListingKind::AccountsList, windowTitle(),
                             m_list.Accounts());
 }
 

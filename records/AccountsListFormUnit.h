@@ -1,5 +1,6 @@
 #pragma once
 #include "AccountsList.h"
+#include "WindowParts.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -8,7 +9,6 @@
 class QPushButton;
 class TDBLedger;
 class TDBLedgerCellDefItem;
-class Tdm;
 
 // "Accounts List": the chart of accounts with balances, opening an account's
 // register. A child window of the main window's work area; at most one is open.
@@ -17,7 +17,7 @@ class TAccountsListForm : public QWidget
     Q_OBJECT
 public:
     // Throws TDbError when the accounts cannot be read.
-    explicit TAccountsListForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TAccountsListForm(const TListParts &parts, QWidget *parent = nullptr);
     ~TAccountsListForm() override;
 
     // The open accounts list; null when none is open.
@@ -49,7 +49,7 @@ private:
     // Every name, type and balance shows whole.
     void FitToNames();
 
-    Tdm &m_dm;
+    TLookups &m_lookups;
     TAccountsList m_list;
     TDBLedger *m_ledger = nullptr;
     bool m_placed = false;

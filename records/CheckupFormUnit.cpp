@@ -1,8 +1,11 @@
 #include "CheckupFormUnit.h"
 
-#include "DataModule.h"
+#include "Calendar.h"
 #include "DbError.h"
+#include "Limits.h"
+#include "OptData.h"
 #include "PrintFormUnit.h"
+#include "RecordSet.h"
 #include "UserInteraction.h"
 
 #include <QApplication>
@@ -21,7 +24,7 @@ QColor colorOf(quint32 value)
 }
 } // namespace
 
-TCheckupForm::TCheckupForm(Tdm &dm, QWidget *owner) : QDialog(owner), m_dm(dm)
+TCheckupForm::TCheckupForm(TLimits &limits, QWidget *owner) : QDialog(owner), m_limits(limits)
 {
     setObjectName(QStringLiteral("CheckupForm"));
     setWindowTitle(QStringLiteral("Checkup Results"));
@@ -115,13 +118,13 @@ void TCheckupForm::Timer1Timer()
     Timer1->stop();
     try {
         AddResult(1, 0, QStringLiteral("Checking for limit violations"));
-        const QString filer = m_dm.OptData().GetLastOrg();
-        TRecordSet *org = m_dm.cdsOrg();
+        const QString filer = m_limits.OptData().GetLastOrg();
+        TRecordSet *org = m_limits.cdsOrg();
         const bool candidate =
             !filer.isEmpty() && org && org->RecordCount() > 0 &&
-            Tdm::IsCandidateCommitteeType(org->AsInteger(QStringLiteral("COMMITTEETYPEID")));
-        if (candidate && !(m_dm.OptData().DisableLimitViolationsCheck && Quiet)) {
-            if (m_dm.ScanLimitViolations([this](int kind, quint32 color, const QString &text) {
+            ::IsCandidateCommitteeType(org->AsInteger(QStringLiteral("COMMITTEETYPEID")));
+        if (candidate && !(m_limits.OptData().DisableLimitViolationsCheck && Quiet)) {
+            if (m_limits.ScanLimitViolations([this](int kind, quint32 color, const QString &text) {
                     AddResult(kind, color, text);
                 }))
                 Quiet = false;
@@ -131,7 +134,7 @@ void TCheckupForm::Timer1Timer()
         const auto *db = dynamic_cast<const TDbError *>(&e);
         const QString text =
             QStringLiteral("App Exception: ") + (db ? db->message() : QString::fromUtf8(e.what()));
-        m_dm.WriteLog(text);
+        m_limits.WriteLog(text);
         ShowMessage(text);
         return;
     }
@@ -151,12 +154,12 @@ void TCheckupForm::Finish()
 
 void TCheckupForm::PrintButtonClick()
 {
-    TPrintForm::PrintOnPrinterInUse(Memo1->toHtml(), m_dm.OptData().Printer);
+    TPrintForm::PrintOnPrinterInUse(Memo1->toHtml(), m_limits.OptData().Printer);
 }
 
-void TCheckupForm::ShowCheckup(Tdm &dm, bool autoClose)
+void TCheckupForm::ShowCheckup(TLimits &limits, bool autoClose)
 {
-    TCheckupForm form(dm, QApplication::activeWindow());
+    TCheckupForm form(limits, QApplication::activeWindow());
     form.Quiet = autoClose;
     form.exec();
 }

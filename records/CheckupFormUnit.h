@@ -10,7 +10,7 @@ class QLabel;
 class QPushButton;
 class QTextEdit;
 class QTimer;
-class Tdm;
+class TLimits;
 
 // The limit check-up: runs the violation scan of the open committee once, a second
 // after it is shown, and lists its findings. A quiet check closes by itself unless
@@ -19,7 +19,7 @@ class TCheckupForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TCheckupForm(Tdm &dm, QWidget *owner = nullptr);
+    explicit TCheckupForm(TLimits &limits, QWidget *owner = nullptr);
 
     // Closes by itself when nothing needs the user's eye (set by the caller).
     bool Quiet = true;
@@ -32,7 +32,7 @@ public:
     void PrintButtonClick();
 
     // The check-up window, modal over the active window.
-    static void ShowCheckup(Tdm &dm, bool autoClose);
+    static void ShowCheckup(TLimits &limits, bool autoClose);
 
     QTextEdit *Memo1 = nullptr;
     QLabel *StatusLabel = nullptr;
@@ -50,7 +50,7 @@ private:
     void Finish();
     void showProgress();
 
-    Tdm &m_dm;
+    TLimits &m_limits;
     QElapsedTimer m_sincePaint;
     QString m_status;
     bool m_linesToShow = false; // lines added since the log was last scrolled to its end
@@ -60,5 +60,8 @@ private:
 class TCheckupService : public ICheckup
 {
 public:
-    void ShowCheckup(Tdm &dm, bool autoClose) override { TCheckupForm::ShowCheckup(dm, autoClose); }
+    void ShowCheckup(TLimits &limits, bool autoClose) override
+    {
+        TCheckupForm::ShowCheckup(limits, autoClose);
+    }
 };

@@ -1,8 +1,11 @@
 #include "CommitteeEditor.h"
 
-#include "DataModule.h"
+#include "Calendar.h"
+#include "CommitteeStore.h"
 #include "DbError.h"
+#include "OptData.h"
 #include "OrgRepository.h"
+#include "RecordSet.h"
 #include "TextCheck.h"
 #include "UserInteraction.h"
 
@@ -10,8 +13,8 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 
-TCommitteeEditor::TCommitteeEditor(Tdm &dm, QObject *parent)
-    : QObject(parent), m_dm(dm), m_row(TOrgRepository::Fields())
+TCommitteeEditor::TCommitteeEditor(TCommitteeStore &store, QObject *parent)
+    : QObject(parent), m_store(store), m_row(TOrgRepository::Fields())
 {
     connect(&m_row, &TEditRow::fieldChanged, this, [this](const QString &field) {
         if (field.compare(QLatin1String("COMMITTEETYPEID"), Qt::CaseInsensitive) == 0)
@@ -23,13 +26,13 @@ void TCommitteeEditor::StartNew()
 {
     m_filerId.clear();
     QVariantMap defaults;
-    Tdm::cdsOrgNewRecord(defaults);
+    TCommitteeStore::cdsOrgNewRecord(defaults);
     m_row.Append(defaults);
 }
 
 bool TCommitteeEditor::StartExisting(const QString &filerId)
 {
-    TOrgRepository repo(m_dm.tlvdb());
+    TOrgRepository repo(m_store.tlvdb());
     const QVariantMap values = repo.Read(filerId);
     if (values.isEmpty())
         return false;
@@ -42,10 +45,10 @@ bool TCommitteeEditor::StartExisting(const QString &filerId)
 bool TCommitteeEditor::StartCurrent()
 {
     QString filerId;
-    if (m_dm.cdsOrg() && m_dm.cdsOrg()->Active() && m_dm.cdsOrg()->CurrentRow() >= 0)
-        filerId = m_dm.cdsOrg()->AsString(QStringLiteral("FILERID"));
+    if (m_store.cdsOrg() && m_store.cdsOrg()->Active() && m_store.cdsOrg()->CurrentRow() >= 0)
+        filerId = m_store.cdsOrg()->AsString(QStringLiteral("FILERID"));
     if (filerId.isEmpty())
-        filerId = m_dm.OptData().GetLastOrg();
+        filerId = m_store.OptData().GetLastOrg();
     return !filerId.isEmpty() && StartExisting(filerId);
 }
 
@@ -109,7 +112,7 @@ TResult TCommitteeEditor::Save()
         // a new committee's id passes the checks of Correct Filer ID
         QString problem;
         try {
-            problem = FilerIDProblem(m_dm, FilerID());
+            problem = FilerIDProblem(m_store, FilerID());
         } catch (const TDbError &e) {
             return refuse(e.message(), QString());
         }
@@ -138,17 +141,17 @@ TResult TCommitteeEditor::Save()
             fields.insert(f, m_row.Value(f));
     }
     // One transaction with the stamps; the committee data set stands on the row.
-    const TResult saved = m_dm.SaveOrgRow(fields, inserting);
+    const TResult saved = m_store.SaveOrgRow(fields, inserting);
     if (!saved.IsDone())
         return saved; // the writer has said why
     if (inserting)
         m_filerId = FilerID();
     m_row.Posted();
-    m_dm.PlayConfirmSound();
+    m_store.PlayConfirmSound();
     return saved;
 }
 
-QString TCommitteeEditor::FilerIDProblem(Tdm &dm, const QString &filerId)
+QString TCommitteeEditor::FilerIDProblem(const TCommitteeStore &store, const QString &filerId)
 {
     static const QRegularExpression wellFormed(QStringLiteral("^[0-9]{3}-[0-9]{4}$"));
     QString typed = filerId;
@@ -157,7 +160,7 @@ QString TCommitteeEditor::FilerIDProblem(Tdm &dm, const QString &filerId)
         return QStringLiteral("Filerid is required.");
     if (!wellFormed.match(filerId).hasMatch())
         return QStringLiteral("Filerid must be three digits, a dash and four digits.");
-    if (dm.FilerIDExists(filerId)) {
+    if (store.FilerIDExists(filerId)) {
         QString quoted = filerId;
         quoted.replace(QLatin1Char('\''), QLatin1String("''"));
         return QStringLiteral("FilerID '") + quoted + QStringLiteral("' already exists.");

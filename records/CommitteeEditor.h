@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-class Tdm;
+class TCommitteeStore;
 
 // The committee being created or described: its row, the rules that follow its
 // type, the checks of Finish and the save. Runs without a window; the
@@ -27,7 +27,7 @@ public:
         QString field; // the field whose control takes the focus
     };
 
-    explicit TCommitteeEditor(Tdm &dm, QObject *parent = nullptr);
+    explicit TCommitteeEditor(TCommitteeStore &store, QObject *parent = nullptr);
 
     TEditRow &Row() { return m_row; }
     const TEditRow &Row() const { return m_row; }
@@ -63,7 +63,7 @@ public:
     // What is wrong with a filer id given to a committee (nothing typed, not three
     // digits, a dash and four digits, or another committee's); empty when it is
     // fine. Throws TDbError when the committees cannot be read.
-    static QString FilerIDProblem(Tdm &dm, const QString &filerId);
+    static QString FilerIDProblem(const TCommitteeStore &store, const QString &filerId);
     // The label a field goes by in the messages of the window (empty when unknown).
     static QString FieldLabel(const QString &field);
 
@@ -76,7 +76,7 @@ public:
     QString FilerID() const { return m_row.Text(QStringLiteral("FILERID")).trimmed(); }
 
 private:
-    Tdm &m_dm;
+    TCommitteeStore &m_store;
     TEditRow m_row;
     QString m_filerId; // the committee being described; empty for a new one
     QString m_failedField;

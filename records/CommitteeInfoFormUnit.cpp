@@ -1,9 +1,10 @@
 #include "CommitteeInfoFormUnit.h"
 
-#include "DataModule.h"
+#include "CommitteeStore.h"
 #include "DbError.h"
 #include "FieldBinder.h"
 #include "PickLists.h"
+#include "RecordSet.h"
 #include "UserInteraction.h"
 
 #include <QCheckBox>
@@ -35,8 +36,8 @@ void limitRows(QComboBox *box)
 }
 } // namespace
 
-TCommitteeInfoForm::TCommitteeInfoForm(Tdm &dm, TMode mode, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_editor(dm)
+TCommitteeInfoForm::TCommitteeInfoForm(const TCommitteeParts &parts, TMode mode, QWidget *parent)
+    : QDialog(parent), m_parts(parts), m_editor(parts.store)
 {
     setObjectName(QStringLiteral("CommitteeInfoForm"));
     setWindowTitle(QStringLiteral("Committee Properties"));
@@ -370,7 +371,7 @@ void TCommitteeInfoForm::buildDesigneePage()
 
 void TCommitteeInfoForm::fillLists()
 {
-    TPickLists lists(m_dm.tlvdb());
+    TPickLists lists(m_parts.store.tlvdb());
     auto fill = [this](QComboBox *box, const TPickList &items, const QString &field) {
         for (const TPickItem &item : items)
             box->addItem(item.text, item.value);
@@ -384,7 +385,7 @@ void TCommitteeInfoForm::fillLists()
     }
     // committee types, ordered by description, never type 12
     {
-        TRecordSet *types = m_dm.cdsComType();
+        TRecordSet *types = m_parts.committeeTypes;
         if (!types->Active())
             types->Open();
         for (int r = 0; r < types->RecordCount(); ++r) {
@@ -586,10 +587,11 @@ void TCommitteeInfoForm::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-bool TCommitteeInfoForm::NewCommittee(Tdm &dm, QWidget *parent, QString *filerId)
+bool TCommitteeInfoForm::NewCommittee(const TCommitteeParts &parts, QWidget *parent,
+                                      QString *filerId)
 {
     try {
-        TCommitteeInfoForm form(dm, TMode::New, parent);
+        TCommitteeInfoForm form(parts, TMode::New, parent);
         if (form.exec() != QDialog::Accepted)
             return false;
         if (filerId)
@@ -601,10 +603,10 @@ bool TCommitteeInfoForm::NewCommittee(Tdm &dm, QWidget *parent, QString *filerId
     }
 }
 
-bool TCommitteeInfoForm::EditCommittee(Tdm &dm, QWidget *parent)
+bool TCommitteeInfoForm::EditCommittee(const TCommitteeParts &parts, QWidget *parent)
 {
     try {
-        TCommitteeInfoForm form(dm, TMode::Current, parent);
+        TCommitteeInfoForm form(parts, TMode::Current, parent);
         return form.exec() == QDialog::Accepted;
     } catch (const TDbError &e) {
         ShowMessage(e.message());

@@ -1,5 +1,6 @@
 #pragma once
 #include "CommitteeEditor.h"
+#include "WindowParts.h"
 
 #include <QDialog>
 #include <QMap>
@@ -14,7 +15,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class TFieldBinder;
-class Tdm;
 
 // "Committee Properties": the six pages that describe a committee, the checks
 // of Finish and the question of Cancel. Works on a TCommitteeEditor.
@@ -26,14 +26,15 @@ public:
 
     // New: a new committee row; Current: the open committee. Throws TDbError
     // when the committee cannot be read.
-    TCommitteeInfoForm(Tdm &dm, TMode mode, QWidget *parent = nullptr);
+    TCommitteeInfoForm(const TCommitteeParts &parts, TMode mode, QWidget *parent = nullptr);
     ~TCommitteeInfoForm() override;
 
     // The New Committee command: shows the window for a new committee; true when
     // it was saved (its filer id in *filerId; the committee data set stands on it).
-    static bool NewCommittee(Tdm &dm, QWidget *parent, QString *filerId = nullptr);
+    static bool NewCommittee(const TCommitteeParts &parts, QWidget *parent,
+                             QString *filerId = nullptr);
     // The Committee Properties command on the open committee; true on OK.
-    static bool EditCommittee(Tdm &dm, QWidget *parent);
+    static bool EditCommittee(const TCommitteeParts &parts, QWidget *parent);
 
     TCommitteeEditor &Editor() { return m_editor; }
     QTabWidget *PageControl() const { return m_pages; }
@@ -82,7 +83,7 @@ private:
     QComboBox *addStateBox(QGridLayout *grid, int row, int col, const QString &caption,
                            const QString &name, const QString &field);
 
-    Tdm &m_dm;
+    TCommitteeParts m_parts;
     TCommitteeEditor m_editor;
     TFieldBinder *m_binder = nullptr;
     QTabWidget *m_pages = nullptr;

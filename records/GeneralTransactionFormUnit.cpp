@@ -1,10 +1,11 @@
 #include "GeneralTransactionFormUnit.h"
 
-#include "DataModule.h"
 #include "DateEdit.h"
 #include "DateUtil.h"
 #include "EntryLists.h"
 #include "MoneyEdit.h"
+#include "OptData.h"
+#include "Posting.h"
 #include "RecordSet.h"
 #include "TextCheck.h"
 #include "UserInteraction.h"
@@ -24,8 +25,8 @@
 
 // ---- the editor ------------------------------------------------------------------------
 
-TGeneralTransactionEditor::TGeneralTransactionEditor(Tdm &dm)
-    : m_dm(dm), m_names(std::make_unique<TRecordSet>()),
+TGeneralTransactionEditor::TGeneralTransactionEditor(TPosting &posting)
+    : m_posting(posting), m_names(std::make_unique<TRecordSet>()),
       m_solicitors(std::make_unique<TRecordSet>()), m_accounts(std::make_unique<TRecordSet>())
 {}
 
@@ -33,9 +34,9 @@ TGeneralTransactionEditor::~TGeneralTransactionEditor() = default;
 
 TResult TGeneralTransactionEditor::Open(int transId)
 {
-    const QString filer = m_dm.OptData().GetLastOrg();
+    const QString filer = m_posting.OptData().GetLastOrg();
     const std::optional<TTransactionRow> stored =
-        filer.isEmpty() ? std::nullopt : m_dm.ReadTransaction(transId);
+        filer.isEmpty() ? std::nullopt : m_posting.ReadTransaction(transId);
     if (!stored) {
         const QString text =
             QStringLiteral("Transaction %1 is not a transaction of the open committee.")
@@ -45,9 +46,9 @@ TResult TGeneralTransactionEditor::Open(int transId)
     }
     m_stored = *stored;
     row = *stored;
-    EntryLists::SetupNames(*m_names, m_dm.tlvdb(), filer);
-    EntryLists::SetupSolicitors(*m_solicitors, m_dm.tlvdb(), filer);
-    EntryLists::SetupAccounts(*m_accounts, m_dm.tlvdb());
+    EntryLists::SetupNames(*m_names, m_posting.tlvdb(), filer);
+    EntryLists::SetupSolicitors(*m_solicitors, m_posting.tlvdb(), filer);
+    EntryLists::SetupAccounts(*m_accounts, m_posting.tlvdb());
     m_names->Open();
     m_solicitors->Open();
     m_accounts->Open();
@@ -99,7 +100,7 @@ TResult TGeneralTransactionEditor::Save(QString *field)
         }
         row.*t.member = checked.text;
     }
-    const TResult result = m_dm.WriteGeneralTransaction(row);
+    const TResult result = m_posting.WriteGeneralTransaction(row);
     if (result.IsDone())
         m_stored = row;
     return result;
@@ -128,8 +129,9 @@ QLineEdit *textEdit(QWidget *parent, const char *name, int width)
 
 } // namespace
 
-TGeneralTransactionForm::TGeneralTransactionForm(Tdm &dm, QWidget *owner)
-    : QDialog(owner), m_dm(dm), m_editor(std::make_unique<TGeneralTransactionEditor>(dm))
+TGeneralTransactionForm::TGeneralTransactionForm(TPosting &posting, QWidget *owner)
+    : QDialog(owner), m_posting(posting),
+      m_editor(std::make_unique<TGeneralTransactionEditor>(posting))
 {
     setObjectName(QStringLiteral("GeneralTransactionForm"));
     setWindowTitle(QStringLiteral("General Transaction"));
@@ -310,9 +312,9 @@ void TGeneralTransactionForm::CancelButtonClick()
     reject();
 }
 
-int EditGeneralTransaction(Tdm &dm, QWidget *owner, int transId, int left, int top)
+int EditGeneralTransaction(TPosting &posting, QWidget *owner, int transId, int left, int top)
 {
-    auto form = std::make_unique<TGeneralTransactionForm>(dm, owner);
+    auto form = std::make_unique<TGeneralTransactionForm>(posting, owner);
     if (!form->OpenRow(transId))
         return QDialog::Rejected;
     form->move(left, top);
@@ -320,6 +322,6 @@ int EditGeneralTransaction(Tdm &dm, QWidget *owner, int transId, int left, int t
     form->hide();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (result == QDialog::Accepted)
-        dm.RefreshOpenWindows(TDataChanges::NotedOnly());
+        posting.RefreshOpenWindows(TDataChanges::NotedOnly());
     return result;
 }

@@ -13,14 +13,14 @@ class QRadioButton;
 class TDateEdit;
 class TMoneyEdit;
 class TRecordSet;
-class Tdm;
+class TPosting;
 
 // One row whose account pair no transaction type has, being edited without a
 // window: its lists, the checks of OK and the write.
 class TGeneralTransactionEditor
 {
 public:
-    explicit TGeneralTransactionEditor(Tdm &dm);
+    explicit TGeneralTransactionEditor(TPosting &posting);
     ~TGeneralTransactionEditor();
 
     // Reads the open committee's row and the lists; Refused (said) when the row is
@@ -39,7 +39,7 @@ public:
     QString AccountName(int accountId) const;
 
 private:
-    Tdm &m_dm;
+    TPosting &m_posting;
     TTransactionRow m_stored;
     std::unique_ptr<TRecordSet> m_names;
     std::unique_ptr<TRecordSet> m_solicitors;
@@ -52,7 +52,7 @@ class TGeneralTransactionForm : public QDialog
 {
     Q_OBJECT
 public:
-    TGeneralTransactionForm(Tdm &dm, QWidget *owner = nullptr);
+    TGeneralTransactionForm(TPosting &posting, QWidget *owner = nullptr);
     ~TGeneralTransactionForm() override;
 
     // Opens the row; false when refused (said).
@@ -82,10 +82,10 @@ private:
     void LoadRow();
     void GatherRow();
 
-    Tdm &m_dm;
+    TPosting &m_posting;
     std::unique_ptr<TGeneralTransactionEditor> m_editor;
 };
 
 // Edits the row TransID of the open committee in the general transaction window at
 // (left, top); the open windows are refreshed after an OK. Returns the dialog's result.
-int EditGeneralTransaction(Tdm &dm, QWidget *owner, int transId, int left, int top);
+int EditGeneralTransaction(TPosting &posting, QWidget *owner, int transId, int left, int top);

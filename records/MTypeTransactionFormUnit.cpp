@@ -1,6 +1,5 @@
 #include "MTypeTransactionFormUnit.h"
 
-#include "DataModule.h"
 #include "DateEdit.h"
 #include "MoneyEdit.h"
 #include "RecordSet.h"
@@ -62,9 +61,10 @@ QComboBox *nameBox(QWidget *parent, const char *name, TRecordSet &names)
 
 } // namespace
 
-TMTypeTransactionForm::TMTypeTransactionForm(Tdm &dm, const TTransactionRequest &request,
-                                             QWidget *owner)
-    : QDialog(owner), m_dm(dm), m_entry(std::make_unique<TTypedEntryController>(dm, request))
+TMTypeTransactionForm::TMTypeTransactionForm(const TEntryParts &parts,
+                                             const TTransactionRequest &request, QWidget *owner)
+    : QDialog(owner), m_parts(parts),
+      m_entry(std::make_unique<TTypedEntryController>(parts, request))
 {
     setObjectName(QStringLiteral("MTypeTransactionForm"));
     setWindowTitle(QStringLiteral("Transaction"));
@@ -587,7 +587,8 @@ TMTypeTransactionForm *TMTypeTransactionForm::OpenWindow(quint8 transType)
     return transType < TransTypeCount ? windowSlots()[transType].data() : nullptr;
 }
 
-int TMTypeTransactionForm::Execute(Tdm &dm, QWidget *owner, const TTransactionRequest &request)
+int TMTypeTransactionForm::Execute(const TEntryParts &parts, QWidget *owner,
+                                   const TTransactionRequest &request)
 {
     if (!IsEnterableTransType(request.TransType)) {
         MessageDlg(QStringLiteral("This transaction type cannot be entered."),
@@ -596,7 +597,7 @@ int TMTypeTransactionForm::Execute(Tdm &dm, QWidget *owner, const TTransactionRe
     }
     QPointer<TMTypeTransactionForm> &slot = windowSlots()[request.TransType];
     if (!slot) {
-        auto form = std::make_unique<TMTypeTransactionForm>(dm, request, owner);
+        auto form = std::make_unique<TMTypeTransactionForm>(parts, request, owner);
         if (!form->Prepare())
             return QDialog::Rejected;
         slot = form.release();

@@ -16,7 +16,6 @@ class QRadioButton;
 class QVBoxLayout;
 class TDateEdit;
 class TMoneyEdit;
-class Tdm;
 
 // The typed entry window: one modal window per transaction type, configured by the
 // type, entering new rows of that type one after another or editing one row.
@@ -24,13 +23,15 @@ class TMTypeTransactionForm : public QDialog
 {
     Q_OBJECT
 public:
-    TMTypeTransactionForm(Tdm &dm, const TTransactionRequest &request, QWidget *owner = nullptr);
+    TMTypeTransactionForm(const TEntryParts &parts, const TTransactionRequest &request,
+                          QWidget *owner = nullptr);
     ~TMTypeTransactionForm() override;
 
     // Opens the window of the request's type (one at most per type) modally and
     // returns when it is closed. A type the window cannot enter, no open committee
     // or a row of another committee opens nothing and says so.
-    static int Execute(Tdm &dm, QWidget *owner, const TTransactionRequest &request);
+    static int Execute(const TEntryParts &parts, QWidget *owner,
+                       const TTransactionRequest &request);
     // The window open for a type, if any.
     static TMTypeTransactionForm *OpenWindow(quint8 transType);
 
@@ -105,7 +106,7 @@ private:
     int EntryName(bool candidate) const;
     void ShowName(QComboBox *box, int nameId, bool candidate);
 
-    Tdm &m_dm;
+    TEntryParts m_parts;
     std::unique_ptr<TTypedEntryController> m_entry;
     bool m_loading = false;
     bool m_leaving = false;

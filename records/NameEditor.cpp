@@ -2,9 +2,11 @@
 
 #include "UserInteraction.h"
 
-#include "DataModule.h"
 #include "DbError.h"
+#include "Lookups.h"
+#include "NameUtil.h"
 #include "NamesRepository.h"
+#include "OptData.h"
 #include "TextCheck.h"
 
 #include <QHash>
@@ -23,8 +25,8 @@ QVariantMap newNameValues(int nameType)
 }
 } // namespace
 
-TNameEditor::TNameEditor(Tdm &dm, QObject *parent)
-    : QObject(parent), m_dm(dm), m_row(TNamesRepository::Fields())
+TNameEditor::TNameEditor(TLookups &lookups, QObject *parent)
+    : QObject(parent), m_lookups(lookups), m_row(TNamesRepository::Fields())
 {}
 
 void TNameEditor::OpenName(int nameType, int nameId)
@@ -35,8 +37,8 @@ void TNameEditor::OpenName(int nameType, int nameId)
         m_row.Append(newNameValues(nameType));
         return;
     }
-    TNamesRepository repo(m_dm.tlvdb());
-    const QVariantMap values = repo.Read(m_dm.OptData().GetLastOrg(), nameId);
+    TNamesRepository repo(m_lookups.tlvdb());
+    const QVariantMap values = repo.Read(m_lookups.OptData().GetLastOrg(), nameId);
     if (values.isEmpty())
         throw TDbError(QStringLiteral("Name %1 not found.").arg(nameId));
     m_row.Load(values);
@@ -91,7 +93,7 @@ bool TNameEditor::check(TProblem *problem)
                                                      m_row.Inserting() ? QStringList() : changed))
             return refuse(refusal->message, refusal->field, true);
     const int ownId = m_row.Inserting() ? -1 : m_nameId;
-    if (m_dm.CountDuplicateNames(m_row.Text(QStringLiteral("NAME")), m_nameType, ownId) > 0)
+    if (m_lookups.CountDuplicateNames(m_row.Text(QStringLiteral("NAME")), m_nameType, ownId) > 0)
         return refuse(QStringLiteral("Duplicate name entered"), QStringLiteral("NAME"), true);
     if (m_row.IsNull(QStringLiteral("ADDRESS1")))
         return refuse(QStringLiteral("Address must be specified"), QStringLiteral("ADDRESS1"),
@@ -112,7 +114,7 @@ bool TNameEditor::check(TProblem *problem)
 
 TResult TNameEditor::SaveName(TProblem *problem)
 {
-    const QString filerId = m_dm.OptData().GetLastOrg();
+    const QString filerId = m_lookups.OptData().GetLastOrg();
     TProblem found;
     try {
         if (!check(&found)) {
@@ -124,7 +126,7 @@ TResult TNameEditor::SaveName(TProblem *problem)
                 *problem = found;
             return TResult::refused(found.message);
         }
-        TNamesRepository repo(m_dm.tlvdb());
+        TNamesRepository repo(m_lookups.tlvdb());
         if (m_row.Inserting()) {
             m_row.SetValue(QStringLiteral("NAMETYPEID"), m_nameType);
             m_nameId = repo.Insert(filerId, m_row);
@@ -139,7 +141,7 @@ TResult TNameEditor::SaveName(TProblem *problem)
     }
     const bool inserted = m_row.Inserting();
     m_row.Posted();
-    m_dm.RefreshOpenWindows();
-    m_dm.PlaySaveSound();
+    m_lookups.RefreshOpenWindows();
+    m_lookups.PlaySaveSound();
     return TResult::done(inserted ? TResult::TWritten::Inserted : TResult::TWritten::Changed);
 }

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class Tdm;
+class TLookups;
 
 // One name being entered or changed: its row, the checks of a save (texts the
 // database cannot hold, duplicate, address, city, zip, required fields) and the write. Runs without
@@ -21,7 +21,7 @@ public:
         bool errorBox = false;
     };
 
-    explicit TNameEditor(Tdm &dm, QObject *parent = nullptr);
+    explicit TNameEditor(TLookups &lookups, QObject *parent = nullptr);
 
     TEditRow &Row() { return m_row; }
     // A new name of the type (nameId -1) or the open committee's name nameId, of
@@ -49,7 +49,7 @@ public:
 private:
     bool check(TProblem *problem);
 
-    Tdm &m_dm;
+    TLookups &m_lookups;
     TEditRow m_row;
     int m_nameType = -1;
     int m_nameId = -1;

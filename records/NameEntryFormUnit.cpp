@@ -1,10 +1,11 @@
 #include "NameEntryFormUnit.h"
 
-#include "DataModule.h"
 #include "DbError.h"
 #include "FieldBinder.h"
+#include "Lookups.h"
 #include "NameTypeSelectFormUnit.h"
 #include "NameUtil.h"
+#include "OptData.h"
 #include "PickLists.h"
 #include "TypeCodes.h"
 #include "UserInteraction.h"
@@ -24,7 +25,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TNameEntryForm::TNameEntryForm(Tdm &dm, QWidget *parent) : QDialog(parent), m_dm(dm), m_editor(dm)
+TNameEntryForm::TNameEntryForm(TLookups &lookups, QWidget *parent)
+    : QDialog(parent), m_lookups(lookups), m_editor(lookups)
 {
     setObjectName(QStringLiteral("NameEntryForm"));
     setWindowTitle(QStringLiteral("Name Entry"));
@@ -261,7 +263,7 @@ void TNameEntryForm::buildExtraGroup(QVBoxLayout *groups)
 
 void TNameEntryForm::fillLists()
 {
-    TPickLists lists(m_dm.tlvdb());
+    TPickLists lists(m_lookups.tlvdb());
     auto fill = [&](const QString &objectName, TPickList (TPickLists::*read)()) {
         auto *b = findChild<QComboBox *>(objectName);
         if (!b || b->count() > 0)
@@ -444,7 +446,8 @@ TNameWindows::TOwner::~TOwner()
 
 int TNameWindows::EnterNewName(int nameTypeId, const QString &name)
 {
-    TNameEntryForm entry(*m_dm, s_entryOwner ? s_entryOwner.data() : QApplication::activeWindow());
+    TNameEntryForm entry(*m_lookups,
+                         s_entryOwner ? s_entryOwner.data() : QApplication::activeWindow());
     try {
         entry.OpenName(nameTypeId, -1);
     } catch (const TDbError &) {
@@ -455,9 +458,9 @@ int TNameWindows::EnterNewName(int nameTypeId, const QString &name)
     return entry.result() == QDialog::Accepted ? entry.NameID() : -1;
 }
 
-void TNameWindows::Install(Tdm &dm)
+void TNameWindows::Install(TLookups &lookups)
 {
-    static TNameWindows windows(dm);
-    windows.m_dm = &dm;
-    dm.SetNameDialogs(&windows);
+    static TNameWindows windows(lookups);
+    windows.m_lookups = &lookups;
+    lookups.SetNameDialogs(&windows);
 }

@@ -15,14 +15,14 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class TFieldBinder;
-class Tdm;
+class TLookups;
 
 // "Name Entry": one name of the open committee, laid out for its type.
 class TNameEntryForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TNameEntryForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TNameEntryForm(TLookups &lookups, QWidget *parent = nullptr);
     ~TNameEntryForm() override;
 
     // Prepares a new name (nameId -1) or the name nameId of the open committee;
@@ -68,7 +68,7 @@ private:
     void ArrangeForNameType();
     bool FormCloseQuery();
 
-    Tdm &m_dm;
+    TLookups &m_lookups;
     TNameEditor m_editor;
     TFieldBinder *m_binder = nullptr;
     QList<QGroupBox *> m_groups;
@@ -77,18 +77,18 @@ private:
     QLabel *m_user4Label = nullptr;
 };
 
-// The windows the data module shows when the user adds a name (Tdm::AddName):
+// The windows the data module shows when the user adds a name (TLookups::AddName):
 // the type chooser and the name entry window, over the active window.
 class TNameWindows : public TNameDialogs
 {
 public:
-    explicit TNameWindows(Tdm &dm) : m_dm(&dm) {}
+    explicit TNameWindows(TLookups &lookups) : m_lookups(&lookups) {}
     int SelectNameType(const QList<int> &nameTypes) override;
     int EnterNewName(int nameTypeId, const QString &name) override;
 
-    // Gives the data module these windows (the main window does so at start; the
+    // Gives the lookups these windows (the main window does so at start; the
     // names list makes sure of it before an add).
-    static void Install(Tdm &dm);
+    static void Install(TLookups &lookups);
 
     // While one lives, the name entry window of an add is centred on this owner
     // (the names list adding a name) instead of the active window.
@@ -105,5 +105,5 @@ public:
     };
 
 private:
-    Tdm *m_dm;
+    TLookups *m_lookups;
 };

@@ -1,15 +1,16 @@
 #include "NamesList.h"
 
-#include "DataModule.h"
 #include "DbError.h"
+#include "Lookups.h"
 #include "NamesRepository.h"
+#include "OptData.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
 
-TNamesList::TNamesList(Tdm &dm, QObject *parent)
-    : QObject(parent), m_dm(dm), cdsNames(new TRecordSet(this))
+TNamesList::TNamesList(TLookups &lookups, QObject *parent)
+    : QObject(parent), m_lookups(lookups), cdsNames(new TRecordSet(this))
 {
-    cdsNames->SetConnection(dm.tlvdb());
+    cdsNames->SetConnection(lookups.tlvdb());
     cdsNames->SetKeyFields({QStringLiteral("NAMEID")});
 }
 
@@ -34,7 +35,7 @@ void TNamesList::SetTab(int tab)
 void TNamesList::OpenNames()
 {
     cdsNames->SetSQL(TNamesRepository::ListSql(m_ascending));
-    cdsNames->SetParams({m_dm.OptData().GetLastOrg(), m_low, m_high});
+    cdsNames->SetParams({m_lookups.OptData().GetLastOrg(), m_low, m_high});
     cdsNames->Open();
 }
 
@@ -66,8 +67,8 @@ TResult TNamesList::DeleteName()
     const int nameId = CurrentNameID();
     if (nameId < 0)
         return TResult::refused();
-    const QString filerId = m_dm.OptData().GetLastOrg();
-    TNamesRepository repo(m_dm.tlvdb());
+    const QString filerId = m_lookups.OptData().GetLastOrg();
+    TNamesRepository repo(m_lookups.tlvdb());
     const QString inUse = QStringLiteral("Name <") + CurrentName() +
                           QStringLiteral("> is used in transactions. Cannot delete.");
     try {
@@ -88,6 +89,6 @@ TResult TNamesList::DeleteName()
         return TResult::failed(e.message());
     }
     RefreshNames();
-    m_dm.PlayConfirmSound();
+    m_lookups.PlayConfirmSound();
     return TResult::done();
 }

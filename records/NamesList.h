@@ -4,7 +4,7 @@
 #include <QString>
 
 class TRecordSet;
-class Tdm;
+class TLookups;
 
 // The open committee's names as the names list shows them: a range of name
 // types (a tab), the order by name, the current name, and the delete with its
@@ -13,7 +13,7 @@ class TNamesList : public QObject
 {
     Q_OBJECT
 public:
-    explicit TNamesList(Tdm &dm, QObject *parent = nullptr);
+    explicit TNamesList(TLookups &lookups, QObject *parent = nullptr);
 
     TRecordSet *Names() const { return cdsNames; }
 
@@ -43,7 +43,7 @@ public:
     TResult DeleteName();
 
 private:
-    Tdm &m_dm;
+    TLookups &m_lookups;
     TRecordSet *cdsNames;
     int m_low = 1;
     int m_high = 99;

@@ -1,11 +1,13 @@
 #include "NamesListFormUnit.h"
 
 #include "DBLedger.h"
-#include "DataModule.h"
+#include "DataNotices.h"
 #include "DbError.h"
 #include "DbErrorBrowserFormUnit.h"
 #include "FormPlacement.h"
+#include "Lookups.h"
 #include "NameEntryFormUnit.h"
+#include "OptData.h"
 #include "PrintHooks.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
@@ -25,7 +27,8 @@
 
 QPointer<TNamesListForm> TNamesListForm::s_instance;
 
-TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm(dm), m_list(dm)
+TNamesListForm::TNamesListForm(const TListParts &parts, QWidget *parent)
+    : QWidget(parent), m_lookups(parts.lookups), m_list(parts.lookups)
 {
     setObjectName(QStringLiteral("NamesListForm"));
     setWindowTitle(QStringLiteral("Names List"));
@@ -115,10 +118,11 @@ TNamesListForm::TNamesListForm(Tdm &dm, QWidget *parent) : QWidget(parent), m_dm
             EditClick();
     });
     // The list shows names only: what the posting routines write is not its business.
-    connect(&dm, &Tdm::openWindowsChanged, this, [this](const TDataChanges &changes) {
-        if (changes.names || changes.other)
-            RefreshNames();
-    });
+    connect(&parts.notices, &TDataNotices::openWindowsChanged, this,
+            [this](const TDataChanges &changes) {
+                if (changes.names || changes.other)
+                    RefreshNames();
+            });
 
     // The count follows the rows shown, whatever read them again (a tab, a sort,
     // an add, an import, a delete).
@@ -157,7 +161,8 @@ QList<QAction *> TNamesListForm::EditActions() const
 void TNamesListForm::PrintNamesList()
 {
     if (IListingPrinter *print = TlvPrintHooks::ListingPrinter())
-        print->PrintListing(m_dm, this, TListingKind::NamesList, windowTitle(), m_list.Names());
+        print->PrintListing(m_lookups, this, TListingKind::NamesList, windowTitle(),
+                            m_list.Names());
 }
 
 void TNamesListForm::showEvent(QShowEvent *event)
@@ -221,10 +226,10 @@ void TNamesListForm::RefreshNames()
 
 void TNamesListForm::AddClick()
 {
-    TNameWindows::Install(m_dm);
+    TNameWindows::Install(m_lookups);
     // the entry window opens centred on this list, as for an edit
     TNameWindows::TOwner owner(this);
-    m_dm.AddName(QString(), {-1});
+    m_lookups.AddName(QString(), {-1});
 }
 
 void TNamesListForm::EditClick()
@@ -232,7 +237,7 @@ void TNamesListForm::EditClick()
     const int nameId = m_list.CurrentNameID();
     if (nameId < 0)
         return; // an empty list has no name to edit
-    TNameEntryForm entry(m_dm, this);
+    TNameEntryForm entry(m_lookups, this);
     try {
         entry.OpenName(m_list.CurrentNameTypeID(), nameId);
     } catch (const TDbError &) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "NamesList.h"
+#include "WindowParts.h"
 #include <QSqlError>
 
 #include <QPointer>
@@ -12,7 +13,6 @@ class QPushButton;
 class QTabBar;
 class TDBLedger;
 class TDBLedgerCellDefItem;
-class Tdm;
 
 // "Names List": the open committee's names by type on tabs, with add, edit and
 // delete. A child window of the main window's work area; at most one is open.
@@ -21,7 +21,7 @@ class TNamesListForm : public QWidget
     Q_OBJECT
 public:
     // Throws TDbError when the names cannot be read.
-    explicit TNamesListForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TNamesListForm(const TListParts &parts, QWidget *parent = nullptr);
     ~TNamesListForm() override;
 
     // The open names list; null when none is open.
@@ -62,7 +62,7 @@ private:
     void reopen();
     void showCount();
 
-    Tdm &m_dm;
+    TLookups &m_lookups;
     TNamesList m_list;
     TDBLedger *m_ledger = nullptr;
     QTabBar *m_tabs = nullptr;

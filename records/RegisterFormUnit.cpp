@@ -1,10 +1,13 @@
 #include "RegisterFormUnit.h"
 
 #include "DBLedger.h"
-#include "DataModule.h"
+#include "DataNotices.h"
 #include "DbError.h"
 #include "GeneralTransactionFormUnit.h"
+#include "Lookups.h"
 #include "MTypeTransactionFormUnit.h"
+#include "OptData.h"
+#include "Posting.h"
 #include "PrintHooks.h"
 #include "RecordSet.h"
 #include "SelectNameFormUnit.h"
@@ -48,8 +51,9 @@ const TCellRow Cells[] = {
 };
 } // namespace
 
-TRegisterForm::TRegisterForm(Tdm &dm, int accountId, QWidget *parent)
-    : QWidget(parent), m_dm(dm), m_register(dm.tlvdb(), dm.OptData())
+TRegisterForm::TRegisterForm(const TEntryParts &parts, TDataNotices &notices, int accountId,
+                             QWidget *parent)
+    : QWidget(parent), m_parts(parts), m_register(parts.posting.tlvdb(), parts.posting.OptData())
 {
     setObjectName(QStringLiteral("RegisterForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -128,7 +132,7 @@ TRegisterForm::TRegisterForm(Tdm &dm, int accountId, QWidget *parent)
             btnDeleteClick();
     });
     connect(&m_register, &TAccountRegister::refreshed, this, &TRegisterForm::showEnding);
-    connect(&dm, &Tdm::openWindowsChanged, this, [this](const TDataChanges &changes) {
+    connect(&notices, &TDataNotices::openWindowsChanged, this, [this](const TDataChanges &changes) {
         try {
             TWaitCursor wait;
             m_register.ApplyChanges(changes);
@@ -136,11 +140,11 @@ TRegisterForm::TRegisterForm(Tdm &dm, int accountId, QWidget *parent)
             ShowMessage(e.message());
         }
     });
-    connect(&dm.OptData(), &TOptData::showBalancesInLedgerChanged, this,
+    connect(&m_parts.posting.OptData(), &TOptData::showBalancesInLedgerChanged, this,
             &TRegisterForm::SetShowBalance);
 
     // FormCreate
-    SetShowBalance(dm.OptData().ShowBalancesInLedger);
+    SetShowBalance(m_parts.posting.OptData().ShowBalancesInLedger);
     {
         TWaitCursor wait;
         m_register.Open(accountId);
@@ -200,17 +204,17 @@ void TRegisterForm::btnEditClick()
         const QWidget *main = window();
         const int left = (main != this ? main->x() : 0) + frame->x() + 20;
         const int top = (main != this ? main->y() : 0) + frame->y() + 20;
-        EditGeneralTransaction(m_dm, this, transId, left, top);
+        EditGeneralTransaction(m_parts.posting, this, transId, left, top);
     } else {
         TTransactionRequest request;
         request.Mode = TransModeEdit;
         request.TransID = transId;
         request.TransType = type;
-        TMTypeTransactionForm::Execute(m_dm, this, request);
+        TMTypeTransactionForm::Execute(m_parts, this, request);
     }
     try {
         // an edited payment or credit may have settled its bill or debt, or no longer
-        m_dm.UpdateBillPaid(transId);
+        m_parts.posting.UpdateBillPaid(transId);
     } catch (const TDbError &e) {
         ShowMessage(e.message());
     }
@@ -230,17 +234,17 @@ void TRegisterForm::btnDeleteClick()
     struct TDeleteRow
     {
         TAccountPair pair;
-        TWriteResult (Tdm::*routine)(int);
+        TWriteResult (TPosting::*routine)(int);
     };
     static const TDeleteRow Routines[] = {
-        {TPair::BillPayment, &Tdm::DeleteBillPayment},
-        {TPair::DebtPayment, &Tdm::DeleteDebtPayment},
+        {TPair::BillPayment, &TPosting::DeleteBillPayment},
+        {TPair::DebtPayment, &TPosting::DeleteDebtPayment},
     };
-    TWriteResult (Tdm::*routine)(int) = &Tdm::DeleteTransaction;
+    TWriteResult (TPosting::*routine)(int) = &TPosting::DeleteTransaction;
     for (const TDeleteRow &row : Routines)
         if (row.pair == pair)
             routine = row.routine;
-    (void)(m_dm.*routine)(transId); // it shows a refusal or a failure itself
+    (void)(m_parts.posting.*routine)(transId); // it shows a refusal or a failure itself
 }
 
 void TRegisterForm::btnPrintClick()
@@ -250,7 +254,7 @@ void TRegisterForm::btnPrintClick()
         return;
     TRecordSet *rows = cdsTrans();
     const int current = rows->CurrentRow();
-    print->PrintListing(m_dm, this, TListingKind::AccountRegister, windowTitle(), rows);
+    print->PrintListing(m_parts.lookups, this, TListingKind::AccountRegister, windowTitle(), rows);
     if (current < rows->RecordCount())
         rows->SetCurrentRow(current);
 }

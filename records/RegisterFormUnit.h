@@ -1,5 +1,6 @@
 #pragma once
 #include "AccountRegister.h"
+#include "WindowParts.h"
 
 #include <QWidget>
 
@@ -7,7 +8,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class TDBLedger;
-class Tdm;
+class TDataNotices;
 
 // The register of one account of the open committee: its transactions in date
 // order with an increase and a decrease column, a running balance, the ending
@@ -18,7 +19,8 @@ class TRegisterForm : public QWidget
     Q_OBJECT
 public:
     // Throws TDbError when the rows cannot be read.
-    TRegisterForm(Tdm &dm, int accountId, QWidget *parent = nullptr);
+    TRegisterForm(const TEntryParts &parts, TDataNotices &notices, int accountId,
+                  QWidget *parent = nullptr);
 
     int GetAccountID() const { return m_register.AccountID(); }
     int AccountTypeID() const { return m_register.AccountTypeID(); }
@@ -54,7 +56,7 @@ private:
     void showEnding();
     void updateCommands();
 
-    Tdm &m_dm;
+    TEntryParts m_parts;
     TAccountRegister m_register;
     TDBLedger *m_ledger = nullptr;
     QMenu *m_editMenu = nullptr;

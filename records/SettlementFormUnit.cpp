@@ -1,10 +1,12 @@
 #include "SettlementFormUnit.h"
 
+#include "Calendar.h"
 #include "DBLedger.h"
-#include "DataModule.h"
 #include "DateEdit.h"
 #include "DbError.h"
 #include "MoneyEdit.h"
+#include "OptData.h"
+#include "Posting.h"
 #include "RecordSet.h"
 #include "StatusDialog.h"
 #include "UserInteraction.h"
@@ -23,8 +25,9 @@ namespace {
 const QColor BalanceTint(255, 255, 192);
 } // namespace
 
-TSettlementForm::TSettlementForm(Tdm &dm, TSettlementKind kind, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_list(dm, SettlementDef(kind))
+TSettlementForm::TSettlementForm(const TSettlementParts &parts, TSettlementKind kind,
+                                 QWidget *parent)
+    : QDialog(parent), m_parts(parts), m_list(parts, SettlementDef(kind))
 {
     const TSettlementDef &def = m_list.Def();
     setObjectName(QString::fromLatin1(def.className).mid(1));
@@ -254,24 +257,26 @@ void TSettlementForm::NextClick()
 
 // ---- the dialogs ---------------------------------------------------------------------
 
-TTranPayBillsForm::TTranPayBillsForm(Tdm &dm, QWidget *parent)
-    : TSettlementForm(dm, TSettlementKind::PayBill, parent)
+TTranPayBillsForm::TTranPayBillsForm(const TSettlementParts &parts, QWidget *parent)
+    : TSettlementForm(parts, TSettlementKind::PayBill, parent)
 {}
 
-TTranReceiveCreditForm::TTranReceiveCreditForm(Tdm &dm, QWidget *parent)
-    : TSettlementForm(dm, TSettlementKind::ReceiveCredit, parent)
+TTranReceiveCreditForm::TTranReceiveCreditForm(const TSettlementParts &parts, QWidget *parent)
+    : TSettlementForm(parts, TSettlementKind::ReceiveCredit, parent)
 {}
 
-TTranPayTransferredDebtForm::TTranPayTransferredDebtForm(Tdm &dm, QWidget *parent)
-    : TSettlementForm(dm, TSettlementKind::PayTransferredDebt, parent)
+TTranPayTransferredDebtForm::TTranPayTransferredDebtForm(const TSettlementParts &parts,
+                                                         QWidget *parent)
+    : TSettlementForm(parts, TSettlementKind::PayTransferredDebt, parent)
 {}
 
-TTranCommitteeLoanRepaymentsForm::TTranCommitteeLoanRepaymentsForm(Tdm &dm, QWidget *parent)
-    : TSettlementForm(dm, TSettlementKind::CommitteeLoanRepayments, parent)
+TTranCommitteeLoanRepaymentsForm::TTranCommitteeLoanRepaymentsForm(const TSettlementParts &parts,
+                                                                   QWidget *parent)
+    : TSettlementForm(parts, TSettlementKind::CommitteeLoanRepayments, parent)
 {}
 
-TTranLoanCreditForm::TTranLoanCreditForm(Tdm &dm, QWidget *parent)
-    : TSettlementForm(dm, TSettlementKind::LoanCredit, parent)
+TTranLoanCreditForm::TTranLoanCreditForm(const TSettlementParts &parts, QWidget *parent)
+    : TSettlementForm(parts, TSettlementKind::LoanCredit, parent)
 {}
 
 void TTranLoanCreditForm::Setup(const TLoanCreditSetup &setup)
@@ -291,8 +296,9 @@ void TTranLoanCreditForm::Setup(int listCreditAccount, int listDebitAccount, con
                            postDebitAccount, postCreditAccount, interestAccount, ""});
 }
 
-TTranRefundContributionsForm::TTranRefundContributionsForm(Tdm &dm, QWidget *parent)
-    : TSettlementForm(dm, TSettlementKind::RefundContributions, parent)
+TTranRefundContributionsForm::TTranRefundContributionsForm(const TSettlementParts &parts,
+                                                           QWidget *parent)
+    : TSettlementForm(parts, TSettlementKind::RefundContributions, parent)
 {}
 
 void TTranRefundContributionsForm::Setup(const TRefundSetup &setup)
@@ -302,24 +308,25 @@ void TTranRefundContributionsForm::Setup(const TRefundSetup &setup)
     ListReady();
 }
 
-TTranRefundQualifyingContributionForm::TTranRefundQualifyingContributionForm(Tdm &dm,
-                                                                             QWidget *parent)
-    : TSettlementForm(dm, TSettlementKind::RefundQualifying, parent)
+TTranRefundQualifyingContributionForm::TTranRefundQualifyingContributionForm(
+    const TSettlementParts &parts, QWidget *parent)
+    : TSettlementForm(parts, TSettlementKind::RefundQualifying, parent)
 {}
 
 TTranRefundParticipatingCandidateFundingForm::TTranRefundParticipatingCandidateFundingForm(
-    Tdm &dm, QWidget *parent)
-    : TSettlementForm(dm, TSettlementKind::RefundParticipating, parent)
+    const TSettlementParts &parts, QWidget *parent)
+    : TSettlementForm(parts, TSettlementKind::RefundParticipating, parent)
 {}
 
-TTranInKindExpenditureForm::TTranInKindExpenditureForm(Tdm &dm, QWidget *parent)
-    : TSettlementForm(dm, TSettlementKind::InKindExpenditure, parent)
+TTranInKindExpenditureForm::TTranInKindExpenditureForm(const TSettlementParts &parts,
+                                                       QWidget *parent)
+    : TSettlementForm(parts, TSettlementKind::InKindExpenditure, parent)
 {}
 
 // ---- previous surplus ----------------------------------------------------------------
 
-TTranPreviousSurplusForm::TTranPreviousSurplusForm(Tdm &dm, QWidget *parent)
-    : QDialog(parent), m_dm(dm)
+TTranPreviousSurplusForm::TTranPreviousSurplusForm(TPosting &posting, QWidget *parent)
+    : QDialog(parent), m_posting(posting)
 {
     setObjectName(QStringLiteral("TranPreviousSurplusForm"));
     setWindowTitle(QStringLiteral("Enter Surplus From Previous Campaign"));
@@ -368,7 +375,8 @@ void TTranPreviousSurplusForm::OkClick()
     TSettlementField field = TSettlementField::None;
     bool saved = false;
     try {
-        saved = TPreviousSurplus::Post(m_dm, Amount->Value(), TransDate->Date(), field).IsDone();
+        saved =
+            TPreviousSurplus::Post(m_posting, Amount->Value(), TransDate->Date(), field).IsDone();
     } catch (const TDbError &e) {
         ShowMessage(e.message());
     }
@@ -416,27 +424,28 @@ const TCommandRow Commands[] = {
      "There are no outstanding committee loans made."},
 };
 
-std::unique_ptr<TSettlementForm> createForm(Tdm &dm, TSettlementKind kind, QWidget *owner)
+std::unique_ptr<TSettlementForm> createForm(const TSettlementParts &parts, TSettlementKind kind,
+                                            QWidget *owner)
 {
     switch (kind) {
     case TSettlementKind::PayBill:
-        return std::make_unique<TTranPayBillsForm>(dm, owner);
+        return std::make_unique<TTranPayBillsForm>(parts, owner);
     case TSettlementKind::ReceiveCredit:
-        return std::make_unique<TTranReceiveCreditForm>(dm, owner);
+        return std::make_unique<TTranReceiveCreditForm>(parts, owner);
     case TSettlementKind::PayTransferredDebt:
-        return std::make_unique<TTranPayTransferredDebtForm>(dm, owner);
+        return std::make_unique<TTranPayTransferredDebtForm>(parts, owner);
     case TSettlementKind::CommitteeLoanRepayments:
-        return std::make_unique<TTranCommitteeLoanRepaymentsForm>(dm, owner);
+        return std::make_unique<TTranCommitteeLoanRepaymentsForm>(parts, owner);
     case TSettlementKind::LoanCredit:
-        return std::make_unique<TTranLoanCreditForm>(dm, owner);
+        return std::make_unique<TTranLoanCreditForm>(parts, owner);
     case TSettlementKind::RefundContributions:
-        return std::make_unique<TTranRefundContributionsForm>(dm, owner);
+        return std::make_unique<TTranRefundContributionsForm>(parts, owner);
     case TSettlementKind::RefundQualifying:
-        return std::make_unique<TTranRefundQualifyingContributionForm>(dm, owner);
+        return std::make_unique<TTranRefundQualifyingContributionForm>(parts, owner);
     case TSettlementKind::RefundParticipating:
-        return std::make_unique<TTranRefundParticipatingCandidateFundingForm>(dm, owner);
+        return std::make_unique<TTranRefundParticipatingCandidateFundingForm>(parts, owner);
     case TSettlementKind::InKindExpenditure:
-        return std::make_unique<TTranInKindExpenditureForm>(dm, owner);
+        return std::make_unique<TTranInKindExpenditureForm>(parts, owner);
     }
     return nullptr;
 }
@@ -450,7 +459,8 @@ QStringList TlvSettlementCommands::MenuItems()
     return items;
 }
 
-bool TlvSettlementCommands::Run(Tdm &dm, QWidget *mainWindow, const QString &menuItem)
+bool TlvSettlementCommands::Run(const TSettlementParts &parts, QWidget *mainWindow,
+                                const QString &menuItem)
 {
     const TCommandRow *command = nullptr;
     for (const TCommandRow &row : Commands)
@@ -460,13 +470,13 @@ bool TlvSettlementCommands::Run(Tdm &dm, QWidget *mainWindow, const QString &men
         return false;
     try {
         if (command->surplus) {
-            TTranPreviousSurplusForm form(dm, nullptr);
+            TTranPreviousSurplusForm form(parts.posting, nullptr);
             form.exec();
             return true;
         }
         // the bill and debt dialogs are centred on the main window, the others on the screen
         QWidget *owner = SettlementDef(command->kind).centredOnMain ? mainWindow : nullptr;
-        std::unique_ptr<TSettlementForm> form = createForm(dm, command->kind, owner);
+        std::unique_ptr<TSettlementForm> form = createForm(parts, command->kind, owner);
         QString emptyText = QString::fromLatin1(command->emptyText);
         if (command->kind == TSettlementKind::LoanCredit) {
             const TLoanCreditSetup &setup = LoanCreditSetups()[size_t(command->setup)];

@@ -9,7 +9,6 @@ class QPushButton;
 class TDBLedger;
 class TDateEdit;
 class TMoneyEdit;
-class Tdm;
 
 // The shared window of the settlement dialogs: the list of open items, an entry
 // box (date, amount, memo or check number) and the posting button, Next and Close.
@@ -19,7 +18,7 @@ class TSettlementForm : public QDialog
     Q_OBJECT
 public:
     // Reads the list (throws TDbError), except for the two dialogs a Setup reads.
-    TSettlementForm(Tdm &dm, TSettlementKind kind, QWidget *parent = nullptr);
+    TSettlementForm(const TSettlementParts &parts, TSettlementKind kind, QWidget *parent = nullptr);
 
     bool HasOutstandingItems() const { return m_list.HasOutstandingItems(); }
     // Checks the entry against the selected item and records one settlement; a
@@ -51,7 +50,7 @@ private:
     void focusOn(TSettlementField field);
     void followSelection();
 
-    Tdm &m_dm;
+    TSettlementParts m_parts;
     TSettlementList m_list;
     QDate m_rememberedDate;
 };
@@ -60,35 +59,36 @@ class TTranPayBillsForm : public TSettlementForm
 {
     Q_OBJECT
 public:
-    explicit TTranPayBillsForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TTranPayBillsForm(const TSettlementParts &parts, QWidget *parent = nullptr);
 };
 
 class TTranReceiveCreditForm : public TSettlementForm
 {
     Q_OBJECT
 public:
-    explicit TTranReceiveCreditForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TTranReceiveCreditForm(const TSettlementParts &parts, QWidget *parent = nullptr);
 };
 
 class TTranPayTransferredDebtForm : public TSettlementForm
 {
     Q_OBJECT
 public:
-    explicit TTranPayTransferredDebtForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TTranPayTransferredDebtForm(const TSettlementParts &parts, QWidget *parent = nullptr);
 };
 
 class TTranCommitteeLoanRepaymentsForm : public TSettlementForm
 {
     Q_OBJECT
 public:
-    explicit TTranCommitteeLoanRepaymentsForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TTranCommitteeLoanRepaymentsForm(const TSettlementParts &parts,
+                                              QWidget *parent = nullptr);
 };
 
 class TTranLoanCreditForm : public TSettlementForm
 {
     Q_OBJECT
 public:
-    explicit TTranLoanCreditForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TTranLoanCreditForm(const TSettlementParts &parts, QWidget *parent = nullptr);
     void Setup(int listCreditAccount, int listDebitAccount, const QString &title,
                const QString &caption, int postDebitAccount, int postCreditAccount,
                int interestAccount);
@@ -99,7 +99,7 @@ class TTranRefundContributionsForm : public TSettlementForm
 {
     Q_OBJECT
 public:
-    explicit TTranRefundContributionsForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TTranRefundContributionsForm(const TSettlementParts &parts, QWidget *parent = nullptr);
     void Setup(const TRefundSetup &setup);
 };
 
@@ -107,21 +107,23 @@ class TTranRefundQualifyingContributionForm : public TSettlementForm
 {
     Q_OBJECT
 public:
-    explicit TTranRefundQualifyingContributionForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TTranRefundQualifyingContributionForm(const TSettlementParts &parts,
+                                                   QWidget *parent = nullptr);
 };
 
 class TTranRefundParticipatingCandidateFundingForm : public TSettlementForm
 {
     Q_OBJECT
 public:
-    explicit TTranRefundParticipatingCandidateFundingForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TTranRefundParticipatingCandidateFundingForm(const TSettlementParts &parts,
+                                                          QWidget *parent = nullptr);
 };
 
 class TTranInKindExpenditureForm : public TSettlementForm
 {
     Q_OBJECT
 public:
-    explicit TTranInKindExpenditureForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TTranInKindExpenditureForm(const TSettlementParts &parts, QWidget *parent = nullptr);
     bool IsStillListed(int transId) const { return List().IsStillListed(transId); }
 };
 
@@ -131,7 +133,7 @@ class TTranPreviousSurplusForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TTranPreviousSurplusForm(Tdm &dm, QWidget *parent = nullptr);
+    explicit TTranPreviousSurplusForm(TPosting &posting, QWidget *parent = nullptr);
     void OkClick();
 
     TMoneyEdit *Amount = nullptr;
@@ -140,7 +142,7 @@ public:
     QPushButton *CancelButton = nullptr;
 
 private:
-    Tdm &m_dm;
+    TPosting &m_posting;
 };
 
 // The Transactions menu's settlement commands.
@@ -148,7 +150,7 @@ namespace TlvSettlementCommands {
 // The command of a menu item (its object name): creates the dialog, runs its
 // Setup, shows it when it lists something or tells the list text, and frees it.
 // False when the name is no settlement command.
-bool Run(Tdm &dm, QWidget *mainWindow, const QString &menuItem);
+bool Run(const TSettlementParts &parts, QWidget *mainWindow, const QString &menuItem);
 // The menu items the commands belong to.
 QStringList MenuItems();
 } // namespace TlvSettlementCommands

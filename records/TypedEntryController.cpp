@@ -1,8 +1,11 @@
 #include "TypedEntryController.h"
 
-#include "DataModule.h"
+#include "Calendar.h"
 #include "DateUtil.h"
 #include "EntryLists.h"
+#include "Limits.h"
+#include "Lookups.h"
+#include "OptData.h"
 #include "RecordSet.h"
 #include "TextCheck.h"
 #include "TypeCodes.h"
@@ -42,8 +45,9 @@ const TTextField TextFields[] = {
 
 } // namespace
 
-TTypedEntryController::TTypedEntryController(Tdm &dm, const TTransactionRequest &request)
-    : m_dm(dm), m_request(request), m_names(std::make_unique<TRecordSet>()),
+TTypedEntryController::TTypedEntryController(const TEntryParts &parts,
+                                             const TTransactionRequest &request)
+    : m_parts(parts), m_request(request), m_names(std::make_unique<TRecordSet>()),
       m_otherNames(std::make_unique<TRecordSet>())
 {}
 
@@ -98,15 +102,15 @@ TResult TTypedEntryController::Prepare()
         MessageDlg(text, TMsgKind::Information, TMsgButton::Ok);
         return TResult::refused(text);
     }
-    const QString filer = m_dm.OptData().GetLastOrg();
-    if (filer.isEmpty() || !m_dm.Connected()) {
+    const QString filer = m_parts.posting.OptData().GetLastOrg();
+    if (filer.isEmpty() || !m_parts.posting.tlvdb().isOpen()) {
         const QString text = QStringLiteral("No committee is open.");
         MessageDlg(text, TMsgKind::Information, TMsgButton::Ok);
         return TResult::refused(text);
     }
     std::optional<TTransactionRow> stored;
     if (!NewMode()) {
-        stored = m_dm.ReadTransaction(m_request.TransID);
+        stored = m_parts.posting.ReadTransaction(m_request.TransID);
         if (!stored) {
             const QString text = QStringLiteral("Transaction %1 is not a transaction of the open "
                                                 "committee.")
@@ -115,8 +119,8 @@ TResult TTypedEntryController::Prepare()
             return TResult::refused(text);
         }
     }
-    EntryLists::SetupNames(*m_names, m_dm.tlvdb(), filer);
-    EntryLists::SetupNames(*m_otherNames, m_dm.tlvdb(), filer);
+    EntryLists::SetupNames(*m_names, m_parts.posting.tlvdb(), filer);
+    EntryLists::SetupNames(*m_otherNames, m_parts.posting.tlvdb(), filer);
     ConfigureForType();
     m_names->Open();
     m_otherNames->Open();
@@ -130,7 +134,7 @@ TResult TTypedEntryController::Prepare()
         // Expended only when its linked uses already reach it: saving a corrected memo
         // must not record a use nobody asked for.
         m_expend = m_request.TransType == TransTypeInKindContribution &&
-                   m_dm.GetInKindExpended(stored->TransID) >= stored->Amount;
+                   m_parts.posting.GetInKindExpended(stored->TransID) >= stored->Amount;
     }
     m_changed = false;
     m_assigned = false;
@@ -269,7 +273,7 @@ int TTypedEntryController::LeaveNameBox(const QString &input, bool toCancel, boo
         return take(known);
     if (toCancel)
         return 0;
-    const int added = m_dm.OfferAddName(text, candidate ? 5 : SingleNameType());
+    const int added = m_parts.lookups.OfferAddName(text, candidate ? 5 : SingleNameType());
     if (added < 0)
         return take(0);
     m_names->Refresh();
@@ -305,7 +309,7 @@ bool TTypedEntryController::CheckDateInPeriod()
     const QDateTime date = cdsTrans.row.TransDate;
     if (TlvDate::isZero(date))
         return fail(QStringLiteral("Date must be entered"), TEntryField::Date);
-    if (!m_dm.IsDateInCurrentPeriod(date))
+    if (!m_parts.calendar.IsDateInCurrentPeriod(date))
         return fail(QStringLiteral("Date not in period"), TEntryField::Date);
     return true;
 }
@@ -348,9 +352,9 @@ Money TTypedEntryController::LimitAmount() const
     // The stored row is part of the contributor's total only when it is this
     // contributor's and lies in the cycle the total is taken over.
     const TTransactionRow &stored = cdsTrans.Stored();
-    const int cycle = m_dm.OptData().CurrentCycle;
-    const QDateTime begin = TlvDate::startOf(m_dm.GetElectionCycleBegin(cycle).date());
-    const QDateTime end = TlvDate::rangeEnd(m_dm.GetElectionCycleEnd(cycle).date());
+    const int cycle = m_parts.posting.OptData().CurrentCycle;
+    const QDateTime begin = TlvDate::startOf(m_parts.calendar.GetElectionCycleBegin(cycle).date());
+    const QDateTime end = TlvDate::rangeEnd(m_parts.calendar.GetElectionCycleEnd(cycle).date());
     const bool counted =
         stored.NameID == cdsTrans.row.NameID && stored.TransDate >= begin && stored.TransDate < end;
     return counted ? amount - m_storedAmount : amount;
@@ -359,7 +363,7 @@ Money TTypedEntryController::LimitAmount() const
 bool TTypedEntryController::CheckLimit()
 {
     const TLimitKind kind = Info().limit;
-    if (kind == TLimitKind::None || !m_dm.OverLimitWarningApplies())
+    if (kind == TLimitKind::None || !m_parts.limits.OverLimitWarningApplies())
         return true;
     const int nameId = cdsTrans.row.NameID;
     const Money amount = LimitAmount();
@@ -367,16 +371,16 @@ bool TTypedEntryController::CheckLimit()
     int nameType = kind == TLimitKind::Individual ? 1 : 2;
     if (kind == TLimitKind::InKind) {
         QVariant found;
-        m_dm.LookupValue(QStringLiteral("NAMELIST"), QStringLiteral("FilerID;NameID"),
-                         QVariantList{m_dm.OptData().GetLastOrg(), nameId},
-                         QStringLiteral("NAMETYPEID"), found);
+        m_parts.lookups.LookupValue(QStringLiteral("NAMELIST"), QStringLiteral("FilerID;NameID"),
+                                    QVariantList{m_parts.posting.OptData().GetLastOrg(), nameId},
+                                    QStringLiteral("NAMETYPEID"), found);
         nameType = found.isNull() ? 0 : found.toInt();
     }
     if (nameType != TNameType::Individual && nameType != TNameType::Committee)
         return true;
     // A cycle the delivered limits do not reach: said once, and the entry is stored.
-    const int cycle = m_dm.OptData().CurrentCycle;
-    if (!m_dm.HasContributionLimits(cycle)) {
+    const int cycle = m_parts.posting.OptData().CurrentCycle;
+    if (!m_parts.limits.HasContributionLimits(cycle)) {
         if (!m_noLimitsTold) {
             m_noLimitsTold = true;
             ShowMessage(TLimits::NoLimitsText(cycle));
@@ -384,9 +388,9 @@ bool TTypedEntryController::CheckLimit()
         return true;
     }
     // Super PACs are held against their own limit, in-kind as well.
-    const TResultOf<TLimitFigures> checked = nameType == TNameType::Individual
-                                                 ? m_dm.CheckIndividualLimit(nameId, amount)
-                                                 : m_dm.CheckCommitteeLimit(nameId, amount);
+    const TResultOf<TLimitFigures> checked =
+        nameType == TNameType::Individual ? m_parts.limits.CheckIndividualLimit(nameId, amount)
+                                          : m_parts.limits.CheckCommitteeLimit(nameId, amount);
     if (nameType == TNameType::Individual)
         word = QStringLiteral("Invididual Contributor");
     else
@@ -422,12 +426,12 @@ TResult TTypedEntryController::SaveEntry()
     const QDateTime date = cdsTrans.row.TransDate;
     TResult result = TResult::Refused;
     if (m_request.TransType == TransTypeInKindContribution) {
-        result = m_dm.SaveInKindContribution(cdsTrans, m_expend);
+        result = m_parts.posting.SaveInKindContribution(cdsTrans, m_expend);
     } else if (cdsTrans.State() == TTransactionEdit::TState::Edit && !cdsTrans.Modified()) {
         cdsTrans.Posted(); // nothing to write: the stored row stands
         result = TResult::done(TResult::TWritten::Nothing);
     } else {
-        result = m_dm.SaveTransaction(cdsTrans, m_debit, m_credit);
+        result = m_parts.posting.SaveTransaction(cdsTrans, m_debit, m_credit);
     }
     if (!result.IsDone()) {
         // The entry stays as typed (the write was said to the user, or refused).

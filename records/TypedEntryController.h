@@ -3,6 +3,7 @@
 #include "Posting.h"
 #include "Result.h"
 #include "TransTypeAccounts.h"
+#include "WindowParts.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <memory>
 
-class Tdm;
 class TRecordSet;
 
 // The boxes of the typed entry window, for the focus after a refused save.
@@ -40,7 +40,7 @@ enum class TEntryField {
 class TTypedEntryController
 {
 public:
-    TTypedEntryController(Tdm &dm, const TTransactionRequest &request);
+    TTypedEntryController(const TEntryParts &parts, const TTransactionRequest &request);
     ~TTypedEntryController();
     TTypedEntryController(const TTypedEntryController &) = delete;
     TTypedEntryController &operator=(const TTypedEntryController &) = delete;
@@ -141,7 +141,7 @@ private:
     void assigned();
     bool fail(const QString &message, TEntryField field);
 
-    Tdm &m_dm;
+    TEntryParts m_parts;
     TTransactionRequest m_request;
     int m_debit = 0;
     int m_credit = 0;

@@ -1,8 +1,17 @@
 #pragma once
+#include "FilingHooks.h"
 #include "PeriodReport.h"
 
 class QWidget;
-class Tdm;
+class TLookups;
+
+// What the printing of a computed report works with: the lookups (the committee
+// row, the options) and, for a report being filed, the filing window's parts.
+struct TReportParts
+{
+    TLookups &lookups;
+    TFilingParts filing;
+};
 
 // Where "Report for Filing" hands the computed report: the printing is installed
 // as the report output service at start (setup dialog, preview, printer, PDF).
@@ -11,5 +20,6 @@ class IReportOutput
 {
 public:
     virtual ~IReportOutput() = default;
-    virtual void OutputPeriodReport(Tdm &dm, QWidget *owner, const TPeriodReport &report) = 0;
+    virtual void OutputPeriodReport(const TReportParts &parts, QWidget *owner,
+                                    const TPeriodReport &report) = 0;
 };

@@ -1,9 +1,12 @@
 #include "PeriodReportRun.h"
 
-#include "DataModule.h"
+#include "Calendar.h"
 #include "DateUtil.h"
 #include "DbError.h"
+#include "Lookups.h"
+#include "OptData.h"
 #include "PeriodReportOutput.h"
+#include "RecordSet.h"
 #include "ReportFormat.h"
 #include "ReportSelection.h"
 #include "ReportSelectionFormUnit.h"
@@ -36,9 +39,9 @@ std::optional<int> optionalInt(const QVariant &v)
 }
 
 // The first day of a cycle; Failed (after its message) when the calendar has none.
-TResult cycleBegin(Tdm &dm, int cycle, QDate &begin)
+TResult cycleBegin(const TCalendar &calendar, int cycle, QDate &begin)
 {
-    const QDateTime first = dm.Calendar().GetCycleBeginDate(cycle);
+    const QDateTime first = calendar.GetCycleBeginDate(cycle);
     if (TlvDate::isZero(first)) {
         const QString text =
             QStringLiteral("No filing periods found for cycle ") + QString::number(cycle) + '.';
@@ -49,9 +52,9 @@ TResult cycleBegin(Tdm &dm, int cycle, QDate &begin)
     return TResult::done();
 }
 
-int earliestCycle(Tdm &dm)
+int earliestCycle(const TCalendar &calendar)
 {
-    return dm.Calendar().EarliestCycle();
+    return calendar.EarliestCycle();
 }
 
 } // namespace
@@ -64,8 +67,9 @@ int CandidateCycle(int electionYear, int term, int periodCycle)
     return c;
 }
 
-TResult SetRunState(Tdm &dm, const TReportCommittee &committee, const TReportChoice &choice,
-                    const TAskYearTerm &askYearTerm, const QDate &today, TPeriodReport &report)
+TResult SetRunState(const TReportRunParts &parts, const TReportCommittee &committee,
+                    const TReportChoice &choice, const TAskYearTerm &askYearTerm,
+                    const QDate &today, TPeriodReport &report)
 {
     report.FilerId = committee.FilerId;
     report.CommitteeTypeId = committee.CommitteeTypeId;
@@ -76,7 +80,8 @@ TResult SetRunState(Tdm &dm, const TReportCommittee &committee, const TReportCho
     if (committee.CommitteeTypeId == kIndependentExpenditureFiler) {
         report.Kind = TPeriodReportKind::IndependentExpenditure;
         QDate begin;
-        const TResult found = cycleBegin(dm, dm.OptData().CurrentCycle, begin);
+        const TResult found =
+            cycleBegin(parts.calendar, parts.calendar.OptData().CurrentCycle, begin);
         if (!found.IsDone())
             return found;
         report.CycleStart = begin;
@@ -106,7 +111,7 @@ TResult SetRunState(Tdm &dm, const TReportCommittee &committee, const TReportCho
         int year = 0, term = 0;
         if (committee.CandOfficeId && committee.CandYear) {
             year = *committee.CandYear;
-            term = dm.GetOfficeTerm(*committee.CandOfficeId);
+            term = parts.output.lookups.GetOfficeTerm(*committee.CandOfficeId);
         } else {
             if (!askYearTerm || !askYearTerm(choice.Cycle, year, term))
                 return TResult::refused();
@@ -120,7 +125,7 @@ TResult SetRunState(Tdm &dm, const TReportCommittee &committee, const TReportCho
         cycle = CandidateCycle(year, term, choice.Cycle);
     }
     QDate begin;
-    const TResult found = cycleBegin(dm, cycle, begin);
+    const TResult found = cycleBegin(parts.calendar, cycle, begin);
     if (!found.IsDone())
         return found;
     report.CycleStart = begin;
@@ -154,11 +159,11 @@ void Compute(const QSqlDatabase &db, TPeriodReport &report,
     report = std::move(computed);
 }
 
-TReportCommittee OpenCommittee(Tdm &dm)
+TReportCommittee OpenCommittee(const TReportRunParts &parts)
 {
     TReportCommittee c;
-    c.FilerId = dm.OptData().GetLastOrg();
-    if (TRecordSet *org = dm.cdsOrg()) {
+    c.FilerId = parts.calendar.OptData().GetLastOrg();
+    if (TRecordSet *org = parts.calendar.cdsOrg()) {
         c.CommitteeTypeId = org->FieldByName(QStringLiteral("COMMITTEETYPEID")).toInt();
         c.CandOfficeId = optionalInt(org->FieldByName(QStringLiteral("CANDOFFICEID")));
         c.CandYear = optionalInt(org->FieldByName(QStringLiteral("CANDYEAR")));
@@ -166,12 +171,12 @@ TReportCommittee OpenCommittee(Tdm &dm)
     return c;
 }
 
-TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
+TResult RunPeriodReport(const TReportRunParts &parts, QWidget *owner, const QDate &today)
 {
-    const TReportCommittee committee = OpenCommittee(dm);
+    const TReportCommittee committee = OpenCommittee(parts);
     TReportChoice choice;
     {
-        TReportSelectionForm form(dm.Calendar(), committee.CommitteeTypeId, today, owner);
+        TReportSelectionForm form(parts.calendar, committee.CommitteeTypeId, today, owner);
         if (form.exec() != QDialog::Accepted)
             return TResult::refused();
         choice = form.Choice();
@@ -181,8 +186,9 @@ TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
     const bool calendarPeriod = !choice.Custom && choice.PeriodId > 0 &&
                                 committee.CommitteeTypeId != TCommitteeType::IndependentExpenditure;
     if (choice.FilingRequested && calendarPeriod && choice.SpecialReport != QLatin1String("Y"))
-        dm.ShowCheckup(true);
-    const int firstCycle = earliestCycle(dm);
+        if (ICheckup *checkup = TlvServices::Get().checkup)
+            checkup->ShowCheckup(parts.limits, true);
+    const int firstCycle = earliestCycle(parts.calendar);
     const TAskYearTerm ask = [&](int periodCycle, int &year, int &term) {
         const TlvReportSelection::TYearRange range =
             TlvReportSelection::ElectionYearRange(firstCycle, today);
@@ -194,7 +200,7 @@ TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
         return true;
     };
     TPeriodReport report;
-    const TResult state = SetRunState(dm, committee, choice, ask, today, report);
+    const TResult state = SetRunState(parts, committee, choice, ask, today, report);
     if (!state.IsDone())
         return state;
     report.FilingRequested = choice.FilingRequested;
@@ -205,14 +211,14 @@ TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today)
         status.CancelButton->hide();
         status.show();
         status.SetStatus(QStringLiteral("Computing ") + report.ReportName);
-        Compute(dm.tlvdb(), report,
+        Compute(parts.calendar.tlvdb(), report,
                 [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     } catch (const TDbError &e) {
         MessageDlg(e.message(), TMsgKind::Error, TMsgButton::Ok);
         return TResult::failed(e.message());
     }
     if (IReportOutput *output = TlvServices::Get().reportOutput)
-        output->OutputPeriodReport(dm, owner, report);
+        output->OutputPeriodReport(parts.output, owner, report);
     return TResult::done();
 }
 

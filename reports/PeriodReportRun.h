@@ -1,5 +1,6 @@
 #pragma once
 #include "PeriodReport.h"
+#include "PeriodReportOutput.h"
 #include "Result.h"
 
 #include <QDate>
@@ -7,8 +8,10 @@
 #include <functional>
 #include <optional>
 
-class Tdm;
 class QWidget;
+class TCalendar;
+class TLimits;
+class Tdm;
 
 // What the report selection hands back: a row of the filing calendar, or the
 // dates of a custom report.
@@ -53,13 +56,26 @@ namespace TlvPeriodReport {
 // not above the period's cycle. The term must be above 0.
 int CandidateCycle(int electionYear, int term, int periodCycle);
 
+// What the report run works with: the filing calendar, the limits (for the
+// check-up before a filing) and what the printing of the report is given.
+struct TReportRunParts
+{
+    TCalendar &calendar;
+    TLimits &limits;
+    TReportParts output;
+};
+
+// The parts of the data module, for the program and the tests that hold it.
+TReportRunParts ReportRunPartsOf(Tdm &dm);
+
 // The run state of a report for the committee and the choice (the cycle start
 // of a candidate committee by its office term, asking for year and term when
 // the committee has none). Refused when the user cancels (nothing shown);
 // Failed after its message ("Invalid office code set.", "No filing periods
 // found for cycle ...").
-TResult SetRunState(Tdm &dm, const TReportCommittee &committee, const TReportChoice &choice,
-                    const TAskYearTerm &askYearTerm, const QDate &today, TPeriodReport &report);
+TResult SetRunState(const TReportRunParts &parts, const TReportCommittee &committee,
+                    const TReportChoice &choice, const TAskYearTerm &askYearTerm,
+                    const QDate &today, TPeriodReport &report);
 
 // Computes the summary and the schedules for a report whose run state is set.
 // Database errors throw TDbError; the report is then left as it was.
@@ -67,10 +83,10 @@ void Compute(const QSqlDatabase &db, TPeriodReport &report,
              const std::function<void()> &pumpMessages = {});
 
 // The open committee of the data module.
-TReportCommittee OpenCommittee(Tdm &dm);
+TReportCommittee OpenCommittee(const TReportRunParts &parts);
 
 // "&Report for Filing": the selection, the run state and the computation; the
 // report goes to the installed output. today is the day the run takes as today.
-TResult RunPeriodReport(Tdm &dm, QWidget *owner, const QDate &today);
+TResult RunPeriodReport(const TReportRunParts &parts, QWidget *owner, const QDate &today);
 
 } // namespace TlvPeriodReport

@@ -1,8 +1,9 @@
 #include "TLVReportPrinting.h"
 
-#include "DataModule.h"
 #include "DbError.h"
 #include "FilingHooks.h"
+#include "Lookups.h"
+#include "OptData.h"
 #include "RVSmtTxt.h"
 #include "RecordSet.h"
 #include "ReportData.h"
@@ -40,8 +41,8 @@ const TListingLayout *listingOf(TListingKind kind)
 
 } // namespace
 
-TTLVReportPrinting::TTLVReportPrinting(Tdm &dm, QWidget *owner)
-    : QObject(nullptr), m_dm(dm), m_owner(owner)
+TTLVReportPrinting::TTLVReportPrinting(TLookups &lookups, QWidget *owner)
+    : QObject(nullptr), m_lookups(lookups), m_owner(owner)
 {
     RvReportCreate();
 }
@@ -83,8 +84,8 @@ void TTLVReportPrinting::SetLegends(bool listing)
 void TTLVReportPrinting::OpenOrg()
 {
     CloseOrg();
-    m_cdsOrg = TlvReportData::OpenCommitteeRow(m_dm.tlvdb(), m_dm.GetCurrentFilerID(),
-                                               m_dm.Lookups(), this);
+    m_cdsOrg = TlvReportData::OpenCommitteeRow(m_lookups.tlvdb(), m_lookups.OptData().GetLastOrg(),
+                                               m_lookups, this);
 }
 
 void TTLVReportPrinting::CloseOrg()
@@ -131,7 +132,7 @@ TReportDocument TTLVReportPrinting::ListingDocument(TListingKind kind, const QSt
 
 QString TTLVReportPrinting::PrinterName() const
 {
-    return m_dm.OptData().Printer;
+    return m_lookups.OptData().Printer;
 }
 
 void TTLVReportPrinting::PrintStatementOfOrganization()
@@ -321,7 +322,8 @@ bool CheckUpdatesBeforeReport(const std::function<int()> &updatesAvailable,
     return false;
 }
 
-bool FilePeriodReport(TTLVReportPrinting &printing, QWidget *owner, const TPeriodReport &report)
+bool FilePeriodReport(TTLVReportPrinting &printing, const TFilingParts &parts, QWidget *owner,
+                      const TPeriodReport &report)
 {
     IFiling *filing = TlvServices::Get().filing;
     if (!filing)
@@ -336,25 +338,25 @@ bool FilePeriodReport(TTLVReportPrinting &printing, QWidget *owner, const TPerio
     request.StartDate = report.BeginDate;
     request.EndDate = report.EndDate;
     printing.SetPeriodReport(report);
-    filing->FileReport(printing.DataModule(), owner, request, [&printing](const QString &fileName) {
+    filing->FileReport(parts, owner, request, [&printing](const QString &fileName) {
         return printing.RenderToPdf(fileName);
     });
     return true;
 }
 
-void PrintComputedReport(Tdm &dm, QWidget *owner, const TPeriodReport &report)
+void PrintComputedReport(const TReportParts &parts, QWidget *owner, const TPeriodReport &report)
 {
-    TTLVReportPrinting printing(dm, owner);
+    TTLVReportPrinting printing(parts.lookups, owner);
     if (report.FilingRequested)
-        FilePeriodReport(printing, owner, report);
+        FilePeriodReport(printing, parts.filing, owner, report);
     else
         printing.PrintPeriodReport(report);
 }
 
-bool PrintWindowListing(Tdm &dm, QWidget *window, TListingKind kind, const QString &title,
+bool PrintWindowListing(TLookups &lookups, QWidget *window, TListingKind kind, const QString &title,
                         TRecordSet *rows)
 {
     // the dialogs belong to the main window, which stays enabled
-    TTLVReportPrinting report(dm, window ? window->window() : nullptr);
+    TTLVReportPrinting report(lookups, window ? window->window() : nullptr);
     return report.PrintListing(window, kind, title, rows);
 }

@@ -13,7 +13,7 @@
 #include <optional>
 
 class QWidget;
-class Tdm;
+class TLookups;
 class TRecordSet;
 
 // The printing half of the report data module: created by a command for one
@@ -24,8 +24,7 @@ class TTLVReportPrinting : public QObject
 {
     Q_OBJECT
 public:
-    explicit TTLVReportPrinting(Tdm &dm, QWidget *owner = nullptr);
-    Tdm &DataModule() const { return m_dm; }
+    explicit TTLVReportPrinting(TLookups &lookups, QWidget *owner = nullptr);
     ~TTLVReportPrinting() override;
 
     // Registers the text kinds of its own with the engine (once per program).
@@ -96,7 +95,7 @@ public:
     QWidget *Owner() const { return m_owner; }
 
 private:
-    Tdm &m_dm;
+    TLookups &m_lookups;
     QPointer<QWidget> m_owner;
     QHash<QString, QString> m_params;
     TRecordSet *m_cdsOrg = nullptr;
@@ -112,13 +111,14 @@ bool CheckUpdatesBeforeReport(const std::function<int()> &updatesAvailable,
 // Hands a computed report to the filing window: asks for the filing
 // credentials, then shows the filing window, which writes the report's PDF
 // through RenderToPdf. False when a hook is missing or the user cancels.
-bool FilePeriodReport(TTLVReportPrinting &printing, QWidget *owner, const TPeriodReport &report);
+bool FilePeriodReport(TTLVReportPrinting &printing, const TFilingParts &parts, QWidget *owner,
+                      const TPeriodReport &report);
 
 // Prints a computed report.
-void PrintComputedReport(Tdm &dm, QWidget *owner, const TPeriodReport &report);
+void PrintComputedReport(const TReportParts &parts, QWidget *owner, const TPeriodReport &report);
 
 // Prints a window's listing.
-bool PrintWindowListing(Tdm &dm, QWidget *window, TListingKind kind, const QString &title,
+bool PrintWindowListing(TLookups &lookups, QWidget *window, TListingKind kind, const QString &title,
                         TRecordSet *rows);
 
 // The printing of computed reports and of the windows' listings, as the program
@@ -126,13 +126,14 @@ bool PrintWindowListing(Tdm &dm, QWidget *window, TListingKind kind, const QStri
 class TReportPrintingService : public IReportOutput, public IListingPrinter
 {
 public:
-    void OutputPeriodReport(Tdm &dm, QWidget *owner, const TPeriodReport &report) override
+    void OutputPeriodReport(const TReportParts &parts, QWidget *owner,
+                            const TPeriodReport &report) override
     {
-        PrintComputedReport(dm, owner, report);
+        PrintComputedReport(parts, owner, report);
     }
-    bool PrintListing(Tdm &dm, QWidget *window, TListingKind kind, const QString &title,
+    bool PrintListing(TLookups &lookups, QWidget *window, TListingKind kind, const QString &title,
                       TRecordSet *rows) override
     {
-        return PrintWindowListing(dm, window, kind, title, rows);
+        return PrintWindowListing(lookups, window, kind, title, rows);
     }
 };

@@ -4,7 +4,7 @@
 #include <functional>
 
 class QWidget;
-class Tdm;
+class TCommitteeStore;
 
 // What the report run hands the filing window: the report chosen and the
 // credentials typed for it.
@@ -18,6 +18,16 @@ struct TFilingRequest
     QDate EndDate;
     QString FilingUser;
     QString FilingPassword;
+};
+
+// What the filing window works with: the committee rows (the committee's address,
+// the stamp of an accepted filing, the connection's log and options), the folder
+// its package is written to, and whether the exchange is logged in detail.
+struct TFilingParts
+{
+    TCommitteeStore &store;
+    QString tempFolder;
+    bool debugMode = false;
 };
 
 // Writes the report being filed to a PDF file; true when the file was written.
@@ -34,6 +44,6 @@ public:
     virtual bool AskCredentials(QWidget *owner, QString &userName, QString &password) = 0;
     // Shows the filing window for one report, modally; the window calls renderPdf
     // for the report's PDF.
-    virtual void FileReport(Tdm &dm, QWidget *owner, const TFilingRequest &request,
-                            const TRenderPdf &renderPdf) = 0;
+    virtual void FileReport(const TFilingParts &parts, QWidget *owner,
+                            const TFilingRequest &request, const TRenderPdf &renderPdf) = 0;
 };

@@ -2,7 +2,7 @@
 #include <QString>
 
 class QWidget;
-class Tdm;
+class TLookups;
 class TRecordSet;
 
 // The listings the list and register windows print.
@@ -18,8 +18,8 @@ class IListingPrinter
 {
 public:
     virtual ~IListingPrinter() = default;
-    virtual bool PrintListing(Tdm &dm, QWidget *window, TListingKind kind, const QString &title,
-                              TRecordSet *rows) = 0;
+    virtual bool PrintListing(TLookups &lookups, QWidget *window, TListingKind kind,
+                              const QString &title, TRecordSet *rows) = 0;
 };
 
 namespace TlvPrintHooks {

@@ -1253,13 +1253,13 @@ private slots:
     {
         struct TRecordingBackups : IBackups
         {
-            QList<Tdm *> backedUp;
-            TResult BackupData(Tdm &dm) override
+            QList<ICommitteeSwitch *> backedUp;
+            TResult BackupData(const TBackupParts &parts) override
             {
-                backedUp << &dm;
+                backedUp << &parts.committees;
                 return TResult::done();
             }
-            void RestoreData(Tdm &) override {}
+            void RestoreData(const TBackupParts &) override {}
         };
         prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
         QVERIFY(!TlvServices::Get().backups);
@@ -1280,7 +1280,7 @@ private slots:
             QCOMPARE(TlvServices::Get().backups, &backups);
             QVERIFY(TlvServices::Get().checkup);
             QVERIFY(form->BackupData().IsDone());
-            QCOMPARE(backups.backedUp, QList<Tdm *>{g_dm});
+            QCOMPARE(backups.backedUp, QList<ICommitteeSwitch *>{g_dm});
         }
         QCOMPARE(TlvServices::Get().backups, &backups);
         QVERIFY(!TlvServices::Get().checkup);

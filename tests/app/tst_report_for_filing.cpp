@@ -34,7 +34,7 @@ private slots:
 
         std::optional<TPeriodReport> handed;
         TFakeReportOutput output;
-        output.output = [&handed](Tdm &, QWidget *, const TPeriodReport &report) {
+        output.output = [&handed](const TReportParts &, QWidget *, const TPeriodReport &report) {
             handed = report;
         };
         TServicesScope services;

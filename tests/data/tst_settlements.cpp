@@ -90,7 +90,8 @@ struct TBooks
 // A list as the dialog opens it: setup is the index of the Setup variant (-1: none).
 std::unique_ptr<TSettlementList> openList(TBooks &b, TSettlementKind kind, int setup)
 {
-    auto list = std::make_unique<TSettlementList>(*b.dm, SettlementDef(kind));
+    auto list = std::make_unique<TSettlementList>(
+        TSettlementParts{b.dm->Posting(), b.dm->Calendar()}, SettlementDef(kind));
     if (kind == TSettlementKind::LoanCredit)
         list->SetupLoanCredit(LoanCreditSetups()[size_t(setup)]);
     else if (kind == TSettlementKind::RefundContributions)
@@ -558,7 +559,7 @@ void TestSettlements::previousSurplus()
         QStringLiteral("select count(*) from TRANSACT where DEBITACCOUNTID = 620");
     TSettlementField field;
     b.world.ui.clear();
-    QCOMPARE(TPreviousSurplus::Post(*b.dm, Money::fromCents(cents), date, field).IsDone(),
+    QCOMPARE(TPreviousSurplus::Post(b.dm->Posting(), Money::fromCents(cents), date, field).IsDone(),
              message.isEmpty());
     QCOMPARE(field, focus);
     if (!message.isEmpty()) {

@@ -177,7 +177,7 @@ class TestBackup : public QObject
     TResult restore(Tdm &dm, TTestWorld &w, const QString &file)
     {
         w.ui.fileNames << file;
-        TBackupUnit unit(dm);
+        TBackupUnit unit(dm.BackupParts());
         unit.RestoreData();
         return w.ui.lastText().isEmpty() ? TResult::done() : TResult::failed(w.ui.lastText());
     }
@@ -201,7 +201,7 @@ private slots:
         const QStringList before = dump(dm);
 
         w.ui.fileNames << m_path;
-        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsDone());
         QCOMPARE(w.ui.lastText(), Backed);
         QCOMPARE(dm.OptData().BackupFile, m_path);
 
@@ -229,7 +229,7 @@ private slots:
         w.ui.answers.clear();
         w.ui.clear();
         w.ui.fileNames << m_path;
-        TBackupUnit(dm).RestoreData();
+        TBackupUnit(dm.BackupParts()).RestoreData();
         QCOMPARE(w.ui.texts(), QStringList());
         QStringList expected = before;
         for (QString &row : expected) {
@@ -378,12 +378,12 @@ private slots:
             const std::unique_ptr<TFbRows> rows = TFbRows::Open(dm.tlvdb());
             QVERIFY(rows); // the direct reader serves this connection
         }
-        TBackupUnit(dm).WriteBackupFile(m_path);
+        TBackupUnit(dm.BackupParts()).WriteBackupFile(m_path);
         const QString viaQuery = m_files.path() + QStringLiteral("/query.tqb");
         {
             TDbTransaction change(dm.tlvdb()); // an open change: rows through its query
             QVERIFY(!TFbRows::Open(dm.tlvdb()));
-            TBackupUnit(dm).WriteBackupFile(viaQuery);
+            TBackupUnit(dm.BackupParts()).WriteBackupFile(viaQuery);
         }
         QFile direct(m_path), query(viaQuery);
         QVERIFY(direct.open(QIODevice::ReadOnly) && query.open(QIODevice::ReadOnly));
@@ -403,19 +403,19 @@ private slots:
         Tdm &dm = w.startDataModule();
         seedTwoCommittees(w);
         dm.cdsOrg()->Open();
-        TBackupUnit(dm).WriteBackupFile(m_path);
+        TBackupUnit(dm.BackupParts()).WriteBackupFile(m_path);
         w.exec(QStringLiteral("update NAMELIST set NAME = 'CHANGED'"));
         const QStringList before = dump(dm);
         {
             TDbTransaction change(dm.tlvdb());
             QVERIFY(!TFbChange::Begin(dm.tlvdb()));
-            QCOMPARE(TBackupUnit(dm).ReadBackupFile(m_path).Kind(), TResult::Failed);
+            QCOMPARE(TBackupUnit(dm.BackupParts()).ReadBackupFile(m_path).Kind(), TResult::Failed);
         }
         QVERIFY(w.ui.lastText().contains(
             QStringLiteral("A restore cannot run inside another change.")));
         QCOMPARE(dump(dm), before);
         // with no change open it goes through, and the connection reads what it wrote
-        QVERIFY(TBackupUnit(dm).ReadBackupFile(m_path).IsDone());
+        QVERIFY(TBackupUnit(dm.BackupParts()).ReadBackupFile(m_path).IsDone());
         QVERIFY(dump(dm) != before);
         QCOMPARE(w.scalar("select count(*) from NAMELIST where NAME = 'CHANGED'").toInt(), 0);
     }
@@ -489,14 +489,14 @@ private slots:
         Tdm &dm = w.startDataModule();
         dm.cdsOrg()->Open();
         w.ui.fileNames << m_path;
-        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsDone());
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                             QFileDevice::ReadOther | QFileDevice::WriteOther;
         QCOMPARE(QFile::permissions(m_path) & others, QFileDevice::Permissions());
         QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::ReadGroup);
         w.ui.fileNames << m_path;
         w.ui.answers << TMsgResult::Yes; // overwrite
-        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsDone());
         QCOMPARE(QFile::permissions(m_path) & others, QFileDevice::ReadGroup);
     }
 
@@ -506,10 +506,10 @@ private slots:
         Tdm &dm = w.startDataModule();
         dm.cdsOrg()->Open();
         w.ui.fileNames << m_path;
-        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsDone());
         QCOMPARE(fileLines(m_path).size(), 5);
         w.addCommittee(FilerA);
-        QCOMPARE(TBackupUnit(dm).ReadBackupFile(m_path).Kind(), TResult::Done);
+        QCOMPARE(TBackupUnit(dm.BackupParts()).ReadBackupFile(m_path).Kind(), TResult::Done);
         QCOMPARE(dump(dm), QStringList());
     }
 
@@ -524,7 +524,7 @@ private slots:
         writeFile(bare + QStringLiteral(".tqb"), "old");
         w.ui.fileNames << bare << bare << QString();
         w.ui.answers << TMsgResult::No << TMsgResult::No;
-        QVERIFY(TBackupUnit(dm).BackupData().IsRefused());
+        QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsRefused());
         QCOMPARE(w.ui.texts(),
                  QStringList(2, QStringLiteral("File exists.  Do you want to overwrite?")));
         QCOMPARE(fileLines(bare + QStringLiteral(".tqb")).value(0),
@@ -532,7 +532,7 @@ private slots:
         w.ui.clear();
         w.ui.fileNames << bare;
         w.ui.answers << TMsgResult::Yes;
-        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsDone());
         QCOMPARE(fileLines(bare + QStringLiteral(".tqb")).size(), 5);
         QCOMPARE(dm.OptData().BackupFile, bare + QStringLiteral(".tqb"));
     }
@@ -572,7 +572,7 @@ private slots:
         }
         w.ui.fileNames << name;
         w.ui.answers << TMsgResult::Yes;
-        QVERIFY2(TBackupUnit(dm).BackupData().IsFailed(),
+        QVERIFY2(TBackupUnit(dm.BackupParts()).BackupData().IsFailed(),
                  qPrintable(w.ui.texts().join(QLatin1Char('#'))));
         QVERIFY(w.ui.lastText().startsWith(
             QStringLiteral("Error writing backup file. Disk may be full.\r")));
@@ -734,7 +734,7 @@ private slots:
         writeFile(m_path, file);
 
         w.ui.fileNames << m_path;
-        TBackupUnit(dm).RestoreData();
+        TBackupUnit(dm.BackupParts()).RestoreData();
         if (message.isEmpty()) {
             QCOMPARE(w.ui.texts(), QStringList());
             QCOMPARE(dm.OptData().GetLastOrg(), QStringLiteral("111-2222")); // the one committee
@@ -769,7 +769,7 @@ private slots:
         for (int i = 0; i < 25; ++i)
             lines.insert(7, lines.at(5)); // the same name again and again
         writeFile(m_path, lines.join("\r\n") + "\r\n");
-        QCOMPARE(TBackupUnit(dm).ReadBackupFile(m_path).Kind(), TResult::Failed);
+        QCOMPARE(TBackupUnit(dm.BackupParts()).ReadBackupFile(m_path).Kind(), TResult::Failed);
         const QStringList shown = w.ui.lastText().split(QLatin1Char('\r'));
         QCOMPARE(shown.size(), 21);
         QVERIFY2(shown.at(0).startsWith(QStringLiteral("Error on line: 3 (NAMELIST): ")),
@@ -785,7 +785,7 @@ private slots:
         seedTwoCommittees(w);
         dm.cdsOrg()->Open();
         w.ui.fileNames << m_path;
-        QVERIFY(TBackupUnit(dm).BackupData().IsDone());
+        QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsDone());
         w.exec(QStringLiteral("delete from TRANSACT where TRANSID = 2"));
         const QStringList before = dump(dm);
         w.stopDataModule();
@@ -831,7 +831,8 @@ static int restoreChild(int argc, char **argv)
         if (stage == at && (stage != "row" || n == row))
             ::raise(SIGKILL);
     };
-    (void)TBackupUnit(dm).ReadBackupFile(file); // the hook ends the process before it returns
+    (void)TBackupUnit(dm.BackupParts())
+        .ReadBackupFile(file); // the hook ends the process before it returns
     return 4;
 }
 

@@ -73,7 +73,7 @@ private slots:
     void unreadableFile()
     {
         const TResult r =
-            TlvCCECImport::Import5Contributions(*dm, world->dataFolder() + "none.txt");
+            TlvCCECImport::Import5Contributions(dm->LogFile1(), world->dataFolder() + "none.txt");
         QVERIFY(r.IsFailed());
         QCOMPARE(world->ui.shown.size(), 1);
         QVERIFY(world->ui.lastText().startsWith(QStringLiteral("File error: ")));

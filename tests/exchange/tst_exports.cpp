@@ -170,16 +170,16 @@ private slots:
         TResult r = TResult::Failed;
         switch (kind) {
         case 0:
-            r = TlvExports::WriteNamesExport(*dm, file);
+            r = TlvExports::WriteNamesExport(dm->Calendar(), file);
             break;
         case 1:
-            r = TlvExports::WriteContributorsExport(*dm, file);
+            r = TlvExports::WriteContributorsExport(dm->Calendar(), file);
             break;
         case 2:
-            r = TlvExports::Write5ContributionsExport(*dm, file);
+            r = TlvExports::Write5ContributionsExport(dm->Calendar(), file);
             break;
         default:
-            r = TlvExports::WriteFilteredExport(*dm, file, {});
+            r = TlvExports::WriteFilteredExport(dm->Calendar(), file, {});
         }
         QVERIFY(r.IsDone());
         QCOMPARE(readFile(file), header);
@@ -205,7 +205,7 @@ private slots:
                  .address2 = QString::fromUtf8("CAF\u00c9 \u00e9"),
                  .phone = QStringLiteral("5551234567")});
         const QString file = out(QStringLiteral("names.txt"));
-        QVERIFY(TlvExports::WriteNamesExport(*dm, file).IsDone());
+        QVERIFY(TlvExports::WriteNamesExport(dm->Calendar(), file).IsDone());
         const QList<QByteArray> lines = fileLines(file);
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines.at(1), QByteArray("B\tAcme Co\t1 OAK ST\tLINE  TWO\tSPRINGDALE\tKV\t12345\t"
@@ -241,7 +241,7 @@ private slots:
         addTrans(4, 210, 100, 40, QDateTime(cycleBegin.addDays(-1), QTime(23, 0)));
         addTrans(5, 500, 100, 75, inside); // not a contribution this export counts
         const QString file = out(QStringLiteral("contributors.txt"));
-        QVERIFY(TlvExports::WriteContributorsExport(*dm, file).IsDone());
+        QVERIFY(TlvExports::WriteContributorsExport(dm->Calendar(), file).IsDone());
         const QList<QByteArray> lines = fileLines(file);
         QCOMPARE(lines.size(), 4);
         const QByteArray end = cycleEnd.toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
@@ -277,7 +277,7 @@ private slots:
         addTrans(1, 800, 820, 0, QDateTime(cycleBegin.addDays(4), QTime(0, 0))); // zero
         addTrans(1, 210, 100, 5, QDateTime(cycleBegin.addDays(4), QTime(0, 0))); // not $5
         const QString file = out(QStringLiteral("ccec.txt"));
-        QVERIFY(TlvExports::Write5ContributionsExport(*dm, file).IsDone());
+        QVERIFY(TlvExports::Write5ContributionsExport(dm->Calendar(), file).IsDone());
         const QList<QByteArray> lines = fileLines(file);
         QCOMPARE(lines.size(), 4);
         const auto day = [](const QDate &d) { return d.toString("MM/dd/yyyy").toLatin1(); };
@@ -346,18 +346,19 @@ private slots:
                 }
         }
 
-        using TWrite = TResult (*)(Tdm &, const QString &);
+        using TWrite = TResult (*)(const TCalendar &, const QString &);
         const TWrite writers[] = {
             &TlvExports::WriteNamesExport, &TlvExports::WriteContributorsExport,
-            &TlvExports::Write5ContributionsExport,
-            [](Tdm &d, const QString &f) { return TlvExports::WriteFilteredExport(d, f, {}); }};
+            &TlvExports::Write5ContributionsExport, [](const TCalendar &c, const QString &f) {
+                return TlvExports::WriteFilteredExport(c, f, {});
+            }};
         for (const TWrite write : writers) {
             const QString rowByRow = out(QStringLiteral("direct.txt"));
             const QString atOnce = out(QStringLiteral("query.txt"));
-            QVERIFY(write(*dm, rowByRow).IsDone());
+            QVERIFY(write(dm->Calendar(), rowByRow).IsDone());
             {
                 TDbTransaction change(dm->tlvdb());
-                QVERIFY(write(*dm, atOnce).IsDone());
+                QVERIFY(write(dm->Calendar(), atOnce).IsDone());
             }
             const QByteArray bytes = readFile(rowByRow);
             QVERIFY(bytes.count('\n') > 1);
@@ -441,7 +442,7 @@ private slots:
         addTrans(5, 210, 100, 40, QDateTime(QDate(2013, 5, 1), QTime(0, 0)));
         addTrans(6, 100, 210, 500, QDateTime(QDate(2013, 5, 1), QTime(0, 0)));
         const QString file = out(QStringLiteral("filtered.txt"));
-        QVERIFY(TlvExports::WriteFilteredExport(*dm, file, criteria).IsDone());
+        QVERIFY(TlvExports::WriteFilteredExport(dm->Calendar(), file, criteria).IsDone());
         const QList<QByteArray> lines = fileLines(file);
         QStringList got;
         for (int i = 1; i < lines.size(); ++i)
@@ -458,7 +459,7 @@ private slots:
         addName({2, 1, "HALF, PENNY"});
         addTrans(2, 210, 100, 1250.5, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
         const QString file = out(QStringLiteral("values.txt"));
-        QVERIFY(TlvExports::WriteFilteredExport(*dm, file, {}).IsDone());
+        QVERIFY(TlvExports::WriteFilteredExport(dm->Calendar(), file, {}).IsDone());
         const QList<QByteArray> lines = fileLines(file);
         QCOMPARE(lines.at(1), QByteArray("I\tHALF, PENNY\t1 OAK ST\t\tSPRINGDALE\tKV\t12345\t\t\t\t"
                                          "\t\t\t\t\t\t\t\tHALF\tPENNY\t\t\t1250.5"));
@@ -491,7 +492,7 @@ private slots:
         c.minimum = minimum;
         c.maximum = maximum;
         const QString file = out(QStringLiteral("bad.txt"));
-        QVERIFY(TlvExports::WriteFilteredExport(*dm, file, c).IsFailed());
+        QVERIFY(TlvExports::WriteFilteredExport(dm->Calendar(), file, c).IsFailed());
         QCOMPARE(world->ui.texts(), QStringList{message});
         QCOMPARE(readFile(file), QByteArray());
     }
@@ -506,7 +507,7 @@ private slots:
                 if (qobject_cast<TStatusForm *>(w) && w->isVisible())
                     ++statusShown;
         };
-        QVERIFY(TlvExports::WriteNamesExport(*dm, file).IsFailed());
+        QVERIFY(TlvExports::WriteNamesExport(dm->Calendar(), file).IsFailed());
         world->ui.onMessage = nullptr;
         QCOMPARE(statusShown, 0);
         QCOMPARE(world->ui.shown.size(), 1);
@@ -575,7 +576,7 @@ private slots:
                 if (qobject_cast<TStatusForm *>(w) && w->isVisible())
                     ++statusShown;
         };
-        QVERIFY(TlvExports::WriteFilteredExport(*dm, file, c).IsFailed());
+        QVERIFY(TlvExports::WriteFilteredExport(dm->Calendar(), file, c).IsFailed());
         world->ui.onMessage = nullptr;
         QCOMPARE(world->ui.shown.size(), 1);
         QVERIFY2(world->ui.lastText().startsWith(message), qPrintable(world->ui.lastText()));
@@ -592,7 +593,7 @@ private slots:
     // The filter window tells a criterion it cannot use before a file is chosen.
     void filterWindowRefusesBeforeTheDialog()
     {
-        TFilterSortForm form(*dm);
+        TFilterSortForm form(dm->Calendar());
         form.CityEdit->setText(QString(21, QLatin1Char('P')));
         const QString file = out(QStringLiteral("never.txt"));
         world->ui.fileNames = {file};
@@ -610,12 +611,12 @@ private slots:
     {
         const QString file = out(QStringLiteral("private.txt"));
         QFile::remove(file);
-        QVERIFY(TlvExports::WriteNamesExport(*dm, file).IsDone());
+        QVERIFY(TlvExports::WriteNamesExport(dm->Calendar(), file).IsDone());
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                             QFileDevice::ReadOther | QFileDevice::WriteOther;
         QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
         QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadGroup);
-        QVERIFY(TlvExports::WriteNamesExport(*dm, file).IsDone());
+        QVERIFY(TlvExports::WriteNamesExport(dm->Calendar(), file).IsDone());
         QCOMPARE(QFile::permissions(file) & others, QFileDevice::ReadGroup);
     }
 
@@ -650,7 +651,7 @@ private slots:
         addName({2, 1, "BRAVO, BO", "MESA"});
         addTrans(1, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
         addTrans(2, 210, 100, 60, QDateTime(QDate(2013, 3, 1), QTime(0, 0)));
-        TFilterSortForm form(*dm);
+        TFilterSortForm form(dm->Calendar());
         QCOMPARE(form.windowTitle(), QStringLiteral("Filter/Sort"));
         QVERIFY(!form.WordMergeBtn->isVisibleTo(&form));
         QCOMPARE(form.cbSortField1->itemText(0), QStringLiteral("<select field1>"));

@@ -62,6 +62,11 @@ class TestFiling : public QObject
             .toString();
     }
 
+    TFilingParts parts() const
+    {
+        return {dm->CommitteeStore(), dm->GetTempFolder(), dm->DebugMode()};
+    }
+
     void setEmail(const QString &email)
     {
         world->exec("update ORGS set EMAIL = ?, GENREPORTFLAG = 'Y' where FILERID = ?",
@@ -77,7 +82,7 @@ class TestFiling : public QObject
                            TElectronicFilingForm **keep = nullptr)
     {
         auto *form = new TElectronicFilingForm(
-            *dm, [pdfOk](const QString &name) { return pdfOk && writePdf(name); });
+            parts(), [pdfOk](const QString &name) { return pdfOk && writePdf(name); });
         form->SetFilingParams(false, QStringLiteral("2013 Annual"), 2014, 3, QDate(2013, 1, 1),
                               QDate(2013, 12, 31), user, password);
         form->SetTimeouts(5000, readMs);
@@ -357,7 +362,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(20000, 'z'));
         f.close();
-        TElectronicFilingForm form(*dm, [](const QString &) { return false; });
+        TElectronicFilingForm form(parts(), [](const QString &) { return false; });
         form.SetFilingParams(false, QStringLiteral("2013 Annual"), 2014, 3, QDate(2013, 1, 1),
                              QDate(2013, 12, 31), QStringLiteral("treasurer"),
                              QStringLiteral("secret"));
@@ -382,7 +387,7 @@ private slots:
         put.delayMs = 1200;
         server->setRoute(putPath, put);
         auto form = std::make_unique<TElectronicFilingForm>(
-            *dm, [](const QString &name) { return writePdf(name); });
+            parts(), [](const QString &name) { return writePdf(name); });
         form->SetFilingParams(false, QStringLiteral("2013 Annual"), 2014, 3, QDate(2013, 1, 1),
                               QDate(2013, 12, 31), QStringLiteral("treasurer"),
                               QStringLiteral("secret"));

@@ -140,7 +140,7 @@ private slots:
             "\tB\t6 Elm St\t\tMESA\tKV\t85005\tSMITH",
         }));
         answers = {TMsgResult::Yes};
-        TNamesImporter importer(*dm, view());
+        TNamesImporter importer(dm->Lookups(), view());
         QVERIFY(importer.ImportFile(file).IsDone());
         const QStringList expected = {
             "WARNING: Import fields that will be ignored on import:",
@@ -226,7 +226,7 @@ private slots:
             crlf({"TYPE\tNAME\tADDRESS1\tCITY\tSTATE\tZIP", "I\tA\tNEW A\tX\tKV\t1",
                   "I\tB\tNEW B\tX\tKV\t1", "I\tC\tNEW C\tX\tKV\t1", "I\tD\tNEW D\tX\tKV\t1"}));
         answers = given;
-        TNamesImporter importer(*dm, view());
+        TNamesImporter importer(dm->Lookups(), view());
         QVERIFY(importer.ImportFile(file).IsDone());
         QCOMPARE(questions.size(), asked);
         QStringList got;
@@ -251,7 +251,7 @@ private slots:
             if (line == QLatin1String("Added name B"))
                 cancel = true;
         };
-        TNamesImporter importer(*dm, v);
+        TNamesImporter importer(dm->Lookups(), v);
         QVERIFY(importer.ImportFile(file).IsDone());
         QCOMPARE(message, QStringLiteral("Import Cancelled."));
         QCOMPARE(importer.LogLines().mid(importer.LogLines().size() - 6, 2),
@@ -267,7 +267,7 @@ private slots:
         const QString file =
             writeFile(crlf({"TYPE\tNAME\tADDRESS1\tCITY\tSTATE\tZIP", "I\tA\t1 ST\tX\tKV\t1",
                             "I\tB\t2 ST\tX\tKV\t1", "I\tC\t3 ST\tBOOM\tKV\t1"}));
-        TNamesImporter importer(*dm, view());
+        TNamesImporter importer(dm->Lookups(), view());
         const TResult r = importer.ImportFile(file);
         world->exec(QStringLiteral("alter table NAMELIST drop constraint CK_IMPORT_TEST"));
         QVERIFY(r.IsFailed());
@@ -301,7 +301,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
-        TNamesImporter importer(*dm, view());
+        TNamesImporter importer(dm->Lookups(), view());
         QVERIFY(importer.ImportFile(writeFile(bytes)).IsFailed());
         QCOMPARE(world->ui.shown.at(0).text, error);
         QCOMPARE(importer.LogLines().last(),
@@ -313,7 +313,7 @@ private slots:
     void unreadableFile()
     {
         QFile::remove(world->dataFolder() + "log/Import.log");
-        TNamesImporter importer(*dm, view());
+        TNamesImporter importer(dm->Lookups(), view());
         QVERIFY(importer.ImportFile(world->dataFolder() + "missing.txt").IsFailed());
         QCOMPARE(world->ui.shown.size(), 1);
         QVERIFY(world->ui.lastText().startsWith(QStringLiteral("File error: ")));
@@ -326,7 +326,7 @@ private slots:
         const QByteArray bytes =
             "\xEF\xBB\xBFTYPE\tNAME\tADDRESS1\tCITY\tSTATE\tZIP\rI\tjos\xC3\xa9"
             "\t1 st\tx\tkv\t1\nI\tB\t2 ST\tX\tKV\t2";
-        TNamesImporter importer(*dm, view());
+        TNamesImporter importer(dm->Lookups(), view());
         QVERIFY(importer.ImportFile(writeFile(bytes)).IsDone());
         QCOMPARE(names(),
                  (QStringList{QString::fromUtf8("1|JOS\xC3\x89|1 ST|X|1"), "1|B|2 ST|X|2"}));
@@ -354,7 +354,7 @@ private slots:
                             "B\tBANK\t1 ST\tX\tKV\t1", "I\tFAM, FRED\t2 ST\tX\tKV\t1",
                             "I\tNULL, NED\t2 ST\tX\tKV\t1", "P\tOLD PAC\t2 ST\tX\tKV\t1"}));
         answers = {TMsgResult::YesToAll};
-        TNamesImporter importer(*dm, view());
+        TNamesImporter importer(dm->Lookups(), view());
         QVERIFY(importer.ImportFile(file).IsDone());
         QStringList got;
         QSqlQuery q(dm->tlvdb());
@@ -401,7 +401,7 @@ private slots:
     void fileEncodings()
     {
         QFETCH(QByteArray, bytes);
-        TNamesImporter importer(*dm, view());
+        TNamesImporter importer(dm->Lookups(), view());
         QVERIFY(importer.ImportFile(writeFile(bytes)).IsDone());
         QCOMPARE(names(), (QStringList{QString::fromUtf8("1|JOS\xC3\x89|1 ST|X|1"),
                                        QString::fromUtf8("1|\xC3\x91\xC3\x9A\xC3\x91"
@@ -414,7 +414,7 @@ private slots:
     void windowCancelButton()
     {
         addExisting(1, 1, "B", "OLD");
-        TImportDelimitedForm form(*dm, {});
+        TImportDelimitedForm form(dm->Lookups(), {});
         form.show();
         const QString file =
             writeFile(crlf({"TYPE\tNAME\tADDRESS1\tCITY\tSTATE\tZIP", "I\tA\t1 ST\tX\tKV\t1",
@@ -446,7 +446,7 @@ private slots:
     void windowChecks()
     {
         int backups = 0;
-        TImportDelimitedForm form(*dm, [&backups] {
+        TImportDelimitedForm form(dm->Lookups(), [&backups] {
             ++backups;
             return TResult::failed(QStringLiteral("no backup"));
         });

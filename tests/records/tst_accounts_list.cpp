@@ -114,7 +114,7 @@ void TestAccountsList::balances()
     QFETCH(int, account);
     QFETCH(QString, expected);
     TAccountsWorld w;
-    TAccountsList list(*w.dm);
+    TAccountsList list(w.dm->Lookups());
     list.Open();
     QCOMPARE(balanceOf(list, account), expected);
     const int all = w.world.scalar(QStringLiteral("select count(*) from ACCOUNTS")).toInt();
@@ -154,7 +154,7 @@ void TestAccountsList::balanceRule()
 void TestAccountsList::sortingByTitles()
 {
     TAccountsWorld w;
-    TAccountsListForm form(*w.dm);
+    TAccountsListForm form({w.dm->Lookups(), w.dm->Notices()});
     form.show();
     TAccountsList &list = form.List();
     QCOMPARE(LedgerSortState(form.Ledger(), QStringLiteral("AccountId")), 2);
@@ -191,7 +191,7 @@ void TestAccountsList::sortingByTitles()
 void TestAccountsList::balancesOff()
 {
     TAccountsWorld w;
-    TAccountsListForm form(*w.dm);
+    TAccountsListForm form({w.dm->Lookups(), w.dm->Notices()});
     QCOMPARE(balanceOf(form.List(), 100), QStringLiteral("$570.00"));
     // the option's change reaches the open list
     w.dm->OptData().SetShowBalancesInAccounts(false);
@@ -202,7 +202,7 @@ void TestAccountsList::balancesOff()
     QCOMPARE(balanceOf(form.List(), 100), QStringLiteral("$570.00"));
     // a list created with the option off starts without them
     w.dm->OptData().SetShowBalancesInAccounts(false);
-    TAccountsListForm second(*w.dm);
+    TAccountsListForm second({w.dm->Lookups(), w.dm->Notices()});
     QVERIFY(!second.Ledger()->FindCellDef(QStringLiteral("Balance"))->Visible());
     QCOMPARE(balanceOf(second.List(), 300), QString());
 }
@@ -211,7 +211,7 @@ void TestAccountsList::openByCaption()
 {
     TAccountsWorld w;
     QMdiArea area;
-    auto *form = new TAccountsListForm(*w.dm);
+    auto *form = new TAccountsListForm({w.dm->Lookups(), w.dm->Notices()});
     QList<int> opened;
     form->OpenRegister = [&opened](int id) { opened << id; };
     QMdiSubWindow *listSub = area.addSubWindow(form);
@@ -245,7 +245,7 @@ void TestAccountsList::openByCaption()
 void TestAccountsList::refreshKeepsTheAccount()
 {
     TAccountsWorld w;
-    TAccountsListForm form(*w.dm);
+    TAccountsListForm form({w.dm->Lookups(), w.dm->Notices()});
     QVERIFY(form.List().Accounts()->Locate(QStringLiteral("ACCOUNTID"), 300));
     w.world.addTransaction({.filerId = Filer,
                             .transId = 50,
@@ -266,7 +266,7 @@ void TestAccountsList::refreshKeepsTheAccount()
 void TestAccountsList::namesShowWhole()
 {
     TAccountsWorld w;
-    TAccountsListForm form(*w.dm);
+    TAccountsListForm form({w.dm->Lookups(), w.dm->Notices()});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(LedgerCutTexts(form.Ledger()), QStringList());
@@ -294,7 +294,7 @@ void TestAccountsList::printsTheListing()
     services.set(&TServices::listings, &printing);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("accounts.pdf"));
-    TAccountsListForm form(*w.dm);
+    TAccountsListForm form({w.dm->Lookups(), w.dm->Notices()});
     QVERIFY(form.List().Accounts()->Locate(QStringLiteral("ACCOUNTID"), 400));
     {
         auto answer = WhenModal<TReportSetupForm>([&](TReportSetupForm *setup) {
@@ -332,7 +332,7 @@ void TestAccountsList::printFailureRestoresTheWindow()
 {
     TAccountsWorld w;
     SetUserInteraction(&w.world.ui);
-    TAccountsListForm form(*w.dm);
+    TAccountsListForm form({w.dm->Lookups(), w.dm->Notices()});
     QVERIFY(form.List().Accounts()->Locate(QStringLiteral("ACCOUNTID"), 300));
     QTemporaryDir dir;
     {
@@ -341,14 +341,14 @@ void TestAccountsList::printFailureRestoresTheWindow()
             setup->FileNameEdit->setText(dir.filePath(QStringLiteral("missing/folder/a.pdf")));
             setup->accept();
         });
-        QVERIFY(!PrintWindowListing(*w.dm, &form, TListingKind::AccountsList, form.windowTitle(),
-                                    form.List().Accounts()));
+        QVERIFY(!PrintWindowListing(w.dm->Lookups(), &form, TListingKind::AccountsList,
+                                    form.windowTitle(), form.List().Accounts()));
     }
     QVERIFY(w.world.ui.lastText().startsWith(QStringLiteral("Excection generating report. ")));
     QVERIFY(form.isEnabled());
     QCOMPARE(form.List().CurrentAccountID(), 300);
     // a listing without a layout prints nothing and changes nothing
-    QVERIFY(!PrintWindowListing(*w.dm, &form, TListingKind::NamesList, QString(),
+    QVERIFY(!PrintWindowListing(w.dm->Lookups(), &form, TListingKind::NamesList, QString(),
                                 form.List().Accounts()));
     QCOMPARE(form.List().CurrentAccountID(), 300);
     SetUserInteraction(nullptr);

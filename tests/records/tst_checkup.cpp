@@ -150,7 +150,7 @@ private slots:
                               .amount = Money::fromDollars(3000),
                               .date = QDateTime(QDate(2013, 1, 1), QTime(0, 0))});
         }
-        TCheckupForm form(dm);
+        TCheckupForm form(dm.Limits());
         form.Quiet = false;
         form.Timer1->setInterval(3600 * 1000); // run below, not by the timer
         form.show();
@@ -213,7 +213,7 @@ private slots:
         TTestWorld w;
         books(w, 1, true);
         QTemporaryDir dir;
-        TCheckupForm form(*w.module());
+        TCheckupForm form(w.module()->Limits());
         form.AddResult(1, 0, QStringLiteral("Checking for limit violations"));
         form.AddResult(1, 0xFF, Violation);
         QPrinter printer(QPrinter::HighResolution);
@@ -234,7 +234,7 @@ private slots:
         TServicesScope services;
         TFakePrinters none;
         services.set(&TServices::printers, &none);
-        TCheckupForm form(*w.module());
+        TCheckupForm form(w.module()->Limits());
         form.PrintButton->click();
         QCOMPARE(w.ui.lastText(), QStringLiteral("No Printers intalled.  Setup at least one "
                                                  "printer in Windows and select a default."));
@@ -248,7 +248,7 @@ private slots:
         TTestWorld w;
         books(w, 1, true);
         w.module()->OptData().Printer = TestPrintQueue;
-        TCheckupForm form(*w.module());
+        TCheckupForm form(w.module()->Limits());
         // a line no other job prints: the printout is found by it
         const QString marker = UniquePrintMarker(QStringLiteral("CHECKUPPRINT"));
         form.AddResult(1, 0, marker);

@@ -145,7 +145,7 @@ void TestCommitteeForms::createCommittee()
     world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Existing Committee"));
     dm.cdsOrg()->Open();
 
-    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::New);
+    TCommitteeInfoForm form(CommitteePartsOf(dm), TCommitteeInfoForm::TMode::New);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     fillRequired(form, filerId, type);
@@ -269,7 +269,7 @@ void TestCommitteeForms::typedNumbers()
     Tdm &dm = world.startDataModule();
     world.addCommittee(QStringLiteral("123-4567"), 4, QStringLiteral("Existing Committee"));
     dm.cdsOrg()->Open();
-    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::New);
+    TCommitteeInfoForm form(CommitteePartsOf(dm), TCommitteeInfoForm::TMode::New);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // an exploratory committee: the candidate page and its year, no office needed
@@ -311,7 +311,7 @@ void TestCommitteeForms::createCommitteeStoresDefaultsAndStamps()
 {
     TTestWorld world;
     Tdm &dm = world.startDataModule();
-    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::New);
+    TCommitteeInfoForm form(CommitteePartsOf(dm), TCommitteeInfoForm::TMode::New);
     form.show();
     fillRequired(form, QStringLiteral("300-0003"), 4);
     edit(&form, QStringLiteral("Phone"))->setText(QStringLiteral("(502)555-1234"));
@@ -385,7 +385,7 @@ void TestCommitteeForms::textsTheBooksCannotHold()
 
     TTestWorld world;
     Tdm &dm = world.startDataModule();
-    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::New);
+    TCommitteeInfoForm form(CommitteePartsOf(dm), TCommitteeInfoForm::TMode::New);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     fillRequired(form, QStringLiteral("300-0003"), 4);
@@ -430,7 +430,7 @@ void TestCommitteeForms::describeCommittee()
     dm.cdsOrg()->Open();
     dm.cdsOrg()->Locate(QStringLiteral("FILERID"), QStringLiteral("123-4567"));
 
-    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    TCommitteeInfoForm form(CommitteePartsOf(dm), TCommitteeInfoForm::TMode::Current);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(!edit(&form, QStringLiteral("FilerID"))->isEnabled());
@@ -469,7 +469,7 @@ void TestCommitteeForms::finishWithoutTypingSavesNothing()
     Tdm &dm = world.startDataModule();
     world.addCommittee(QStringLiteral("123-4567"), 4);
     world.exec(QStringLiteral("update ORGS set MODIFIED_DATE = '01/01/2001'"));
-    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    TCommitteeInfoForm form(CommitteePartsOf(dm), TCommitteeInfoForm::TMode::Current);
     form.show();
     QTest::mouseClick(form.btnFinish, Qt::LeftButton);
     QCOMPARE(world.ui.texts(), QStringList());
@@ -496,7 +496,7 @@ void TestCommitteeForms::pageVisibilityByType()
     TTestWorld world;
     Tdm &dm = world.startDataModule();
     world.addCommittee(QStringLiteral("123-4567"), type);
-    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    TCommitteeInfoForm form(CommitteePartsOf(dm), TCommitteeInfoForm::TMode::Current);
     form.show();
     QCOMPARE(form.PageVisible(TPage::Candidate), candidate);
     QCOMPARE(form.ForAgainstEdit->isVisible(), ballot);
@@ -515,7 +515,7 @@ void TestCommitteeForms::switchingTypeInTheBox()
     Tdm &dm = world.startDataModule();
     world.addCommittee(QStringLiteral("123-4567"), 1);
     world.exec(QStringLiteral("update ORGS set CANDNAME = 'SMITH, ANN', CANDYEAR = 2012"));
-    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    TCommitteeInfoForm form(CommitteePartsOf(dm), TCommitteeInfoForm::TMode::Current);
     form.show();
     QVERIFY(form.PageVisible(TPage::Candidate));
     chooseData(box(&form, QStringLiteral("CommitteeType")), 3);
@@ -564,7 +564,7 @@ void TestCommitteeForms::cancelQuestion()
     TTestWorld world;
     Tdm &dm = world.startDataModule();
     world.addCommittee(QStringLiteral("123-4567"), 4);
-    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    TCommitteeInfoForm form(CommitteePartsOf(dm), TCommitteeInfoForm::TMode::Current);
     form.show();
     if (type)
         edit(&form, QStringLiteral("City"))->setText(QStringLiteral("Elsewhere"));
@@ -591,7 +591,7 @@ void TestCommitteeForms::nextAndPrevSkipHiddenPages()
     TTestWorld world;
     Tdm &dm = world.startDataModule();
     world.addCommittee(QStringLiteral("123-4567"), 4);
-    TCommitteeInfoForm form(dm, TCommitteeInfoForm::TMode::Current);
+    TCommitteeInfoForm form(CommitteePartsOf(dm), TCommitteeInfoForm::TMode::Current);
     form.show();
     QVERIFY(!form.btnPrev->isEnabled());
     for (TPage p : {TPage::Additional, TPage::Chairman, TPage::Treasurer, TPage::Designee}) {

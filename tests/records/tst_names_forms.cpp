@@ -98,7 +98,7 @@ TPickList itemsOf(QWidget *form, const QString &name)
 // area that goes when it closes.
 TNamesListForm *openList(QMdiArea &area, Tdm &dm)
 {
-    auto *form = new TNamesListForm(dm);
+    auto *form = new TNamesListForm({dm.Lookups(), dm.Notices()});
     auto *sub = new QMdiSubWindow;
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWidget(form);
@@ -168,7 +168,7 @@ void TestNamesForms::addName()
 {
     TNamesWorld w;
     w.addName(4, 1, QStringLiteral("OLDER, NAME"));
-    TNameEntryForm form(*w.dm);
+    TNameEntryForm form(w.dm->Lookups());
     form.OpenName(1, -1);
     form.show();
     QCOMPARE(form.windowTitle(), QStringLiteral("Individual"));
@@ -225,7 +225,7 @@ void TestNamesForms::newContributorClass()
     QFETCH(QString, checked);
     QFETCH(QVariant, user4);
     TNamesWorld w;
-    TNameEntryForm form(*w.dm);
+    TNameEntryForm form(w.dm->Lookups());
     form.OpenName(type, -1);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -308,7 +308,7 @@ void TestNamesForms::maskedNumbers()
     QFETCH(QString, message);
 
     TNamesWorld w;
-    TNameEntryForm form(*w.dm);
+    TNameEntryForm form(w.dm->Lookups());
     form.OpenName(4, -1);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -350,7 +350,7 @@ void TestNamesForms::entryOpensInTheName()
     QFETCH(int, editId);
     TNamesWorld w;
     w.addName(1, 1, QStringLiteral("JONES, AMY"));
-    TNameEntryForm form(*w.dm);
+    TNameEntryForm form(w.dm->Lookups());
     form.OpenName(type, editId);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -360,7 +360,7 @@ void TestNamesForms::entryOpensInTheName()
 void TestNamesForms::longFieldsAndLists()
 {
     TNamesWorld w;
-    TNameEntryForm form(*w.dm);
+    TNameEntryForm form(w.dm->Lookups());
     form.OpenName(4, -1);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -489,7 +489,7 @@ void TestNamesForms::refusals()
     w.addName(1, 1, QStringLiteral("JONES, AMY"));
     w.addName(2, 1, QStringLiteral("BAKER, BOB"));
     w.addName(3, 1, QStringLiteral("JONES, AMY"), QStringLiteral("999-9999")); // other committee
-    TNameEntryForm form(*w.dm);
+    TNameEntryForm form(w.dm->Lookups());
     form.OpenName(type, editId);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -573,7 +573,7 @@ void TestNamesForms::textsTheBooksCannotHold()
 
     TNamesWorld w;
     w.addName(2, 1, QStringLiteral("BAKER, BOB"));
-    TNameEntryForm form(*w.dm);
+    TNameEntryForm form(w.dm->Lookups());
     form.OpenName(1, editId);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -612,7 +612,7 @@ void TestNamesForms::editName()
 {
     TNamesWorld w;
     w.addName(1, 4, QStringLiteral("ACME PRINTING"));
-    TNamesListForm list(*w.dm);
+    TNamesListForm list({w.dm->Lookups(), w.dm->Notices()});
     list.show();
     QCOMPARE(list.List().CurrentNameID(), 1);
     const auto answer = WhenModal<TNameEntryForm>([](TNameEntryForm *entry) {
@@ -645,7 +645,7 @@ void TestNamesForms::entryCentredOnTheList()
 {
     QFETCH(bool, add);
     TNamesWorld w;
-    TNameWindows::Install(*w.dm);
+    TNameWindows::Install(w.dm->Lookups());
     w.addName(1, 4, QStringLiteral("ACME PRINTING"));
     QMainWindow main;
     auto *area = new QMdiArea;
@@ -653,7 +653,7 @@ void TestNamesForms::entryCentredOnTheList()
     main.setGeometry(0, 0, 760, 560);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    auto *list = new TNamesListForm(*w.dm);
+    auto *list = new TNamesListForm({w.dm->Lookups(), w.dm->Notices()});
     QMdiSubWindow *sub = area->addSubWindow(list);
     sub->show();
     sub->setGeometry(150, 90, 440, 380); // away from the main window's centre
@@ -694,7 +694,7 @@ void TestNamesForms::editUnchangedDoesNothing()
 {
     TNamesWorld w;
     w.addName(1, 4, QStringLiteral("ACME PRINTING"));
-    TNameEntryForm form(*w.dm);
+    TNameEntryForm form(w.dm->Lookups());
     form.OpenName(4, 1);
     form.show();
     QTest::mouseClick(form.OKButton, Qt::LeftButton);
@@ -712,7 +712,7 @@ void TestNamesForms::editQualifyingName()
     w.addName(1, 7, QStringLiteral("QUAL, CONTRIB"));
     w.addName(2, 8, QStringLiteral("QUAL, SOLICITOR"));
     for (int id : {1, 2}) {
-        TNameEntryForm form(*w.dm);
+        TNameEntryForm form(w.dm->Lookups());
         form.OpenName(6 + id, id);
         form.show();
         QCOMPARE(form.windowTitle(), id == 1 ? QStringLiteral("CEC Qualifying Contributor")
@@ -742,7 +742,7 @@ void TestNamesForms::closeQuestion()
     QFETCH(bool, closed);
     TNamesWorld w;
     w.addName(1, 4, QStringLiteral("ACME PRINTING"));
-    TNameEntryForm form(*w.dm);
+    TNameEntryForm form(w.dm->Lookups());
     form.OpenName(4, 1);
     form.show();
     edit(&form, QStringLiteral("City"))->setText(QStringLiteral("Elsewhere"));
@@ -784,7 +784,7 @@ void TestNamesForms::layoutByType()
     QFETCH(QStringList, groups);
     QFETCH(bool, phone);
     TNamesWorld w;
-    TNameEntryForm form(*w.dm);
+    TNameEntryForm form(w.dm->Lookups());
     form.OpenName(type, -1);
     form.show();
     QCOMPARE(form.NameDescLabel->text(), hint);
@@ -827,7 +827,7 @@ void TestNamesForms::deleteName()
     w.addName(3, 1, QStringLiteral("COLE, CAL"));
     if (used)
         w.addTransaction(1, 2);
-    TNamesListForm list(*w.dm);
+    TNamesListForm list({w.dm->Lookups(), w.dm->Notices()});
     list.show();
     QVERIFY(list.List().Names()->Locate(QStringLiteral("NAMEID"), 2));
     w.world.ui.answers = {TMsgResult(answer)};
@@ -842,7 +842,7 @@ void TestNamesForms::deleteName()
 void TestNamesForms::emptyListEditAndDeleteDoNothing()
 {
     TNamesWorld w;
-    TNamesListForm list(*w.dm);
+    TNamesListForm list({w.dm->Lookups(), w.dm->Notices()});
     list.show();
     QCOMPARE(list.NumberOfNames->text(), QStringLiteral("0"));
     // no window may open: one that does is closed and counted
@@ -863,7 +863,7 @@ void TestNamesForms::tabsAndCount()
     for (int i = 0; i < 9; ++i)
         w.addName(i + 1, types[i], QStringLiteral("NAME %1").arg(i + 1));
     w.addName(1, 1, QStringLiteral("OTHER COMMITTEE"), QStringLiteral("999-9999"));
-    TNamesListForm list(*w.dm);
+    TNamesListForm list({w.dm->Lookups(), w.dm->Notices()});
     list.show();
     QStringList tabs;
     for (int i = 0; i < list.Tabs()->count(); ++i)
@@ -904,7 +904,7 @@ void TestNamesForms::sortByNameTitle()
     w.addName(1, 1, QStringLiteral("BAKER"));
     w.addName(2, 1, QStringLiteral("ADAMS"));
     w.addName(3, 4, QStringLiteral("COLE"));
-    TNamesListForm list(*w.dm);
+    TNamesListForm list({w.dm->Lookups(), w.dm->Notices()});
     list.show();
     QCOMPARE(listedNames(list.List().Names()), (QStringList{"ADAMS", "BAKER", "COLE"}));
     QCOMPARE(LedgerSortState(list.Ledger(), QStringLiteral("NAME")), 2);
@@ -924,7 +924,7 @@ void TestNamesForms::postsLeaveTheListAlone()
 {
     TNamesWorld w;
     w.addName(1, 1, QStringLiteral("MILLER"));
-    TNamesListForm list(*w.dm);
+    TNamesListForm list({w.dm->Lookups(), w.dm->Notices()});
     list.show();
     w.addName(2, 1, QStringLiteral("NASH")); // behind the list's back
     for (int i = 0; i < 3; ++i) {
@@ -948,7 +948,7 @@ void TestNamesForms::refreshKeepsRememberedName()
     w.addName(1, 1, QStringLiteral("MILLER"));
     w.addName(2, 1, QStringLiteral("NASH"));
     w.addName(3, 1, QStringLiteral("OWENS"));
-    TNamesListForm list(*w.dm);
+    TNamesListForm list({w.dm->Lookups(), w.dm->Notices()});
     list.show();
     QVERIFY(list.List().Names()->Locate(QStringLiteral("NAMEID"), 2));
     // names that sort before the remembered one move it back in the list
@@ -1001,7 +1001,7 @@ void TestNamesForms::typeChooser()
 void TestNamesForms::addNameDialogs()
 {
     TNamesWorld w;
-    TNameWindows::Install(*w.dm);
+    TNameWindows::Install(w.dm->Lookups());
     // one type: straight to the entry window, with the name filled in
     const auto entered = WhenModal<TNameEntryForm>([](TNameEntryForm *entry) {
         QCOMPARE(entry->windowTitle(), QStringLiteral("Vendor"));
@@ -1022,7 +1022,7 @@ void TestNamesForms::addNameDialogs()
     QCOMPARE(w.dm->AddName(QStringLiteral("X"), {1, 2}), -1);
 
     // Add on the names list: the chooser (Individual), then the entry window
-    TNamesListForm list(*w.dm);
+    TNamesListForm list({w.dm->Lookups(), w.dm->Notices()});
     list.show();
     const auto chosen = WhenModal<TNameTypeSelectForm>([](TNameTypeSelectForm *chooser) {
         QCOMPARE(chooser->GetSelectedType(), 1);
@@ -1103,7 +1103,7 @@ void TestNamesForms::editMenuAndPlacement()
 void TestNamesForms::printCommandGoesToTheListingPrinter()
 {
     TNamesWorld w;
-    TNamesListForm list(*w.dm);
+    TNamesListForm list({w.dm->Lookups(), w.dm->Notices()});
     QAction *print = list.EditActions().last();
     QCOMPARE(print->text(), QStringLiteral("&Print Names List"));
     print->trigger(); // no listing printer: nothing happens
@@ -1111,10 +1111,10 @@ void TestNamesForms::printCommandGoesToTheListingPrinter()
     TFakeListingPrinter listings;
     TServicesScope services;
     services.set(&TServices::listings, &listings);
-    listings.print = [&](Tdm &dm, QWidget *window, TListingKind kind, const QString &title,
-                         TRecordSet *rows) {
+    listings.print = [&](TLookups &lookups, QWidget *window, TListingKind kind,
+                         const QString &title, TRecordSet *rows) {
         [&] {
-            QCOMPARE(&dm, w.dm);
+            QCOMPARE(&lookups, &w.dm->Lookups());
             QCOMPARE(window, &list);
             QCOMPARE(kind, TListingKind::NamesList);
             QCOMPARE(rows, list.List().Names());

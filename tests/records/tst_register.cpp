@@ -187,7 +187,7 @@ void TestRegister::titlesByAccount()
     QFETCH(QString, increase);
     QFETCH(QString, decrease);
     TRegisterWorld w;
-    TRegisterForm form(*w.dm, account);
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), account);
     QCOMPARE(form.windowTitle(), caption);
     QCOMPARE(form.GetAccountID(), account);
     QCOMPARE(form.Ledger()->FindCellDef(QStringLiteral("CreditAmount"))->DispName(), increase);
@@ -280,7 +280,7 @@ void TestRegister::endingBalance()
         w.row(i / 3 + 1, debitCreditCents.at(i), debitCreditCents.at(i + 1), amount,
               day(1 + i / 3));
     }
-    TRegisterForm form(*w.dm, 100);
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
     QCOMPARE(form.EndingBalanceLabel->text(), shown);
     QCOMPARE(isRed(form.EndingBalanceLabel), red);
     // the rows' balances: red text from the model where they show below zero, none
@@ -339,7 +339,7 @@ void TestRegister::filterThroughTheDialog()
 {
     TRegisterWorld w;
     addBooks(w);
-    TRegisterForm form(*w.dm, 100);
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
     const QString ending = form.EndingBalanceLabel->text();
     QCOMPARE(form.FilterLabel->text(), QString());
     {
@@ -412,7 +412,7 @@ void TestRegister::deleteRouting()
     w.row(11, 100, 630, Money::fromDollars(30), day(8), 3, 10);
     w.world.exec(QStringLiteral("update TRANSACT set PAID = 'T' where TRANSID = 10"));
 
-    TRegisterForm form(*w.dm, account);
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), account);
     QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), transId));
     const QDateTime before = w.dm->SessionStart();
     w.world.ui.answers = {TMsgResult::Ok};
@@ -434,7 +434,7 @@ void TestRegister::deleteRefusedOrCancelled()
 {
     TRegisterWorld w;
     addBooks(w);
-    TRegisterForm form(*w.dm, 400);
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), 400);
     // Cancel: nothing is deleted
     QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 2));
     w.world.ui.answers = {TMsgResult::Cancel};
@@ -450,7 +450,7 @@ void TestRegister::deleteRefusedOrCancelled()
                             "transaction first !"));
 
     // after a delete the last row becomes current
-    TRegisterForm bank(*w.dm, 100);
+    TRegisterForm bank(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
     QVERIFY(bank.cdsTrans()->Locate(QStringLiteral("TRANSID"), 7));
     w.world.ui.answers = {TMsgResult::Ok};
     bank.btnDeleteClick();
@@ -465,7 +465,7 @@ void TestRegister::showHideKeepsRow()
     TRegisterWorld w;
     addBooks(w);
     w.dm->OptData().SetShowBalancesInLedger(true);
-    TRegisterForm form(*w.dm, 100);
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
     QVERIFY(form.Ledger()->FindCellDef(QStringLiteral("BALANCE"))->Visible());
     QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 4));
     const int row = form.cdsTrans()->CurrentRow();
@@ -484,7 +484,7 @@ void TestRegister::writesReachTheOpenRegister()
 {
     TRegisterWorld w;
     addBooks(w);
-    TRegisterForm form(*w.dm, 100);
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
     QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 4));
     int transId = 0;
     QVERIFY(TakeNumber(w.dm->PostTransaction(1, 210, day(3), 100, Money::fromDollars(60), 0,
@@ -505,7 +505,7 @@ void TestRegister::editMenuAndKeys()
 {
     TRegisterWorld w;
     addBooks(w);
-    TRegisterForm form(*w.dm, 100);
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
     QCOMPARE(form.EditMenu()->title(), QStringLiteral("&Edit"));
     QStringList captions;
     for (QAction *a : form.EditMenu()->actions())
@@ -526,7 +526,7 @@ void TestRegister::editRouting()
 {
     TRegisterWorld w;
     addBooks(w);
-    TRegisterForm form(*w.dm, 100);
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
     form.move(40, 30);
     // a pair no type has: the general window, 20 to the right and below
     QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 8)); // 320 -> 100
@@ -567,21 +567,22 @@ void TestRegister::printHandsOverTheShownRows()
     TServicesScope services;
     services.set(&TServices::listings, nullptr);
     {
-        TRegisterForm form(*w.dm, 100);
+        TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
         QVERIFY(!form.PrintButton->isEnabled()); // nothing prints the register yet
         form.btnPrintClick();
     }
     TListingKind kind = TListingKind::NamesList;
     QString title;
     QStringList ids;
-    listings.print = [&](Tdm &, QWidget *, TListingKind k, const QString &t, TRecordSet *rows) {
+    listings.print = [&](TLookups &, QWidget *, TListingKind k, const QString &t,
+                         TRecordSet *rows) {
         kind = k;
         title = t;
         ids = column(rows, "TRANSID");
         return true;
     };
     services.set(&TServices::listings, &listings);
-    TRegisterForm form(*w.dm, 100);
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
     QVERIFY(form.PrintButton->isEnabled());
     form.Register().SetNameFilter(TNameFilter(QStringLiteral("SMITH*")));
     form.cdsTrans()->SetCurrentRow(2);
@@ -618,7 +619,7 @@ void TestRegister::editRecomputesThePaidFlag()
     w.row(10, 630, 1, Money::fromDollars(30), day(1), 3);
     w.row(11, 100, 630, Money::fromDollars(30), day(8), 3, 10);
     w.world.exec(QStringLiteral("update TRANSACT set PAID = 'T' where TRANSID = 10"));
-    TRegisterForm form(*w.dm, account);
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), account);
     QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), edited));
     auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *f) {
         f->AmountEdit->SetValue(Money::fromCents(cents));

@@ -177,7 +177,7 @@ void TestSettlementForms::commands()
                      className == QLatin1String("TTranPayTransferredDebtForm"));
         f->CloseButton->click();
     });
-    QVERIFY(TlvSettlementCommands::Run(*w.dm, &main, menuItem));
+    QVERIFY(TlvSettlementCommands::Run({w.dm->Posting(), w.dm->Calendar()}, &main, menuItem));
     QVERIFY(seen);
     QVERIFY(w.world.ui.shown.isEmpty());
 }
@@ -209,17 +209,18 @@ void TestSettlementForms::emptyListTexts()
     QFETCH(QString, menuItem);
     QFETCH(QString, text);
     TFormsWorld w(false);
-    QVERIFY(TlvSettlementCommands::Run(*w.dm, nullptr, menuItem));
+    QVERIFY(TlvSettlementCommands::Run({w.dm->Posting(), w.dm->Calendar()}, nullptr, menuItem));
     QCOMPARE(w.world.ui.texts(), QStringList{text});
     QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Information);
-    QVERIFY(!TlvSettlementCommands::Run(*w.dm, nullptr, QStringLiteral("Names1")));
+    QVERIFY(!TlvSettlementCommands::Run({w.dm->Posting(), w.dm->Calendar()}, nullptr,
+                                        QStringLiteral("Names1")));
     QCOMPARE(TlvSettlementCommands::MenuItems().size(), 14);
 }
 
 void TestSettlementForms::payBillAmountFollowsSelection()
 {
     TFormsWorld w;
-    TTranPayBillsForm form(*w.dm);
+    TTranPayBillsForm form({w.dm->Posting(), w.dm->Calendar()});
     QVERIFY(form.TransDate->IsEmpty());
     QCOMPARE(form.TransAmount->Value(), Money::fromDollars(50)); // ACME: 100 - 30 - 20
     QCOMPARE(form.focusWidget(), form.TransDate);
@@ -230,7 +231,7 @@ void TestSettlementForms::payBillAmountFollowsSelection()
 void TestSettlementForms::nextOnTheLastBillCloses()
 {
     TFormsWorld w;
-    TTranPayBillsForm form(*w.dm);
+    TTranPayBillsForm form({w.dm->Posting(), w.dm->Calendar()});
     // ACME paid with Next: the list is read again and BAKER is selected
     form.TransDate->SetDate(QDate(2014, 4, 15));
     form.edCheckNo->setText(QStringLiteral("1001"));
@@ -253,7 +254,7 @@ void TestSettlementForms::nextOnTheLastBillCloses()
 void TestSettlementForms::refusalKeepsTheEntry()
 {
     TFormsWorld w;
-    TTranPayBillsForm form(*w.dm);
+    TTranPayBillsForm form({w.dm->Posting(), w.dm->Calendar()});
     const int before = w.count();
     form.TransDate->SetDate(QDate(2014, 3, 1)); // the day before the bill
     form.TransAmount->SetValue(Money::fromDollars(10));
@@ -303,7 +304,8 @@ void TestSettlementForms::failedWriteKeepsTheDialogOpen()
             checked = true;
             f->CloseButton->click();
         });
-        TlvSettlementCommands::Run(*w.dm, nullptr, QLatin1String(item));
+        TlvSettlementCommands::Run({w.dm->Posting(), w.dm->Calendar()}, nullptr,
+                                   QLatin1String(item));
         QVERIFY(checked);
         QCOMPARE(w.world.ui.shown.size(), 2); // the routine's own words, once a try
         QVERIFY(w.world.ui.lastText().contains(QLatin1String("no writes today")));
@@ -343,7 +345,8 @@ void TestSettlementForms::inKindClosesWhenEmpty()
         if (f->isVisible()) // still open on an empty list: let the test end
             f->CloseButton->click();
     });
-    QVERIFY(TlvSettlementCommands::Run(*w.dm, nullptr, QStringLiteral("InKindExpenditure1")));
+    QVERIFY(TlvSettlementCommands::Run({w.dm->Posting(), w.dm->Calendar()}, nullptr,
+                                       QStringLiteral("InKindExpenditure1")));
     QVERIFY(answer.answered());
     QCOMPARE(nexts, open);
     if (open > 1) {
@@ -365,7 +368,7 @@ void TestSettlementForms::inKindClosesWhenEmpty()
 void TestSettlementForms::refundNextKeepsToday()
 {
     TFormsWorld w;
-    TTranRefundContributionsForm form(*w.dm);
+    TTranRefundContributionsForm form({w.dm->Posting(), w.dm->Calendar()});
     form.Setup(RefundSetups()[0]);
     QCOMPARE(form.TransDate->Date(), QDate::currentDate());
     QCOMPARE(form.TransAmount->Value(), Money());
@@ -400,7 +403,8 @@ void TestSettlementForms::previousSurplusDialog()
         f->OkButton->click();
         done = true;
     });
-    QVERIFY(TlvSettlementCommands::Run(*w.dm, nullptr, QStringLiteral("SetPreviousSurplus1")));
+    QVERIFY(TlvSettlementCommands::Run({w.dm->Posting(), w.dm->Calendar()}, nullptr,
+                                       QStringLiteral("SetPreviousSurplus1")));
     QVERIFY(done);
     QCOMPARE(w.world.ui.texts(), QStringList({"Amount must be entered", "Date must be specified"}));
     QCOMPARE(w.world
@@ -439,7 +443,9 @@ void TestSettlementForms::listsShowNamesWhole()
             cut = LedgerCutTexts(f->DBLedger1);
             f->CloseButton->click();
         });
-        QVERIFY2(TlvSettlementCommands::Run(*w.dm, &main, QString::fromLatin1(item)), item);
+        QVERIFY2(TlvSettlementCommands::Run({w.dm->Posting(), w.dm->Calendar()}, &main,
+                                            QString::fromLatin1(item)),
+                 item);
         QVERIFY2(answer.answered(), item);
         QVERIFY2(cut.isEmpty(), qPrintable(QString::fromLatin1(item) + QStringLiteral(": ") +
                                            cut.join(QStringLiteral("; "))));

@@ -73,7 +73,7 @@ struct TFormsWorld
         request.Mode = mode;
         request.TransType = type;
         request.TransID = transId;
-        return TMTypeTransactionForm::Execute(*dm, nullptr, request);
+        return TMTypeTransactionForm::Execute(EntryPartsOf(*dm), nullptr, request);
     }
 };
 
@@ -510,7 +510,7 @@ private slots:
     void addedNameInCapitals()
     {
         TFormsWorld w;
-        TNameWindows::Install(*w.dm);
+        TNameWindows::Install(w.dm->Lookups());
         QString shownInEntry;
         const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
             [&] {
@@ -589,7 +589,7 @@ private slots:
     {
         TFormsWorld w;
         w.world.addTransaction(TFormsWorld::acmeRow(5, 320, 100, 300));
-        TGeneralTransactionForm form(*w.dm);
+        TGeneralTransactionForm form(w.dm->Posting());
         QVERIFY(form.OpenRow(5));
         QCOMPARE(form.windowTitle(), QStringLiteral("General Transaction"));
         QVERIFY(!form.edtFrom->isEnabled());
@@ -647,7 +647,7 @@ private slots:
             }();
             closeIfOpen(form);
         });
-        const int result = EditGeneralTransaction(*w.dm, nullptr, 5, 40, 40);
+        const int result = EditGeneralTransaction(w.dm->Posting(), nullptr, 5, 40, 40);
         QVERIFY(answer.answered());
         QCOMPARE(result, int(ok ? QDialog::Accepted : QDialog::Rejected));
         QCOMPARE(w.world.ui.texts(), QStringList());
@@ -709,7 +709,8 @@ private slots:
             }();
             closeIfOpen(form);
         });
-        QCOMPARE(EditGeneralTransaction(*w.dm, nullptr, 5, 40, 40), int(QDialog::Rejected));
+        QCOMPARE(EditGeneralTransaction(w.dm->Posting(), nullptr, 5, 40, 40),
+                 int(QDialog::Rejected));
         QVERIFY(answer.answered());
         QVERIFY(stayed);
         QCOMPARE(w.world.ui.texts().size(), 1);
@@ -762,7 +763,8 @@ private slots:
             }();
             closeIfOpen(form);
         });
-        QCOMPARE(EditGeneralTransaction(*w.dm, nullptr, 5, 40, 40), int(QDialog::Accepted));
+        QCOMPARE(EditGeneralTransaction(w.dm->Posting(), nullptr, 5, 40, 40),
+                 int(QDialog::Accepted));
         QVERIFY(answer.answered());
         QVERIFY(stayed);
         QVERIFY(dateFocused);
@@ -780,7 +782,8 @@ private slots:
         w.world.addCommittee(QStringLiteral("999-0000"), 1, QStringLiteral("Other Friends"));
         w.dm->OptData().SetLastOrg(Filer);
         w.world.addTransaction({.filerId = QStringLiteral("999-0000"), .transId = 77});
-        QCOMPARE(EditGeneralTransaction(*w.dm, nullptr, 77, 0, 0), int(QDialog::Rejected));
+        QCOMPARE(EditGeneralTransaction(w.dm->Posting(), nullptr, 77, 0, 0),
+                 int(QDialog::Rejected));
         QCOMPARE(w.world.ui.texts(),
                  QStringList{
                      QStringLiteral("Transaction 77 is not a transaction of the open committee.")});

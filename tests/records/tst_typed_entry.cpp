@@ -96,7 +96,7 @@ struct TEntryWorld
         request.Mode = mode;
         request.TransType = type;
         request.TransID = transId;
-        auto entry = std::make_unique<TTypedEntryController>(*dm, request);
+        auto entry = std::make_unique<TTypedEntryController>(EntryPartsOf(*dm), request);
         // the tests of a refused entry call Prepare themselves; these read what it set up
         (void)entry->Prepare();
         world.ui.clear();
@@ -183,7 +183,7 @@ private slots:
         TEntryWorld w;
         TTransactionRequest request;
         request.TransType = quint8(type);
-        TTypedEntryController entry(*w.dm, request);
+        TTypedEntryController entry(EntryPartsOf(*w.dm), request);
         QVERIFY(entry.Prepare().IsRefused());
         QCOMPARE(w.world.ui.texts(),
                  QStringList{QStringLiteral("This transaction type cannot be entered.")});
@@ -201,7 +201,7 @@ private slots:
         request.Mode = TransModeEdit;
         request.TransID = 500;
         request.TransType = TransTypeIndividualContribution;
-        TTypedEntryController entry(*w.dm, request);
+        TTypedEntryController entry(EntryPartsOf(*w.dm), request);
         QVERIFY(entry.Prepare().IsRefused());
         QCOMPARE(w.world.ui.texts(),
                  QStringList{QStringLiteral(
@@ -209,7 +209,7 @@ private slots:
         // and with no committee open nothing opens either
         w.dm->OptData().SetLastOrg(QString());
         request.Mode = TransModeNew;
-        TTypedEntryController none(*w.dm, request);
+        TTypedEntryController none(EntryPartsOf(*w.dm), request);
         QVERIFY(none.Prepare().IsRefused());
         QCOMPARE(w.world.ui.lastText(), QStringLiteral("No committee is open."));
     }
@@ -727,7 +727,7 @@ private slots:
     void addNameOnLeavingTheBox()
     {
         TEntryWorld w;
-        TNameWindows::Install(*w.dm);
+        TNameWindows::Install(w.dm->Lookups());
         auto entry = w.open(TransTypeIndividualContribution);
         // a known name, letter case aside
         QCOMPARE(entry->LeaveNameBox(QStringLiteral("doe, jane"), false), 1);

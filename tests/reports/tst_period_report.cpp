@@ -113,8 +113,10 @@ private slots:
             choice = form.Choice();
         }
         TPeriodReport report;
-        QVERIFY(TlvPeriodReport::SetRunState(*dm, TlvPeriodReport::OpenCommittee(*dm), choice, {},
-                                             QDate(2014, 7, 15), report)
+        QVERIFY(TlvPeriodReport::SetRunState(
+                    TlvPeriodReport::ReportRunPartsOf(*dm),
+                    TlvPeriodReport::OpenCommittee(TlvPeriodReport::ReportRunPartsOf(*dm)), choice,
+                    {}, QDate(2014, 7, 15), report)
                     .IsDone());
         QCOMPARE(report.Kind, TPeriodReportKind::PreDefined);
         QCOMPARE(report.ReportName, QStringLiteral("JUNE 30 REPORT"));
@@ -544,7 +546,8 @@ private slots:
         dm->OptData().SetCurrentCycle(2014);
         TPeriodReport report;
         TReportCommittee committee{filer, 14, {}, {}};
-        QVERIFY(TlvPeriodReport::SetRunState(*dm, committee, {}, {}, QDate(2014, 7, 4), report)
+        QVERIFY(TlvPeriodReport::SetRunState(TlvPeriodReport::ReportRunPartsOf(*dm), committee, {},
+                                             {}, QDate(2014, 7, 4), report)
                     .IsDone());
         QCOMPARE(report.Kind, TPeriodReportKind::IndependentExpenditure);
         QCOMPARE(report.CycleStart, QDate(2012, 11, 27));
@@ -644,7 +647,8 @@ private slots:
         world->ui.clear();
         TPeriodReport report;
         const TResult r =
-            TlvPeriodReport::SetRunState(*dm, committee, choice, ask, QDate(2014, 7, 1), report);
+            TlvPeriodReport::SetRunState(TlvPeriodReport::ReportRunPartsOf(*dm), committee, choice,
+                                         ask, QDate(2014, 7, 1), report);
         QCOMPARE(int(r.Kind()), result);
         QCOMPARE(asked, askedYear >= 0);
         if (asked)
@@ -665,8 +669,9 @@ private slots:
         choice.FilingPeriodText = QStringLiteral("Spring 2014");
         choice.Cycle = 2014; // the list's row does not count
         TPeriodReport report;
-        QVERIFY(TlvPeriodReport::SetRunState(*dm, {kFiler, 4, {}, {}}, choice, {},
-                                             QDate(2014, 7, 1), report)
+        QVERIFY(TlvPeriodReport::SetRunState(TlvPeriodReport::ReportRunPartsOf(*dm),
+                                             {kFiler, 4, {}, {}}, choice, {}, QDate(2014, 7, 1),
+                                             report)
                     .IsDone());
         QCOMPARE(report.Kind, TPeriodReportKind::Custom);
         QCOMPARE(report.ReportName, QStringLiteral("Mid-Year"));

@@ -134,7 +134,7 @@ struct TReportWorld
 
     QString render(const TPeriodReport &report, const QString &name = QStringLiteral("r.pdf"))
     {
-        TTLVReportPrinting module(*dm);
+        TTLVReportPrinting module(dm->Lookups());
         module.SetPeriodReport(report);
         const QString file = dir.filePath(name);
         return module.RenderToPdf(file) ? file : QString();
@@ -403,7 +403,7 @@ void TestPeriodReportPrint::renderToPdfFailures()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
-    TTLVReportPrinting module(*w.dm);
+    TTLVReportPrinting module(w.dm->Lookups());
     // nothing set up yet
     QVERIFY(!module.RenderToPdf(old));
     QVERIFY(w.world.ui.lastText().startsWith(QStringLiteral("Excection generating report. ")));
@@ -438,7 +438,7 @@ void TestPeriodReportPrint::printThroughSetup()
     TFakePrinters none; // the file needs no printer
     services.set(&TServices::printers, &none);
     const QString file = w.dir.filePath(QStringLiteral("setup.pdf"));
-    TTLVReportPrinting module(*w.dm);
+    TTLVReportPrinting module(w.dm->Lookups());
     {
         auto answer = WhenModal<TReportSetupForm>([&](TReportSetupForm *setup) {
             QVERIFY(setup->PreviewRadio->isChecked());
@@ -494,12 +494,13 @@ void TestPeriodReportPrint::updateCheckFirst()
 void TestPeriodReportPrint::filingGetsThePdf()
 {
     TReportWorld w;
-    TTLVReportPrinting printing(*w.dm);
+    TTLVReportPrinting printing(w.dm->Lookups());
+    const TFilingParts filingParts{w.dm->CommitteeStore(), w.dm->GetTempFolder(), false};
     const TPeriodReport report = juneReport();
     // without the filing windows the run stops there
     TServicesScope services;
     services.set(&TServices::filing, nullptr);
-    QVERIFY(!FilePeriodReport(printing, nullptr, report));
+    QVERIFY(!FilePeriodReport(printing, filingParts, nullptr, report));
     bool cancel = true;
     QList<TFilingRequest> requests;
     QList<int> pages;
@@ -509,18 +510,18 @@ void TestPeriodReportPrint::filingGetsThePdf()
         password = QStringLiteral("secret");
         return !cancel;
     };
-    filing.file = [&](Tdm &dm, QWidget *, const TFilingRequest &request,
+    filing.file = [&](const TFilingParts &parts, QWidget *, const TFilingRequest &request,
                       const TRenderPdf &renderPdf) {
-        QCOMPARE(&dm, w.dm);
+        QCOMPARE(&parts.store, &w.dm->CommitteeStore());
         requests << request;
         const QString file = w.dir.filePath(QStringLiteral("filing.pdf"));
         pages << (renderPdf(file) ? PdfPageCount(file) : -1);
     };
     services.set(&TServices::filing, &filing);
-    QVERIFY(!FilePeriodReport(printing, nullptr, report)); // credentials cancelled
+    QVERIFY(!FilePeriodReport(printing, filingParts, nullptr, report)); // credentials cancelled
     QVERIFY(requests.isEmpty());
     cancel = false;
-    QVERIFY(FilePeriodReport(printing, nullptr, report));
+    QVERIFY(FilePeriodReport(printing, filingParts, nullptr, report));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().ReportName, QStringLiteral("JUNE 30 REPORT"));
     QCOMPARE(requests.first().Cycle, 2014);
@@ -533,7 +534,7 @@ void TestPeriodReportPrint::filingGetsThePdf()
     // a report chosen for filing goes to the filing window, not to the setup dialog
     TPeriodReport forFiling = report;
     forFiling.FilingRequested = true;
-    PrintComputedReport(*w.dm, nullptr, forFiling);
+    PrintComputedReport({w.dm->Lookups(), filingParts}, nullptr, forFiling);
     QCOMPARE(requests.size(), 2);
     QCOMPARE(pages, (QList<int>{8, 8}));
 }

@@ -171,7 +171,7 @@ public:
         addBooks(dm.tlvdb(), brim);
 
         // the sources of the documents' views live as long as the documents
-        m_printing = std::make_unique<TTLVReportPrinting>(dm);
+        m_printing = std::make_unique<TTLVReportPrinting>(dm.Lookups());
         TTLVReportPrinting &printing = *m_printing;
         // the period report of the first half of 2014
         TReportChoice choice;
@@ -182,8 +182,8 @@ public:
         choice.FromDate = QDate(2014, 1, 1);
         choice.ToDate = QDate(2014, 6, 30);
         TPeriodReport report;
-        if (!TlvPeriodReport::SetRunState(dm, {Filer, 1, {}, {}}, choice, {}, QDate(2014, 7, 1),
-                                          report)
+        if (!TlvPeriodReport::SetRunState(TlvPeriodReport::ReportRunPartsOf(dm), {Filer, 1, {}, {}},
+                                          choice, {}, QDate(2014, 7, 1), report)
                  .IsDone())
             qFatal("no run state for the period report");
         TlvPeriodReport::Compute(dm.tlvdb(), report);
@@ -198,7 +198,7 @@ public:
         add(QStringLiteral("register"),
             printing.ListingDocument(TListingKind::AccountRegister, QStringLiteral("Bank Account"),
                                      m_bank->cdsTrans()));
-        m_accounts = std::make_unique<TAccountsList>(dm);
+        m_accounts = std::make_unique<TAccountsList>(dm.Lookups());
         m_accounts->Open();
         add(QStringLiteral("accounts list"),
             printing.ListingDocument(TListingKind::AccountsList, QString(),
@@ -206,7 +206,7 @@ public:
 
         // the independent-expenditure filer's registration and report
         dm.OptData().SetLastOrg(IndExpFiler);
-        m_filer14 = std::make_unique<TTLVReportPrinting>(dm);
+        m_filer14 = std::make_unique<TTLVReportPrinting>(dm.Lookups());
         TTLVReportPrinting &filer14 = *m_filer14;
         filer14.OpenOrg();
         filer14.SetLegends(false);

@@ -252,10 +252,12 @@ private slots:
                                .amount = Money::fromDollars(75),
                                .date = QDateTime(QDate(2014, 2, 1), QTime(0, 0))});
         std::optional<TPeriodReport> handed;
-        Tdm *handedWith = nullptr;
+        TLookups *handedWith = nullptr;
+        TCommitteeStore *handedStore = nullptr;
         TFakeReportOutput output;
-        output.output = [&](Tdm &with, QWidget *, const TPeriodReport &report) {
-            handedWith = &with;
+        output.output = [&](const TReportParts &with, QWidget *, const TPeriodReport &report) {
+            handedWith = &with.lookups;
+            handedStore = &with.filing.store;
             handed = report;
         };
         TServicesScope services;
@@ -272,11 +274,14 @@ private slots:
             form->sbTerm->setValue(4);
             form->OKBtn->click();
         });
-        const TResult r = TlvPeriodReport::RunPeriodReport(*dm, nullptr, QDate(2014, 7, 15));
+        const TResult r = TlvPeriodReport::RunPeriodReport(TlvPeriodReport::ReportRunPartsOf(*dm),
+                                                           nullptr, QDate(2014, 7, 15));
         QVERIFY(r.IsDone());
         QCOMPARE(startYear, 2014);
         QVERIFY(handed);
-        QCOMPARE(handedWith, dm); // with the module the run was given
+        // with the parts of the module the run was given
+        QCOMPARE(handedWith, &dm->Lookups());
+        QCOMPARE(handedStore, &dm->CommitteeStore());
         // Election year 2014, four-year term: the cycle of 2012.
         QCOMPARE(handed->CycleStart, QDate(2010, 11, 23));
         QCOMPARE(handed->ReportName, QStringLiteral("JUNE 30 REPORT"));
@@ -288,7 +293,9 @@ private slots:
         world->ui.clear();
         auto cancel = WhenModal<TReportSelectionForm>(
             [](TReportSelectionForm *form) { form->CancelBtn->click(); });
-        QVERIFY(TlvPeriodReport::RunPeriodReport(*dm, nullptr, QDate(2014, 7, 15)).IsRefused());
+        QVERIFY(TlvPeriodReport::RunPeriodReport(TlvPeriodReport::ReportRunPartsOf(*dm), nullptr,
+                                                 QDate(2014, 7, 15))
+                    .IsRefused());
         QVERIFY(!handed);
         QVERIFY(world->ui.shown.isEmpty());
     }
@@ -299,7 +306,9 @@ private slots:
         world->exec(QStringLiteral("DROP TABLE OFFCODE"));
         bool handed = false;
         TFakeReportOutput output;
-        output.output = [&handed](Tdm &, QWidget *, const TPeriodReport &) { handed = true; };
+        output.output = [&handed](const TReportParts &, QWidget *, const TPeriodReport &) {
+            handed = true;
+        };
         TServicesScope services;
         services.set(&TServices::reportOutput, &output);
         auto selection = WhenModal<TReportSelectionForm>([](TReportSelectionForm *form) {
@@ -308,7 +317,8 @@ private slots:
         });
         auto yearTerm = WhenModal<TYearTermForm>([](TYearTermForm *form) { form->OKBtn->click(); });
         world->ui.clear();
-        const TResult r = TlvPeriodReport::RunPeriodReport(*dm, nullptr, QDate(2014, 7, 15));
+        const TResult r = TlvPeriodReport::RunPeriodReport(TlvPeriodReport::ReportRunPartsOf(*dm),
+                                                           nullptr, QDate(2014, 7, 15));
         QVERIFY(r.IsFailed());
         QVERIFY(!handed);
         QCOMPARE(world->ui.shown.size(), 1);

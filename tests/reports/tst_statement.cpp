@@ -38,7 +38,7 @@ void fillCommittee(TTestWorld &world, const QString &name, bool withAddress)
 
 QString writeStatement(Tdm &dm, const QString &file)
 {
-    TTLVReportPrinting report(dm);
+    TTLVReportPrinting report(dm.Lookups());
     report.OpenOrg();
     report.SetLegends(false);
     return TRvSystem::WritePdf(report.StatementDocument(), file).Reason();
@@ -101,7 +101,7 @@ void TestStatement::committeeRow()
     Tdm &dm = world.startDataModule();
     world.addCommittee(Filer, 1);
     fillCommittee(world, QStringLiteral("Friends of Jane"), withAddress);
-    TTLVReportPrinting report(dm);
+    TTLVReportPrinting report(dm.Lookups());
     report.OpenOrg();
     QCOMPARE(report.cdsOrg()->RecordCount(), 1);
     QCOMPARE(report.cdsOrg()->AsString(field), expected);
@@ -188,7 +188,7 @@ void TestStatement::printThroughSetup()
     world.addCommittee(Filer, 1);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("soo.pdf"));
-    TTLVReportPrinting report(dm);
+    TTLVReportPrinting report(dm.Lookups());
     {
         auto answer = WhenModal<TReportSetupForm>([&](TReportSetupForm *setup) {
             setup->FileRadio->setChecked(true);
@@ -210,7 +210,7 @@ void TestStatement::databaseErrorStopsBeforeAnyPage()
     Tdm &dm = world.startDataModule();
     world.addCommittee(Filer, 1);
     dm.tlvdb().close(); // the connection is gone
-    TTLVReportPrinting report(dm);
+    TTLVReportPrinting report(dm.Lookups());
     auto answer = WhenModal<TReportSetupForm>([](TReportSetupForm *setup) { setup->reject(); });
     QVERIFY_THROWS_EXCEPTION(std::exception, report.PrintStatementOfOrganization());
     answer.disarm();

@@ -57,37 +57,39 @@ struct TFakeClock : IClock
 // Listings, reports and filings handed to the test's functions.
 struct TFakeListingPrinter : IListingPrinter
 {
-    std::function<bool(Tdm &, QWidget *, TListingKind, const QString &, TRecordSet *)> print;
-    bool PrintListing(Tdm &dm, QWidget *window, TListingKind kind, const QString &title,
+    std::function<bool(TLookups &, QWidget *, TListingKind, const QString &, TRecordSet *)> print;
+    bool PrintListing(TLookups &lookups, QWidget *window, TListingKind kind, const QString &title,
                       TRecordSet *rows) override
     {
-        return print && print(dm, window, kind, title, rows);
+        return print && print(lookups, window, kind, title, rows);
     }
 };
 
 struct TFakeReportOutput : IReportOutput
 {
-    std::function<void(Tdm &, QWidget *, const TPeriodReport &)> output;
-    void OutputPeriodReport(Tdm &dm, QWidget *owner, const TPeriodReport &report) override
+    std::function<void(const TReportParts &, QWidget *, const TPeriodReport &)> output;
+    void OutputPeriodReport(const TReportParts &parts, QWidget *owner,
+                            const TPeriodReport &report) override
     {
         if (output)
-            output(dm, owner, report);
+            output(parts, owner, report);
     }
 };
 
 struct TFakeFiling : IFiling
 {
     std::function<bool(QWidget *, QString &, QString &)> credentials;
-    std::function<void(Tdm &, QWidget *, const TFilingRequest &, const TRenderPdf &)> file;
+    std::function<void(const TFilingParts &, QWidget *, const TFilingRequest &, const TRenderPdf &)>
+        file;
     bool AskCredentials(QWidget *owner, QString &userName, QString &password) override
     {
         return credentials && credentials(owner, userName, password);
     }
-    void FileReport(Tdm &dm, QWidget *owner, const TFilingRequest &request,
+    void FileReport(const TFilingParts &parts, QWidget *owner, const TFilingRequest &request,
                     const TRenderPdf &renderPdf) override
     {
         if (file)
-            file(dm, owner, request, renderPdf);
+            file(parts, owner, request, renderPdf);
     }
 };
 
