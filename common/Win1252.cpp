@@ -105,6 +105,19 @@ QString oneLineField(QString text)
     return text;
 }
 
+bool appendAsciiOneLine(QByteArray &line, QByteArrayView bytes)
+{
+    if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return false;
+    const qsizetype at = line.size();
+    line.append(bytes.data(), bytes.size());
+    char *p = line.data() + at;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (p[i] == '\t' || p[i] == '\r' || p[i] == '\n')
+            p[i] = ' ';
+    return true;
+}
+
 QString decodeTextFile(const QByteArray &bytes)
 {
     const auto decode = [](QStringDecoder::Encoding encoding, QByteArrayView body) {

@@ -15,4 +15,7 @@ QString decodeTextFile(const QByteArray &bytes);
 // A value as one field of a tab-delimited line: a TAB, CR or LF in it becomes a
 // blank, so it can neither split the field nor the line.
 QString oneLineField(QString text);
+// Appends plain-ASCII bytes to a line as oneLineField would write them (the same in
+// Windows-1252) and says true; says false and appends nothing when a byte is not ASCII.
+bool appendAsciiOneLine(QByteArray &line, QByteArrayView bytes);
 } // namespace Win1252

@@ -145,19 +145,10 @@ void appendValue(QByteArray &line, const TFbRows &rows, int column, TBackupColum
         }
         break;
     case TBackupColumn::TKind::Text:
-        if (type == TFbRows::TType::Text) {
-            const QByteArrayView bytes = rows.TextBytes(column);
-            if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
-                // one line: TAB, CR and LF become blanks
-                const qsizetype at = line.size();
-                line.append(bytes.data(), bytes.size());
-                char *p = line.data() + at;
-                for (qsizetype i = 0; i < bytes.size(); ++i)
-                    if (p[i] == '\t' || p[i] == '\r' || p[i] == '\n')
-                        p[i] = ' ';
-                return;
-            }
-        }
+        // one line: TAB, CR and LF become blanks
+        if (type == TFbRows::TType::Text &&
+            Win1252::appendAsciiOneLine(line, rows.TextBytes(column)))
+            return;
         break;
     }
     line += TBackupUnit::EncodeValue(rows.Value(column), kind);

@@ -378,19 +378,10 @@ void appendValue(QByteArray &line, const TExportColumn &column, const TFbRows &r
     case K::Text:
         if (rows.IsNull(field))
             return;
-        if (type == TFbRows::TType::Text) {
-            const QByteArrayView bytes = rows.TextBytes(field);
-            if (isAsciiBytes(bytes)) {
-                // one line: TAB, CR and LF become blanks
-                const qsizetype at = line.size();
-                line.append(bytes.data(), bytes.size());
-                char *p = line.data() + at;
-                for (qsizetype i = 0; i < bytes.size(); ++i)
-                    if (p[i] == '\t' || p[i] == '\r' || p[i] == '\n')
-                        p[i] = ' ';
-                return;
-            }
-        }
+        // one line: TAB, CR and LF become blanks
+        if (type == TFbRows::TType::Text &&
+            Win1252::appendAsciiOneLine(line, rows.TextBytes(field)))
+            return;
         break;
     case K::Proper:
         if (rows.IsNull(field))
