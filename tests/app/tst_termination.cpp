@@ -31,11 +31,13 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        // -displayfd: the server picks a free display and writes its number to stdout
+        // -displayfd: the server picks a free display and writes its number to stdout;
+        // -noreset: it does not reset when its last client goes, which would refuse a
+        // program started again right after the one before ended
         m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                QStringLiteral("-screen"), QStringLiteral("0"),
                                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
+                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QByteArray out;
         while (!out.contains('\n') && m_process.waitForReadyRead(30000))
             out += m_process.readAllStandardOutput();
