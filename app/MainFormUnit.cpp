@@ -239,6 +239,24 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
 }
 
+void TMainForm::TEngineWaitWindow::EngineWaiting(bool waiting)
+{
+    if (!waiting) {
+        m_form.reset();
+        return;
+    }
+    m_form = std::make_unique<TStatusForm>();
+    m_form->setWindowTitle(QStringLiteral("Tallivo"));
+    m_form->MessageLabel->setWordWrap(true);
+    m_form->SetMessage(QStringLiteral("Waiting for the database engine. Another program may "
+                                      "have the database open; Tallivo starts as soon as it is "
+                                      "free."));
+    m_form->ProgressBar->setRange(0, 0);
+    m_form->PercentLabel->hide();
+    m_form->setFixedSize(m_form->sizeHint());
+    m_form->show();
+}
+
 void TMainForm::FormCreate()
 {
     // The data module first; its fatal failures end the program here.
@@ -249,22 +267,7 @@ void TMainForm::FormCreate()
             m_dm->WriteLog(line);
     });
     // a start the database engine keeps waiting says so until the engine answers
-    m_dm->SetEngineWaitHook([engineWait = std::shared_ptr<TStatusForm>()](bool waiting) mutable {
-        if (!waiting) {
-            engineWait.reset();
-            return;
-        }
-        engineWait = std::make_shared<TStatusForm>();
-        engineWait->setWindowTitle(QStringLiteral("Tallivo"));
-        engineWait->MessageLabel->setWordWrap(true);
-        engineWait->SetMessage(
-            QStringLiteral("Waiting for the database engine. Another program may have the "
-                           "database open; Tallivo starts as soon as it is free."));
-        engineWait->ProgressBar->setRange(0, 0);
-        engineWait->PercentLabel->hide();
-        engineWait->setFixedSize(engineWait->sizeHint());
-        engineWait->show();
-    });
+    m_dm->SetEngineWaitWindow(&m_engineWait);
     try {
         if (m_dm->DataModuleCreate() == Tdm::TStartResult::Fatal) {
             m_startFailed = true;
@@ -284,8 +287,7 @@ void TMainForm::FormCreate()
     TNameWindows::Install(m_dm->Lookups());
     // the backup file, the restore and the limit check-up
     m_services = std::make_unique<TWindowServices>();
-    m_dm->SetCommitteeSwitch({[this] { CloseCommittee(); },
-                              [this](const QString &filerId) { return OpenCommittee(filerId); }});
+    m_dm->SetCommitteeWindow(this);
 
     // The mark that the program runs, held as long as the main window lives.
     if (!m_runningLock.Acquire(TRunningLock::LockFileName(Tdm::GetDataFolder())))

@@ -11,6 +11,7 @@
 
 class TUpdateCheck;
 class TWindowServices;
+class TStatusForm;
 
 class QAction;
 class QLabel;
@@ -42,7 +43,7 @@ struct TChildKind
 // The program's main window: an MDI frame with the menu of every command, a
 // status bar with the current period, and the child windows of the open
 // committee. It creates the data module first and frees it last.
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public ICommitteeSwitch
 {
     Q_OBJECT
 public:
@@ -57,8 +58,9 @@ public:
     static QString ApplicationTitle() { return QStringLiteral("Tallivo"); }
 
     // ---- the open committee -------------------------------------------------------
-    bool OpenCommittee(const QString &filerId);
-    void CloseCommittee();
+    // (the data module's restore closes and opens the committee through these too)
+    bool OpenCommittee(const QString &filerId) override;
+    void CloseCommittee() override;
     void CloseAllChildren();
     void EnableCommitteeMenus();
     void UpdateCaption();
@@ -212,6 +214,17 @@ private:
     int OrgRowOf(const QString &filerId) const;
     int CurrentCommitteeType() const;
     void ClearCommitteeData(bool withNames);
+
+    // A start the database engine keeps waiting says so in a window of its own.
+    class TEngineWaitWindow : public IEngineWaitNotice
+    {
+    public:
+        void EngineWaiting(bool waiting) override;
+
+    private:
+        std::unique_ptr<TStatusForm> m_form;
+    };
+    TEngineWaitWindow m_engineWait;
 
     std::unique_ptr<Tdm> m_dm;
     std::unique_ptr<TWindowServices> m_services; // the backup and check-up

@@ -284,8 +284,8 @@ void Tdm::WaitForEngine(const QString &user, const QString &password)
     const auto sayWaiting = [this, &waiting] {
         waiting = true;
         WriteLog(QStringLiteral("Waiting for the database engine to open ") + m_databaseFile);
-        if (m_engineWaitHook)
-            m_engineWaitHook(true);
+        if (m_engineWaitWindow)
+            m_engineWaitWindow->EngineWaiting(true);
     };
     QElapsedTimer waited;
     waited.start();
@@ -305,8 +305,8 @@ void Tdm::WaitForEngine(const QString &user, const QString &password)
     if (waiting) {
         WriteLog(QStringLiteral("The database engine answered after %1 seconds")
                      .arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
-        if (m_engineWaitHook)
-            m_engineWaitHook(false);
+        if (m_engineWaitWindow)
+            m_engineWaitWindow->EngineWaiting(false);
     }
 }
 
@@ -637,8 +637,8 @@ void Tdm::FlushOpenWindowsRefresh()
 
 void Tdm::CloseCommittee()
 {
-    if (m_committeeSwitch.close) {
-        m_committeeSwitch.close();
+    if (m_committeeWindow) {
+        m_committeeWindow->CloseCommittee();
         return;
     }
     m_opt->SetLastOrg(QString());
@@ -646,8 +646,8 @@ void Tdm::CloseCommittee()
 
 bool Tdm::OpenCommittee(const QString &filerId)
 {
-    if (m_committeeSwitch.open)
-        return m_committeeSwitch.open(filerId);
+    if (m_committeeWindow)
+        return m_committeeWindow->OpenCommittee(filerId);
     if (filerId.isEmpty() || !m_cdsOrg->Locate(QStringLiteral("FILERID"), filerId))
         return false;
     m_opt->SetLastOrg(filerId);

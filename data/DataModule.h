@@ -47,9 +47,8 @@ public:
 
     // Told when a start has been kept waiting by the database engine for a while
     // (true) and when that wait is over (false), so a window can say so; without
-    // it only the log does.
-    using TEngineWaitHook = std::function<void(bool waiting)>;
-    void SetEngineWaitHook(TEngineWaitHook hook) { m_engineWaitHook = std::move(hook); }
+    // it only the log does. Given at start by the program, it outlives the module.
+    void SetEngineWaitWindow(IEngineWaitNotice *window) { m_engineWaitWindow = window; }
     // How long a start waits quietly before it says so (0: at once).
     void SetEngineWaitNotice(int msecs) { m_engineWaitNotice = msecs; }
 
@@ -305,13 +304,9 @@ public:
     // violation.
     void ShowCheckup(bool autoClose);
     // How the committee is closed and opened (the main window's, which the restore
-    // uses); without them only LastOrg and cdsOrg's row change.
-    struct TCommitteeSwitch
-    {
-        std::function<void()> close;
-        std::function<bool(const QString &filerId)> open;
-    };
-    void SetCommitteeSwitch(TCommitteeSwitch value) { m_committeeSwitch = std::move(value); }
+    // uses); without it only LastOrg and cdsOrg's row change. Given at start by the
+    // program; nullptr takes it back.
+    void SetCommitteeWindow(ICommitteeSwitch *window) { m_committeeWindow = window; }
     void CloseCommittee() override;
     bool OpenCommittee(const QString &filerId) override;
     // What the backup and the restore are given.
@@ -362,7 +357,7 @@ private:
 
     QSqlDatabase m_db;
     QString m_connectionName;
-    TEngineWaitHook m_engineWaitHook;
+    IEngineWaitNotice *m_engineWaitWindow = nullptr;
     int m_engineWaitNotice = 3000;
     std::unique_ptr<TOptData> m_opt;
     std::unique_ptr<TLogFile> m_log;
@@ -374,7 +369,7 @@ private:
     std::unique_ptr<TPosting> m_posting;
     std::unique_ptr<TCommitteeStore> m_store;
     TDataNotices *m_notices = nullptr;
-    TCommitteeSwitch m_committeeSwitch;
+    ICommitteeSwitch *m_committeeWindow = nullptr;
     TDataChanges m_pendingChanges;
     bool m_refreshQueued = false;
 };

@@ -47,6 +47,15 @@ public:
 
 // How the open committee is closed and opened again (the restore does so around
 // the reload).
+// Told when a start is kept waiting by the database engine (true) and when that
+// wait is over (false), so a window can say so.
+class IEngineWaitNotice
+{
+public:
+    virtual ~IEngineWaitNotice() = default;
+    virtual void EngineWaiting(bool waiting) = 0;
+};
+
 class ICommitteeSwitch
 {
 public:

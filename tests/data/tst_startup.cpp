@@ -461,12 +461,16 @@ private slots:
             out += isql.readAll();
         QVERIFY2(out.contains("attached"), out.constData());
 
+        struct TTold : IEngineWaitNotice
+        {
+            QList<bool> waits;
+            void EngineWaiting(bool waiting) override { waits << waiting; }
+        } told;
         Tdm dm;
-        QList<bool> told;
-        dm.SetEngineWaitHook([&told](bool waiting) { told << waiting; });
+        dm.SetEngineWaitWindow(&told);
         dm.SetEngineWaitNotice(0); // no waiting for the notice: the hook is what is checked
         QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Fatal);
-        QCOMPARE(told, (QList<bool>{true, false}));
+        QCOMPARE(told.waits, (QList<bool>{true, false}));
         const QString log = todaysLog(w);
         QVERIFY2(log.contains("Waiting for the database engine to open " + w.databaseFile()),
                  qPrintable(log));
