@@ -101,6 +101,20 @@ constexpr int ZipMask = int(TMaskKind::ZipDigits);
 constexpr int PhoneMask = int(TMaskKind::PhoneDigits);
 } // namespace
 
+void TCommitteeInfoForm::addAddress(QGridLayout *grid, int row, const QString &ctl,
+                                    const QString &field, const QString &stateName, bool zipUpper)
+{
+    addEdit(grid, row, 0, QStringLiteral("Address"), ctl + QStringLiteral("Address1"),
+            field + QStringLiteral("ADDRESS1"));
+    addEdit(grid, row + 1, 0, QString(), ctl + QStringLiteral("Address2"),
+            field + QStringLiteral("ADDRESS2"));
+    addEdit(grid, row + 2, 0, QStringLiteral("City"), ctl + QStringLiteral("City"),
+            field + QStringLiteral("CITY"));
+    addStateBox(grid, row + 2, 2, QStringLiteral("St"), stateName, field + QStringLiteral("STATE"));
+    addEdit(grid, row + 3, 0, QStringLiteral("Zip"), ctl + QStringLiteral("Zip"),
+            field + QStringLiteral("ZIP"), zipUpper, ZipMask);
+}
+
 void TCommitteeInfoForm::buildPages()
 {
     auto *top = new QVBoxLayout(this);
@@ -192,25 +206,12 @@ void TCommitteeInfoForm::buildCommitteePage()
 
     auto *phys = new QGroupBox(QStringLiteral("Physical Address"));
     auto *pg = new QGridLayout(phys);
-    addEdit(pg, 0, 0, QStringLiteral("Address"), QStringLiteral("Address1"),
-            QStringLiteral("ADDRESS1"));
-    addEdit(pg, 1, 0, QString(), QStringLiteral("Address2"), QStringLiteral("ADDRESS2"));
-    addEdit(pg, 2, 0, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("CITY"));
-    addStateBox(pg, 2, 2, QStringLiteral("St"), QStringLiteral("STATE"), QStringLiteral("STATE"));
-    addEdit(pg, 3, 0, QStringLiteral("Zip"), QStringLiteral("Zip"), QStringLiteral("ZIP"), Upper,
-            ZipMask);
+    addAddress(pg, 0, QString(), QString(), QStringLiteral("STATE"), Upper);
     g->addWidget(phys, 3, 0, 1, 4);
     auto *mail = new QGroupBox(QStringLiteral("Mailing Address"));
     auto *mg = new QGridLayout(mail);
-    addEdit(mg, 0, 0, QStringLiteral("Address"), QStringLiteral("MailAddress1"),
-            QStringLiteral("MAILADDRESS1"));
-    addEdit(mg, 1, 0, QString(), QStringLiteral("MailAddress2"), QStringLiteral("MAILADDRESS2"));
-    addEdit(mg, 2, 0, QStringLiteral("City"), QStringLiteral("MailCity"),
-            QStringLiteral("MAILCITY"));
-    addStateBox(mg, 2, 2, QStringLiteral("St"), QStringLiteral("MailState"),
-                QStringLiteral("MAILSTATE"));
-    addEdit(mg, 3, 0, QStringLiteral("Zip"), QStringLiteral("MailZip"), QStringLiteral("MAILZIP"),
-            Upper, ZipMask);
+    addAddress(mg, 0, QStringLiteral("Mail"), QStringLiteral("MAIL"), QStringLiteral("MailState"),
+               Upper);
     g->addWidget(mail, 4, 0, 1, 4);
     addEdit(g, 5, 0, QStringLiteral("Phone"), QStringLiteral("Phone"), QStringLiteral("PHONE"),
             Upper, PhoneMask, 13);
@@ -264,15 +265,7 @@ void TCommitteeInfoForm::buildPersonPage(TPage page, const QString &pageName,
     addEdit(g, 0, 0, QStringLiteral("Name"), P + QStringLiteral("Name"), p + QStringLiteral("NAME"),
             nameUpper);
     g->addWidget(new QLabel(QStringLiteral("(Last, First MI)")), 0, 2);
-    addEdit(g, 1, 0, QStringLiteral("Address"), P + QStringLiteral("Address1"),
-            p + QStringLiteral("ADDRESS1"));
-    addEdit(g, 2, 0, QString(), P + QStringLiteral("Address2"), p + QStringLiteral("ADDRESS2"));
-    addEdit(g, 3, 0, QStringLiteral("City"), P + QStringLiteral("City"),
-            p + QStringLiteral("CITY"));
-    addStateBox(g, 3, 2, QStringLiteral("St"), p + QStringLiteral("STATE"),
-                p + QStringLiteral("STATE"));
-    addEdit(g, 4, 0, QStringLiteral("Zip"), P + QStringLiteral("Zip"), p + QStringLiteral("ZIP"),
-            false, ZipMask);
+    addAddress(g, 1, P, p, p + QStringLiteral("STATE"), false);
     addEdit(g, 5, 0, QStringLiteral("Phone"), P + QStringLiteral("Phone"),
             p + QStringLiteral("PHONE"), page == TPage::Chairman, PhoneMask, 13);
     addEdit(g, 5, 2, QStringLiteral("Fax"), P + QStringLiteral("FaxPhone"),
@@ -292,15 +285,8 @@ void TCommitteeInfoForm::buildCandidatePage()
         newPage(TPage::Candidate, QStringLiteral("tsCandidate"), QStringLiteral("Candidate"));
     addEdit(g, 0, 0, QStringLiteral("Name"), QStringLiteral("CandName"),
             QStringLiteral("CANDNAME"));
-    addEdit(g, 1, 0, QStringLiteral("Address"), QStringLiteral("CandAddress1"),
-            QStringLiteral("CANDADDRESS1"));
-    addEdit(g, 2, 0, QString(), QStringLiteral("CandAddress2"), QStringLiteral("CANDADDRESS2"));
-    addEdit(g, 3, 0, QStringLiteral("City"), QStringLiteral("CandCity"),
-            QStringLiteral("CANDCITY"));
-    addStateBox(g, 3, 2, QStringLiteral("St"), QStringLiteral("CANDSTATE"),
-                QStringLiteral("CANDSTATE"));
-    addEdit(g, 4, 0, QStringLiteral("Zip"), QStringLiteral("CandZip"), QStringLiteral("CANDZIP"),
-            false, ZipMask);
+    addAddress(g, 1, QStringLiteral("Cand"), QStringLiteral("CAND"), QStringLiteral("CANDSTATE"),
+               false);
     addEdit(g, 4, 2, QStringLiteral("Party"), QStringLiteral("CandParty"),
             QStringLiteral("CANDPARTY"), Upper);
     auto *officeLabel = new QLabel(QStringLiteral("Office"));
@@ -350,16 +336,8 @@ void TCommitteeInfoForm::buildDesigneePage()
     addEdit(g, 0, 0, QStringLiteral("Name"), QStringLiteral("DesigneeName"),
             QStringLiteral("DESIGNEENAME"), Upper);
     g->addWidget(new QLabel(QStringLiteral("(Last, First MI)")), 0, 2);
-    addEdit(g, 1, 0, QStringLiteral("Address"), QStringLiteral("DesigneeAddress1"),
-            QStringLiteral("DESIGNEEADDRESS1"));
-    addEdit(g, 2, 0, QString(), QStringLiteral("DesigneeAddress2"),
-            QStringLiteral("DESIGNEEADDRESS2"));
-    addEdit(g, 3, 0, QStringLiteral("City"), QStringLiteral("DesigneeCity"),
-            QStringLiteral("DESIGNEECITY"));
-    addStateBox(g, 3, 2, QStringLiteral("St"), QStringLiteral("DesigneeState"),
-                QStringLiteral("DESIGNEESTATE"));
-    addEdit(g, 4, 0, QStringLiteral("Zip"), QStringLiteral("DesigneeZip"),
-            QStringLiteral("DESIGNEEZIP"), Upper, ZipMask);
+    addAddress(g, 1, QStringLiteral("Designee"), QStringLiteral("DESIGNEE"),
+               QStringLiteral("DesigneeState"), Upper);
     addEdit(g, 5, 0, QStringLiteral("Phone"), QStringLiteral("DesigneePhone"),
             QStringLiteral("DESIGNEEPHONE"), false, PhoneMask, 13);
     addEdit(g, 5, 2, QStringLiteral("Fax"), QStringLiteral("DesigneeFaxPhone"),

@@ -82,6 +82,11 @@ private:
                        int maxLength = -1);
     QComboBox *addStateBox(QGridLayout *grid, int row, int col, const QString &caption,
                            const QString &name, const QString &field);
+    // The two address lines, city and state, and zip from row on, the controls named
+    // ctl + "Address1" … and bound to field + "ADDRESS1" …; the state box is named
+    // stateName.
+    void addAddress(QGridLayout *grid, int row, const QString &ctl, const QString &field,
+                    const QString &stateName, bool zipUpper);
 
     TCommitteeParts m_parts;
     TCommitteeEditor m_editor;
