@@ -160,40 +160,60 @@ TResultOf<TLimitFigures> TLimits::CheckContributorLimit(TContributorClass cls, i
                                                         Money newAmount) const
 {
     Money total;
-    // One read transaction for the calendar, the sum and the limit.
+    // One read transaction for the calendar and the statement.
     TDbTransaction transaction(m_db);
     const TClassRule rule = ruleOf(cls);
     const bool participating = IsParticipatingCommittee();
+    const int officeClass = GetOfficeClass();
     const int cycle = m_opt->CurrentCycle;
     const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
     const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
 
+    // One statement: whether the cycle has limits at all, the contributor's sums
+    // over the window (by the contributor's own rows) and the limit row of the class.
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     DbPrepare(q,
-              QStringLiteral("select %1\n"
+              QStringLiteral("select case when exists (select 1 from Limits where Cycle = ?) "
+                             "then 1 else 0 end,\n"
+                             "S.R, S.F, L.LOCALLIMIT, L.STATEWIDELIMIT, L.LEGLIMIT, "
+                             "L.CCECLEGLIMIT, L.CCECSTATEWIDELIMIT\n"
+                             "from (select %1\n"
                              "from Transact T left join Namelist N\n"
                              "on T.Filerid=N.Filerid and T.Nameid=N.Nameid\n"
                              "where T.FilerID = ? and T.NameID = ?\n"
                              "and %2\n"
                              "and (T.TransDate >= ?\n"
                              "and T.Transdate < ?)\n"
-                             "and (%3 or %4)")
+                             "and (%3 or %4)) S (R, F)\n"
+                             "left join Limits L on L.Cycle = ? and L.ContributionType = ?")
                   .arg(receivedAndRefundedSums(rule.account), QString::fromLatin1(rule.condition),
                        receivedCondition(rule.account), refundedCondition(rule.account)));
-    q.bindValue(0, m_opt->GetLastOrg());
-    q.bindValue(1, nameId);
-    q.bindValue(2, begin);
-    q.bindValue(3, endExclusive);
+    q.bindValue(0, cycle);
+    q.bindValue(1, m_opt->GetLastOrg());
+    q.bindValue(2, nameId);
+    q.bindValue(3, begin);
+    q.bindValue(4, endExclusive);
+    q.bindValue(5, cycle);
+    q.bindValue(6, rule.limitType);
     DbExec(q);
-    if (q.next())
-        total = moneyOf(q.value(0)) - moneyOf(q.value(1));
+    bool known = false;
+    QVariant limitValue;
+    if (q.next()) {
+        known = q.value(0).toInt() != 0;
+        total = moneyOf(q.value(1)) - moneyOf(q.value(2));
+        // The column of the office class, as GetContributionLimit reads it.
+        int column = 0; // LOCALLIMIT
+        if (officeClass == 1)
+            column = participating ? 4 : 1;
+        else if (officeClass == 2)
+            column = participating ? 3 : 2;
+        limitValue = q.value(3 + column);
+    }
     q.finish();
-
-    const Money limit =
-        GetContributionLimit(cycle, rule.limitType, GetOfficeClass(), participating);
-    const bool known = HasContributionLimits(cycle);
     transaction.Commit();
+    const Money limit =
+        limitValue.isNull() ? Money() : Money::fromDollars(std::llround(limitValue.toDouble()));
     total += newAmount;
     Money excess;
     if (known && !withinLimit(limit, total, excess))
