@@ -160,7 +160,7 @@ TResultOf<TLimitFigures> TLimits::CheckContributorLimit(TContributorClass cls, i
                                                         Money newAmount) const
 {
     Money total;
-    // One read transaction for the calendar and the statement.
+    // One read transaction for the calendar, the sum and the limit.
     TDbTransaction transaction(m_db);
     const TClassRule rule = ruleOf(cls);
     const bool participating = IsParticipatingCommittee();
@@ -169,46 +169,51 @@ TResultOf<TLimitFigures> TLimits::CheckContributorLimit(TContributorClass cls, i
     const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
     const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
 
-    // One statement: whether the cycle has limits at all, the contributor's sums
-    // over the window (by the contributor's own rows) and the limit row of the class.
+    // The contributor's own rows in the window (by the index on the name): a row that
+    // is neither received nor refunded adds nothing to either sum, so no condition of
+    // its own picks them, which halves what the engine has to compile.
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     DbPrepare(q,
-              QStringLiteral("select case when exists (select 1 from Limits where Cycle = ?) "
-                             "then 1 else 0 end,\n"
-                             "S.R, S.F, L.LOCALLIMIT, L.STATEWIDELIMIT, L.LEGLIMIT, "
-                             "L.CCECLEGLIMIT, L.CCECSTATEWIDELIMIT\n"
-                             "from (select %1\n"
+              QStringLiteral("select %1\n"
                              "from Transact T left join Namelist N\n"
                              "on T.Filerid=N.Filerid and T.Nameid=N.Nameid\n"
                              "where T.FilerID = ? and T.NameID = ?\n"
                              "and %2\n"
                              "and (T.TransDate >= ?\n"
-                             "and T.Transdate < ?)\n"
-                             "and (%3 or %4)) S (R, F)\n"
-                             "left join Limits L on L.Cycle = ? and L.ContributionType = ?")
-                  .arg(receivedAndRefundedSums(rule.account), QString::fromLatin1(rule.condition),
-                       receivedCondition(rule.account), refundedCondition(rule.account)));
+                             "and T.Transdate < ?)")
+                  .arg(receivedAndRefundedSums(rule.account), QString::fromLatin1(rule.condition)));
+    q.bindValue(0, m_opt->GetLastOrg());
+    q.bindValue(1, nameId);
+    q.bindValue(2, begin);
+    q.bindValue(3, endExclusive);
+    DbExec(q);
+    if (q.next())
+        total = moneyOf(q.value(0)) - moneyOf(q.value(1));
+    q.finish();
+
+    // Whether the cycle has limits at all, and the limit row of the class: one statement.
+    DbPrepare(q, QStringLiteral("select case when exists (select 1 from Limits where Cycle = ?) "
+                                "then 1 else 0 end,\n"
+                                "L.LOCALLIMIT, L.STATEWIDELIMIT, L.LEGLIMIT, L.CCECLEGLIMIT, "
+                                "L.CCECSTATEWIDELIMIT\n"
+                                "from RDB$DATABASE left join Limits L\n"
+                                "on L.Cycle = ? and L.ContributionType = ?"));
     q.bindValue(0, cycle);
-    q.bindValue(1, m_opt->GetLastOrg());
-    q.bindValue(2, nameId);
-    q.bindValue(3, begin);
-    q.bindValue(4, endExclusive);
-    q.bindValue(5, cycle);
-    q.bindValue(6, rule.limitType);
+    q.bindValue(1, cycle);
+    q.bindValue(2, rule.limitType);
     DbExec(q);
     bool known = false;
     QVariant limitValue;
     if (q.next()) {
         known = q.value(0).toInt() != 0;
-        total = moneyOf(q.value(1)) - moneyOf(q.value(2));
         // The column of the office class, as GetContributionLimit reads it.
         int column = 0; // LOCALLIMIT
         if (officeClass == 1)
             column = participating ? 4 : 1;
         else if (officeClass == 2)
             column = participating ? 3 : 2;
-        limitValue = q.value(3 + column);
+        limitValue = q.value(1 + column);
     }
     q.finish();
     transaction.Commit();
