@@ -166,8 +166,8 @@ TResultOf<TLimitFigures> TLimits::CheckContributorLimit(TContributorClass cls, i
     const bool participating = IsParticipatingCommittee();
     const int officeClass = GetOfficeClass();
     const int cycle = m_opt->CurrentCycle;
-    const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
-    const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
+    QDateTime begin, endExclusive;
+    m_calendar.GetElectionCycleRange(cycle, begin, endExclusive);
 
     // The contributor's own rows in the window (by the index on the name): a row that
     // is neither received nor refunded adds nothing to either sum, so no condition of
