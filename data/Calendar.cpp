@@ -52,11 +52,11 @@ QDateTime TCalendar::GetCycleEndDate(int cycle) const
     return cycleBound(m_db, "select max(enddate) from periods where cycle = ?", cycle);
 }
 
-QDateTime TCalendar::GetElectionCycleBegin(int cycle) const
+int TCalendar::ElectionCycleStart(int cycle) const
 {
     const int type = org()->FieldByName(QStringLiteral("COMMITTEETYPEID")).toInt();
     if (!IsCandidateCommitteeType(type))
-        return GetCycleBeginDate(cycle);
+        return cycle;
     const QVariant candYear = org()->FieldByName(QStringLiteral("CANDYEAR"));
     const int y = candYear.isNull() ? cycle : candYear.toInt();
     const QVariant office = org()->FieldByName(QStringLiteral("CANDOFFICEID"));
@@ -66,12 +66,40 @@ QDateTime TCalendar::GetElectionCycleBegin(int cycle) const
     int d = (y / 2) * 2 - term + 2;
     while (d > cycle)
         d -= term;
-    return GetCycleBeginDate(d);
+    return d;
+}
+
+QDateTime TCalendar::GetElectionCycleBegin(int cycle) const
+{
+    return GetCycleBeginDate(ElectionCycleStart(cycle));
 }
 
 QDateTime TCalendar::GetElectionCycleEnd(int cycle) const
 {
     return GetCycleEndDate(cycle);
+}
+
+void TCalendar::GetElectionCycleRange(int cycle, QDateTime &begin, QDateTime &endExclusive) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    DbPrepare(q, QStringLiteral("select (select min(begindate) from periods where cycle = ?),\n"
+                                "(select max(enddate) from periods where cycle = ?)\n"
+                                "from RDB$DATABASE"));
+    q.addBindValue(ElectionCycleStart(cycle));
+    q.addBindValue(cycle);
+    DbExec(q);
+    QDateTime first = TlvDate::zeroDateTime();
+    QDateTime last = TlvDate::zeroDateTime();
+    if (q.next()) {
+        if (!q.value(0).isNull())
+            first = q.value(0).toDateTime();
+        if (!q.value(1).isNull())
+            last = q.value(1).toDateTime();
+    }
+    q.finish();
+    begin = TlvDate::startOf(first.date());
+    endExclusive = TlvDate::rangeEnd(last.date());
 }
 
 Money TCalendar::SumTransactions(const QString &filerId, int debitAccountId, int creditAccountId,

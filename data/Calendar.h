@@ -33,6 +33,10 @@ public:
     // The election cycle of the open committee (candidate committees look back a term).
     QDateTime GetElectionCycleBegin(int cycle) const;
     QDateTime GetElectionCycleEnd(int cycle) const;
+    // The election cycle as whole days, in one read: its first day (the time of day
+    // dropped) and the day after its last, as GetElectionCycleBegin and
+    // GetElectionCycleEnd give them.
+    void GetElectionCycleRange(int cycle, QDateTime &begin, QDateTime &endExclusive) const;
     // The earliest cycle the calendar holds; 0 when it is empty.
     int EarliestCycle() const;
     // The statement of the period list the selection windows show: every
@@ -44,5 +48,8 @@ public:
                           const QDateTime &fromDate, const QDateTime &toDate) const;
 
 private:
+    // The cycle whose first day opens the election cycle of the open committee.
+    int ElectionCycleStart(int cycle) const;
+
     const TLookups &m_lookups;
 };

@@ -164,10 +164,14 @@ TResultOf<TLimitFigures> TLimits::CheckContributorLimit(TContributorClass cls, i
     TDbTransaction transaction(m_db);
     const TClassRule rule = ruleOf(cls);
     const bool participating = IsParticipatingCommittee();
+    const int officeClass = GetOfficeClass();
     const int cycle = m_opt->CurrentCycle;
-    const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
-    const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
+    QDateTime begin, endExclusive;
+    m_calendar.GetElectionCycleRange(cycle, begin, endExclusive);
 
+    // The contributor's own rows in the window (by the index on the name): a row that
+    // is neither received nor refunded adds nothing to either sum, so no condition of
+    // its own picks them, which halves what the engine has to compile.
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     DbPrepare(q,
@@ -177,10 +181,8 @@ TResultOf<TLimitFigures> TLimits::CheckContributorLimit(TContributorClass cls, i
                              "where T.FilerID = ? and T.NameID = ?\n"
                              "and %2\n"
                              "and (T.TransDate >= ?\n"
-                             "and T.Transdate < ?)\n"
-                             "and (%3 or %4)")
-                  .arg(receivedAndRefundedSums(rule.account), QString::fromLatin1(rule.condition),
-                       receivedCondition(rule.account), refundedCondition(rule.account)));
+                             "and T.Transdate < ?)")
+                  .arg(receivedAndRefundedSums(rule.account), QString::fromLatin1(rule.condition)));
     q.bindValue(0, m_opt->GetLastOrg());
     q.bindValue(1, nameId);
     q.bindValue(2, begin);
@@ -190,10 +192,33 @@ TResultOf<TLimitFigures> TLimits::CheckContributorLimit(TContributorClass cls, i
         total = moneyOf(q.value(0)) - moneyOf(q.value(1));
     q.finish();
 
-    const Money limit =
-        GetContributionLimit(cycle, rule.limitType, GetOfficeClass(), participating);
-    const bool known = HasContributionLimits(cycle);
+    // Whether the cycle has limits at all, and the limit row of the class: one statement.
+    DbPrepare(q, QStringLiteral("select case when exists (select 1 from Limits where Cycle = ?) "
+                                "then 1 else 0 end,\n"
+                                "L.LOCALLIMIT, L.STATEWIDELIMIT, L.LEGLIMIT, L.CCECLEGLIMIT, "
+                                "L.CCECSTATEWIDELIMIT\n"
+                                "from RDB$DATABASE left join Limits L\n"
+                                "on L.Cycle = ? and L.ContributionType = ?"));
+    q.bindValue(0, cycle);
+    q.bindValue(1, cycle);
+    q.bindValue(2, rule.limitType);
+    DbExec(q);
+    bool known = false;
+    QVariant limitValue;
+    if (q.next()) {
+        known = q.value(0).toInt() != 0;
+        // The column of the office class, as GetContributionLimit reads it.
+        int column = 0; // LOCALLIMIT
+        if (officeClass == 1)
+            column = participating ? 4 : 1;
+        else if (officeClass == 2)
+            column = participating ? 3 : 2;
+        limitValue = q.value(1 + column);
+    }
+    q.finish();
     transaction.Commit();
+    const Money limit =
+        limitValue.isNull() ? Money() : Money::fromDollars(std::llround(limitValue.toDouble()));
     total += newAmount;
     Money excess;
     if (known && !withinLimit(limit, total, excess))

@@ -496,16 +496,13 @@ TResultOf<int> TPosting::SaveTransaction(TTransactionEdit &dataSet, int debitAcc
             return TWriteResult::Refused;
         row.DebitAccountID = debitAccountId;
         row.CreditAccountID = creditAccountId;
-        int transId = 0;
-        try {
-            transId = GetNextID(TIdKind::TransId);
-        } catch (const TDbError &e) {
-            showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
-            return TWriteResult::Failed;
-        }
-        row.TransID = transId;
+        // The number is taken in the transaction that stores the row (one transaction,
+        // and no other writer between the number and the row), and given back when
+        // the row is not stored.
+        row.TransID = 0;
         row.TransTS = QDateTime::currentDateTime();
-        return {ApplyTransaction(dataSet), transId};
+        const TWriteResult result = ApplyTransaction(dataSet);
+        return {result, row.TransID};
     }
     case TTransactionEdit::TState::Edit:
         if (dataSet.Modified())

@@ -2,6 +2,7 @@
 
 #include "Calendar.h"
 #include "DateUtil.h"
+#include "DbTransaction.h"
 #include "EntryLists.h"
 #include "Limits.h"
 #include "Lookups.h"
@@ -369,38 +370,50 @@ bool TTypedEntryController::CheckLimit()
     const Money amount = LimitAmount();
     QString word;
     int nameType = kind == TLimitKind::Individual ? 1 : 2;
-    if (kind == TLimitKind::InKind) {
-        QVariant found;
-        m_parts.lookups.LookupValue(QStringLiteral("NAMELIST"), QStringLiteral("FilerID;NameID"),
-                                    QVariantList{m_parts.posting.OptData().GetLastOrg(), nameId},
-                                    QStringLiteral("NAMETYPEID"), found);
-        nameType = found.isNull() ? 0 : found.toInt();
-    }
-    if (nameType != TNameType::Individual && nameType != TNameType::Committee)
-        return true;
-    // A cycle the delivered limits do not reach: said once, and the entry is stored.
     const int cycle = m_parts.posting.OptData().CurrentCycle;
-    if (!m_parts.limits.HasContributionLimits(cycle)) {
+    bool known = false;
+    std::optional<TResultOf<TLimitFigures>> checked;
+    {
+        // The reads of the check in one transaction; anything said comes after it.
+        TDbTransaction reads(m_parts.posting.tlvdb());
+        if (kind == TLimitKind::InKind) {
+            QVariant found;
+            m_parts.lookups.LookupValue(
+                QStringLiteral("NAMELIST"), QStringLiteral("FilerID;NameID"),
+                QVariantList{m_parts.posting.OptData().GetLastOrg(), nameId},
+                QStringLiteral("NAMETYPEID"), found);
+            nameType = found.isNull() ? 0 : found.toInt();
+        }
+        if (nameType != TNameType::Individual && nameType != TNameType::Committee) {
+            reads.Commit();
+            return true;
+        }
+        known = m_parts.limits.HasContributionLimits(cycle);
+        // Super PACs are held against their own limit, in-kind as well.
+        if (known)
+            checked = nameType == TNameType::Individual
+                          ? m_parts.limits.CheckIndividualLimit(nameId, amount)
+                          : m_parts.limits.CheckCommitteeLimit(nameId, amount);
+        reads.Commit();
+    }
+    // A cycle the delivered limits do not reach: said once, and the entry is stored.
+    if (!known) {
         if (!m_noLimitsTold) {
             m_noLimitsTold = true;
             ShowMessage(TLimits::NoLimitsText(cycle));
         }
         return true;
     }
-    // Super PACs are held against their own limit, in-kind as well.
-    const TResultOf<TLimitFigures> checked =
-        nameType == TNameType::Individual ? m_parts.limits.CheckIndividualLimit(nameId, amount)
-                                          : m_parts.limits.CheckCommitteeLimit(nameId, amount);
     if (nameType == TNameType::Individual)
         word = QStringLiteral("Invididual Contributor");
     else
         word = kind == TLimitKind::InKind ? QStringLiteral("PAC Contributor")
                                           : QStringLiteral("Committee Contributor");
-    if (checked.IsDone())
+    if (checked->IsDone())
         return true;
     m_problem = TEntryField::Amount;
     ShowMessage(QStringLiteral("Over limit contribution for ") + word + QLatin1Char(' ') +
-                NameOf(nameId) + QStringLiteral(" by ") + plainDollars(checked.Value().excess));
+                NameOf(nameId) + QStringLiteral(" by ") + plainDollars(checked->Value().excess));
     return false;
 }
 

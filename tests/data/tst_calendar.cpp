@@ -109,6 +109,10 @@ private slots:
             << 1 << QVariant(2014) << QVariant(987654) << 2014 << QDate(2012, 11, 27);
         QTest::newRow("not a candidate committee")
             << 2 << QVariant(2014) << QVariant(3001) << 2014 << QDate(2012, 11, 27);
+        QTest::newRow("a cycle the calendar lacks: the zero date")
+            << 2 << QVariant(2014) << QVariant(3001) << 2030 << QDate(1899, 12, 30);
+        QTest::newRow("a candidate's cycle the calendar lacks: the zero date")
+            << 1 << QVariant(2030) << QVariant(3001) << 2030 << QDate(1899, 12, 30);
     }
     void electionCycle()
     {
@@ -120,6 +124,11 @@ private slots:
         setCommittee(type, candYear, office);
         QCOMPARE(dm->GetElectionCycleBegin(cycle).date(), begin);
         QCOMPARE(dm->GetElectionCycleEnd(cycle), dm->GetCycleEndDate(cycle));
+        // Read at once, as whole days: the first day and the day after the last.
+        QDateTime first, afterLast;
+        dm->Calendar().GetElectionCycleRange(cycle, first, afterLast);
+        QCOMPARE(first, TlvDate::startOf(begin));
+        QCOMPARE(afterLast, TlvDate::rangeEnd(dm->GetElectionCycleEnd(cycle).date()));
         QVERIFY(w->ui.shown.isEmpty());
     }
 

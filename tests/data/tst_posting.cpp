@@ -389,6 +389,11 @@ private slots:
             r = dm->ApplyTransaction(edit);
         }
         QCOMPARE(r, TWriteResult::Failed);
+        if (routine == QLatin1String("save")) {
+            // the number taken with the row is given back with it
+            QCOMPARE(id, 0);
+            QCOMPARE(edit.row.TransID, 0);
+        }
         QCOMPARE(world->ui.shown.size(), 1);
         QCOMPARE(world->ui.shown.first().kind, TMsgKind::Error);
         // the column and its width are named, not the engine's "string right truncation"

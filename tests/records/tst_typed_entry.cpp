@@ -628,6 +628,44 @@ private slots:
         QCOMPARE(entry->Next(), TTypedEntryController::TOutcome::Stay);
     }
 
+    // A failed save gives its number back and leaves no transaction open: once the
+    // books take the row, the same entry stores it under the number of that moment,
+    // and the limit check of the next entry counts it.
+    void saveAfterAFailedSave()
+    {
+        TEntryWorld w;
+        const int earlier = w.addRow(1, 210, 100, dollars("2000"), QDate(2013, 6, 1));
+        w.refuseInserts(100);
+        auto entry = w.open(TransTypeIndividualContribution);
+        typeEntry(*entry, 1, InPeriod, "400");
+        QVERIFY(!entry->SaveEntry().IsDone());
+        QCOMPARE(entry->cdsTrans.row.TransID, 0);
+        QCOMPARE(entry->cdsTrans.row.MasterTransID, 0);
+        QVERIFY(!w.dm->InTransaction());
+        QCOMPARE(w.count(), 1);
+
+        w.world.exec(QStringLiteral("drop trigger T_REFUSE"));
+        w.addRow(7, 210, 100, dollars("10"), InPeriod); // another entry took a number meanwhile
+        w.world.ui.clear();
+        QVERIFY(entry->SaveEntry().IsDone());
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QCOMPARE(w.count(QStringLiteral("NAMEID = 1 and TRANSID = MASTERTRANSID and TRANSID = ") +
+                         QString::number(earlier + 2)),
+                 1);
+
+        // $2,400 stored: $100.01 more is one cent over the $2,500 limit
+        typeEntry(*entry, 1, InPeriod, "100.01");
+        QVERIFY(!entry->SaveEntry().IsDone());
+        QCOMPARE(w.world.ui.texts(),
+                 QStringList{QStringLiteral(
+                     "Over limit contribution for Invididual Contributor DOE, JANE by $0.01")});
+        QVERIFY(!w.dm->InTransaction());
+        w.world.ui.clear();
+        entry->SetAmount(dollars("100"));
+        QVERIFY(entry->SaveEntry().IsDone());
+        QCOMPARE(w.count(QStringLiteral("NAMEID = 1")), 3);
+    }
+
     void nextCarriesDateAndZero_data()
     {
         QTest::addColumn<int>("type");
