@@ -110,6 +110,25 @@ bool TLimits::IsParticipatingCommittee() const
     return !org()->FieldByName(QStringLiteral("CECDATE")).isNull();
 }
 
+namespace {
+// Of LOCALLIMIT, STATEWIDELIMIT, LEGLIMIT, CCECLEGLIMIT, CCECSTATEWIDELIMIT (in that
+// order), the one of the office class and of a participating committee.
+int limitColumn(int officeClass, bool participating)
+{
+    if (officeClass == 1)
+        return participating ? 4 : 1;
+    if (officeClass == 2)
+        return participating ? 3 : 2;
+    return 0;
+}
+
+// A limit as stored (whole dollars); none when empty.
+Money limitMoney(const QVariant &value)
+{
+    return value.isNull() ? Money() : Money::fromDollars(std::llround(value.toDouble()));
+}
+} // namespace
+
 Money TLimits::GetContributionLimit(int cycle, int contributionType, int officeClass,
                                     bool participating) const
 {
@@ -122,18 +141,10 @@ Money TLimits::GetContributionLimit(int cycle, int contributionType, int officeC
     q.bindValue(1, contributionType);
     DbExec(q);
     QVariant value;
-    if (q.next()) {
-        int column = 0; // LOCALLIMIT
-        if (officeClass == 1)
-            column = participating ? 4 : 1;
-        else if (officeClass == 2)
-            column = participating ? 3 : 2;
-        value = q.value(column);
-    }
+    if (q.next())
+        value = q.value(limitColumn(officeClass, participating));
     q.finish();
-    if (value.isNull())
-        return Money();
-    return Money::fromDollars(std::llround(value.toDouble()));
+    return limitMoney(value);
 }
 
 bool TLimits::HasContributionLimits(int cycle) const
@@ -207,18 +218,11 @@ TResultOf<TLimitFigures> TLimits::CheckContributorLimit(TContributorClass cls, i
     QVariant limitValue;
     if (q.next()) {
         known = q.value(0).toInt() != 0;
-        // The column of the office class, as GetContributionLimit reads it.
-        int column = 0; // LOCALLIMIT
-        if (officeClass == 1)
-            column = participating ? 4 : 1;
-        else if (officeClass == 2)
-            column = participating ? 3 : 2;
-        limitValue = q.value(1 + column);
+        limitValue = q.value(1 + limitColumn(officeClass, participating));
     }
     q.finish();
     transaction.Commit();
-    const Money limit =
-        limitValue.isNull() ? Money() : Money::fromDollars(std::llround(limitValue.toDouble()));
+    const Money limit = limitMoney(limitValue);
     total += newAmount;
     Money excess;
     if (known && !withinLimit(limit, total, excess))
