@@ -7,7 +7,9 @@
 #include "FbRows.h"
 
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -323,12 +325,20 @@ void TLimits::readScanRows(TFbRows &direct, QList<TScanRow> *rows) const
     };
     std::vector<TName> names;
     std::unordered_map<int, size_t> byId;
+    // the bytes at the column's own width: a wider text costs the engine its width
+    // on every row
+    static const int width = [this] {
+        const int length =
+            int(m_db.record(QStringLiteral("NAMELIST")).field(QStringLiteral("NAME")).length());
+        return length > 0 ? length : 1000;
+    }();
     direct.Execute(QStringLiteral("select N.NameId, N.Name,\n"
-                                  "cast(N.Name as varchar(1000) character set octets), %1\n"
+                                  "cast(N.Name as varchar(%2) character set octets), %1\n"
                                   "from Namelist N\n"
                                   "where N.FilerID = ?\n"
                                   "and %1 is not null")
-                       .arg(classOfCase()),
+                       .arg(classOfCase())
+                       .arg(width),
                    {filerId});
     while (direct.Next()) {
         TName n;
