@@ -726,6 +726,9 @@ void TBackupUnit::WriteBackupTable(QIODevice &file, const QString &table, TStatu
         line += '\t' + c.name.toLatin1();
     line += "\r\n";
     const QByteArray rowHead = table.toLatin1();
+    // one chunk and the row that passes it, without growing on the way (resize(0)
+    // keeps what was reserved)
+    line.reserve(ChunkSize + 64 * 1024);
     int written = 0;
     int lastPercent = -1;
     while (snapshot.Next()) {
@@ -745,7 +748,7 @@ void TBackupUnit::WriteBackupTable(QIODevice &file, const QString &table, TStatu
         if (line.size() >= ChunkSize) {
             if (file.write(line) != line.size())
                 throw std::runtime_error(file.errorString().toStdString());
-            line.clear();
+            line.resize(0);
         }
         ++written;
         const int percent = count > 0 ? int(qint64(written) * 100 / count) : 100;
