@@ -4,11 +4,17 @@
 #include "DateUtil.h"
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "FbRows.h"
 
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 namespace {
 
@@ -70,6 +76,35 @@ QString formatPlainDollars(Money amount)
     const QString plain = amount.toPlainString();
     return plain.startsWith(QLatin1Char('-')) ? QStringLiteral("-$") + plain.mid(1)
                                               : QStringLiteral("$") + plain;
+}
+
+// The engine's order of two WIN1252 texts, "ORDER BY N.Name" without a collation of
+// its own: their bytes without the trailing blanks, a text before its longer ones.
+int compareNameBytes(const QByteArray &a, const QByteArray &b)
+{
+    qsizetype na = a.size(), nb = b.size();
+    while (na > 0 && a.at(na - 1) == ' ')
+        --na;
+    while (nb > 0 && b.at(nb - 1) == ' ')
+        --nb;
+    const int c = std::memcmp(a.constData(), b.constData(), size_t(std::min(na, nb)));
+    if (c != 0)
+        return c;
+    return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
+// The class of the name row N (0 individual, 1 PAC, 2 super PAC), null for any other.
+QString classOfCase()
+{
+    static const TContributorClass classes[] = {
+        TContributorClass::Individual, TContributorClass::PAC, TContributorClass::SuperPAC};
+    QString classOf = QStringLiteral("case");
+    for (int c = 0; c < int(std::size(classes)); ++c)
+        classOf += QStringLiteral(" when %1 then %2")
+                       .arg(QString::fromLatin1(ruleOf(classes[c]).condition))
+                       .arg(c);
+    classOf += QStringLiteral(" end");
+    return classOf;
 }
 
 bool withinLimit(Money limit, Money total, Money &excess)
@@ -273,8 +308,6 @@ bool TLimits::OverLimitWarningApplies() const
 
 void TLimits::ScanStatement(QString &sql, QVariantList &values) const
 {
-    static const TContributorClass classes[] = {
-        TContributorClass::Individual, TContributorClass::PAC, TContributorClass::SuperPAC};
     const int cycle = m_opt->CurrentCycle;
     const QString filerId = m_opt->GetLastOrg();
     const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
@@ -282,12 +315,7 @@ void TLimits::ScanStatement(QString &sql, QVariantList &values) const
     // Every name of a limited class with any transaction in the window, with its
     // contributions received and refunded there, by name: one pass over the
     // window grouped by NAMEID, the names joined to the (far fewer) groups.
-    QString classOf = QStringLiteral("case");
-    for (int c = 0; c < int(std::size(classes)); ++c)
-        classOf += QStringLiteral(" when %1 then %2")
-                       .arg(QString::fromLatin1(ruleOf(classes[c]).condition))
-                       .arg(c);
-    classOf += QStringLiteral(" end");
+    const QString classOf = classOfCase();
     const int individual = ruleOf(TContributorClass::Individual).account;
     const int committee = ruleOf(TContributorClass::PAC).account;
     sql = QStringLiteral("select N.NameId, N.Name, %1,\n"
@@ -304,6 +332,91 @@ void TLimits::ScanStatement(QString &sql, QVariantList &values) const
               .arg(classOf, receivedAndRefundedSums(individual), receivedAndRefundedSums(committee),
                    classOf);
     values = {filerId, begin, endExclusive, filerId};
+}
+
+void TLimits::readScanRows(TFbRows &direct, QList<TScanRow> *rows) const
+{
+    const int cycle = m_opt->CurrentCycle;
+    const QString filerId = m_opt->GetLastOrg();
+    const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
+    const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
+    // The rows of ScanStatement() as two statements joined and ordered here: the
+    // names of the limited classes, with the bytes of the name the engine orders by,
+    // and the sums of the window grouped by NAMEID (the engine would look up a
+    // name for every group and sort the joined rows).
+    struct TName
+    {
+        QByteArray key;
+        QString name;
+        int nameId = 0;
+        int cls = 0;
+        Money total;
+    };
+    std::vector<TName> names;
+    std::unordered_map<int, size_t> byId;
+    // the bytes at the column's own width: a wider text costs the engine its width
+    // on every row
+    static const int width = [this] {
+        const int length =
+            int(m_db.record(QStringLiteral("NAMELIST")).field(QStringLiteral("NAME")).length());
+        return length > 0 ? length : 1000;
+    }();
+    direct.Execute(QStringLiteral("select N.NameId, N.Name,\n"
+                                  "cast(N.Name as varchar(%2) character set octets), %1\n"
+                                  "from Namelist N\n"
+                                  "where N.FilerID = ?\n"
+                                  "and %1 is not null")
+                       .arg(classOfCase())
+                       .arg(width),
+                   {filerId});
+    while (direct.Next()) {
+        TName n;
+        n.nameId = int(direct.Integer(0));
+        const QByteArrayView text = direct.TextBytes(1);
+        n.name = QString::fromUtf8(text.data(), text.size());
+        n.key = direct.TextBytes(2).toByteArray();
+        n.cls = int(direct.Integer(3));
+        byId.emplace(n.nameId, names.size());
+        names.push_back(std::move(n));
+    }
+    const int individual = ruleOf(TContributorClass::Individual).account;
+    const int committee = ruleOf(TContributorClass::PAC).account;
+    direct.Execute(
+        QStringLiteral("select T.NameId,\n%1,\n%2\n"
+                       "from Transact T\n"
+                       "where T.FilerID = ?\n"
+                       "and (T.TransDate >= ?\n"
+                       "and T.Transdate < ?)\n"
+                       "group by T.NameId")
+            .arg(receivedAndRefundedSums(individual), receivedAndRefundedSums(committee)),
+        {filerId, begin, endExclusive});
+    const auto sum = [&direct](int column) {
+        if (direct.IsNull(column))
+            return Money();
+        return Money::fromDouble(direct.Type(column) == TFbRows::TType::Float
+                                     ? direct.Float(column)
+                                     : direct.Value(column).toDouble());
+    };
+    std::vector<TName *> summed;
+    while (direct.Next()) {
+        if (direct.IsNull(0))
+            continue;
+        const auto found = byId.find(int(direct.Integer(0)));
+        if (found == byId.end())
+            continue;
+        TName &n = names[found->second];
+        const int received = n.cls == 0 ? 1 : 3; // the individual account, else the committee one
+        n.total = sum(received) - sum(received + 1);
+        summed.push_back(&n);
+    }
+    direct.Close();
+    // "order by N.Name, N.NameId"
+    std::sort(summed.begin(), summed.end(), [](const TName *a, const TName *b) {
+        const int c = compareNameBytes(a->key, b->key);
+        return c != 0 ? c < 0 : a->nameId < b->nameId;
+    });
+    for (const TName *n : summed)
+        rows[n->cls].append({n->name, n->total});
 }
 
 bool TLimits::ScanLimitViolations(const TLimitScanOutput &output) const
@@ -343,17 +456,13 @@ bool TLimits::ScanLimitViolations(const TLimitScanOutput &output) const
     }
 
     line(TLimitColor::Black, QString::fromLatin1(phases[0].heading));
-    struct TRow
-    {
-        QString name;
-        Money total;
-    };
-    QList<TRow> rows[std::size(phases)];
-    {
+    QList<TScanRow> rows[std::size(phases)];
+    if (const std::unique_ptr<TFbRows> direct = TFbRows::Open(m_db)) {
+        readScanRows(*direct, rows);
+    } else {
         QString sql;
         QVariantList values;
         ScanStatement(sql, values);
-        const int individual = ruleOf(TContributorClass::Individual).account;
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         DbPrepare(q, sql);
@@ -362,8 +471,7 @@ bool TLimits::ScanLimitViolations(const TLimitScanOutput &output) const
         DbExec(q);
         while (q.next()) {
             const int c = q.value(2).toInt();
-            const bool byIndividualAccount = ruleOf(phases[c].cls).account == individual;
-            const int received = byIndividualAccount ? 3 : 5;
+            const int received = c == 0 ? 3 : 5; // the individual account, else the committee one
             rows[c].append({q.value(1).toString(),
                             moneyOf(q.value(received)) - moneyOf(q.value(received + 1))});
         }
@@ -379,12 +487,13 @@ bool TLimits::ScanLimitViolations(const TLimitScanOutput &output) const
 
         const QString count = QString::number(rows[c].size());
         for (int i = 0; i < rows[c].size(); ++i) {
-            const TRow &row = rows[c].at(i);
+            const TScanRow &row = rows[c].at(i);
             const QString counter = QString::number(i + 1) + QLatin1String(" of ") + count;
-            status(phase.counterFirst
-                       ? QStringLiteral("Scanning: (") + counter + QLatin1String(") ") + row.name
-                       : QStringLiteral("Scanning: ") + row.name + QLatin1String(" (") + counter +
-                             QLatin1Char(')'));
+            if (output)
+                status(phase.counterFirst ? QStringLiteral("Scanning: (") + counter +
+                                                QLatin1String(") ") + row.name
+                                          : QStringLiteral("Scanning: ") + row.name +
+                                                QLatin1String(" (") + counter + QLatin1Char(')'));
             Money excess;
             if (!withinLimit(limit, row.total, excess)) {
                 line(TLimitColor::Red, QString::fromLatin1(phase.violation) + row.name +

@@ -33,6 +33,7 @@ constexpr int LimitScanStatus = 2;
 using TLimitScanOutput = std::function<void(int kind, quint32 color, const QString &text)>;
 
 class TCalendar;
+class TFbRows;
 
 // What a limit check found: the contributor's cycle total with the new amount, and
 // the part of it above the limit (0 when within).
@@ -83,11 +84,22 @@ public:
     // Checks every limited contributor of the open committee; true when at least
     // one violation was written. A cycle without known limits is said instead.
     bool ScanLimitViolations(const TLimitScanOutput &output) const;
-    // The one statement the scan reads: every name of a limited class with a
+    // The rows the scan reads, as one statement: every name of a limited class with a
     // transaction in the cycle, its class (0 individual, 1 PAC, 2 super PAC) and
-    // its contributions received and refunded, ordered by name.
+    // its contributions received and refunded, ordered by name. The scan reads them
+    // through it when the client library cannot be read directly (a change open on
+    // the connection); otherwise as two statements it joins and orders itself.
     void ScanStatement(QString &sql, QVariantList &values) const;
 
 private:
+    // One row of the scan: a contributor and its total over the cycle.
+    struct TScanRow
+    {
+        QString name;
+        Money total;
+    };
+    // The scan's rows of each class, in the order of ScanStatement().
+    void readScanRows(TFbRows &direct, QList<TScanRow> *rows) const;
+
     const TCalendar &m_calendar;
 };

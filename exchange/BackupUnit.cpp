@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
 
 std::function<void(const char *, int)> TBackupUnit::RestoreStageHook;
@@ -109,6 +110,34 @@ void appendTimestamp(QByteArray &line, int year, int month, int day, int hour, i
     line.append(out, n);
 }
 
+// A number as QByteArray::number(value, 'g', 15) writes it. An amount in whole
+// cents below 10^13 (the double nearest to it) is written from its cents: its 15
+// digits are the cents' own, trailing zeros and a bare point dropped.
+void appendFloat(QByteArray &line, double value)
+{
+    if (std::abs(value) < 1e13 && value != 0) {
+        const qint64 cents = std::llround(value * 100);
+        if (double(cents) / 100 == value) {
+            char out[32];
+            char *end = out;
+            if (cents < 0)
+                *end++ = '-';
+            const qint64 magnitude = cents < 0 ? -cents : cents;
+            end = std::to_chars(end, out + sizeof out, magnitude / 100).ptr;
+            const int fraction = int(magnitude % 100);
+            if (fraction != 0) {
+                *end++ = '.';
+                *end++ = char('0' + fraction / 10);
+                if (fraction % 10 != 0)
+                    *end++ = char('0' + fraction % 10);
+            }
+            line.append(out, end - out);
+            return;
+        }
+    }
+    line += QByteArray::number(value, 'g', 15);
+}
+
 // One value of a row read straight through the client library, as EncodeValue
 // writes it: numbers, dates and plain-ASCII texts from the fetched bytes, anything
 // else through EncodeValue.
@@ -128,7 +157,7 @@ void appendValue(QByteArray &line, const TFbRows &rows, int column, TBackupColum
         break;
     case TBackupColumn::TKind::Float:
         if (type == TFbRows::TType::Float) {
-            line += QByteArray::number(rows.Float(column), 'g', 15);
+            appendFloat(line, rows.Float(column));
             return;
         }
         break;
@@ -697,6 +726,9 @@ void TBackupUnit::WriteBackupTable(QIODevice &file, const QString &table, TStatu
         line += '\t' + c.name.toLatin1();
     line += "\r\n";
     const QByteArray rowHead = table.toLatin1();
+    // one chunk and the row that passes it, without growing on the way (resize(0)
+    // keeps what was reserved)
+    line.reserve(ChunkSize + 64 * 1024);
     int written = 0;
     int lastPercent = -1;
     while (snapshot.Next()) {
@@ -716,7 +748,7 @@ void TBackupUnit::WriteBackupTable(QIODevice &file, const QString &table, TStatu
         if (line.size() >= ChunkSize) {
             if (file.write(line) != line.size())
                 throw std::runtime_error(file.errorString().toStdString());
-            line.clear();
+            line.resize(0);
         }
         ++written;
         const int percent = count > 0 ? int(qint64(written) * 100 / count) : 100;

@@ -1,8 +1,10 @@
 // Contribution limits: the limit of each office class, the per-contributor checks
 // at their boundaries, and the exact output of the violation scan.
 #include "DataModule.h"
+#include "DbTransaction.h"
 #include "TestDatabase.h"
 
+#include <QSqlQuery>
 #include <QTest>
 #include <memory>
 
@@ -479,6 +481,66 @@ private slots:
             "Scanning: (3 of 3) ZED, ZOE",  "Scanning: BIG PAC (1 of 1)",
             "Scanning: HUGE PAC (1 of 1)",  ""};
         QCOMPARE(scan.statuses, statuses);
+    }
+
+    // The scan lists the contributors in the engine's order of the names (their
+    // bytes without their trailing blanks, the shorter first, then the name id), the same whether
+    // it reads them itself or, with a change open on the connection, through one statement.
+    void scanOrderOfNames()
+    {
+        const QStringList names = {
+            QStringLiteral("AB"),      QStringLiteral("AB "), QStringLiteral("AB\t"),
+            QStringLiteral("AB!"),     QStringLiteral("A B"), QStringLiteral("ab"),
+            QStringLiteral("\u00C4B"), // 0xC4 in WIN1252
+            QStringLiteral("\u20ACB"), // 0x80
+            QStringLiteral("\u00FF"),  // 0xFF
+            QStringLiteral("AB"),      QStringLiteral("ABC"), QStringLiteral("O'BRIEN, PAT"),
+            QStringLiteral(""),        QStringLiteral(" ")};
+        // ids in reverse, so that equal names show their order by id
+        int nameId = 100;
+        for (const QString &name : names) {
+            addName(nameId, 1, name, QStringLiteral("IND"));
+            addName(nameId + 1, 2, name,
+                    nameId % 4 ? QStringLiteral("PAC") : QStringLiteral("SPAC"));
+            addTrans(nameId, 210, 100, QStringLiteral("10"), day(2013, 1, 1));
+            addTrans(nameId + 1, 220, 100, QStringLiteral("6000"), day(2013, 1, 1));
+            nameId -= 2;
+        }
+        QStringList expected;
+        for (const auto &[type, spac] : {std::pair{1, false}, {2, false}, {2, true}}) {
+            QSqlQuery q(dm->tlvdb());
+            QVERIFY(q.prepare(
+                QStringLiteral("select NAME from NAMELIST where FILERID = ? and NAMETYPEID = ? and "
+                               "(NAMETYPEID = 1 or (USER4 = 'SPAC') = ?) order by NAME, NAMEID")));
+            q.addBindValue(Filer);
+            q.addBindValue(type);
+            q.addBindValue(spac);
+            QVERIFY(q.exec());
+            QStringList ordered;
+            while (q.next())
+                ordered << q.value(0).toString();
+            QCOMPARE(ordered.size(), type == 1 ? names.size() : names.size() / 2);
+            for (int i = 0; i < ordered.size(); ++i) {
+                const QString counter = QStringLiteral("%1 of %2").arg(i + 1).arg(ordered.size());
+                expected << (type == 1
+                                 ? QStringLiteral("Scanning: (%1) %2").arg(counter, ordered.at(i))
+                                 : QStringLiteral("Scanning: %1 (%2)").arg(ordered.at(i), counter));
+            }
+        }
+        expected << QString();
+        TScanRecord direct;
+        QVERIFY(dm->ScanLimitViolations(direct.output()));
+        QCOMPARE(direct.statuses, expected);
+        QCOMPARE(direct.lines.size(), 3 + names.size() + 2);
+
+        TScanRecord inChange;
+        {
+            TDbTransaction change(dm->tlvdb());
+            QVERIFY(change.Owner());
+            QVERIFY(dm->ScanLimitViolations(inChange.output()));
+        }
+        QCOMPARE(inChange.statuses, direct.statuses);
+        QCOMPARE(inChange.lines, direct.lines);
     }
 
     // A cycle without LIMITS rows (the first after the delivered ones, one before

@@ -371,6 +371,21 @@ private slots:
                     id % 2 ? QStringLiteral("  two  blanks\tand a tab ") : QStringLiteral("café"),
                     id * 0.1 + 1e-9, FilerA, id});
         }
+        // amounts in cents and not, at the edges of how a number is written
+        const double amounts[] = {
+            0.01,    0.07,    0.1,         0.5,   12.3,  -7.05,          100,
+            1234.56, -0.0,    1e12 + 0.99, 1e13,  -1e13, 99999999999.99, 9999999999999.99,
+            1e-9,    123.456, 1e20,        2.675, 1.005};
+        for (const double amount : amounts) {
+            TTestTransaction t;
+            t.filerId = FilerA;
+            t.transId = ++id;
+            t.date = QDateTime(QDate(2013, 5, 5), QTime(0, 0));
+            w.addTransaction(t);
+            w.exec(
+                QStringLiteral("update TRANSACT set AMOUNT = ? where FILERID = ? and TRANSID = ?"),
+                {amount, FilerA, id});
+        }
         w.exec(QStringLiteral("update ORGS set GENREPORTFLAG = 'Y', GENREPORTDATE = ?"),
                {QDateTime(QDate(1899, 12, 30), QTime(0, 0))});
         dm.cdsOrg()->Open();
@@ -392,6 +407,8 @@ private slots:
         QVERIFY(bytes.contains("\t  two  blanks and a tab \t"));
         QVERIFY(bytes.contains("\tcaf\xe9\t"));
         QVERIFY(bytes.contains("\t12/31/1999 11:59:59 PM\t"));
+        for (const char *written : {"\t0.01\t", "\t-7.05\t", "\t1234.56\t", "\t1e+20\t"})
+            QVERIFY2(bytes.contains(written), written);
     }
 
     // The restore writes through the client library in a transaction of its own;
