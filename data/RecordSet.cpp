@@ -325,12 +325,50 @@ void TRecordSet::Open()
             QStringList fields;
             for (int i = 0; i < count; ++i)
                 fields << direct->ColumnName(i).simplified();
+            // A text or a time equal to the same column's value in the record
+            // before shares that value instead of being converted again (a list
+            // repeats its committee, its types, its states and its dates).
+            std::vector<TFbRows::TType> types(size_t(count), TFbRows::TType::Other);
+            std::vector<QVariant> last(static_cast<size_t>(count));
+            std::vector<QByteArray> lastText(static_cast<size_t>(count));
+            std::vector<qint64> lastTime(size_t(count), std::numeric_limits<qint64>::min());
+            for (int i = 0; i < count; ++i)
+                types[size_t(i)] = direct->Type(i);
             QList<QVariantList> rows;
             while (direct->Next()) {
                 QVariantList row;
                 row.reserve(count);
-                for (int i = 0; i < count; ++i)
-                    row.append(direct->Value(i));
+                for (int i = 0; i < count; ++i) {
+                    const size_t c = size_t(i);
+                    if (direct->IsNull(i)) {
+                        row.append(direct->Value(i));
+                        continue;
+                    }
+                    switch (types[c]) {
+                    case TFbRows::TType::Text: {
+                        const QByteArrayView bytes = direct->TextBytes(i);
+                        if (!last[c].isValid() || bytes != QByteArrayView(lastText[c])) {
+                            last[c] = direct->Value(i);
+                            lastText[c] = bytes.toByteArray();
+                        }
+                        row.append(last[c]);
+                        break;
+                    }
+                    case TFbRows::TType::Timestamp: {
+                        const qint64 time =
+                            direct->JulianDay(i) * MsecsPerDay + direct->MSecsOfDay(i);
+                        if (!last[c].isValid() || time != lastTime[c]) {
+                            last[c] = direct->Value(i);
+                            lastTime[c] = time;
+                        }
+                        row.append(last[c]);
+                        break;
+                    }
+                    default:
+                        row.append(direct->Value(i));
+                        break;
+                    }
+                }
                 rows.append(std::move(row));
             }
             SetRows(fields, rows);

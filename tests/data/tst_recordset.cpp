@@ -134,8 +134,20 @@ private slots:
         Tdm &dm = w.startDataModule();
         w.addCommittee("123-4567", 1, "Alpha");
         w.addCommittee("O'Neil", 2, "Zoë Beta");
+        // records side by side with equal texts and times, a null between equal
+        // ones, and times a millisecond apart
+        w.addCommittee("P1", 2, "Zoë Beta");
+        w.addCommittee("P2", 2, "Zoë Beta");
+        w.addCommittee("P3", 2, "Zoë Beta");
+        const QDateTime regDate(QDate(2012, 3, 15), QTime(14, 5, 33, 250));
         dm.ExecSQL("update ORGS set REG_DATE = ?, ADDRESS2 = null where FILERID = ?",
-                   {QDateTime(QDate(2012, 3, 15), QTime(14, 5, 33, 250)), "O'Neil"});
+                   {regDate, "O'Neil"});
+        dm.ExecSQL("update ORGS set REG_DATE = ?, ADDRESS2 = 'Suite 1' where FILERID = ?",
+                   {regDate, "P1"});
+        dm.ExecSQL("update ORGS set REG_DATE = ?, ADDRESS2 = null where FILERID = ?",
+                   {regDate.addMSecs(1), "P2"});
+        dm.ExecSQL("update ORGS set REG_DATE = null, ADDRESS2 = 'Suite 1' where FILERID = ?",
+                   {"P3"});
         const auto read = [&dm] {
             TRecordSet set;
             set.SetConnection(dm.tlvdb());
@@ -154,7 +166,7 @@ private slots:
             return std::make_pair(set.FieldNames(), rows);
         };
         const auto direct = read();
-        QCOMPARE(direct.second.size(), 2);
+        QCOMPARE(direct.second.size(), 5);
         std::pair<QStringList, QList<QVariantList>> query;
         {
             TDbTransaction change(dm.tlvdb());
@@ -168,6 +180,18 @@ private slots:
                 QVERIFY2(a == b && a.typeId() == b.typeId() && a.isNull() == b.isNull(),
                          qPrintable(direct.first.at(c)));
             }
+        // a value changed in one record leaves the equal values of the others alone
+        TRecordSet set;
+        set.SetConnection(dm.tlvdb());
+        set.SetSQL("select FILERID, ADDRESS1, REG_DATE from ORGS order by FILERID");
+        set.Open();
+        QCOMPARE(set.RecordCount(), 5);
+        set.SetValue(2, "ADDRESS1", "2 Side St");
+        set.SetValue(3, "REG_DATE", QDateTime(QDate(2013, 1, 2), QTime(3, 4)));
+        for (int r = 0; r < set.RecordCount(); ++r)
+            QCOMPARE(set.Value(r, "ADDRESS1").toString(), r == 2 ? "2 Side St" : "1 Main St");
+        QCOMPARE(set.Value(2, "REG_DATE"), QVariant(regDate));
+        QCOMPARE(set.Value(3, "REG_DATE"), QVariant(QDateTime(QDate(2013, 1, 2), QTime(3, 4))));
     }
 
     // The order of a sort: numbers and dates by value, text without regard to
