@@ -187,8 +187,8 @@ void TRecordSet::AddRunningSum(const QString &name, TStepFunc step, TSumValueFun
     m_sums.push_back(sum);
     m_fields = m_fields.mid(0, m_storedCount) + m_calcNames;
     if (m_active) {
-        sum->steps.resize(size_t(m_rows.size()));
-        for (int i = 0; i < m_rows.size(); ++i)
+        sum->steps.resize(m_rowAt.size());
+        for (int i = 0; i < SourceCount(); ++i)
             sum->steps[size_t(i)] = sum->step(*this, i);
         rebuild();
     }
@@ -202,8 +202,8 @@ int TRecordSet::AddTotal(TStepFunc step)
     t.step = std::move(step);
     m_totals.push_back(std::move(t));
     TTotal &added = m_totals.back();
-    added.steps.resize(size_t(m_rows.size()));
-    for (int i = 0; i < m_rows.size(); ++i) {
+    added.steps.resize(m_rowAt.size());
+    for (int i = 0; i < SourceCount(); ++i) {
         added.steps[size_t(i)] = added.step(*this, i);
         added.total += added.steps[size_t(i)];
     }
@@ -212,7 +212,7 @@ int TRecordSet::AddTotal(TStepFunc step)
 
 void TRecordSet::takeAllSteps()
 {
-    const size_t n = size_t(m_rows.size());
+    const size_t n = m_rowAt.size();
     for (const std::shared_ptr<TSumColumn> &sum : m_sums) {
         if (!sum)
             continue;
@@ -232,7 +232,7 @@ void TRecordSet::takeAllSteps()
 
 void TRecordSet::takeSteps(int source)
 {
-    const size_t at = size_t(source), n = size_t(m_rows.size());
+    const size_t at = size_t(source), n = m_rowAt.size();
     for (const std::shared_ptr<TSumColumn> &sum : m_sums) {
         if (!sum)
             continue;
@@ -334,14 +334,16 @@ void TRecordSet::Open()
             std::vector<qint64> lastTime(size_t(count), std::numeric_limits<qint64>::min());
             for (int i = 0; i < count; ++i)
                 types[size_t(i)] = direct->Type(i);
-            QList<QVariantList> rows;
+            std::vector<QVariant> values;
+            std::vector<size_t> rowAt;
+            values.reserve(size_t(count) * 1024);
+            rowAt.reserve(1024);
             while (direct->Next()) {
-                QVariantList row;
-                row.reserve(count);
+                rowAt.push_back(values.size());
                 for (int i = 0; i < count; ++i) {
                     const size_t c = size_t(i);
                     if (direct->IsNull(i)) {
-                        row.append(direct->Value(i));
+                        values.push_back(direct->Value(i));
                         continue;
                     }
                     switch (types[c]) {
@@ -351,7 +353,7 @@ void TRecordSet::Open()
                             last[c] = direct->Value(i);
                             lastText[c] = bytes.toByteArray();
                         }
-                        row.append(last[c]);
+                        values.push_back(last[c]);
                         break;
                     }
                     case TFbRows::TType::Timestamp: {
@@ -361,17 +363,16 @@ void TRecordSet::Open()
                             last[c] = direct->Value(i);
                             lastTime[c] = time;
                         }
-                        row.append(last[c]);
+                        values.push_back(last[c]);
                         break;
                     }
                     default:
-                        row.append(direct->Value(i));
+                        values.push_back(direct->Value(i));
                         break;
                     }
                 }
-                rows.append(std::move(row));
             }
-            SetRows(fields, rows);
+            takeRows(fields, std::move(values), std::move(rowAt));
             return;
         }
     }
@@ -388,10 +389,27 @@ void TRecordSet::Open()
 
 void TRecordSet::SetRows(const QStringList &fields, const QList<QVariantList> &rows)
 {
+    const size_t width = size_t(fields.size());
+    std::vector<QVariant> values;
+    std::vector<size_t> rowAt;
+    values.reserve(width * size_t(rows.size()));
+    rowAt.reserve(size_t(rows.size()));
+    for (const QVariantList &row : rows) {
+        rowAt.push_back(values.size());
+        for (size_t i = 0; i < width; ++i)
+            values.push_back(row.value(qsizetype(i)));
+    }
+    takeRows(fields, std::move(values), std::move(rowAt));
+}
+
+void TRecordSet::takeRows(const QStringList &fields, std::vector<QVariant> &&values,
+                          std::vector<size_t> &&rowAt)
+{
     beginResetModel();
     m_storedCount = int(fields.size());
     m_fields = fields + m_calcNames;
-    m_rows = rows;
+    m_values = std::move(values);
+    m_rowAt = std::move(rowAt);
     m_active = true;
     recordsChanged();
     takeAllSteps();
@@ -404,7 +422,8 @@ void TRecordSet::SetRows(const QStringList &fields, const QList<QVariantList> &r
 void TRecordSet::Close()
 {
     beginResetModel();
-    m_rows.clear();
+    m_values.clear();
+    m_rowAt.clear();
     m_visible.clear();
     for (QList<QVariant> &values : m_runningValues)
         values.clear();
@@ -475,14 +494,14 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
             if (it.key() != QLatin1String("null"))
                 byNumber.insert(it.key().toLongLong(), it.key());
-        for (int i = 0; i < m_rows.size(); ++i) {
+        for (int i = 0; i < SourceCount(); ++i) {
             const auto it = byNumber.constFind(column.number[size_t(i)]);
             if (it != byNumber.cend() && wanted.value(it.value()) < 0)
                 wanted[it.value()] = i;
         }
     } else {
-        for (int i = 0; i < m_rows.size(); ++i) {
-            const auto it = wanted.find(keyOf(m_rows.at(i).value(keyField)));
+        for (int i = 0; i < SourceCount(); ++i) {
+            const auto it = wanted.find(keyOf(cell(i, keyField)));
             if (it != wanted.end() && it.value() < 0)
                 it.value() = i;
         }
@@ -498,11 +517,11 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         seen.insert(k);
         int at = wanted.value(k, -1);
         if (at < 0) {
-            at = int(m_rows.size());
-            m_rows.append(row);
-        } else {
-            m_rows[at] = row;
+            at = SourceCount();
+            m_rowAt.push_back(m_values.size());
+            m_values.resize(m_values.size() + size_t(m_storedCount));
         }
+        putRow(at, row);
         keepKeys(at);
         takeSteps(at);
         if (!placed.contains(at))
@@ -518,7 +537,7 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
     // now belong (below). With a filter, everything is ordered again.
     const bool inPlace = !m_filter;
     if (inPlace) {
-        std::vector<char> leaving(size_t(m_rows.size()), 0);
+        std::vector<char> leaving(m_rowAt.size(), 0);
         for (int source : std::as_const(placed))
             leaving[size_t(source)] = 1;
         for (int source : std::as_const(gone))
@@ -528,7 +547,7 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         });
         // the sources after a dropped record move down by one for each
         if (!gone.isEmpty()) {
-            std::vector<int> shift(size_t(m_rows.size()) + 1, 0);
+            std::vector<int> shift(m_rowAt.size() + 1, 0);
             for (int source : std::as_const(gone))
                 ++shift[size_t(source) + 1];
             for (size_t i = 1; i < shift.size(); ++i)
@@ -540,7 +559,7 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         }
     }
     for (int source : std::as_const(gone)) {
-        m_rows.removeAt(source);
+        m_rowAt.erase(m_rowAt.begin() + source); // its values stay until compacted
         dropSteps(source);
         for (TKeyColumn &c : m_keys) {
             if (c.numeric())
@@ -557,6 +576,7 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         else if (currentSource > source)
             --currentSource;
     }
+    compact();
     if (!inPlace || !placeRecords(placed))
         rebuild();
     m_current = currentSource >= 0 ? int(m_visible.indexOf(currentSource)) : -1;
@@ -579,12 +599,35 @@ int TRecordSet::FieldIndex(const QString &name) const
     return -1;
 }
 
+void TRecordSet::putRow(int source, const QVariantList &row)
+{
+    const size_t at = m_rowAt[size_t(source)];
+    for (int i = 0; i < m_storedCount; ++i)
+        m_values[at + size_t(i)] = row.value(i);
+}
+
+void TRecordSet::compact()
+{
+    const size_t width = size_t(m_storedCount);
+    if (m_values.size() <= 2 * width * (m_rowAt.size() + 64))
+        return;
+    std::vector<QVariant> values;
+    values.reserve(width * m_rowAt.size());
+    for (size_t &at : m_rowAt) {
+        const size_t from = at;
+        at = values.size();
+        for (size_t i = 0; i < width; ++i)
+            values.push_back(std::move(m_values[from + i]));
+    }
+    m_values = std::move(values);
+}
+
 QVariant TRecordSet::stored(int source, int fieldIndex) const
 {
-    if (source < 0 || source >= m_rows.size() || fieldIndex < 0)
+    if (source < 0 || source >= SourceCount() || fieldIndex < 0)
         return QVariant();
     if (fieldIndex < m_storedCount)
-        return m_rows.at(source).value(fieldIndex);
+        return cell(source, fieldIndex);
     const int c = fieldIndex - m_storedCount;
     if (c >= m_calc.size())
         return QVariant();
@@ -614,7 +657,7 @@ void TRecordSet::SetValue(int record, const QString &field, const QVariant &valu
     const int f = FieldIndex(field);
     if (record < 0 || record >= m_visible.size() || f < 0 || f >= m_storedCount)
         return;
-    m_rows[m_visible.at(record)][f] = value;
+    m_values[m_rowAt[size_t(m_visible.at(record))] + size_t(f)] = value;
     keepKeys(m_visible.at(record));
     takeSteps(m_visible.at(record));
     dropIndexes();
@@ -700,14 +743,14 @@ const TRecordSet::TKeyColumn &TRecordSet::keyColumn(int fieldIndex, const QList<
     }
     QList<int> all;
     if (keep) {
-        all.reserve(m_rows.size());
-        for (int i = 0; i < m_rows.size(); ++i)
+        all.reserve(SourceCount());
+        for (int i = 0; i < SourceCount(); ++i)
             all << i;
     }
     const QList<int> &from = keep ? all : sources;
     TKeyColumn c;
     c.kind = kindOf(fieldIndex, from);
-    const size_t n = size_t(m_rows.size());
+    const size_t n = m_rowAt.size();
     if (c.numeric()) {
         c.number.assign(n, NullKey);
     } else if (c.kind == TKind::Text) {
@@ -785,7 +828,7 @@ void TRecordSet::computeRunning(TRunningScope scope)
         TSumColumn *sum = m_sums[c].get();
         if (!sum || m_runningScope.at(qsizetype(c)) != scope)
             continue;
-        sum->sums.assign(size_t(m_rows.size()), NullSum);
+        sum->sums.assign(m_rowAt.size(), NullSum);
         qint64 running = 0;
         for (int source : std::as_const(m_visible)) {
             running += sum->steps[size_t(source)];
@@ -795,7 +838,7 @@ void TRecordSet::computeRunning(TRunningScope scope)
     for (int c = 0; c < m_running.size(); ++c) {
         if (!m_running.at(c) || m_runningScope.at(c) != scope)
             continue;
-        QList<QVariant> values(m_rows.size());
+        QList<QVariant> values(SourceCount());
         QVariant previous;
         for (int source : std::as_const(m_visible)) {
             previous = m_running.at(c)(*this, source, previous);
@@ -809,11 +852,11 @@ void TRecordSet::rebuild()
 {
     dropIndexes();
     m_visible.clear();
-    m_visible.reserve(m_rows.size());
+    m_visible.reserve(SourceCount());
     if (m_filter && m_runningScope.contains(TRunningScope::AllRecords)) {
         // Every record in order for the columns that run over all of them; the
         // filter then keeps that order.
-        for (int i = 0; i < m_rows.size(); ++i)
+        for (int i = 0; i < SourceCount(); ++i)
             m_visible << i;
         if (!m_sortFields.isEmpty())
             sortVisible();
@@ -823,11 +866,11 @@ void TRecordSet::rebuild()
         return;
     }
     if (m_filter) {
-        for (int i = 0; i < m_rows.size(); ++i)
+        for (int i = 0; i < SourceCount(); ++i)
             if (m_filter(*this, i))
                 m_visible << i;
     } else {
-        for (int i = 0; i < m_rows.size(); ++i)
+        for (int i = 0; i < SourceCount(); ++i)
             m_visible << i;
     }
     if (!m_sortFields.isEmpty())
@@ -887,7 +930,7 @@ void TRecordSet::keepKeys(int source)
 {
     for (auto it = m_keys.begin(); it != m_keys.end();) {
         TKeyColumn &c = it.value();
-        const size_t n = size_t(m_rows.size());
+        const size_t n = m_rowAt.size();
         if (c.numeric())
             c.number.resize(n, NullKey);
         else if (c.kind == TKind::Text) {
@@ -896,7 +939,7 @@ void TRecordSet::keepKeys(int source)
         } else {
             c.value.resize(n);
         }
-        if (c.set(source, m_rows.at(source).value(it.key())))
+        if (c.set(source, cell(source, it.key())))
             ++it;
         else
             it = m_keys.erase(it); // a value of another kind: taken out again when needed

@@ -102,7 +102,7 @@ public:
     QVariant SourceValue(int source, const QString &field) const;
     // The same by field index (FieldIndex), for calculated columns run over many records.
     QVariant SourceValue(int source, int fieldIndex) const { return stored(source, fieldIndex); }
-    int SourceCount() const { return int(m_rows.size()); }
+    int SourceCount() const { return int(m_rowAt.size()); }
     int SourceOf(int record) const
     {
         return record >= 0 && record < m_visible.size() ? m_visible.at(record) : -1;
@@ -176,6 +176,15 @@ private:
     void takeSteps(int source);
     void dropSteps(int source);
     QVariant stored(int source, int fieldIndex) const;
+    const QVariant &cell(int source, int fieldIndex) const
+    {
+        return m_values[m_rowAt[size_t(source)] + size_t(fieldIndex)];
+    }
+    // The records read replace the set's: values by record, each m_storedCount long.
+    void takeRows(const QStringList &fields, std::vector<QVariant> &&values,
+                  std::vector<size_t> &&rowAt);
+    void putRow(int source, const QVariantList &row); // a record's values read again
+    void compact(); // drops the values of dropped records once they are many
     TKind kindOf(int fieldIndex, const QList<int> &sources) const;
     // The keys of a field: kept for stored fields until the records change,
     // taken out of the given sources each time for calculated ones.
@@ -220,8 +229,12 @@ private:
     std::vector<TTotal> m_totals;
     QStringList m_calcNames;
     QHash<QPair<QString, int>, TCalcFunc> m_roleFuncs; // by (field name in capitals, role)
-    QList<QVariantList> m_rows;                        // stored values of every record read
-    QList<int> m_visible;                              // positions in m_rows, filtered and sorted
+    // The stored values of every record read, one record's after another; a
+    // record's values start at m_rowAt[source] (a dropped record's stay behind
+    // until compact() or the next read).
+    std::vector<QVariant> m_values;
+    std::vector<size_t> m_rowAt;
+    QList<int> m_visible; // sources, filtered and sorted
     TFilterFunc m_filter;
     QStringList m_sortFields;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
