@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -330,14 +331,14 @@ void TRecordSet::Open()
             // repeats its committee, its types, its states and its dates).
             std::vector<TFbRows::TType> types(size_t(count), TFbRows::TType::Other);
             std::vector<QVariant> last(static_cast<size_t>(count));
-            std::vector<QByteArray> lastText(static_cast<size_t>(count));
+            std::vector<std::string> lastText(static_cast<size_t>(count));
             std::vector<qint64> lastTime(size_t(count), std::numeric_limits<qint64>::min());
             for (int i = 0; i < count; ++i)
                 types[size_t(i)] = direct->Type(i);
             std::vector<QVariant> values;
             std::vector<size_t> rowAt;
-            values.reserve(size_t(count) * 1024);
-            rowAt.reserve(1024);
+            values.reserve(size_t(count) * 16);
+            rowAt.reserve(16);
             while (direct->Next()) {
                 rowAt.push_back(values.size());
                 for (int i = 0; i < count; ++i) {
@@ -351,7 +352,7 @@ void TRecordSet::Open()
                         const QByteArrayView bytes = direct->TextBytes(i);
                         if (!last[c].isValid() || bytes != QByteArrayView(lastText[c])) {
                             last[c] = direct->Value(i);
-                            lastText[c] = bytes.toByteArray();
+                            lastText[c].assign(bytes.data(), size_t(bytes.size()));
                         }
                         values.push_back(last[c]);
                         break;
@@ -422,8 +423,8 @@ void TRecordSet::takeRows(const QStringList &fields, std::vector<QVariant> &&val
 void TRecordSet::Close()
 {
     beginResetModel();
-    m_values.clear();
-    m_rowAt.clear();
+    m_values = {};
+    m_rowAt = {};
     m_visible.clear();
     for (QList<QVariant> &values : m_runningValues)
         values.clear();
