@@ -335,10 +335,9 @@ void TRecordSet::Open()
             std::vector<qint64> lastTime(size_t(count), std::numeric_limits<qint64>::min());
             for (int i = 0; i < count; ++i)
                 types[size_t(i)] = direct->Type(i);
-            std::vector<QVariant> values;
+            TValueStore values;
             std::vector<size_t> rowAt;
-            values.reserve(size_t(count) * 16);
-            rowAt.reserve(16);
+            rowAt.reserve(m_rowAt.size()); // about as many as before
             while (direct->Next()) {
                 rowAt.push_back(values.size());
                 for (int i = 0; i < count; ++i) {
@@ -391,9 +390,8 @@ void TRecordSet::Open()
 void TRecordSet::SetRows(const QStringList &fields, const QList<QVariantList> &rows)
 {
     const size_t width = size_t(fields.size());
-    std::vector<QVariant> values;
+    TValueStore values;
     std::vector<size_t> rowAt;
-    values.reserve(width * size_t(rows.size()));
     rowAt.reserve(size_t(rows.size()));
     for (const QVariantList &row : rows) {
         rowAt.push_back(values.size());
@@ -403,7 +401,7 @@ void TRecordSet::SetRows(const QStringList &fields, const QList<QVariantList> &r
     takeRows(fields, std::move(values), std::move(rowAt));
 }
 
-void TRecordSet::takeRows(const QStringList &fields, std::vector<QVariant> &&values,
+void TRecordSet::takeRows(const QStringList &fields, TValueStore &&values,
                           std::vector<size_t> &&rowAt)
 {
     beginResetModel();
@@ -520,7 +518,7 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         if (at < 0) {
             at = SourceCount();
             m_rowAt.push_back(m_values.size());
-            m_values.resize(m_values.size() + size_t(m_storedCount));
+            m_values.grow(m_values.size() + size_t(m_storedCount));
         }
         putRow(at, row);
         keepKeys(at);
@@ -612,8 +610,7 @@ void TRecordSet::compact()
     const size_t width = size_t(m_storedCount);
     if (m_values.size() <= 2 * width * (m_rowAt.size() + 64))
         return;
-    std::vector<QVariant> values;
-    values.reserve(width * m_rowAt.size());
+    TValueStore values;
     for (size_t &at : m_rowAt) {
         const size_t from = at;
         at = values.size();

@@ -181,8 +181,8 @@ private:
         return m_values[m_rowAt[size_t(source)] + size_t(fieldIndex)];
     }
     // The records read replace the set's: values by record, each m_storedCount long.
-    void takeRows(const QStringList &fields, std::vector<QVariant> &&values,
-                  std::vector<size_t> &&rowAt);
+    class TValueStore;
+    void takeRows(const QStringList &fields, TValueStore &&values, std::vector<size_t> &&rowAt);
     void putRow(int source, const QVariantList &row); // a record's values read again
     void compact(); // drops the values of dropped records once they are many
     TKind kindOf(int fieldIndex, const QList<int> &sources) const;
@@ -229,10 +229,35 @@ private:
     std::vector<TTotal> m_totals;
     QStringList m_calcNames;
     QHash<QPair<QString, int>, TCalcFunc> m_roleFuncs; // by (field name in capitals, role)
+    // Values one after another in blocks of a fixed size: filling it moves no value,
+    // and the blocks of a set read again come from memory just freed.
+    class TValueStore
+    {
+    public:
+        size_t size() const { return m_size; }
+        const QVariant &operator[](size_t at) const { return m_blocks[at / Block][at % Block]; }
+        QVariant &operator[](size_t at) { return m_blocks[at / Block][at % Block]; }
+        void push_back(QVariant value)
+        {
+            if (m_size == m_blocks.size() * Block)
+                m_blocks.push_back(std::make_unique<QVariant[]>(Block));
+            (*this)[m_size++] = std::move(value);
+        }
+        void grow(size_t size) // by null values
+        {
+            while (m_size < size)
+                push_back(QVariant());
+        }
+
+    private:
+        static constexpr size_t Block = 1024;
+        std::vector<std::unique_ptr<QVariant[]>> m_blocks;
+        size_t m_size = 0;
+    };
     // The stored values of every record read, one record's after another; a
     // record's values start at m_rowAt[source] (a dropped record's stay behind
     // until compact() or the next read).
-    std::vector<QVariant> m_values;
+    TValueStore m_values;
     std::vector<size_t> m_rowAt;
     QList<int> m_visible; // sources, filtered and sorted
     TFilterFunc m_filter;
