@@ -440,6 +440,64 @@ private slots:
         }
     }
 
+    // Most records dropped a few at a time, then some changed and some new: the
+    // set holds what a set read afresh holds, value for value, in the same order
+    // (dropped records leave room behind that is given back along the way).
+    void manyRecordsDroppedThenChanged()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        w.exec("create table RS_ROWS (ID integer not null primary key, DAYNO integer, "
+               "AMOUNT integer, NOTE varchar(20))");
+        {
+            TDbTransaction t(dm.tlvdb());
+            for (int id = 1; id <= 400; ++id)
+                dm.ExecSQL(QStringLiteral("insert into RS_ROWS values (%1, %2, %3, 'n%4')")
+                               .arg(id)
+                               .arg(id % 7)
+                               .arg(id * 10)
+                               .arg(id % 3));
+            t.Commit();
+        }
+        const auto openSet = [&dm](TRecordSet &set) {
+            set.SetConnection(dm.tlvdb());
+            set.SetSQL("select ID, DAYNO, AMOUNT, NOTE from RS_ROWS where ID > ?");
+            set.SetRecordSQL("select ID, DAYNO, AMOUNT, NOTE from RS_ROWS where ID > ? and ID = ?");
+            set.SetParams({0});
+            set.SetKeyFields({"ID"});
+            set.SetSort({"DAYNO", "ID"});
+            set.Open();
+        };
+        const auto rows = [](const TRecordSet &set) {
+            QStringList out;
+            for (int r = 0; r < set.RecordCount(); ++r)
+                out << QStringList{set.Value(r, "ID").toString(), set.Value(r, "DAYNO").toString(),
+                                   set.Value(r, "AMOUNT").toString(),
+                                   set.Value(r, "NOTE").toString()}
+                           .join(QLatin1Char('|'));
+            return out;
+        };
+        TRecordSet set;
+        openSet(set);
+        QCOMPARE(set.RecordCount(), 400);
+        for (int from = 1; from <= 350; from += 25) {
+            QVariantList keys;
+            for (int id = from; id < from + 25; ++id)
+                keys << id;
+            dm.ExecSQL(QStringLiteral("delete from RS_ROWS where ID >= %1 and ID < %2")
+                           .arg(from)
+                           .arg(from + 25));
+            set.RefreshRecords(keys);
+        }
+        dm.ExecSQL("update RS_ROWS set AMOUNT = -5, NOTE = 'changed' where ID in (360, 399)");
+        dm.ExecSQL("insert into RS_ROWS values (401, 0, 1, 'new')");
+        set.RefreshRecords({360, 399, 401});
+        TRecordSet fresh;
+        openSet(fresh);
+        QCOMPARE(fresh.RecordCount(), 51);
+        QCOMPARE(rows(set), rows(fresh));
+    }
+
     // RefreshRecords reads the named records only: changed ones change, new
     // ones come in, deleted ones go, and the current record stays.
     void refreshOfNamedRecords()
