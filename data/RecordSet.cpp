@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -187,8 +188,8 @@ void TRecordSet::AddRunningSum(const QString &name, TStepFunc step, TSumValueFun
     m_sums.push_back(sum);
     m_fields = m_fields.mid(0, m_storedCount) + m_calcNames;
     if (m_active) {
-        sum->steps.resize(size_t(m_rows.size()));
-        for (int i = 0; i < m_rows.size(); ++i)
+        sum->steps.resize(m_rowAt.size());
+        for (int i = 0; i < SourceCount(); ++i)
             sum->steps[size_t(i)] = sum->step(*this, i);
         rebuild();
     }
@@ -202,8 +203,8 @@ int TRecordSet::AddTotal(TStepFunc step)
     t.step = std::move(step);
     m_totals.push_back(std::move(t));
     TTotal &added = m_totals.back();
-    added.steps.resize(size_t(m_rows.size()));
-    for (int i = 0; i < m_rows.size(); ++i) {
+    added.steps.resize(m_rowAt.size());
+    for (int i = 0; i < SourceCount(); ++i) {
         added.steps[size_t(i)] = added.step(*this, i);
         added.total += added.steps[size_t(i)];
     }
@@ -212,7 +213,7 @@ int TRecordSet::AddTotal(TStepFunc step)
 
 void TRecordSet::takeAllSteps()
 {
-    const size_t n = size_t(m_rows.size());
+    const size_t n = m_rowAt.size();
     for (const std::shared_ptr<TSumColumn> &sum : m_sums) {
         if (!sum)
             continue;
@@ -232,7 +233,7 @@ void TRecordSet::takeAllSteps()
 
 void TRecordSet::takeSteps(int source)
 {
-    const size_t at = size_t(source), n = size_t(m_rows.size());
+    const size_t at = size_t(source), n = m_rowAt.size();
     for (const std::shared_ptr<TSumColumn> &sum : m_sums) {
         if (!sum)
             continue;
@@ -325,15 +326,53 @@ void TRecordSet::Open()
             QStringList fields;
             for (int i = 0; i < count; ++i)
                 fields << direct->ColumnName(i).simplified();
-            QList<QVariantList> rows;
+            // A text or a time equal to the same column's value in the record
+            // before shares that value instead of being converted again (a list
+            // repeats its committee, its types, its states and its dates).
+            std::vector<TFbRows::TType> types(size_t(count), TFbRows::TType::Other);
+            std::vector<QVariant> last(static_cast<size_t>(count));
+            std::vector<std::string> lastText(static_cast<size_t>(count));
+            std::vector<qint64> lastTime(size_t(count), std::numeric_limits<qint64>::min());
+            for (int i = 0; i < count; ++i)
+                types[size_t(i)] = direct->Type(i);
+            TValueStore values;
+            std::vector<size_t> rowAt;
+            rowAt.reserve(m_rowAt.size()); // about as many as before
             while (direct->Next()) {
-                QVariantList row;
-                row.reserve(count);
-                for (int i = 0; i < count; ++i)
-                    row.append(direct->Value(i));
-                rows.append(std::move(row));
+                rowAt.push_back(values.size());
+                for (int i = 0; i < count; ++i) {
+                    const size_t c = size_t(i);
+                    if (direct->IsNull(i)) {
+                        values.push_back(direct->Value(i));
+                        continue;
+                    }
+                    switch (types[c]) {
+                    case TFbRows::TType::Text: {
+                        const QByteArrayView bytes = direct->TextBytes(i);
+                        if (!last[c].isValid() || bytes != QByteArrayView(lastText[c])) {
+                            last[c] = direct->Value(i);
+                            lastText[c].assign(bytes.data(), size_t(bytes.size()));
+                        }
+                        values.push_back(last[c]);
+                        break;
+                    }
+                    case TFbRows::TType::Timestamp: {
+                        const qint64 time =
+                            direct->JulianDay(i) * MsecsPerDay + direct->MSecsOfDay(i);
+                        if (!last[c].isValid() || time != lastTime[c]) {
+                            last[c] = direct->Value(i);
+                            lastTime[c] = time;
+                        }
+                        values.push_back(last[c]);
+                        break;
+                    }
+                    default:
+                        values.push_back(direct->Value(i));
+                        break;
+                    }
+                }
             }
-            SetRows(fields, rows);
+            takeRows(fields, std::move(values), std::move(rowAt));
             return;
         }
     }
@@ -350,10 +389,26 @@ void TRecordSet::Open()
 
 void TRecordSet::SetRows(const QStringList &fields, const QList<QVariantList> &rows)
 {
+    const size_t width = size_t(fields.size());
+    TValueStore values;
+    std::vector<size_t> rowAt;
+    rowAt.reserve(size_t(rows.size()));
+    for (const QVariantList &row : rows) {
+        rowAt.push_back(values.size());
+        for (size_t i = 0; i < width; ++i)
+            values.push_back(row.value(qsizetype(i)));
+    }
+    takeRows(fields, std::move(values), std::move(rowAt));
+}
+
+void TRecordSet::takeRows(const QStringList &fields, TValueStore &&values,
+                          std::vector<size_t> &&rowAt)
+{
     beginResetModel();
     m_storedCount = int(fields.size());
     m_fields = fields + m_calcNames;
-    m_rows = rows;
+    m_values = std::move(values);
+    m_rowAt = std::move(rowAt);
     m_active = true;
     recordsChanged();
     takeAllSteps();
@@ -366,7 +421,8 @@ void TRecordSet::SetRows(const QStringList &fields, const QList<QVariantList> &r
 void TRecordSet::Close()
 {
     beginResetModel();
-    m_rows.clear();
+    m_values = {};
+    m_rowAt = {};
     m_visible.clear();
     for (QList<QVariant> &values : m_runningValues)
         values.clear();
@@ -437,14 +493,14 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
             if (it.key() != QLatin1String("null"))
                 byNumber.insert(it.key().toLongLong(), it.key());
-        for (int i = 0; i < m_rows.size(); ++i) {
+        for (int i = 0; i < SourceCount(); ++i) {
             const auto it = byNumber.constFind(column.number[size_t(i)]);
             if (it != byNumber.cend() && wanted.value(it.value()) < 0)
                 wanted[it.value()] = i;
         }
     } else {
-        for (int i = 0; i < m_rows.size(); ++i) {
-            const auto it = wanted.find(keyOf(m_rows.at(i).value(keyField)));
+        for (int i = 0; i < SourceCount(); ++i) {
+            const auto it = wanted.find(keyOf(cell(i, keyField)));
             if (it != wanted.end() && it.value() < 0)
                 it.value() = i;
         }
@@ -460,11 +516,11 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         seen.insert(k);
         int at = wanted.value(k, -1);
         if (at < 0) {
-            at = int(m_rows.size());
-            m_rows.append(row);
-        } else {
-            m_rows[at] = row;
+            at = SourceCount();
+            m_rowAt.push_back(m_values.size());
+            m_values.grow(m_values.size() + size_t(m_storedCount));
         }
+        putRow(at, row);
         keepKeys(at);
         takeSteps(at);
         if (!placed.contains(at))
@@ -480,7 +536,7 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
     // now belong (below). With a filter, everything is ordered again.
     const bool inPlace = !m_filter;
     if (inPlace) {
-        std::vector<char> leaving(size_t(m_rows.size()), 0);
+        std::vector<char> leaving(m_rowAt.size(), 0);
         for (int source : std::as_const(placed))
             leaving[size_t(source)] = 1;
         for (int source : std::as_const(gone))
@@ -490,7 +546,7 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         });
         // the sources after a dropped record move down by one for each
         if (!gone.isEmpty()) {
-            std::vector<int> shift(size_t(m_rows.size()) + 1, 0);
+            std::vector<int> shift(m_rowAt.size() + 1, 0);
             for (int source : std::as_const(gone))
                 ++shift[size_t(source) + 1];
             for (size_t i = 1; i < shift.size(); ++i)
@@ -502,7 +558,7 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         }
     }
     for (int source : std::as_const(gone)) {
-        m_rows.removeAt(source);
+        m_rowAt.erase(m_rowAt.begin() + source); // its values stay until compacted
         dropSteps(source);
         for (TKeyColumn &c : m_keys) {
             if (c.numeric())
@@ -519,6 +575,7 @@ void TRecordSet::RefreshRecords(const QVariantList &keys)
         else if (currentSource > source)
             --currentSource;
     }
+    compact();
     if (!inPlace || !placeRecords(placed))
         rebuild();
     m_current = currentSource >= 0 ? int(m_visible.indexOf(currentSource)) : -1;
@@ -541,12 +598,34 @@ int TRecordSet::FieldIndex(const QString &name) const
     return -1;
 }
 
+void TRecordSet::putRow(int source, const QVariantList &row)
+{
+    const size_t at = m_rowAt[size_t(source)];
+    for (int i = 0; i < m_storedCount; ++i)
+        m_values[at + size_t(i)] = row.value(i);
+}
+
+void TRecordSet::compact()
+{
+    const size_t width = size_t(m_storedCount);
+    if (m_values.size() <= 2 * width * (m_rowAt.size() + 64))
+        return;
+    TValueStore values;
+    for (size_t &at : m_rowAt) {
+        const size_t from = at;
+        at = values.size();
+        for (size_t i = 0; i < width; ++i)
+            values.push_back(std::move(m_values[from + i]));
+    }
+    m_values = std::move(values);
+}
+
 QVariant TRecordSet::stored(int source, int fieldIndex) const
 {
-    if (source < 0 || source >= m_rows.size() || fieldIndex < 0)
+    if (source < 0 || source >= SourceCount() || fieldIndex < 0)
         return QVariant();
     if (fieldIndex < m_storedCount)
-        return m_rows.at(source).value(fieldIndex);
+        return cell(source, fieldIndex);
     const int c = fieldIndex - m_storedCount;
     if (c >= m_calc.size())
         return QVariant();
@@ -576,7 +655,7 @@ void TRecordSet::SetValue(int record, const QString &field, const QVariant &valu
     const int f = FieldIndex(field);
     if (record < 0 || record >= m_visible.size() || f < 0 || f >= m_storedCount)
         return;
-    m_rows[m_visible.at(record)][f] = value;
+    m_values[m_rowAt[size_t(m_visible.at(record))] + size_t(f)] = value;
     keepKeys(m_visible.at(record));
     takeSteps(m_visible.at(record));
     dropIndexes();
@@ -662,14 +741,14 @@ const TRecordSet::TKeyColumn &TRecordSet::keyColumn(int fieldIndex, const QList<
     }
     QList<int> all;
     if (keep) {
-        all.reserve(m_rows.size());
-        for (int i = 0; i < m_rows.size(); ++i)
+        all.reserve(SourceCount());
+        for (int i = 0; i < SourceCount(); ++i)
             all << i;
     }
     const QList<int> &from = keep ? all : sources;
     TKeyColumn c;
     c.kind = kindOf(fieldIndex, from);
-    const size_t n = size_t(m_rows.size());
+    const size_t n = m_rowAt.size();
     if (c.numeric()) {
         c.number.assign(n, NullKey);
     } else if (c.kind == TKind::Text) {
@@ -747,7 +826,7 @@ void TRecordSet::computeRunning(TRunningScope scope)
         TSumColumn *sum = m_sums[c].get();
         if (!sum || m_runningScope.at(qsizetype(c)) != scope)
             continue;
-        sum->sums.assign(size_t(m_rows.size()), NullSum);
+        sum->sums.assign(m_rowAt.size(), NullSum);
         qint64 running = 0;
         for (int source : std::as_const(m_visible)) {
             running += sum->steps[size_t(source)];
@@ -757,7 +836,7 @@ void TRecordSet::computeRunning(TRunningScope scope)
     for (int c = 0; c < m_running.size(); ++c) {
         if (!m_running.at(c) || m_runningScope.at(c) != scope)
             continue;
-        QList<QVariant> values(m_rows.size());
+        QList<QVariant> values(SourceCount());
         QVariant previous;
         for (int source : std::as_const(m_visible)) {
             previous = m_running.at(c)(*this, source, previous);
@@ -771,11 +850,11 @@ void TRecordSet::rebuild()
 {
     dropIndexes();
     m_visible.clear();
-    m_visible.reserve(m_rows.size());
+    m_visible.reserve(SourceCount());
     if (m_filter && m_runningScope.contains(TRunningScope::AllRecords)) {
         // Every record in order for the columns that run over all of them; the
         // filter then keeps that order.
-        for (int i = 0; i < m_rows.size(); ++i)
+        for (int i = 0; i < SourceCount(); ++i)
             m_visible << i;
         if (!m_sortFields.isEmpty())
             sortVisible();
@@ -785,11 +864,11 @@ void TRecordSet::rebuild()
         return;
     }
     if (m_filter) {
-        for (int i = 0; i < m_rows.size(); ++i)
+        for (int i = 0; i < SourceCount(); ++i)
             if (m_filter(*this, i))
                 m_visible << i;
     } else {
-        for (int i = 0; i < m_rows.size(); ++i)
+        for (int i = 0; i < SourceCount(); ++i)
             m_visible << i;
     }
     if (!m_sortFields.isEmpty())
@@ -849,7 +928,7 @@ void TRecordSet::keepKeys(int source)
 {
     for (auto it = m_keys.begin(); it != m_keys.end();) {
         TKeyColumn &c = it.value();
-        const size_t n = size_t(m_rows.size());
+        const size_t n = m_rowAt.size();
         if (c.numeric())
             c.number.resize(n, NullKey);
         else if (c.kind == TKind::Text) {
@@ -858,7 +937,7 @@ void TRecordSet::keepKeys(int source)
         } else {
             c.value.resize(n);
         }
-        if (c.set(source, m_rows.at(source).value(it.key())))
+        if (c.set(source, cell(source, it.key())))
             ++it;
         else
             it = m_keys.erase(it); // a value of another kind: taken out again when needed

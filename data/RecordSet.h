@@ -102,7 +102,7 @@ public:
     QVariant SourceValue(int source, const QString &field) const;
     // The same by field index (FieldIndex), for calculated columns run over many records.
     QVariant SourceValue(int source, int fieldIndex) const { return stored(source, fieldIndex); }
-    int SourceCount() const { return int(m_rows.size()); }
+    int SourceCount() const { return int(m_rowAt.size()); }
     int SourceOf(int record) const
     {
         return record >= 0 && record < m_visible.size() ? m_visible.at(record) : -1;
@@ -176,6 +176,15 @@ private:
     void takeSteps(int source);
     void dropSteps(int source);
     QVariant stored(int source, int fieldIndex) const;
+    const QVariant &cell(int source, int fieldIndex) const
+    {
+        return m_values[m_rowAt[size_t(source)] + size_t(fieldIndex)];
+    }
+    // The records read replace the set's: values by record, each m_storedCount long.
+    class TValueStore;
+    void takeRows(const QStringList &fields, TValueStore &&values, std::vector<size_t> &&rowAt);
+    void putRow(int source, const QVariantList &row); // a record's values read again
+    void compact(); // drops the values of dropped records once they are many
     TKind kindOf(int fieldIndex, const QList<int> &sources) const;
     // The keys of a field: kept for stored fields until the records change,
     // taken out of the given sources each time for calculated ones.
@@ -220,8 +229,37 @@ private:
     std::vector<TTotal> m_totals;
     QStringList m_calcNames;
     QHash<QPair<QString, int>, TCalcFunc> m_roleFuncs; // by (field name in capitals, role)
-    QList<QVariantList> m_rows;                        // stored values of every record read
-    QList<int> m_visible;                              // positions in m_rows, filtered and sorted
+    // Values one after another in blocks of a fixed size: filling it moves no value,
+    // and the blocks of a set read again come from memory just freed.
+    class TValueStore
+    {
+    public:
+        size_t size() const { return m_size; }
+        const QVariant &operator[](size_t at) const { return m_blocks[at / Block][at % Block]; }
+        QVariant &operator[](size_t at) { return m_blocks[at / Block][at % Block]; }
+        void push_back(QVariant value)
+        {
+            if (m_size == m_blocks.size() * Block)
+                m_blocks.push_back(std::make_unique<QVariant[]>(Block));
+            (*this)[m_size++] = std::move(value);
+        }
+        void grow(size_t size) // by null values
+        {
+            while (m_size < size)
+                push_back(QVariant());
+        }
+
+    private:
+        static constexpr size_t Block = 1024;
+        std::vector<std::unique_ptr<QVariant[]>> m_blocks;
+        size_t m_size = 0;
+    };
+    // The stored values of every record read, one record's after another; a
+    // record's values start at m_rowAt[source] (a dropped record's stay behind
+    // until compact() or the next read).
+    TValueStore m_values;
+    std::vector<size_t> m_rowAt;
+    QList<int> m_visible; // sources, filtered and sorted
     TFilterFunc m_filter;
     QStringList m_sortFields;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

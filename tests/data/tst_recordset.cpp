@@ -134,8 +134,20 @@ private slots:
         Tdm &dm = w.startDataModule();
         w.addCommittee("123-4567", 1, "Alpha");
         w.addCommittee("O'Neil", 2, "Zoë Beta");
+        // records side by side with equal texts and times, a null between equal
+        // ones, and times a millisecond apart
+        w.addCommittee("P1", 2, "Zoë Beta");
+        w.addCommittee("P2", 2, "Zoë Beta");
+        w.addCommittee("P3", 2, "Zoë Beta");
+        const QDateTime regDate(QDate(2012, 3, 15), QTime(14, 5, 33, 250));
         dm.ExecSQL("update ORGS set REG_DATE = ?, ADDRESS2 = null where FILERID = ?",
-                   {QDateTime(QDate(2012, 3, 15), QTime(14, 5, 33, 250)), "O'Neil"});
+                   {regDate, "O'Neil"});
+        dm.ExecSQL("update ORGS set REG_DATE = ?, ADDRESS2 = 'Suite 1' where FILERID = ?",
+                   {regDate, "P1"});
+        dm.ExecSQL("update ORGS set REG_DATE = ?, ADDRESS2 = null where FILERID = ?",
+                   {regDate.addMSecs(1), "P2"});
+        dm.ExecSQL("update ORGS set REG_DATE = null, ADDRESS2 = 'Suite 1' where FILERID = ?",
+                   {"P3"});
         const auto read = [&dm] {
             TRecordSet set;
             set.SetConnection(dm.tlvdb());
@@ -154,7 +166,7 @@ private slots:
             return std::make_pair(set.FieldNames(), rows);
         };
         const auto direct = read();
-        QCOMPARE(direct.second.size(), 2);
+        QCOMPARE(direct.second.size(), 5);
         std::pair<QStringList, QList<QVariantList>> query;
         {
             TDbTransaction change(dm.tlvdb());
@@ -168,6 +180,18 @@ private slots:
                 QVERIFY2(a == b && a.typeId() == b.typeId() && a.isNull() == b.isNull(),
                          qPrintable(direct.first.at(c)));
             }
+        // a value changed in one record leaves the equal values of the others alone
+        TRecordSet set;
+        set.SetConnection(dm.tlvdb());
+        set.SetSQL("select FILERID, ADDRESS1, REG_DATE from ORGS order by FILERID");
+        set.Open();
+        QCOMPARE(set.RecordCount(), 5);
+        set.SetValue(2, "ADDRESS1", "2 Side St");
+        set.SetValue(3, "REG_DATE", QDateTime(QDate(2013, 1, 2), QTime(3, 4)));
+        for (int r = 0; r < set.RecordCount(); ++r)
+            QCOMPARE(set.Value(r, "ADDRESS1").toString(), r == 2 ? "2 Side St" : "1 Main St");
+        QCOMPARE(set.Value(2, "REG_DATE"), QVariant(regDate));
+        QCOMPARE(set.Value(3, "REG_DATE"), QVariant(QDateTime(QDate(2013, 1, 2), QTime(3, 4))));
     }
 
     // The order of a sort: numbers and dates by value, text without regard to
@@ -414,6 +438,64 @@ private slots:
                 }
             }
         }
+    }
+
+    // Most records dropped a few at a time, then some changed and some new: the
+    // set holds what a set read afresh holds, value for value, in the same order
+    // (dropped records leave room behind that is given back along the way).
+    void manyRecordsDroppedThenChanged()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        w.exec("create table RS_ROWS (ID integer not null primary key, DAYNO integer, "
+               "AMOUNT integer, NOTE varchar(20))");
+        {
+            TDbTransaction t(dm.tlvdb());
+            for (int id = 1; id <= 400; ++id)
+                dm.ExecSQL(QStringLiteral("insert into RS_ROWS values (%1, %2, %3, 'n%4')")
+                               .arg(id)
+                               .arg(id % 7)
+                               .arg(id * 10)
+                               .arg(id % 3));
+            t.Commit();
+        }
+        const auto openSet = [&dm](TRecordSet &set) {
+            set.SetConnection(dm.tlvdb());
+            set.SetSQL("select ID, DAYNO, AMOUNT, NOTE from RS_ROWS where ID > ?");
+            set.SetRecordSQL("select ID, DAYNO, AMOUNT, NOTE from RS_ROWS where ID > ? and ID = ?");
+            set.SetParams({0});
+            set.SetKeyFields({"ID"});
+            set.SetSort({"DAYNO", "ID"});
+            set.Open();
+        };
+        const auto rows = [](const TRecordSet &set) {
+            QStringList out;
+            for (int r = 0; r < set.RecordCount(); ++r)
+                out << QStringList{set.Value(r, "ID").toString(), set.Value(r, "DAYNO").toString(),
+                                   set.Value(r, "AMOUNT").toString(),
+                                   set.Value(r, "NOTE").toString()}
+                           .join(QLatin1Char('|'));
+            return out;
+        };
+        TRecordSet set;
+        openSet(set);
+        QCOMPARE(set.RecordCount(), 400);
+        for (int from = 1; from <= 350; from += 25) {
+            QVariantList keys;
+            for (int id = from; id < from + 25; ++id)
+                keys << id;
+            dm.ExecSQL(QStringLiteral("delete from RS_ROWS where ID >= %1 and ID < %2")
+                           .arg(from)
+                           .arg(from + 25));
+            set.RefreshRecords(keys);
+        }
+        dm.ExecSQL("update RS_ROWS set AMOUNT = -5, NOTE = 'changed' where ID in (360, 399)");
+        dm.ExecSQL("insert into RS_ROWS values (401, 0, 1, 'new')");
+        set.RefreshRecords({360, 399, 401});
+        TRecordSet fresh;
+        openSet(fresh);
+        QCOMPARE(fresh.RecordCount(), 51);
+        QCOMPARE(rows(set), rows(fresh));
     }
 
     // RefreshRecords reads the named records only: changed ones change, new
