@@ -359,6 +359,15 @@ const TItemTextFunc *Find(const QString &kind)
 }
 } // namespace TReportItemKinds
 
+int TReportContext::Row(const QString &view) const
+{
+    // the keys are lower case: compared without folding the name into a new string
+    for (auto it = current.cbegin(); it != current.cend(); ++it)
+        if (it.key().compare(view, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return 0;
+}
+
 QString TReportContext::Param(const QString &name) const
 {
     return run ? run->params.value(name) : QString();
@@ -555,8 +564,9 @@ void TReportDocument::AddReport(const TReportRun &run)
         const int rows = view ? view->RowCount() : 0;
         const size_t base = plan.rowHeights.size();
         plan.rowHeights.reserve(base + size_t(rows));
+        const QString key = body.view.toLower();
         for (int r = 0; r < rows; ++r) {
-            ctx.current.insert(body.view.toLower(), r);
+            ctx.current.insert(key, r);
             plan.rowHeights.push_back(float(detailHeight(body.detail, ctx)));
         }
         const double headerH = body.header.present ? body.header.height : 0;
@@ -593,7 +603,8 @@ void TReportDocument::SetUpPainter(QPainter &painter, const QPagedPaintDevice &d
 }
 
 void TReportDocument::paintItems(QPainter &p, const QList<TLayoutItem> &items, double x0, double y0,
-                                 TReportContext &ctx, int pageNo, double grow, int depth) const
+                                 TReportContext &ctx, int pageNo, double grow, int depth,
+                                 TPaintState &state) const
 {
     for (const TLayoutItem &item : items) {
         const double x = x0 + item.left;
@@ -602,7 +613,7 @@ void TReportDocument::paintItems(QPainter &p, const QList<TLayoutItem> &items, d
             if (depth >= 4)
                 continue;
             if (const TLayoutBand *s = m_project.Section(resolveName(item.text, ctx)))
-                paintItems(p, s->items, x, y, ctx, pageNo, grow, depth + 1);
+                paintItems(p, s->items, x, y, ctx, pageNo, grow, depth + 1, state);
             continue;
         }
         if (item.kind == QLatin1String("box")) {
@@ -642,16 +653,30 @@ void TReportDocument::paintItems(QPainter &p, const QList<TLayoutItem> &items, d
             text = itemText(item, ctx);
         if (text.isEmpty())
             continue;
-        // an amount too wide for its cell prints smaller, on the same baseline
-        const double size = item.fit && !isMemo(item)
-                                ? TReportText::FittingSize(text, item.size, item.bold, item.width)
-                                : item.size;
-        const TFontCache &fc = fontOf(size, item.bold);
-        p.setFont(fc.font);
+        const bool memo = isMemo(item);
+        const double w = toUnits(item.width);
+        // an amount too wide for its cell prints smaller, on the same baseline; the
+        // width found at the printed size serves the cut and the alignment below
+        double size = item.size;
+        const TFontCache *font = &fontOf(size, item.bold);
+        double textAdvance = -1;
+        if (item.fit && !memo) {
+            textAdvance = font->advance(text);
+            while (size > TReportText::MinimumFitSize && textAdvance > w) {
+                size = std::max(TReportText::MinimumFitSize, size - 0.5);
+                font = &fontOf(size, item.bold);
+                textAdvance = font->advance(text);
+            }
+        }
+        const TFontCache &fc = *font;
+        if (state.font != fc.key) {
+            p.setFont(fc.font);
+            state.font = fc.key;
+        }
         p.setPen(Qt::black);
         const double ascent = fontOf(item.size, item.bold).metrics->ascent();
         QStringList lines;
-        if (isMemo(item))
+        if (memo)
             lines = TReportText::Wrap(text, item.size, item.bold, item.width);
         else if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
             lines = QString(text)
@@ -663,10 +688,13 @@ void TReportDocument::paintItems(QPainter &p, const QList<TLayoutItem> &items, d
         const bool cut = !item.whole && item.kind != QLatin1String("text") &&
                          item.kind != QLatin1String("textmemo");
         double lineY = toUnits(y);
+        const bool whole = lines.size() == 1 && textAdvance >= 0;
         for (QString line : lines) {
-            if (cut)
-                line = TReportText::Cut(line, size, item.bold, item.width);
-            const double adv = fc.advance(line);
+            double adv = whole ? textAdvance : fc.advance(line);
+            if (cut && adv > w) {
+                line.truncate(TReportText::fitting(fc, line, w));
+                adv = fc.advance(line);
+            }
             double lx = toUnits(x);
             if (item.align == TReportAlign::Right)
                 lx = toUnits(x + item.width) - adv;
@@ -687,7 +715,8 @@ void TReportDocument::PaintPage(QPainter &painter, int page) const
     const TLayoutPage &layout = m_project.Report(run.report)->pages.at(pp.page);
     TReportContext ctx;
     ctx.run = &run;
-    paintItems(painter, layout.items, 0, 0, ctx, page, 0, 0);
+    TPaintState state;
+    paintItems(painter, layout.items, 0, 0, ctx, page, 0, 0, state);
     if (!layout.hasBody)
         return;
     const TLayoutBody &body = layout.body;
@@ -703,19 +732,20 @@ void TReportDocument::PaintPage(QPainter &painter, int page) const
     const TRunPlan &plan = m_plans.at(size_t(pp.run));
     double y = body.top;
     if (pp.header) {
-        paintItems(painter, body.header.items, body.left, y, ctx, page, 0, 0);
+        paintItems(painter, body.header.items, body.left, y, ctx, page, 0, 0, state);
         y += body.header.height;
     }
     const QString key = body.view.toLower();
     for (int r = pp.firstRow; r < pp.firstRow + pp.rowCount; ++r) {
         ctx.current.insert(key, r);
         const double h = plan.rowHeights.at(base + size_t(r));
-        paintItems(painter, body.detail.items, body.left, y, ctx, page, h - body.detail.height, 0);
+        paintItems(painter, body.detail.items, body.left, y, ctx, page, h - body.detail.height, 0,
+                   state);
         y += h;
     }
     if (pp.footer) {
         ctx.current.insert(key, std::max(0, pp.firstRow + pp.rowCount - 1));
-        paintItems(painter, body.footer.items, body.left, y, ctx, page, 0, 0);
+        paintItems(painter, body.footer.items, body.left, y, ctx, page, 0, 0, state);
     }
 }
 

@@ -166,7 +166,7 @@ public:
 
     QString Param(const QString &name) const;
     const TReportView *View(const QString &name) const;
-    int Row(const QString &view) const { return current.value(view.toLower(), 0); }
+    int Row(const QString &view) const;
     // "view.field" at the view's current row; null when the view or row is missing.
     QVariant FieldValue(const QString &viewDotField) const;
     QVariant FieldValue(const QString &view, const QString &field) const;
@@ -213,8 +213,15 @@ private:
         std::vector<float> rowHeights; // inches, per row of the body's view
     };
 
+    // What the painter holds while one page is painted.
+    struct TPaintState
+    {
+        int font = -1; // the key of the font set last (none yet)
+    };
+
     void paintItems(QPainter &p, const QList<TLayoutItem> &items, double x0, double y0,
-                    TReportContext &ctx, int pageNo, double grow, int depth) const;
+                    TReportContext &ctx, int pageNo, double grow, int depth,
+                    TPaintState &state) const;
     double detailHeight(const TLayoutBand &band, TReportContext &ctx) const;
 
     const TLayoutProject &m_project;
