@@ -444,6 +444,14 @@ QStringList wrapLines(const TFontCache &fc, const QString &text, double w)
     normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QString &para : normal.split(QLatin1Char('\n'))) {
+        // a line that fits whole is kept whole: every start of it that ends at a
+        // word fits too (the words are measured without kerning), so adding the
+        // words one by one would end with the same line; leading spaces are
+        // dropped word by word below
+        if (!para.startsWith(QLatin1Char(' ')) && fc.advance(para) <= w) {
+            lines << para;
+            continue;
+        }
         QString line;
         const QStringList words = para.split(QLatin1Char(' '));
         for (const QString &word : words) {

@@ -318,6 +318,20 @@ void TestReportEngine::wrapsAtWords()
     const QStringList broken = TReportText::Wrap(QString(60, QLatin1Char('W')), 10, false, 1.0);
     QVERIFY(broken.size() >= 3);
     QCOMPARE(broken.join(QString()), QString(60, QLatin1Char('W')));
+    // lines that fit keep their spaces, except those before the first word
+    const struct
+    {
+        const char *text;
+        QStringList lines;
+    } fitting[] = {
+        {"", {""}},
+        {"two  spaces", {"two  spaces"}},
+        {"trailing ", {"trailing "}},
+        {"  leading", {"leading"}},
+        {"A\r\n  B C\rD", {"A", "B C", "D"}},
+    };
+    for (const auto &c : fitting)
+        QCOMPARE(TReportText::Wrap(QString::fromLatin1(c.text), 10, false, 3.0), c.lines);
 }
 
 void TestReportEngine::layoutsLoadEveryReport()
