@@ -377,6 +377,9 @@ const TReportView *TReportContext::View(const QString &name) const
 {
     if (!run)
         return nullptr;
+    // the view of exactly that name, else the first whose name differs only in case
+    if (const auto exact = run->views.constFind(name); exact != run->views.cend())
+        return exact->get();
     for (auto it = run->views.cbegin(); it != run->views.cend(); ++it)
         if (it.key().compare(name, Qt::CaseInsensitive) == 0)
             return it.value().get();
