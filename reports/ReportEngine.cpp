@@ -699,9 +699,9 @@ void TReportDocument::paintItems(QPainter &p, const QList<TLayoutItem> &items, d
         const bool cut = !item.whole && item.kind != QLatin1String("text") &&
                          item.kind != QLatin1String("textmemo");
         double lineY = toUnits(y);
-        const bool whole = lines.size() == 1 && textAdvance >= 0;
+        const bool measured = lines.size() == 1 && textAdvance >= 0;
         for (QString line : lines) {
-            double adv = whole ? textAdvance : fc.advance(line);
+            double adv = measured ? textAdvance : fc.advance(line);
             if (cut && adv > w) {
                 line.truncate(TReportText::fitting(fc, line, w));
                 adv = fc.advance(line);
