@@ -258,16 +258,6 @@ void TBackupStore::TReload::ClearAllTriggers()
     execute(QStringLiteral("Execute Procedure ClearAllTriggers"));
 }
 
-void TBackupStore::TReload::FixRestoredData()
-{
-    execute(QStringLiteral("update TRANSACT set MASTERTRANSID = TRANSID\n"
-                           "where MASTERTRANSID is null or MASTERTRANSID = 0"));
-    execute(QStringLiteral("update NAMELIST set USER4 = 'PAC'\n"
-                           "where NAMETYPEID = 2 and USER4 is null"));
-    execute(QStringLiteral("update NAMELIST set USER4 = 'IND'\n"
-                           "where NAMETYPEID = 1 and USER4 is null"));
-}
-
 void TBackupStore::TReload::Commit()
 {
     m_insert.reset();

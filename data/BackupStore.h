@@ -80,9 +80,6 @@ public:
         // transaction usable.
         QString Insert(const QString &table, const QVariantList &values);
         void ClearAllTriggers();
-        // Own TRANSID where MASTERTRANSID is null or 0; USER4 "PAC" for name type 2
-        // and "IND" for name type 1 where it is null.
-        void FixRestoredData();
         void Commit();
         QSqlDatabase &Database() const { return m_db; }
 

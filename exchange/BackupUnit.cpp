@@ -58,7 +58,7 @@ const TOldName OldNames[] = {
     {"CANDCOUNTY", "CANDCOUNTYID"},
 };
 
-bool isAscii(const QByteArray &bytes)
+bool isAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
@@ -183,20 +183,21 @@ void appendValue(QByteArray &line, const TFbRows &rows, int column, TBackupColum
     line += TBackupUnit::EncodeValue(rows.Value(column), kind);
 }
 
-QString decodeText(const QByteArray &bytes)
+QString decodeText(QByteArrayView bytes)
 {
-    return isAscii(bytes) ? QString::fromLatin1(bytes) : Win1252::toUnicode(bytes);
+    return isAscii(bytes) ? QString::fromLatin1(bytes.data(), bytes.size())
+                          : Win1252::toUnicode(bytes.toByteArray());
 }
 
 // Leading and trailing blanks and control characters off.
-QByteArray trimmed(const QByteArray &bytes)
+QByteArrayView trimmed(QByteArrayView bytes)
 {
     qsizetype b = 0, e = bytes.size();
     while (b < e && uchar(bytes.at(b)) <= 0x20)
         ++b;
     while (e > b && uchar(bytes.at(e - 1)) <= 0x20)
         --e;
-    return bytes.mid(b, e - b);
+    return bytes.sliced(b, e - b);
 }
 
 // The lines of a file, a chunk at a time; CR, LF and CR LF end a line. A line
@@ -292,14 +293,9 @@ public:
     // line is empty.
     std::optional<QByteArray> NextBackupField()
     {
-        if (m_pos >= m_line.size())
-            return std::nullopt;
-        qsizetype tab = m_line.indexOf('\t', m_pos);
-        if (tab < 0)
-            tab = m_line.size();
-        const QByteArray field = trimmed(m_line.mid(m_pos, tab - m_pos));
-        m_pos = tab + 1;
-        return field;
+        if (const auto field = nextField())
+            return field->toByteArray();
+        return std::nullopt;
     }
 
     // Line 1 and 2: refused (InvalidBackup or the version's message) before
@@ -359,6 +355,12 @@ public:
             target << index;
             fileNames << name;
         }
+        // an unset column is null
+        QVariantList nulls;
+        nulls.reserve(columns.size());
+        for (const TBackupColumn &c : columns)
+            nulls << TBackupStore::Null(c);
+        TRowFixes fixes(table, columns);
         int lineNo = 0;
         int lastPercent = -1;
         while (ReadBackupLine()) {
@@ -368,17 +370,14 @@ public:
                 lastPercent = percent;
                 m_status.SetProgress(percent);
             }
-            const auto head = NextBackupField();
+            const auto head = nextField();
             if (head && head->startsWith('!')) {
                 PutBack();
                 return;
             }
-            QVariantList values;
-            values.reserve(columns.size());
-            for (const TBackupColumn &c : columns)
-                values << TBackupStore::Null(c);
+            QVariantList values = nulls; // its own copy once a value is set
             for (int i = 0; i < target.size(); ++i) {
-                const auto f = NextBackupField();
+                const auto f = nextField();
                 if (!f)
                     break;
                 if (target.at(i) < 0)
@@ -387,7 +386,7 @@ public:
                 const TBackupColumn &c = columns.at(target.at(i));
                 values[target.at(i)] = SetBackupFieldValue(c, *f, lineNo);
             }
-            FixRestoredRecord(table, columns, values);
+            fixes.Apply(values);
             const QString refusal = reload.Insert(table, values);
             if (!refusal.isEmpty())
                 m_refusals
@@ -399,7 +398,7 @@ public:
     }
 
     // The value of a field for its column (null for an empty one).
-    QVariant SetBackupFieldValue(const TBackupColumn &c, const QByteArray &field, int lineNo)
+    QVariant SetBackupFieldValue(const TBackupColumn &c, QByteArrayView field, int lineNo)
     {
         if (field.isEmpty()) {
             if (!c.required || c.kind != TBackupColumn::TKind::Text)
@@ -423,8 +422,11 @@ public:
             return v;
         }
         case TBackupColumn::TKind::Float: {
-            QLocale cLocale = QLocale::c();
-            cLocale.setNumberOptions(QLocale::RejectGroupSeparator);
+            static const QLocale cLocale = [] {
+                QLocale l = QLocale::c();
+                l.setNumberOptions(QLocale::RejectGroupSeparator);
+                return l;
+            }();
             const double v = cLocale.toDouble(text, &ok);
             // every number of the three tables is an amount: nan, inf and values
             // beyond the money range are refused
@@ -444,37 +446,88 @@ public:
         return text;
     }
 
-    static void FixRestoredRecord(const QString &table, const QList<TBackupColumn> &columns,
-                                  QVariantList &values)
+    // What a restored row gets where the file leaves it out, by the columns of its
+    // table (found once a section): the restore's time for a name's or a
+    // transaction's time stamp, its own TRANSID for a MASTERTRANSID null or 0, USER4
+    // "PAC" for name type 2 and "IND" for name type 1 where it is null, and "N" for a
+    // committee's report flag "Y" without a report date.
+    class TRowFixes
     {
-        auto at = [&](const char *name) -> QVariant & {
-            for (int i = 0; i < columns.size(); ++i)
-                if (columns.at(i).name == QLatin1String(name))
-                    return values[i];
-            static QVariant none;
-            none = QVariant();
-            return none;
-        };
-        const QDateTime now = QDateTime::currentDateTime();
-        if (table == QLatin1String("NAMELIST")) {
-            if (at("NAMETS").isNull())
-                at("NAMETS") = now;
-        } else if (table == QLatin1String("TRANSACT")) {
-            if (at("TRANSTS").isNull())
-                at("TRANSTS") = now;
-            if (at("MASTERTRANSID").isNull())
-                at("MASTERTRANSID") = at("TRANSID");
-        } else if (table == QLatin1String("ORGS")) {
-            const QVariant date = at("GENREPORTDATE");
-            const bool noDate = date.isNull() || date.toDateTime().date() == QDate(1899, 12, 30);
-            if (noDate && at("GENREPORTFLAG").toString() == QLatin1String("Y"))
-                at("GENREPORTFLAG") = QStringLiteral("N");
+    public:
+        TRowFixes(const QString &table, const QList<TBackupColumn> &columns)
+        {
+            const auto at = [&](const char *name) {
+                for (int i = 0; i < columns.size(); ++i)
+                    if (columns.at(i).name == QLatin1String(name))
+                        return i;
+                return -1;
+            };
+            if (table == QLatin1String("NAMELIST")) {
+                m_stamp = at("NAMETS");
+                m_nameType = at("NAMETYPEID");
+                m_user4 = at("USER4");
+            } else if (table == QLatin1String("TRANSACT")) {
+                m_stamp = at("TRANSTS");
+                m_master = at("MASTERTRANSID");
+                m_transId = at("TRANSID");
+            } else if (table == QLatin1String("ORGS")) {
+                m_reportDate = at("GENREPORTDATE");
+                m_reportFlag = at("GENREPORTFLAG");
+            }
         }
-    }
+
+        void Apply(QVariantList &values)
+        {
+            if (m_stamp >= 0 && values.at(m_stamp).isNull()) {
+                if (!m_now.isValid())
+                    m_now = QDateTime::currentDateTime();
+                values[m_stamp] = m_now;
+            }
+            if (m_master >= 0) {
+                const QVariant &master = values.at(m_master);
+                if (master.isNull() || master.toInt() == 0)
+                    values[m_master] = m_transId >= 0 ? values.at(m_transId) : QVariant();
+            }
+            if (m_user4 >= 0 && m_nameType >= 0 && values.at(m_user4).isNull() &&
+                !values.at(m_nameType).isNull()) {
+                const int type = values.at(m_nameType).toInt();
+                if (type == 2)
+                    values[m_user4] = QStringLiteral("PAC");
+                else if (type == 1)
+                    values[m_user4] = QStringLiteral("IND");
+            }
+            if (m_reportFlag >= 0) {
+                const QVariant date = m_reportDate >= 0 ? values.at(m_reportDate) : QVariant();
+                const bool noDate =
+                    date.isNull() || date.toDateTime().date() == QDate(1899, 12, 30);
+                if (noDate && values.at(m_reportFlag).toString() == QLatin1String("Y"))
+                    values[m_reportFlag] = QStringLiteral("N");
+            }
+        }
+
+    private:
+        int m_stamp = -1, m_master = -1, m_transId = -1;
+        int m_nameType = -1, m_user4 = -1;
+        int m_reportDate = -1, m_reportFlag = -1;
+        QDateTime m_now; // taken at the first row that needs it
+    };
 
     const QStringList &Refusals() const { return m_refusals; }
 
 private:
+    // NextBackupField without a copy: the view holds until the next line is read.
+    std::optional<QByteArrayView> nextField()
+    {
+        if (m_pos >= m_line.size())
+            return std::nullopt;
+        qsizetype tab = m_line.indexOf('\t', m_pos);
+        if (tab < 0)
+            tab = m_line.size();
+        const QByteArrayView field = trimmed(QByteArrayView(m_line).sliced(m_pos, tab - m_pos));
+        m_pos = tab + 1;
+        return field;
+    }
+
     TLineSource m_lines;
     TStatusForm &m_status;
     qint64 m_size;
@@ -830,7 +883,6 @@ TResult TBackupUnit::ReadBackupFile(const QString &fileName)
             throw std::runtime_error("rows refused");
         }
         reload.ClearAllTriggers();
-        reload.FixRestoredData();
         if (RestoreStageHook)
             RestoreStageHook("commit", 0);
         reload.Commit();

@@ -649,6 +649,21 @@ private slots:
             edit(lines);
             return lines.join("\r\n") + "\r\n";
         };
+        // the file's own values kept; a MASTERTRANSID of 0 or none is the row's own
+        // TRANSID, a USER4 of none that of its name type
+        const QByteArray ownFixes = edited([](auto &l) {
+            l[4] += "\tUSER4";
+            l[5] += "\tMINE";
+            l[6] += "\t";
+            l[7] += "\tMASTERTRANSID";
+            l[8] += "\t0";
+            l[9] += "\t1";
+        });
+        QTest::newRow("USER4 given, MASTERTRANSID 0 or given")
+            << ownFixes << QString()
+            << QStringLiteral("select iif(list(USER4 || MASTERTRANSID, ',') = 'MINE1,PAC1', "
+                              "'ok', 'no') from (select N.USER4, T.MASTERTRANSID from NAMELIST "
+                              "N join TRANSACT T on T.NAMEID = N.NAMEID order by N.NAMEID)");
         QTest::newRow("LF and CR line ends")
             << QByteArray(good).replace("\r\n", "\n").replace("\n!NAMELIST", "\r!NAMELIST")
             << QString() << QString();
