@@ -197,9 +197,10 @@ bool TLimits::HasContributionLimits(int cycle) const
 
 QString TLimits::NoLimitsText(int cycle)
 {
+    // no cycle at all (today past the calendar's last period) is the current one
     return QStringLiteral("No contribution limits are known for the %1 election cycle: "
                           "contributions are not checked against a limit.")
-        .arg(cycle);
+        .arg(cycle > 0 ? QString::number(cycle) : QStringLiteral("current"));
 }
 
 TResultOf<TLimitFigures> TLimits::CheckContributorLimit(TContributorClass cls, int nameId,

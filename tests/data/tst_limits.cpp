@@ -551,14 +551,21 @@ private slots:
         QTest::addColumn<int>("cycle");
         QTest::addColumn<QDateTime>("date");
         QTest::addColumn<QString>("total");
-        QTest::newRow("after the delivered limits") << 2016 << day(2015, 3, 1) << "2900";
-        QTest::newRow("before them, no periods either") << 1990 << day(2013, 4, 4) << "0";
+        QTest::addColumn<QString>("which"); // the cycle as the message names it
+        QTest::newRow("after the delivered limits") << 2016 << day(2015, 3, 1) << "2900"
+                                                    << "2016";
+        QTest::newRow("before them, no periods either") << 1990 << day(2013, 4, 4) << "0"
+                                                        << "1990";
+        // today past the calendar's last period: no cycle at all
+        QTest::newRow("no cycle") << 0 << day(2013, 4, 4) << "0"
+                                  << "current";
     }
     void cycleWithoutLimits()
     {
         QFETCH(int, cycle);
         QFETCH(QDateTime, date);
         QFETCH(QString, total);
+        QFETCH(QString, which);
         QCOMPARE(
             world->scalar(QStringLiteral("select count(*) from LIMITS where CYCLE = ?"), {cycle})
                 .toInt(),
@@ -586,7 +593,7 @@ private slots:
         const QString said = QStringLiteral("No contribution limits are known for the %1 election "
                                             "cycle: contributions are not checked against a "
                                             "limit.")
-                                 .arg(cycle);
+                                 .arg(which);
         QCOMPARE(scan.lines, QStringList{blue(said)});
         QCOMPARE(TLimits::NoLimitsText(cycle), said);
         QVERIFY(world->ui.shown.isEmpty());
