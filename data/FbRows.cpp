@@ -14,6 +14,26 @@ namespace {
 // The engine's day 0 (17 Nov 1858) as a Julian day.
 constexpr qint64 EngineDayZero = 2400001;
 
+// A day as the engine counts it, and a time stamp in its ten-thousandths of a second.
+ISC_DATE engineDate(QDate date)
+{
+    return ISC_DATE(date.toJulianDay() - EngineDayZero);
+}
+
+ISC_TIMESTAMP engineTimestamp(const QDateTime &dt)
+{
+    ISC_TIMESTAMP ts;
+    ts.timestamp_date = engineDate(dt.date());
+    ts.timestamp_time = ISC_TIME(dt.time().msecsSinceStartOfDay()) * 10;
+    return ts;
+}
+
+// A value of fixed size into the engine's slot for it.
+template <class T> void storeAt(char *at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
 // An XSQLDA of n variables.
 struct TSqlda
 {
@@ -118,9 +138,7 @@ struct TFbRows::TImpl
                     const QDateTime dt = value.typeId() == QMetaType::QDate
                                              ? QDateTime(value.toDate(), QTime(0, 0))
                                              : value.toDateTime();
-                    ISC_TIMESTAMP ts;
-                    ts.timestamp_date = ISC_DATE(dt.date().toJulianDay() - EngineDayZero);
-                    ts.timestamp_time = ISC_TIME(dt.time().msecsSinceStartOfDay()) * 10;
+                    const ISC_TIMESTAMP ts = engineTimestamp(dt);
                     put(SQL_TIMESTAMP, &ts, sizeof ts);
                     break;
                 }
@@ -544,44 +562,27 @@ QString TFbChange::Run(const QVariantList &values)
             std::memcpy(at, text.constData(), size_t(v.sqllen));
             break;
         }
-        case SQL_SHORT: {
-            const short n = short(value.toInt());
-            std::memcpy(at, &n, sizeof n);
+        case SQL_SHORT:
+            storeAt(at, short(value.toInt()));
             break;
-        }
-        case SQL_LONG: {
-            const ISC_LONG n = value.toInt();
-            std::memcpy(at, &n, sizeof n);
+        case SQL_LONG:
+            storeAt(at, ISC_LONG(value.toInt()));
             break;
-        }
-        case SQL_INT64: {
-            const ISC_INT64 n = value.toLongLong();
-            std::memcpy(at, &n, sizeof n);
+        case SQL_INT64:
+            storeAt(at, ISC_INT64(value.toLongLong()));
             break;
-        }
-        case SQL_FLOAT: {
-            const float f = float(value.toDouble());
-            std::memcpy(at, &f, sizeof f);
+        case SQL_FLOAT:
+            storeAt(at, float(value.toDouble()));
             break;
-        }
-        case SQL_DOUBLE: {
-            const double f = value.toDouble();
-            std::memcpy(at, &f, sizeof f);
+        case SQL_DOUBLE:
+            storeAt(at, value.toDouble());
             break;
-        }
-        case SQL_TIMESTAMP: {
-            const QDateTime dt = value.toDateTime();
-            ISC_TIMESTAMP ts;
-            ts.timestamp_date = ISC_DATE(dt.date().toJulianDay() - EngineDayZero);
-            ts.timestamp_time = ISC_TIME(dt.time().msecsSinceStartOfDay()) * 10;
-            std::memcpy(at, &ts, sizeof ts);
+        case SQL_TIMESTAMP:
+            storeAt(at, engineTimestamp(value.toDateTime()));
             break;
-        }
-        case SQL_TYPE_DATE: {
-            const ISC_DATE date = ISC_DATE(value.toDate().toJulianDay() - EngineDayZero);
-            std::memcpy(at, &date, sizeof date);
+        case SQL_TYPE_DATE:
+            storeAt(at, engineDate(value.toDate()));
             break;
-        }
         default:
             throw TDbError(QStringLiteral("A value of a type this writer does not bind."));
         }
