@@ -506,11 +506,16 @@ QStringList Wrap(const QString &text, double size, bool bold, double width)
     return lines;
 }
 
-double FittingSize(const QString &text, double size, bool bold, double width)
+double FittingSize(const QString &text, double size, bool bold, double width, double *advance)
 {
     double fitting = size;
-    while (fitting > MinimumFitSize && fontOf(fitting, bold).advance(text) > toUnits(width))
+    double measured = fontOf(fitting, bold).advance(text);
+    while (fitting > MinimumFitSize && measured > toUnits(width)) {
         fitting = std::max(MinimumFitSize, fitting - 0.5);
+        measured = fontOf(fitting, bold).advance(text);
+    }
+    if (advance)
+        *advance = measured;
     return fitting;
 }
 
@@ -668,18 +673,11 @@ void TReportDocument::paintItems(QPainter &p, const QList<TLayoutItem> &items, d
         const double w = toUnits(item.width);
         // an amount too wide for its cell prints smaller, on the same baseline; the
         // width found at the printed size serves the cut and the alignment below
-        double size = item.size;
-        const TFontCache *font = &fontOf(size, item.bold);
         double textAdvance = -1;
-        if (item.fit && !memo) {
-            textAdvance = font->advance(text);
-            while (size > TReportText::MinimumFitSize && textAdvance > w) {
-                size = std::max(TReportText::MinimumFitSize, size - 0.5);
-                font = &fontOf(size, item.bold);
-                textAdvance = font->advance(text);
-            }
-        }
-        const TFontCache &fc = *font;
+        const double size = item.fit && !memo ? TReportText::FittingSize(text, item.size, item.bold,
+                                                                         item.width, &textAdvance)
+                                              : item.size;
+        const TFontCache &fc = fontOf(size, item.bold);
         if (state.font != fc.key) {
             p.setFont(fc.font);
             state.font = fc.key;

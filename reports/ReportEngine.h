@@ -240,9 +240,11 @@ QString Cut(const QString &text, double size, bool bold, double width);
 // wider than the width is broken between characters); line breaks kept.
 QStringList Wrap(const QString &text, double size, bool bold, double width);
 // The size, in steps of half a point down to MinimumFitSize, at which text
-// fits within width inches (size itself when it fits).
+// fits within width inches (size itself when it fits); advance, when given,
+// takes the text's width at that size in the engine's units.
 inline constexpr double MinimumFitSize = 6;
-double FittingSize(const QString &text, double size, bool bold, double width);
+double FittingSize(const QString &text, double size, bool bold, double width,
+                   double *advance = nullptr);
 // The height of one line of text at this font, in inches.
 double LineHeight(double size, bool bold);
 } // namespace TReportText
