@@ -22,22 +22,10 @@ QString QuotedDateTime(const QDateTime &dateTime)
 }
 
 namespace {
-bool isAsciiLetter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
-}
-
 QChar asciiUpper(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - 32)) : c;
-}
-
-QChar asciiLower(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') ? QChar(char16_t(u + 32)) : c;
 }
 
 // The piece of `length` characters at `pos` (shorter at the end of the text), in
@@ -97,8 +85,9 @@ QString ProperCaseName(const QString &name)
             }
         }
         const QChar c = name.at(i);
-        if (isAsciiLetter(c)) {
-            out += startOfWord ? asciiUpper(c) : asciiLower(c);
+        // Every letter is a letter, accented ones included: "PEÑA" gives "Peña".
+        if (c.isLetter()) {
+            out += startOfWord ? c.toUpper() : c.toLower();
             startOfWord = false;
         } else {
             out += c;

@@ -138,7 +138,21 @@ private slots:
         QTest::newRow("period and digit") << "ST.JOHN 2ND"
                                           << "St.John 2Nd";
         QTest::newRow("letters outside A to Z") << "\u00C9MILE Z\u00D6E"
-                                                << "\u00C9Mile Z\u00D6E";
+                                                << "\u00C9mile Z\u00F6e";
+        QTest::newRow("tilde and acute") << "PE\u00D1A, JOS\u00C9"
+                                         << "Pe\u00F1a, Jos\u00E9";
+        QTest::newRow("acute and diaeresis") << "RAM\u00CDREZ, ZO\u00CB"
+                                             << "Ram\u00EDrez, Zo\u00EB";
+        QTest::newRow("accented letters in lower case") << "pe\u00F1a, \u00E9mile"
+                                                        << "Pe\u00F1a, \u00C9mile";
+        QTest::newRow("accented letter after Mc") << "MC\u00C9LROY"
+                                                  << "Mc\u00C9lroy";
+        QTest::newRow("accented letter after Van") << "VAN\u00C9"
+                                                   << "Van\u00E9";
+        QTest::newRow("letters beyond Latin-1") << "\u0160KODA-\u017DI\u017DEK \u0178VES"
+                                                << "\u0160koda-\u017Di\u017Eek \u0178ves";
+        QTest::newRow("sharp s and ae") << "STRA\u00DFE \u00C6BLE"
+                                        << "Stra\u00DFe \u00C6ble";
         QTest::newRow("double blanks kept") << "A  B "
                                             << "A  B ";
     }
