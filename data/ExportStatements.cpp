@@ -259,14 +259,16 @@ TStatement FilteredExportStatement(const QString &filerId, const TFilterCriteria
         values << dayStart(date->addDays(c.addDays));
     }
 
+    // The total is a sum of doubles: it and the bound are both taken to the four decimals
+    // of an amount, so that a total equal to the bound, made of parts, meets it.
     QString having;
     QString refusal; // none: the criteria were checked above
     if (!criteria.minimum.trimmed().isEmpty()) {
-        having = QStringLiteral(" HAVING SUM(T.AMOUNT) >= ?");
-        values << parseAmount(criteria.minimum, "Minimum", &refusal);
+        having = QStringLiteral(" HAVING ROUND(SUM(T.AMOUNT), 4) >= ?");
+        values << Money::fromDouble(parseAmount(criteria.minimum, "Minimum", &refusal)).toDouble();
     } else if (!criteria.maximum.trimmed().isEmpty()) {
-        having = QStringLiteral(" HAVING SUM(T.AMOUNT) <= ?");
-        values << parseAmount(criteria.maximum, "Maximum", &refusal);
+        having = QStringLiteral(" HAVING ROUND(SUM(T.AMOUNT), 4) <= ?");
+        values << Money::fromDouble(parseAmount(criteria.maximum, "Maximum", &refusal)).toDouble();
     }
 
     QStringList order;

@@ -166,19 +166,21 @@ TReportStatement TReportRepository::OutstandingBillsStatement(const QDate &end) 
     // that reads the committee's rows by date once for every bill takes seconds).
     TReportStatement s;
     const QStringList lines{
-        QString::fromLatin1(kRowColumns),
-        QStringLiteral("FROM TRANSACT T LEFT JOIN NAMELIST N"),
+        QString::fromLatin1(kRowColumns), QStringLiteral("FROM TRANSACT T LEFT JOIN NAMELIST N"),
         QStringLiteral("ON T.FILERID=N.FILERID AND T.NAMEID=N.NAMEID"),
         QStringLiteral("WHERE T.FILERID = ?"),
         QStringLiteral("AND T.DEBITACCOUNTID=? AND T.CREDITACCOUNTID=?"),
         QStringLiteral("AND T.TRANSDATE < ?"),
-        QStringLiteral("AND (T.AMOUNT - COALESCE((SELECT SUM(T1.AMOUNT) FROM TRANSACT T1"),
+        // The balance is a sum of doubles: rounded to the four decimals of an amount before
+        // it is compared, so that a bill paid in parts is settled whatever the order the
+        // engine adds them in.
+        QStringLiteral("AND (ROUND(T.AMOUNT - COALESCE((SELECT SUM(T1.AMOUNT) FROM TRANSACT T1"),
         QStringLiteral("  WHERE T1.FILERID = T.FILERID AND T1.MASTERTRANSID = T.TRANSID"),
         QStringLiteral("  AND T1.TRANSDATE + 0 < ?"),
         QStringLiteral("  AND ((T1.DEBITACCOUNTID + 0 = ? AND T1.CREDITACCOUNTID + 0 = ?)"),
-        QStringLiteral("    OR (T1.DEBITACCOUNTID + 0 = ? AND T1.CREDITACCOUNTID + 0 = ?))), 0)"),
-        QStringLiteral("  <> 0.0)"),
-        QStringLiteral("ORDER BY N.NAME, T.TRANSDATE, T.TRANSID")};
+        QStringLiteral(
+            "    OR (T1.DEBITACCOUNTID + 0 = ? AND T1.CREDITACCOUNTID + 0 = ?))), 0), 4)"),
+        QStringLiteral("  <> 0)"), QStringLiteral("ORDER BY N.NAME, T.TRANSDATE, T.TRANSID")};
     s.Sql = lines.join(QLatin1Char('\n'));
     s.Values << m_filerId << kBills << kAccountsPayable << dayAfter(end) << dayAfter(end)
              << kAccountsPayable << kBills << kBank << kBills;

@@ -450,6 +450,55 @@ private slots:
         QCOMPARE(got, names);
     }
 
+    // A total made of parts that sum, as doubles, just beside the bound still meets a
+    // Minimum or Maximum equal to it; a cent beyond the bound does not.
+    void totalFilterAtItsBound_data()
+    {
+        QTest::addColumn<QString>("minimum");
+        QTest::addColumn<QString>("maximum");
+        QTest::addColumn<QList<double>>("parts");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("Minimum 1.07 met by 0.36 and 0.71")
+            << "1.07"
+            << "" << QList<double>{0.36, 0.71} << true;
+        QTest::newRow("Minimum 1.07 met by 0.71 and 0.36")
+            << "1.07"
+            << "" << QList<double>{0.71, 0.36} << true;
+        QTest::newRow("Minimum 5.35 met by five times 1.07")
+            << "5.35"
+            << "" << QList<double>{1.07, 1.07, 1.07, 1.07, 1.07} << true;
+        QTest::newRow("Minimum 1.07, a cent short") << "1.07"
+                                                    << "" << QList<double>{0.36, 0.70} << false;
+        QTest::newRow("Maximum 0.30 met by 0.10 and 0.20")
+            << ""
+            << "0.30" << QList<double>{0.10, 0.20} << true;
+        QTest::newRow("Maximum 0.60 met by 0.10, 0.20 and 0.30")
+            << ""
+            << "0.6" << QList<double>{0.10, 0.20, 0.30} << true;
+        QTest::newRow("Maximum 0.30, a cent over") << ""
+                                                   << "0.30" << QList<double>{0.10, 0.21} << false;
+    }
+    void totalFilterAtItsBound()
+    {
+        QFETCH(QString, minimum);
+        QFETCH(QString, maximum);
+        QFETCH(QList<double>, parts);
+        QFETCH(bool, listed);
+        addName({1, 1, "PARTS, PAT"});
+        int day = 1;
+        for (const double part : parts)
+            addTrans(1, 210, 100, part, QDateTime(QDate(2013, 2, day++), QTime(0, 0)));
+        TlvExportData::TFilterCriteria criteria;
+        criteria.minimum = minimum;
+        criteria.maximum = maximum;
+        const QString file = out(QStringLiteral("bound.txt"));
+        QVERIFY(TlvExports::WriteFilteredExport(dm->Calendar(), file, criteria).IsDone());
+        const QList<QByteArray> lines = fileLines(file);
+        QCOMPARE(lines.size(), listed ? 2 : 1);
+        if (listed)
+            QCOMPARE(lines.at(1).split('\t').at(1), QByteArray("PARTS, PAT"));
+    }
+
     // Filtered rows keep the stored case and write the sum in general form.
     void filteredValues()
     {

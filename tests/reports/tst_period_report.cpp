@@ -383,6 +383,52 @@ private slots:
         QCOMPARE(s->Rows[0].AddressML, block);
     }
 
+    // A bill paid in parts whose sum, added as doubles, is not exactly its amount: paid
+    // in full it is no outstanding debt; a cent left or paid over keeps it on F-3.
+    void billPaidInPartsLeavesF3_data()
+    {
+        QTest::addColumn<int>("billCents");
+        QTest::addColumn<QStringList>("settled"); // "P" payment or "C" vendor credit + cents
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("1.07 paid with 0.36 and 0.71") << 107 << QStringList{"P36", "P71"} << false;
+        QTest::newRow("1.07 paid with 0.71 and 0.36") << 107 << QStringList{"P71", "P36"} << false;
+        QTest::newRow("0.30 credited 0.10 and paid 0.20")
+            << 30 << QStringList{"C10", "P20"} << false;
+        QTest::newRow("0.60 paid with 0.10, 0.20 and 0.30")
+            << 60 << QStringList{"P10", "P20", "P30"} << false;
+        QTest::newRow("5.35 paid with five times 1.07")
+            << 535 << QStringList{"P107", "P107", "P107", "P107", "P107"} << false;
+        QTest::newRow("a cent left") << 107 << QStringList{"P36", "P70"} << true;
+        QTest::newRow("paid a cent over") << 30 << QStringList{"C10", "P21"} << true;
+        QTest::newRow("nothing paid") << 107 << QStringList{} << true;
+    }
+    void billPaidInPartsLeavesF3()
+    {
+        QFETCH(int, billCents);
+        QFETCH(QStringList, settled);
+        QFETCH(bool, listed);
+        static int n = 0;
+        const QString filer = QStringLiteral("F3-%1").arg(++n);
+        world->addCommittee(filer, 4);
+        addName(filer, 4, 4, QStringLiteral("PRINT SHOP"), QStringLiteral("12345"));
+        addRow(filer, 1, day(2, 1, 2014), 400, 700, Money::fromCents(billCents));
+        int id = 1;
+        Money paid;
+        for (const QString &part : settled) {
+            const Money amount = Money::fromCents(part.mid(1).toInt());
+            const bool credit = part.startsWith(QLatin1Char('C'));
+            ++id;
+            addRow(filer, id, day(3, id, 2014), credit ? 700 : 100, 400, amount, 1);
+            paid += amount;
+        }
+        const TPeriodReport r =
+            compute(filer, QDate(2012, 11, 27), QDate(2014, 1, 1), QDate(2014, 5, 31));
+        const TScheduleRows *f3 = r.Schedule(QStringLiteral("F-3"));
+        QCOMPARE(ids(f3), listed ? QList<int>{1} : QList<int>{});
+        if (listed)
+            QCOMPARE(f3->Rows[0].Balance, Money::fromCents(billCents) - paid);
+    }
+
     void longBlocksAreCutAt240()
     {
         TReportSourceRow row;
