@@ -718,6 +718,46 @@ Money TPosting::GetInKindExpended(int contributionTransId) const
     return Money();
 }
 
+namespace {
+// The uses (100 -> 510) linked to an in-kind contribution follow its edited name; a use
+// dated as the contribution was (recorded with it, "Expended Immediately") follows its
+// date as well. Runs inside the caller's transaction.
+void followInKindUses(TPosting &dm, const TTransactionRow &before, const TTransactionRow &after,
+                      const QDateTime &now)
+{
+    const bool nameMoved = after.NameID != before.NameID;
+    const bool dateMoved = after.TransDate.date() != before.TransDate.date();
+    if (!nameMoved && !dateMoved)
+        return;
+    QList<int> uses;
+    {
+        QSqlQuery q(dm.tlvdb());
+        DbPrepare(q, QStringLiteral("SELECT TRANSID\nFROM TRANSACT\nWHERE FILERID=?\n"
+                                    "AND MASTERTRANSID=?\nAND TRANSID<>MASTERTRANSID\n"
+                                    "AND (DEBITACCOUNTID+0=100 AND CREDITACCOUNTID+0=510)"));
+        q.addBindValue(before.FilerID);
+        q.addBindValue(before.TransID);
+        DbExec(q);
+        while (q.next())
+            uses.append(q.value(0).toInt());
+    }
+    for (const int id : uses) {
+        const std::optional<TTransactionRow> stored = dm.ReadTransaction(id);
+        if (!stored)
+            continue;
+        TTransactionRow use = *stored;
+        use.NameID = after.NameID;
+        if (stored->TransDate.date() == before.TransDate.date())
+            use.TransDate = after.TransDate;
+        if (use.NameID == stored->NameID && use.TransDate == stored->TransDate)
+            continue;
+        use.ModifiedDate = now;
+        use.ModifiedUser = UserStamp;
+        updateRow(dm, *stored, use);
+    }
+}
+} // namespace
+
 TResultOf<int> TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool expend)
 {
     const QString filer = m_opt->GetLastOrg();
@@ -746,8 +786,10 @@ TResultOf<int> TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool 
             row.Deleted = QStringLiteral("F");
             if (inserting)
                 insertRow(*this, row);
-            else
+            else {
                 updateRow(*this, dataSet.Stored(), row);
+                followInKindUses(*this, dataSet.Stored(), row, now);
+            }
             wrote = true;
         }
         const Money use = inserting ? row.Amount : row.Amount - GetInKindExpended(row.TransID);

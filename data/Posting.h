@@ -199,9 +199,10 @@ public:
     // set, its use (100 -> 510) linked to it by MASTERTRANSID, in one transaction: both
     // rows or neither. A new contribution is used for its whole amount; an edited one
     // for the part its linked uses do not reach yet (nothing when they reach it). An
-    // edit equal to the stored row is not written. Refused when the amount is 0 or
-    // negative; a database error shows "Error posting transaction !" with its message,
-    // is Failed and leaves the entry as it was. A Done result carries the contribution's
+    // edit equal to the stored row is not written. An edited contribution takes its linked
+    // uses along to its new name, and to its new date those dated as it was. Refused when the
+    // amount is 0 or negative; a database error shows "Error posting transaction !" with its
+    // message, is Failed and leaves the entry as it was. A Done result carries the contribution's
     // number.
     TResultOf<int> SaveInKindContribution(TTransactionEdit &dataSet, bool expend);
     // The sum of the uses (100 -> 510) linked to an in-kind contribution. Errors pass on

@@ -3,22 +3,30 @@
 #include "AccountRegister.h"
 #include "DBLedger.h"
 #include "DataModule.h"
+#include "DateEdit.h"
 #include "FakeServices.h"
 #include "GeneralTransactionFormUnit.h"
 #include "MTypeTransactionFormUnit.h"
 #include "ModalTestUtil.h"
 #include "MoneyEdit.h"
+#include "PdfTestUtil.h"
+#include "PeriodReportRun.h"
 #include "PrintHooks.h"
 #include "RecordSet.h"
 #include "RegisterFormUnit.h"
+#include "ReportSystem.h"
 #include "SelectNameFormUnit.h"
+#include "TLVReport.h"
+#include "TLVReportPrinting.h"
 #include "TestDatabase.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -142,6 +150,8 @@ private slots:
     void printHandsOverTheShownRows();
     void editRecomputesThePaidFlag_data();
     void editRecomputesThePaidFlag();
+    void inKindEditTakesItsUsesAlong_data();
+    void inKindEditTakesItsUsesAlong();
 };
 
 void TestRegister::titlesByAccount_data()
@@ -635,6 +645,110 @@ void TestRegister::editRecomputesThePaidFlag()
     QCOMPARE(w.paid(settled).toString(), paidAfter);
     w.dm->FlushOpenWindowsRefresh();
     QCOMPARE(form.cdsTrans()->AsInteger(QStringLiteral("TRANSID")), edited);
+}
+
+// An in-kind contribution (20) with the use recorded with it (21, same day) and one
+// recorded later (22), beside another contribution of the same contributor (23) and its
+// use (24): the contribution edited through the register takes its own uses along to its
+// new contributor, and the use of its day to its new day; the other pair stays.
+void TestRegister::inKindEditTakesItsUsesAlong_data()
+{
+    QTest::addColumn<QString>("name");    // typed into the name box; empty: left alone
+    QTest::addColumn<QString>("date");    // typed into the date box; empty: left alone
+    QTest::addColumn<int>("contributor"); // the NAMEID the contribution ends with
+    QTest::addColumn<int>("day");         // the day of March it ends with
+    QTest::newRow("contributor changed") << "BAKER, AL"
+                                         << "" << 2 << 10;
+    QTest::newRow("contributor and date changed") << "BAKER, AL"
+                                                  << "03/12/2014" << 2 << 12;
+    QTest::newRow("date changed") << ""
+                                  << "03/12/2014" << 1 << 12;
+}
+
+void TestRegister::inKindEditTakesItsUsesAlong()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, date);
+    QFETCH(int, contributor);
+    QFETCH(int, day);
+    TRegisterWorld w;
+    w.dm->OptData().SetDisablePeriodCheck(true);
+    w.name(1, QStringLiteral("SMITH, ANN"));
+    w.name(2, QStringLiteral("BAKER, AL"));
+    w.row(20, 500, 100, Money::fromDollars(50), ::day(10), 1);
+    w.row(21, 100, 510, Money::fromDollars(30), ::day(10), 1, 20);
+    w.row(22, 100, 510, Money::fromDollars(20), ::day(20), 1, 20);
+    w.row(23, 500, 100, Money::fromDollars(40), ::day(15), 1);
+    w.row(24, 100, 510, Money::fromDollars(40), ::day(15), 1, 23);
+
+    TRegisterForm form(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
+    QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 20));
+    auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *f) {
+        if (!name.isEmpty()) {
+            f->NameBox->setFocus();
+            f->NameBox->lineEdit()->selectAll();
+            QTest::keyClicks(f->NameBox->lineEdit(), name);
+        }
+        if (!date.isEmpty()) {
+            f->DateEdit->setFocus();
+            f->DateEdit->selectAll();
+            QTest::keyClicks(f->DateEdit, date);
+        }
+        f->OkButton->click();
+    });
+    form.btnEditClick();
+    QVERIFY(answer.answered());
+    QCOMPARE(w.world.ui.texts(), QStringList());
+
+    // the rows read back: name and date of each
+    const auto stored = [&](int transId) {
+        const QVariant nameId = w.world.scalar(
+            QStringLiteral("select NAMEID from TRANSACT where FILERID = ? and TRANSID = ?"),
+            {Filer, transId});
+        const QDate on =
+            w.world
+                .scalar(QStringLiteral(
+                            "select TRANSDATE from TRANSACT where FILERID = ? and TRANSID = ?"),
+                        {Filer, transId})
+                .toDateTime()
+                .date();
+        return QStringLiteral("%1 %2").arg(nameId.toInt()).arg(on.day());
+    };
+    const QString moved = QStringLiteral("%1 %2").arg(contributor);
+    QCOMPARE(stored(20), moved.arg(day));
+    QCOMPARE(stored(21), moved.arg(day));
+    QCOMPARE(stored(22), moved.arg(20));
+    QCOMPARE(stored(23), QStringLiteral("1 15"));
+    QCOMPARE(stored(24), QStringLiteral("1 15"));
+
+    // schedule E as printed: each contributor's blocks and the dates beside them
+    TPeriodReport report;
+    report.Kind = TPeriodReportKind::Custom;
+    report.FilerId = Filer;
+    report.CommitteeTypeId = 1;
+    report.CycleStart = QDate(2013, 1, 1);
+    report.BeginDate = QDate(2014, 1, 1);
+    report.EndDate = QDate(2014, 6, 30);
+    report.ReportName = QStringLiteral("Custom Report");
+    TlvPeriodReport::Compute(w.dm->tlvdb(), report);
+    TTLVReportPrinting printing(w.dm->Lookups());
+    printing.SetPeriodReport(report);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(TRvSystem::WritePdf(printing.PeriodReportDocument(report), file).IsDone());
+    QString scheduleE;
+    for (int page = 1; page <= PdfPageCount(file); ++page) {
+        const QString text = PdfText(file, page);
+        if (text.contains(QStringLiteral("In-Kind Contributions and Expenditures")))
+            scheduleE += text;
+    }
+    QVERIFY(!scheduleE.isEmpty());
+    const int baker = contributor == 2 ? 3 : 0;
+    QCOMPARE(int(scheduleE.count(QStringLiteral("BAKER, AL"))), baker);
+    QCOMPARE(int(scheduleE.count(QStringLiteral("SMITH, ANN"))), 5 - baker);
+    QCOMPARE(int(scheduleE.count(QStringLiteral("03/%1/2014").arg(day))), 2);
+    QCOMPARE(int(scheduleE.count(QStringLiteral("03/20/2014"))), 1);
+    QCOMPARE(int(scheduleE.count(QStringLiteral("03/15/2014"))), 2);
 }
 
 QTEST_MAIN(TestRegister)
