@@ -289,6 +289,8 @@ void TGeneralTransactionForm::GatherRow()
 
 void TGeneralTransactionForm::OkButtonClick()
 {
+    if (!TDateEdit::CheckDatesIn(this))
+        return; // said, the focus is back in the box
     GatherRow();
     QString field;
     if (!m_editor->Save(&field).IsDone()) {

@@ -530,6 +530,8 @@ bool TMTypeTransactionForm::eventFilter(QObject *watched, QEvent *event)
 void TMTypeTransactionForm::OkButtonClick()
 {
     OkButton->setFocus();
+    if (!TDateEdit::CheckDatesIn(this))
+        return; // said, the focus is back in the box
     FinishBoxes();
     switch (m_entry->Ok()) {
     case TTypedEntryController::TOutcome::Close:
@@ -546,6 +548,8 @@ void TMTypeTransactionForm::OkButtonClick()
 void TMTypeTransactionForm::NextButtonClick()
 {
     NextButton->setFocus();
+    if (!TDateEdit::CheckDatesIn(this))
+        return; // said, the focus is back in the box
     FinishBoxes();
     switch (m_entry->Next()) {
     case TTypedEntryController::TOutcome::Close:

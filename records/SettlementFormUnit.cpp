@@ -216,12 +216,16 @@ bool TSettlementForm::PostEntry()
 
 void TSettlementForm::PostClick()
 {
+    if (!TDateEdit::CheckDatesIn(this))
+        return; // said, the focus is back in the box
     if (PostEntry())
         accept();
 }
 
 void TSettlementForm::NextClick()
 {
+    if (!TDateEdit::CheckDatesIn(this))
+        return; // said, the focus is back in the box
     const TSettlementDef &def = m_list.Def();
     m_rememberedDate = TransDate->Date();
     if (def.nextNeedsPositiveBalance && !m_list.SelectedBalance().isPositive())
@@ -372,6 +376,8 @@ TTranPreviousSurplusForm::TTranPreviousSurplusForm(TPosting &posting, QWidget *p
 
 void TTranPreviousSurplusForm::OkClick()
 {
+    if (!TDateEdit::CheckDatesIn(this))
+        return; // said, the focus is back in the box
     TSettlementField field = TSettlementField::None;
     bool saved = false;
     try {

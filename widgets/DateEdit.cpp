@@ -1,9 +1,14 @@
 #include "DateEdit.h"
 
 #include "DateUtil.h"
+#include "UserInteraction.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -55,9 +60,94 @@ void TDateEdit::OnTextChanged()
 
 void TDateEdit::Tidy()
 {
-    // Leaving the box shows the date in the house form; text that is no date goes.
+    // Leaving the box shows the date in the house form; text that is no date stays as
+    // typed (the user is told when the box is left), blanks alone go.
     const QDate date = Date();
-    const QString tidy = date.isValid() ? TlvDate::formatDate(date) : QString();
+    if (!date.isValid()) {
+        if (!text().isEmpty() && text().trimmed().isEmpty())
+            setText(QString());
+        return;
+    }
+    const QString tidy = TlvDate::formatDate(date);
     if (tidy != text())
         setText(tidy);
+}
+
+bool TDateEdit::HoldsDateOrNothing() const
+{
+    return text().trimmed().isEmpty() || Date().isValid();
+}
+
+QString TDateEdit::NotADateText(const QString &text)
+{
+    return QLatin1Char('\'') + text + QStringLiteral("' is not a valid date");
+}
+
+bool TDateEdit::CheckText()
+{
+    m_checkPending = false;
+    if (HoldsDateOrNothing())
+        return true;
+    const QPointer<TDateEdit> self(this);
+    m_telling = true;
+    MessageDlg(NotADateText(text()), TMsgKind::Error, TMsgButton::Ok);
+    if (!self)
+        return false;
+    m_telling = false;
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    return false;
+}
+
+bool TDateEdit::CheckDatesIn(QWidget *window)
+{
+    if (!window)
+        return true;
+    for (TDateEdit *edit : window->findChildren<TDateEdit *>())
+        if (edit->isVisible() && !edit->HoldsDateOrNothing())
+            return edit->CheckText();
+    return true;
+}
+
+void TDateEdit::focusInEvent(QFocusEvent *event)
+{
+    m_checkPending = false; // back in the box before the check ran: nothing to say yet
+    QLineEdit::focusInEvent(event);
+}
+
+void TDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event); // editingFinished: the date in the house form
+    // A drop-down or a window coming up over this one does not leave the box, and
+    // neither does the message that says the text is no date.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || m_telling ||
+        HoldsDateOrNothing())
+        return;
+    // Said once the event that moved the focus is done: a button pressed with the mouse
+    // has its click first, so an OK button that checks the dates itself says it once and
+    // a Cancel button closes the window without a word.
+    m_checkPending = true;
+    QMetaObject::invokeMethod(this, &TDateEdit::CheckAfterLeaving, Qt::QueuedConnection);
+}
+
+void TDateEdit::CheckAfterLeaving()
+{
+    if (!m_checkPending)
+        return;
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        // the button that took the focus is still held down: wait for its click
+        const QPointer<TDateEdit> self(this);
+        QTimer::singleShot(20, this, [self] {
+            if (self)
+                self->CheckAfterLeaving();
+        });
+        return;
+    }
+    m_checkPending = false;
+    // Only when the focus went to another control of this window, still shown.
+    QWidget *now = QApplication::focusWidget();
+    if (!isVisible() || !window()->isVisible() || !now || now == this || now->window() != window())
+        return;
+    CheckText();
 }

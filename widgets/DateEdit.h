@@ -4,8 +4,9 @@
 
 // A date edit that may be empty. The text is "MM/dd/yyyy"; "M/d/yyyy", "M/d/yy"
 // (years 2000-2099), the digits alone ("MMddyyyy", "MMddyy") and ISO dates are read too and shown
-// in the house form when the box is left. Text that is not a date reads as no date and is cleared
-// when the box is left.
+// in the house form when the box is left. Text that is not a date reads as no date; it is kept
+// as typed, and leaving the box for another control of its window says so ("'6/15' is not a
+// valid date") and puts the focus back in the box.
 class TDateEdit : public QLineEdit
 {
     Q_OBJECT
@@ -18,6 +19,18 @@ public:
     void SetDate(const QDate &date);
     bool IsEmpty() const { return !Date().isValid(); }
     void Clear() { SetDate(QDate()); }
+    // The box is empty or holds a date.
+    bool HoldsDateOrNothing() const;
+
+    // True when the box is empty or holds a date. Otherwise tells the user that the text
+    // is not a date, keeps it, selects it with the focus back in the box, and is false.
+    bool CheckText();
+    // The first box of `window` that is shown and holds text that is no date is checked
+    // (CheckText); false when there was one. The OK buttons run this before they read
+    // their dates.
+    static bool CheckDatesIn(QWidget *window);
+    // "'" + text + "' is not a valid date".
+    static QString NotADateText(const QString &text);
 
     // Reads one of the accepted forms; a null QDate when the text is not a date.
     static QDate ParseText(const QString &text);
@@ -26,8 +39,16 @@ signals:
     // The date read from the box changed (typed, set or cleared).
     void DateChanged(const QDate &date);
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
 private:
     void OnTextChanged();
     void Tidy();
+    // The check after the box was left, once the event that moved the focus is done.
+    void CheckAfterLeaving();
     QDate m_last;
+    bool m_checkPending = false;
+    bool m_telling = false;
 };

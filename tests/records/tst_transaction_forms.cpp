@@ -468,6 +468,74 @@ private slots:
         QCOMPARE(w.count(), 0);
     }
 
+    // A date typed wrong is kept and said when the box is left, with the focus back in
+    // the box; OK then says the same and saves nothing. A date the box reads is shown in
+    // the house form and the focus moves on.
+    void dateTypedWrongIsKeptAndSaid_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // empty: no date
+        QTest::newRow("no such day") << "02/30/2014"
+                                     << "";
+        QTest::newRow("no year") << "6/15"
+                                 << "";
+        QTest::newRow("seven digits") << "6152014"
+                                      << "";
+        QTest::newRow("a date") << "4/15/2014"
+                                << "04/15/2014";
+    }
+    void dateTypedWrongIsKeptAndSaid()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        TFormsWorld w;
+        const QString said = QStringLiteral("'%1' is not a valid date").arg(typed);
+        QStringList afterLeaving, afterOk;
+        bool inBoxAfterLeaving = false, inBoxAfterOk = false;
+        QString textAfterLeaving, textAfterOk;
+        bool openAfterOk = false;
+        const auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *form) {
+            [&] {
+                QVERIFY(activate(form));
+                typeInto(form->NameBox, QStringLiteral("DOE, JANE"));
+                typeInto(form->DateEdit, typed);
+                QTest::keyClick(form->DateEdit, Qt::Key_Tab);
+                QTest::qWait(50);
+                afterLeaving = w.world.ui.texts();
+                inBoxAfterLeaving = QApplication::focusWidget() == form->DateEdit;
+                textAfterLeaving = form->DateEdit->text();
+                if (!shown.isEmpty())
+                    return;
+                typeInto(form->AmountEdit, QStringLiteral("40"));
+                w.world.ui.clear();
+                QTest::mouseClick(form->OkButton, Qt::LeftButton);
+                QTest::qWait(50);
+                afterOk = w.world.ui.texts();
+                inBoxAfterOk = QApplication::focusWidget() == form->DateEdit;
+                textAfterOk = form->DateEdit->text();
+                openAfterOk = form->isVisible();
+            }();
+            closeIfOpen(form);
+        });
+        w.execute(TransTypeIndividualContribution);
+        QVERIFY(answer.answered());
+        if (shown.isEmpty()) {
+            QCOMPARE(afterLeaving, QStringList{said});
+            QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Error);
+            QCOMPARE(textAfterLeaving, typed);
+            QVERIFY(inBoxAfterLeaving);
+            QCOMPARE(afterOk, QStringList{said});
+            QCOMPARE(textAfterOk, typed);
+            QVERIFY(inBoxAfterOk);
+            QVERIFY(openAfterOk);
+            QCOMPARE(w.count(), 0);
+        } else {
+            QCOMPARE(afterLeaving, QStringList());
+            QCOMPARE(textAfterLeaving, shown);
+            QVERIFY(!inBoxAfterLeaving);
+        }
+    }
+
     // The close question takes the focus to its own box: the name box is not left by
     // that, so no add-name prompt comes up over the question.
     void closeQuestionDoesNotLeaveTheNameBox()
@@ -768,8 +836,15 @@ private slots:
         QVERIFY(answer.answered());
         QVERIFY(stayed);
         QVERIFY(dateFocused);
-        QCOMPARE(w.world.ui.texts(), QStringList{QStringLiteral("Date must be entered")});
-        QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Information);
+        // text that is no date is said to be none; an empty box is a date not entered
+        if (typed.isEmpty()) {
+            QCOMPARE(w.world.ui.texts(), QStringList{QStringLiteral("Date must be entered")});
+            QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Information);
+        } else {
+            QCOMPARE(w.world.ui.texts(),
+                     QStringList{QStringLiteral("'%1' is not a valid date").arg(typed)});
+            QCOMPARE(w.world.ui.shown.first().kind, TMsgKind::Error);
+        }
         QCOMPARE(dateAfterRefusal.toDate(), InPeriod);
         QCOMPARE(stampAfterRefusal, stamp);
         QCOMPARE(w.value(5, QStringLiteral("TRANSDATE")).toDate(), QDate(2014, 4, 20));

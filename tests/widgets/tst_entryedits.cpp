@@ -23,11 +23,12 @@ private slots:
         // typed as into a masked box: the digits alone
         QTest::newRow("digits only") << "12302014" << QDate(2014, 12, 30) << "12/30/2014";
         QTest::newRow("digits, two-digit year") << "070413" << QDate(2013, 7, 4) << "07/04/2013";
-        QTest::newRow("digits, no such day") << "02302014" << QDate() << "";
-        QTest::newRow("digits, too few") << "1230201" << QDate() << "";
+        QTest::newRow("digits, no such day") << "02302014" << QDate() << "02302014";
+        QTest::newRow("digits, too few") << "1230201" << QDate() << "1230201";
         QTest::newRow("empty") << "" << QDate() << "";
-        QTest::newRow("no such day") << "02/30/2014" << QDate() << "";
-        QTest::newRow("words") << "tomorrow" << QDate() << "";
+        QTest::newRow("no such day") << "02/30/2014" << QDate() << "02/30/2014";
+        QTest::newRow("words") << "tomorrow" << QDate() << "tomorrow";
+        QTest::newRow("blanks alone") << "   " << QDate() << "";
     }
     void dateEdit_reads()
     {
