@@ -11,6 +11,7 @@
 #include "SettlementFormUnit.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +79,8 @@ private slots:
     void payBillAmountFollowsSelection();
     void nextOnTheLastBillCloses();
     void refusalKeepsTheEntry();
+    void dateTypedWrongStopsThePost_data();
+    void dateTypedWrongStopsThePost();
     void failedWriteKeepsTheDialogOpen();
     void inKindClosesWhenEmpty_data();
     void inKindClosesWhenEmpty();
@@ -274,6 +277,40 @@ void TestSettlementForms::refusalKeepsTheEntry()
     form.PostClick();
     QCOMPARE(w.world.ui.lastText(), QStringLiteral("Amount must be entered"));
     QCOMPARE(form.focusWidget(), form.TransAmount);
+    QCOMPARE(w.count(), before);
+}
+
+// A date typed wrong into a settlement dialog is said when the posting button is
+// pressed, with the focus back in the box and the text kept; nothing is recorded.
+void TestSettlementForms::dateTypedWrongStopsThePost_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("no such day") << "02/30/2014";
+    QTest::newRow("no year") << "6/15";
+    QTest::newRow("seven digits") << "6152014";
+}
+
+void TestSettlementForms::dateTypedWrongStopsThePost()
+{
+    QFETCH(QString, typed);
+    TFormsWorld w;
+    TTranPayBillsForm form({w.dm->Posting(), w.dm->Calendar()});
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const int before = w.count();
+    form.TransAmount->SetValue(Money::fromDollars(10));
+    form.TransDate->setFocus();
+    QTest::keyClicks(form.TransDate, typed);
+    w.world.ui.clear();
+    QTest::mouseClick(form.PostButton, Qt::LeftButton);
+    QTest::qWait(50);
+    QCOMPARE(w.world.ui.texts(),
+             QStringList{QStringLiteral("'%1' is not a valid date").arg(typed)});
+    QCOMPARE(QApplication::focusWidget(), form.TransDate);
+    QCOMPARE(form.TransDate->text(), typed);
+    QVERIFY(form.isVisible());
+    QVERIFY(form.result() != QDialog::Accepted);
     QCOMPARE(w.count(), before);
 }
 
