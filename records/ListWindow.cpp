@@ -1,5 +1,6 @@
 #include "ListWindow.h"
 
+#include "ButtonMnemonics.h"
 #include "FormPlacement.h"
 
 #include <QCloseEvent>
@@ -24,6 +25,7 @@ TListWindow::TListWindow(const TListParts &parts, const QString &placementName,
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, CloseButton, &QPushButton::click);
+    TlvMnemonics::GiveButtonsTheirLetters(this);
 }
 
 TListWindow::~TListWindow()

@@ -11,8 +11,9 @@ class TRecordSet;
 // What the accounts list and the names list have in common: a child window of
 // the main window's work area of which at most one is open, kept in the settings
 // file under its own name (restored when first shown, saved when closed), with a
-// "&Close" button that Escape presses and that closes the window's frame, and its
-// rows printed through the program's listing printer.
+// "&Close" button that Escape presses and that closes the window's frame, buttons
+// whose underlined letters win over the main menu's while the window is active,
+// and its rows printed through the program's listing printer.
 class TListWindow : public QWidget
 {
     Q_OBJECT

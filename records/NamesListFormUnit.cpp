@@ -66,8 +66,6 @@ TNamesListForm::TNamesListForm(const TListParts &parts, QWidget *parent)
     EditButton = new QPushButton(QStringLiteral("&Edit"));
     DeleteButton = new QPushButton(QStringLiteral("&Delete"));
     EditButton->setDefault(true);
-    // Alt+E belongs to the "&Edit" menu this window brings to the main menu
-    EditButton->setShortcut(QKeySequence());
     bar->addWidget(AddButton);
     bar->addWidget(EditButton);
     bar->addWidget(DeleteButton);
