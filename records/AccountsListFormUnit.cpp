@@ -3,23 +3,19 @@
 #include "DBLedger.h"
 #include "DataNotices.h"
 #include "DbError.h"
-#include "FormPlacement.h"
 #include "Lookups.h"
 #include "OptData.h"
-#include "PrintHooks.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
 #include "WaitCursor.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
-QPointer<TAccountsListForm> TAccountsListForm::s_instance;
+QPointer<TListWindow> TAccountsListForm::s_instance;
 
 namespace {
 // The ledger's cells: field, title, fixed width, width, sortable, right-aligned.
@@ -40,11 +36,11 @@ const TCellDef Cells[] = {
 } // namespace
 
 TAccountsListForm::TAccountsListForm(const TListParts &parts, QWidget *parent)
-    : QWidget(parent), m_lookups(parts.lookups), m_list(parts.lookups)
+    : TListWindow(parts, QStringLiteral("TAccountsListForm"), s_instance, parent),
+      m_list(parts.lookups)
 {
     setObjectName(QStringLiteral("AccountsListForm"));
     setWindowTitle(QStringLiteral("Accounts List"));
-    setAttribute(Qt::WA_DeleteOnClose);
     resize(420, 300);
 
     auto *lay = new QVBoxLayout(this);
@@ -92,7 +88,6 @@ TAccountsListForm::TAccountsListForm(const TListParts &parts, QWidget *parent)
     auto *bar = new QHBoxLayout;
     OpenButton = new QPushButton(QStringLiteral("&Open"));
     PrintButton = new QPushButton(QStringLiteral("&Print"));
-    CloseButton = new QPushButton(QStringLiteral("&Close"));
     OpenButton->setDefault(true);
     bar->addWidget(OpenButton);
     bar->addWidget(PrintButton);
@@ -109,15 +104,6 @@ TAccountsListForm::TAccountsListForm(const TListParts &parts, QWidget *parent)
             (key == Qt::Key_Return || key == Qt::Key_Enter))
             btnOpenClick();
     });
-    connect(CloseButton, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, CloseButton, &QPushButton::click);
     connect(&parts.notices, &TDataNotices::openWindowsRefreshRequested, this,
             &TAccountsListForm::RefreshAccounts);
     connect(&m_lookups.OptData(), &TOptData::showBalancesInAccountsChanged, this,
@@ -132,18 +118,14 @@ TAccountsListForm::TAccountsListForm(const TListParts &parts, QWidget *parent)
     }
     FitToNames();
     m_ledger->FindCellDef(QStringLiteral("AccountId"))->SetSortState(2);
-    s_instance = this;
+    MarkOpen();
 }
 
-TAccountsListForm::~TAccountsListForm()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+TAccountsListForm::~TAccountsListForm() = default;
 
 TAccountsListForm *TAccountsListForm::Instance()
 {
-    return s_instance;
+    return static_cast<TAccountsListForm *>(s_instance.data());
 }
 
 void TAccountsListForm::SetShowBalance(bool show)
@@ -217,24 +199,5 @@ void TAccountsListForm::btnOpenClick()
 
 void TAccountsListForm::btnPrintClick()
 {
-    if (IListingPrinter *print = TlvPrintHooks::ListingPrinter())
-        print->PrintListing(m_lookups, this, TListingKind::AccountsList, windowTitle(),
-                            m_list.Accounts());
-}
-
-void TAccountsListForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_placed)
-        return;
-    m_placed = true;
-    TlvPlacement::RestoreOrFitInto(this, QStringLiteral("TAccountsListForm"), 0);
-}
-
-void TAccountsListForm::closeEvent(QCloseEvent *event)
-{
-    TlvPlacement::SaveFormPlacement(this, QStringLiteral("TAccountsListForm"), 0);
-    if (s_instance == this)
-        s_instance = nullptr;
-    QWidget::closeEvent(event);
+    PrintRows(TListingKind::AccountsList, m_list.Accounts());
 }

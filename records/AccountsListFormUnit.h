@@ -1,9 +1,7 @@
 #pragma once
 #include "AccountsList.h"
-#include "WindowParts.h"
+#include "ListWindow.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <functional>
 
 class QPushButton;
@@ -12,7 +10,7 @@ class TDBLedgerCellDefItem;
 
 // "Accounts List": the chart of accounts with balances, opening an account's
 // register. A child window of the main window's work area; at most one is open.
-class TAccountsListForm : public QWidget
+class TAccountsListForm : public TListWindow
 {
     Q_OBJECT
 public:
@@ -39,19 +37,12 @@ public:
     TDBLedger *Ledger() const { return m_ledger; }
     QPushButton *OpenButton = nullptr;
     QPushButton *PrintButton = nullptr;
-    QPushButton *CloseButton = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     // Every name, type and balance shows whole.
     void FitToNames();
 
-    TLookups &m_lookups;
     TAccountsList m_list;
     TDBLedger *m_ledger = nullptr;
-    bool m_placed = false;
-    static QPointer<TAccountsListForm> s_instance;
+    static QPointer<TListWindow> s_instance;
 };

@@ -4,35 +4,30 @@
 #include "DataNotices.h"
 #include "DbError.h"
 #include "DbErrorBrowserFormUnit.h"
-#include "FormPlacement.h"
 #include "Lookups.h"
 #include "NameEntryFormUnit.h"
 #include "OptData.h"
-#include "PrintHooks.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
 #include "WaitCursor.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabBar>
 #include <QVBoxLayout>
 
-QPointer<TNamesListForm> TNamesListForm::s_instance;
+QPointer<TListWindow> TNamesListForm::s_instance;
 
 TNamesListForm::TNamesListForm(const TListParts &parts, QWidget *parent)
-    : QWidget(parent), m_lookups(parts.lookups), m_list(parts.lookups)
+    : TListWindow(parts, QStringLiteral("TNamesListForm"), s_instance, parent),
+      m_list(parts.lookups)
 {
     setObjectName(QStringLiteral("NamesListForm"));
     setWindowTitle(QStringLiteral("Names List"));
-    setAttribute(Qt::WA_DeleteOnClose);
     resize(619, 297);
 
     auto *lay = new QVBoxLayout(this);
@@ -70,10 +65,7 @@ TNamesListForm::TNamesListForm(const TListParts &parts, QWidget *parent)
     AddButton = new QPushButton(QStringLiteral("&Add"));
     EditButton = new QPushButton(QStringLiteral("&Edit"));
     DeleteButton = new QPushButton(QStringLiteral("&Delete"));
-    CloseButton = new QPushButton(QStringLiteral("&Close"));
     EditButton->setDefault(true);
-    // Alt+E belongs to the "&Edit" menu this window brings to the main menu
-    EditButton->setShortcut(QKeySequence());
     bar->addWidget(AddButton);
     bar->addWidget(EditButton);
     bar->addWidget(DeleteButton);
@@ -91,17 +83,6 @@ TNamesListForm::TNamesListForm(const TListParts &parts, QWidget *parent)
     connect(AddButton, &QPushButton::clicked, this, &TNamesListForm::AddClick);
     connect(EditButton, &QPushButton::clicked, this, &TNamesListForm::EditClick);
     connect(DeleteButton, &QPushButton::clicked, this, &TNamesListForm::DeleteName);
-    // the frame goes with the list (its close closes the list first)
-    connect(CloseButton, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
-    // "&Close" is the window's cancel button: Escape presses it
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, CloseButton, &QPushButton::click);
     connect(newAction, &QAction::triggered, this, &TNamesListForm::AddClick);
     connect(propAction, &QAction::triggered, this, &TNamesListForm::EditClick);
     connect(delAction, &QAction::triggered, this, &TNamesListForm::DeleteName);
@@ -139,18 +120,14 @@ TNamesListForm::TNamesListForm(const TListParts &parts, QWidget *parent)
         m_list.OpenNames();
     }
     showCount();
-    s_instance = this;
+    MarkOpen();
 }
 
-TNamesListForm::~TNamesListForm()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+TNamesListForm::~TNamesListForm() = default;
 
 TNamesListForm *TNamesListForm::Instance()
 {
-    return s_instance;
+    return static_cast<TNamesListForm *>(s_instance.data());
 }
 
 QList<QAction *> TNamesListForm::EditActions() const
@@ -160,26 +137,7 @@ QList<QAction *> TNamesListForm::EditActions() const
 
 void TNamesListForm::PrintNamesList()
 {
-    if (IListingPrinter *print = TlvPrintHooks::ListingPrinter())
-        print->PrintListing(m_lookups, this, TListingKind::NamesList, windowTitle(),
-                            m_list.Names());
-}
-
-void TNamesListForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_placed)
-        return;
-    m_placed = true;
-    TlvPlacement::RestoreOrFitInto(this, QStringLiteral("TNamesListForm"), 0);
-}
-
-void TNamesListForm::closeEvent(QCloseEvent *event)
-{
-    TlvPlacement::SaveFormPlacement(this, QStringLiteral("TNamesListForm"), 0);
-    if (s_instance == this)
-        s_instance = nullptr;
-    QWidget::closeEvent(event);
+    PrintRows(TListingKind::NamesList, m_list.Names());
 }
 
 void TNamesListForm::showCount()

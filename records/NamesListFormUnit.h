@@ -1,10 +1,8 @@
 #pragma once
+#include "ListWindow.h"
 #include "NamesList.h"
-#include "WindowParts.h"
-#include <QSqlError>
 
-#include <QPointer>
-#include <QWidget>
+#include <QSqlError>
 
 class QAction;
 class QLabel;
@@ -16,7 +14,7 @@ class TDBLedgerCellDefItem;
 
 // "Names List": the open committee's names by type on tabs, with add, edit and
 // delete. A child window of the main window's work area; at most one is open.
-class TNamesListForm : public QWidget
+class TNamesListForm : public TListWindow
 {
     Q_OBJECT
 public:
@@ -52,21 +50,14 @@ public:
     QPushButton *AddButton = nullptr;
     QPushButton *EditButton = nullptr;
     QPushButton *DeleteButton = nullptr;
-    QPushButton *CloseButton = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void reopen();
     void showCount();
 
-    TLookups &m_lookups;
     TNamesList m_list;
     TDBLedger *m_ledger = nullptr;
     QTabBar *m_tabs = nullptr;
     QMenu *m_editMenu = nullptr;
-    bool m_placed = false;
-    static QPointer<TNamesListForm> s_instance;
+    static QPointer<TListWindow> s_instance;
 };

@@ -1,5 +1,6 @@
 #include "RegisterFormUnit.h"
 
+#include "ButtonMnemonics.h"
 #include "DBLedger.h"
 #include "DataNotices.h"
 #include "DbError.h"
@@ -87,8 +88,9 @@ TRegisterForm::TRegisterForm(const TEntryParts &parts, TDataNotices &notices, in
 
     auto *bar = new QHBoxLayout;
     EditButton = new QPushButton(QStringLiteral("&Edit"));
-    // Alt+E opens the "&Edit" menu this window brings to the main menu
-    EditButton->setShortcut(QKeySequence());
+    // Alt+E presses "&Edit" while the register is active, not the "&Edit" menu it
+    // brings to the main menu
+    TlvMnemonics::GiveButtonsTheirLetters(this);
     DeleteButton = new QPushButton(QStringLiteral("&Delete"));
     PrintButton = new QPushButton(QStringLiteral("&Print"));
     FilterButton = new QPushButton(QStringLiteral("Filter"));

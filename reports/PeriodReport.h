@@ -94,6 +94,9 @@ struct TPeriodReport
     int PeriodId = 0;
     QString SpecialReport;        // the period's SPECIALREPORT ("Y" or empty)
     bool FilingRequested = false; // chosen through "&File Electronically"
+    // The filing credentials, asked before the report is computed (filing only).
+    QString FilingUser;
+    QString FilingPassword;
 
     // Summary pages; empty (HasSummary false) for committee type 14.
     bool HasSummary = false;

@@ -3,6 +3,7 @@
 #include "Calendar.h"
 #include "DateUtil.h"
 #include "DbError.h"
+#include "FilingHooks.h"
 #include "Lookups.h"
 #include "OptData.h"
 #include "PeriodReportOutput.h"
@@ -188,6 +189,14 @@ TResult RunPeriodReport(const TReportRunParts &parts, QWidget *owner, const QDat
     if (choice.FilingRequested && calendarPeriod && choice.SpecialReport != QLatin1String("Y"))
         if (ICheckup *checkup = TlvServices::Get().checkup)
             checkup->ShowCheckup(parts.limits, true);
+    // The credentials come before anything else is asked or computed: a cancel
+    // here throws nothing away.
+    QString filingUser, filingPassword;
+    if (choice.FilingRequested) {
+        IFiling *filing = TlvServices::Get().filing;
+        if (!filing || !filing->AskCredentials(owner, filingUser, filingPassword))
+            return TResult::refused();
+    }
     const int firstCycle = earliestCycle(parts.calendar);
     const TAskYearTerm ask = [&](int periodCycle, int &year, int &term) {
         const TlvReportSelection::TYearRange range =
@@ -204,6 +213,8 @@ TResult RunPeriodReport(const TReportRunParts &parts, QWidget *owner, const QDat
     if (!state.IsDone())
         return state;
     report.FilingRequested = choice.FilingRequested;
+    report.FilingUser = filingUser;
+    report.FilingPassword = filingPassword;
 
     try {
         TStatusDialog status(owner);

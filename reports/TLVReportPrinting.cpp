@@ -329,8 +329,8 @@ bool FilePeriodReport(TTLVReportPrinting &printing, const TFilingParts &parts, Q
     if (!filing)
         return false; // the filing windows are not in the program
     TFilingRequest request;
-    if (!filing->AskCredentials(owner, request.FilingUser, request.FilingPassword))
-        return false;
+    request.FilingUser = report.FilingUser;
+    request.FilingPassword = report.FilingPassword;
     request.CustomReport = report.Kind == TPeriodReportKind::Custom;
     request.ReportName = report.ReportName;
     request.Cycle = report.Cycle;

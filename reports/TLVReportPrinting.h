@@ -108,9 +108,9 @@ private:
 bool CheckUpdatesBeforeReport(const std::function<int()> &updatesAvailable,
                               const std::function<void()> &runUpdater);
 
-// Hands a computed report to the filing window: asks for the filing
-// credentials, then shows the filing window, which writes the report's PDF
-// through RenderToPdf. False when a hook is missing or the user cancels.
+// Hands a computed report, with the credentials asked before it was computed,
+// to the filing window, which writes the report's PDF through RenderToPdf.
+// False when the filing windows are not in the program.
 bool FilePeriodReport(TTLVReportPrinting &printing, const TFilingParts &parts, QWidget *owner,
                       const TPeriodReport &report);
 

@@ -15,6 +15,7 @@
 #include "RunningLock.h"
 #include "TestDatabase.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -433,6 +435,89 @@ private slots:
         QCOMPARE(topMenus(), QStringList({"&File", "&Edit", "&Lists"}));
         form->CloseAllChildren();
         QCOMPARE(topMenus(), QStringList({"&File", "&Lists", "&Transactions"}));
+    }
+
+    // A child window's own buttons take their underlined letters while it is the
+    // active one, also where a menu of the main window has the same letter (the
+    // "&Edit" menu the names list and the register bring in, "&Online").
+    void childButtons_takeTheirLetters_data()
+    {
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("names list: edit") << "TNamesListForm" << 0 << int(Qt::Key_E) << "&Edit";
+        QTest::newRow("accounts list: open")
+            << "TAccountsListForm" << 0 << int(Qt::Key_O) << "&Open";
+        QTest::newRow("accounts list: print")
+            << "TAccountsListForm" << 0 << int(Qt::Key_P) << "&Print";
+        QTest::newRow("register: edit") << "TRegisterForm" << 100 << int(Qt::Key_E) << "&Edit";
+    }
+    void childButtons_takeTheirLetters()
+    {
+        QFETCH(QString, child);
+        QFETCH(int, value);
+        QFETCH(int, key);
+        QFETCH(QString, button);
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QWidget *w = form->OpenChild(child, value);
+        QVERIFY(w);
+        auto *ledger = w->findChild<QAbstractScrollArea *>();
+        QVERIFY(ledger);
+        ledger->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), ledger);
+        QPushButton *pressed = nullptr;
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->text() == button)
+                pressed = b;
+        QVERIFY(pressed);
+        // what the button does is not this test's business
+        pressed->disconnect(SIGNAL(clicked(bool)));
+        QSignalSpy clicks(pressed, &QPushButton::clicked);
+        QTest::keyClick(ledger, Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(clicks.count(), 1);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr); // no menu opened
+        // with no child window active the letter is the menu bar's again
+        if (key == Qt::Key_O) {
+            form->CloseAllChildren();
+            form->menuBar()->setFocus();
+            QTest::keyClick(form.get(), Qt::Key_O, Qt::AltModifier);
+            QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+            QCOMPARE(qobject_cast<QMenu *>(QApplication::activePopupWidget())->title(),
+                     QStringLiteral("&Online"));
+            QApplication::activePopupWidget()->close();
+        }
+    }
+
+    // The items that had no underlined letter have one, and no visible item of
+    // their menu shares it.
+    void menu_accessLetters_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("committee loan") << "CommitteeLoan1"
+                                        << "Loans1";
+        QTest::newRow("trigger and limit check") << "TriggerandLimitCheck1"
+                                                 << "CommitteeActions1";
+    }
+    void menu_accessLetters()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, menu);
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        const QKeySequence letter = QKeySequence::mnemonic(form->MenuAction(item)->text());
+        QVERIFY2(!letter.isEmpty(), qPrintable(form->MenuAction(item)->text()));
+        QMenu *parent = form->MenuAction(menu)->menu();
+        QVERIFY(parent);
+        QVERIFY(parent->actions().contains(form->MenuAction(item)));
+        for (QAction *a : parent->actions())
+            if (a != form->MenuAction(item) && a->isVisible())
+                QVERIFY2(QKeySequence::mnemonic(a->text()) != letter, qPrintable(a->text()));
     }
 
     void windowMenu_listsOpenWindows()

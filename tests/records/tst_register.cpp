@@ -521,7 +521,7 @@ void TestRegister::editMenuAndKeys()
     for (QAction *a : form.EditMenu()->actions())
         captions << a->text();
     QCOMPARE(captions, QStringList({"&Edit Transaction", "&Delete Transaction"}));
-    QVERIFY(form.EditButton->shortcut().isEmpty()); // Alt+E opens the menu
+    QCOMPARE(form.EditButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_E));
     // the Delete key asks; with Shift it does nothing
     QVERIFY(form.cdsTrans()->Locate(QStringLiteral("TRANSID"), 7));
     w.world.ui.answers = {TMsgResult::Cancel};

@@ -496,19 +496,21 @@ void TestPeriodReportPrint::filingGetsThePdf()
     TReportWorld w;
     TTLVReportPrinting printing(w.dm->Lookups());
     const TFilingParts filingParts{w.dm->CommitteeStore(), w.dm->GetTempFolder(), false};
-    const TPeriodReport report = juneReport();
+    // the credentials were asked before the report was computed
+    TPeriodReport report = juneReport();
+    report.FilingUser = QStringLiteral("filer");
+    report.FilingPassword = QStringLiteral("secret");
     // without the filing windows the run stops there
     TServicesScope services;
     services.set(&TServices::filing, nullptr);
     QVERIFY(!FilePeriodReport(printing, filingParts, nullptr, report));
-    bool cancel = true;
     QList<TFilingRequest> requests;
     QList<int> pages;
     TFakeFiling filing;
-    filing.credentials = [&cancel](QWidget *, QString &user, QString &password) {
-        user = QStringLiteral("filer");
-        password = QStringLiteral("secret");
-        return !cancel;
+    // they are not asked again
+    filing.credentials = [](QWidget *, QString &, QString &) {
+        QTest::qFail("credentials asked again", __FILE__, __LINE__);
+        return false;
     };
     filing.file = [&](const TFilingParts &parts, QWidget *, const TFilingRequest &request,
                       const TRenderPdf &renderPdf) {
@@ -518,9 +520,6 @@ void TestPeriodReportPrint::filingGetsThePdf()
         pages << (renderPdf(file) ? PdfPageCount(file) : -1);
     };
     services.set(&TServices::filing, &filing);
-    QVERIFY(!FilePeriodReport(printing, filingParts, nullptr, report)); // credentials cancelled
-    QVERIFY(requests.isEmpty());
-    cancel = false;
     QVERIFY(FilePeriodReport(printing, filingParts, nullptr, report));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().ReportName, QStringLiteral("JUNE 30 REPORT"));
@@ -529,6 +528,7 @@ void TestPeriodReportPrint::filingGetsThePdf()
     QCOMPARE(requests.first().StartDate, QDate(2014, 1, 1));
     QCOMPARE(requests.first().EndDate, QDate(2014, 6, 30));
     QCOMPARE(requests.first().FilingUser, QStringLiteral("filer"));
+    QCOMPARE(requests.first().FilingPassword, QStringLiteral("secret"));
     QVERIFY(!requests.first().CustomReport);
     QCOMPARE(pages, QList<int>{8});
     // a report chosen for filing goes to the filing window, not to the setup dialog

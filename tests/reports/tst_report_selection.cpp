@@ -300,6 +300,83 @@ private slots:
         QVERIFY(world->ui.shown.isEmpty());
     }
 
+    // "&File Electronically": the check-up, then the credentials, and only then
+    // the year and term and the computation; a cancel of the credentials stops
+    // the run before anything is asked or computed.
+    void filingAsksCredentialsFirst_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("given") << false
+                               << QStringList{"check-up", "credentials", "year and term", "report"};
+        QTest::newRow("cancelled") << true << QStringList{"check-up", "credentials"};
+    }
+    void filingAsksCredentialsFirst()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QStringList, order);
+        // a candidate committee without election year and term
+        const QString filer = QStringLiteral("CAND-8");
+        dm->cdsOrg()->Open();
+        if (!dm->cdsOrg()->Locate(QStringLiteral("FILERID"), filer)) {
+            world->addCommittee(filer, 1);
+            dm->cdsOrg()->Open();
+            QVERIFY(dm->cdsOrg()->Locate(QStringLiteral("FILERID"), filer));
+        }
+        QStringList asked;
+        std::optional<TPeriodReport> handed;
+        TFakeReportOutput output;
+        output.output = [&](const TReportParts &, QWidget *, const TPeriodReport &report) {
+            asked << QStringLiteral("report");
+            handed = report;
+        };
+        struct TRecordedCheckup : ICheckup
+        {
+            QStringList *asked;
+            void ShowCheckup(TLimits &, bool autoClose) override
+            {
+                QVERIFY(autoClose);
+                *asked << QStringLiteral("check-up");
+            }
+        } checkup;
+        checkup.asked = &asked;
+        TFakeFiling filing;
+        filing.credentials = [&](QWidget *, QString &user, QString &password) {
+            asked << QStringLiteral("credentials");
+            user = QStringLiteral("filer");
+            password = QStringLiteral("secret");
+            return !cancel;
+        };
+        TServicesScope services;
+        services.set(&TServices::reportOutput, &output);
+        services.set(&TServices::checkup, &checkup);
+        services.set(&TServices::filing, &filing);
+
+        auto selection = WhenModal<TReportSelectionForm>([](TReportSelectionForm *form) {
+            QVERIFY(form->cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2014, 2}));
+            form->FilingBtn->click();
+        });
+        auto yearTerm = WhenModal<TYearTermForm>([&asked](TYearTermForm *form) {
+            asked << QStringLiteral("year and term");
+            form->sbYear->setValue(2014);
+            form->sbTerm->setValue(4);
+            form->OKBtn->click();
+        });
+        const TResult r = TlvPeriodReport::RunPeriodReport(TlvPeriodReport::ReportRunPartsOf(*dm),
+                                                           nullptr, QDate(2014, 7, 15));
+        if (cancel)
+            yearTerm.disarm(); // never asked
+        QCOMPARE(asked, order);
+        QCOMPARE(r.IsRefused(), cancel);
+        QCOMPARE(bool(handed), !cancel);
+        if (handed) {
+            QVERIFY(handed->FilingRequested);
+            QCOMPARE(handed->FilingUser, QStringLiteral("filer"));
+            QCOMPARE(handed->FilingPassword, QStringLiteral("secret"));
+            QCOMPARE(handed->ReportName, QStringLiteral("JUNE 30 REPORT"));
+        }
+    }
+
     // A database error while computing: shown, and no report reaches the output.
     void databaseErrorStopsTheRun()
     {

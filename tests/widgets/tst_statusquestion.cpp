@@ -1,4 +1,5 @@
 // The status window and the question dialog that long loops use.
+#include "GetValueFormUnit.h"
 #include "ModalTestUtil.h"
 #include "QuestionFormUnit.h"
 #include "StatusFormUnit.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -277,6 +279,35 @@ private slots:
         const int needed = fm.horizontalAdvance(title) + 4 * 2 * fm.height();
         QVERIFY2(width >= needed,
                  qPrintable(QStringLiteral("%1 pixels, %2 needed").arg(width).arg(needed)));
+    }
+
+    // The value dialog takes its title from its caller after it is made: it still
+    // gets the room the message boxes give their titles.
+    void valueDialog_titleHasRoom_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("filer id") << QStringLiteral("Correct Filer ID");
+        QTest::newRow("own") << QStringLiteral("Get Value");
+        QTest::newRow("long") << QStringLiteral("Set Previous Campaign Surplus for the Committee");
+    }
+    void valueDialog_titleHasRoom()
+    {
+        QFETCH(QString, title);
+        TGetValueForm form;
+        form.setWindowTitle(title);
+        form.Label1->setText(QStringLiteral("Enter new Filer ID"));
+        form.Edit1->setInputMask(QStringLiteral("999-9999;_"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QFont font = form.font();
+        font.setBold(true);
+        const QFontMetrics fm(font);
+        const int needed = fm.horizontalAdvance(title) + 4 * 2 * fm.height();
+        QVERIFY2(form.width() >= needed,
+                 qPrintable(QStringLiteral("%1 pixels, %2 needed").arg(form.width()).arg(needed)));
+        // and it stays so when the user makes it smaller
+        form.resize(10, form.height());
+        QVERIFY(form.width() >= needed);
     }
 
     void askQuestion_program_showsDialog()
