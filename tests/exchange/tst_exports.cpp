@@ -76,6 +76,18 @@ class TestExports : public QObject
 
     QString out(const QString &name) const { return world->dataFolder() + name; }
 
+    // One contributor with one contribution, and an empty folder of this name for
+    // the export; its path.
+    QString oneContributionAndAnEmptyFolder(const QString &name)
+    {
+        addName({1, 1, "ALPHA, AL", "PHOENIX"});
+        addTrans(1, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
+        const QString folder = out(name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        return folder;
+    }
+
     void addName(const TName &n)
     {
         world->exec(
@@ -544,11 +556,7 @@ private slots:
     {
         QFETCH(QString, cause);
         QFETCH(QString, message);
-        addName({1, 1, "ALPHA, AL", "PHOENIX"});
-        addTrans(1, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
-        const QString folder = out(QStringLiteral("exports"));
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
+        const QString folder = oneContributionAndAnEmptyFolder(QStringLiteral("exports"));
         std::unique_ptr<TTmpfsMount> disk;
         if (cause == QLatin1String("full disk")) {
             disk = std::make_unique<TTmpfsMount>(folder, 64);
@@ -614,11 +622,7 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(QString, message);
-        addName({1, 1, "ALPHA, AL", "PHOENIX"});
-        addTrans(1, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
-        const QString folder = out(QStringLiteral("special"));
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
+        const QString folder = oneContributionAndAnEmptyFolder(QStringLiteral("special"));
         const QString name = folder + QStringLiteral("/chosen");
         const QString file = folder + QStringLiteral("/export.txt");
         mode_t kind = S_IFLNK;
