@@ -596,8 +596,11 @@ private slots:
         QVERIFY(w.ui.lastText().startsWith(
             QStringLiteral("Error writing backup file. Disk may be full.\r")));
         QVERIFY(w.ui.lastText().size() > 45);
-        if (disk)
+        if (disk) {
+            QCOMPARE(w.ui.lastText(), QStringLiteral("Error writing backup file. Disk may be "
+                                                     "full.\rNo space left on device"));
             QCOMPARE(fileLines(name), QList<QByteArray>{"old backup"});
+        }
         if (target.startsWith(QLatin1String("locked"))) {
             QCOMPARE(fileLines(name), QList<QByteArray>{"old backup"});
             QFile::setPermissions(m_files.path() + QStringLiteral("/locked"),

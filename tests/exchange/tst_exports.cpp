@@ -538,7 +538,7 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("message");
         const QString prefix = QStringLiteral("Error writing combined data to export file! ");
-        QTest::newRow("full disk") << "full disk" << prefix;
+        QTest::newRow("full disk") << "full disk" << prefix + "No space left on device";
         QTest::newRow("City too long")
             << "city"
             << prefix + "The text of \"City\" is too long: 21 characters, at most 20 fit.";
@@ -589,9 +589,7 @@ private slots:
         QVERIFY(TlvExports::WriteFilteredExport(dm->Calendar(), file, c).IsFailed());
         world->ui.onMessage = nullptr;
         QCOMPARE(world->ui.shown.size(), 1);
-        QVERIFY2(world->ui.lastText().startsWith(message), qPrintable(world->ui.lastText()));
-        if (!disk)
-            QCOMPARE(world->ui.lastText(), message);
+        QCOMPARE(world->ui.lastText(), message);
         QCOMPARE(readFile(file), old);
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         left.removeAll(QStringLiteral("filler")); // the mount's own
