@@ -18,8 +18,13 @@ private:
 };
 
 // The program's own services, for its whole run: made by main before the main
-// window (the printers, the exchange routines, the printing of reports and
-// listings, the filing windows, the desktop's address opener).
+// window, it fills the slots still empty with the machine's printers, the exports
+// and the $5 import, the printing of reports and of listings, and the filing
+// windows, and takes them out again when it goes. It installs no clock (the real
+// one is used), no address opener (the main window then hands addresses to the
+// desktop itself) and no update service (the main window then checks through its
+// own update check); the backup and the check-up come with the main window
+// (TWindowServices).
 class TAppServices
 {
 public:

@@ -6,8 +6,9 @@
 //   restore   within 1.5x emptying the books and inserting the same rows, held
 //             as fetched, with one prepared statement a table in one transaction
 //             (BM_RestoreFloor)
-//   check-up  the scan within 1.5x fetching its one grouped statement
-//             (BM_ScanFloor); the window, from its timer firing to "Close"
+//   check-up  the scan within 1.5x fetching the grouped sums it runs (BM_ScanFloor:
+//             the sums alone, without the names the scan reads and orders
+//             beside them); the window, from its timer firing to "Close"
 //             enabled, within 1.5x the scan (BM_BareScanFloor)
 // The growth of the peak memory during a backup and a restore is printed beside
 // the file's size: both stream, so it stays well below it.
@@ -162,13 +163,13 @@ void BM_BareScanFloor(benchmark::State &state)
         benchmark::DoNotOptimize(dm.ScanLimitViolations([](int, quint32, const QString &) {}));
 }
 
-// The scan's grouped statement fetched by the client library.
+// The grouped sums the scan runs, fetched bare by the client library.
 void BM_ScanFloor(benchmark::State &state)
 {
     Tdm &dm = checkupBooks();
     QString sql;
     QVariantList values;
-    dm.Limits().ScanStatement(sql, values);
+    dm.Limits().SumsStatement(sql, values);
     qint64 rows = 0;
     for (auto _ : state)
         rows = books().floor->Fetch(sql, values);

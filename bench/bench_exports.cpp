@@ -1,7 +1,9 @@
 // The exports on the generated books (bench/BenchBooks.h: 10k, 100k or 300k
-// transactions), each beside its floor, the client library's own fetch of its
+// transactions) as the menu writes them (the file, under the status window, to
+// the message), each beside its floor, the client library's own fetch of its
 // statement's rows (bench/FbFloor.h), and the names export imported back (No to
-// All on the same committee, and into an empty committee).
+// All on the same committee, and into an empty committee). The election cycle of
+// the contributors and $5 exports spans every generated year.
 #include "BenchBooks.h"
 #include "BenchMain.h"
 #include "DataModule.h"
@@ -14,11 +16,10 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace {
 const QString &Filer = BenchFiler;
-const QDateTime From(QDate(2010, 1, 1), QTime(0, 0));
-const QDateTime To(QDate(2040, 1, 1), QTime(0, 0));
 
 struct TWorld
 {
@@ -26,6 +27,8 @@ struct TWorld
     TTestWorld *world = nullptr;
     Tdm *dm = nullptr;
     QString namesFile;
+    QString exportFile;
+    QDateTime cycleFrom, cycleTo; // the cycle window of the exports
     std::unique_ptr<TFbFloor> floor;
     TWorld()
     {
@@ -33,6 +36,13 @@ struct TWorld
         world = bench->world.get();
         dm = bench->dm;
         dm->OptData().SetLastOrg(Filer);
+        world->exec(QStringLiteral("insert into PERIODS (CYCLE, PERIODID, PERIODNAME, BEGINDATE, "
+                                   "ENDDATE) values (2030, 1, 'BENCH', ?, ?)"),
+                    {QDateTime(QDate(2018, 1, 1), QTime(0, 0)),
+                     QDateTime(QDate(2030, 12, 31), QTime(0, 0))});
+        dm->OptData().SetCurrentCycle(2030);
+        TlvExports::CycleWindow(dm->Calendar(), cycleFrom, cycleTo);
+        exportFile = world->dataFolder() + QStringLiteral("export.txt");
         namesFile = world->dataFolder() + QStringLiteral("names.txt");
         QFile f(namesFile);
         f.open(QIODevice::WriteOnly);
@@ -80,16 +90,25 @@ void fetch(const TlvExportData::TStatement &s, benchmark::State &state)
     state.counters["rows"] = double(world().floor->Fetch(s.sql, s.values));
 }
 
-// As the export writes it, to memory.
-void write(std::span<const TlvExports::TExportColumn> columns,
-           const TlvExportData::TStatement &statement, benchmark::State &state)
+// As the menu's export writes it: the file (the one of the run before replaced),
+// the status window, the message.
+void write(const std::function<TResult(const TCalendar &, const QString &)> &exportTo,
+           benchmark::State &state)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    TlvExports::WriteStatementRows(buffer, columns, world().dm->tlvdb(), statement);
+    const QString &file = world().exportFile;
+    if (!exportTo(world().dm->Calendar(), file).IsDone())
+        state.SkipWithError("the export failed");
+    state.PauseTiming();
+    QFile written(file);
+    const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
     state.counters["rows"] = double(bytes.count('\n') - 1);
     state.counters["bytes"] = double(bytes.size());
+    state.ResumeTiming();
+}
+
+TResult filteredExport(const TCalendar &calendar, const QString &file)
+{
+    return TlvExports::WriteFilteredExport(calendar, file, {});
 }
 } // namespace
 
@@ -101,29 +120,28 @@ static void BM_NamesFloor(benchmark::State &state)
 static void BM_NamesExport(benchmark::State &state)
 {
     for (auto _ : state)
-        write(TlvExports::NamesColumns(), TlvExportData::NamesExportStatement(Filer), state);
+        write(TlvExports::WriteNamesExport, state);
 }
 static void BM_ContributorsFloor(benchmark::State &state)
 {
     for (auto _ : state)
-        fetch(TlvExportData::ContributorsExportStatement(Filer, From, To), state);
+        fetch(TlvExportData::ContributorsExportStatement(Filer, world().cycleFrom, world().cycleTo),
+              state);
 }
 static void BM_ContributorsExport(benchmark::State &state)
 {
     for (auto _ : state)
-        write(TlvExports::ContributorsColumns(),
-              TlvExportData::ContributorsExportStatement(Filer, From, To), state);
+        write(TlvExports::WriteContributorsExport, state);
 }
 static void BM_CCECFloor(benchmark::State &state)
 {
     for (auto _ : state)
-        fetch(TlvExportData::CCECExportStatement(Filer, From, To), state);
+        fetch(TlvExportData::CCECExportStatement(Filer, world().cycleFrom, world().cycleTo), state);
 }
 static void BM_CCECExport(benchmark::State &state)
 {
     for (auto _ : state)
-        write(TlvExports::CCECColumns(), TlvExportData::CCECExportStatement(Filer, From, To),
-              state);
+        write(TlvExports::Write5ContributionsExport, state);
 }
 static void BM_FilteredFloor(benchmark::State &state)
 {
@@ -133,8 +151,7 @@ static void BM_FilteredFloor(benchmark::State &state)
 static void BM_FilteredExport(benchmark::State &state)
 {
     for (auto _ : state)
-        write(TlvExports::FilteredColumns(), TlvExportData::FilteredExportStatement(Filer, {}),
-              state);
+        write(filteredExport, state);
 }
 
 // The names export read back into the same committee, answering No to All.

@@ -129,6 +129,7 @@ struct TBooks
                      transactions / 5, transactions, static_cast<long long>(timer.elapsed()));
         dm->cdsOrg()->Open();
         dm->cdsOrg()->Locate(QStringLiteral("FILERID"), Filer);
+        dm->OptData().SetLastOrg(Filer);
         dm->OptData().CurrentCycle = 2014;
         dm->OptData().CurrentPeriod = 2;
     }
@@ -182,29 +183,18 @@ BENCHMARK(BM_SumTransactionsOverPeriod)
     ->Unit(benchmark::kMillisecond);
 
 // Floor of the scan: the contributions received and refunded of every name over
-// the election cycle, grouped by NAMEID, fetched by the client library.
+// the election cycle, grouped by NAMEID (the statement the scan runs), fetched by
+// the client library.
 void BM_GroupedSumFloor(benchmark::State &state)
 {
     Tdm &dm = *books().dm;
-    const QDateTime begin = dm.GetElectionCycleBegin(2014);
-    const QDateTime end = dm.GetElectionCycleEnd(2014).addDays(1);
     TFbFloor floor(books().world.databaseFile());
-    const QString sql =
-        QStringLiteral("select T.NameId,\n"
-                       "sum(case when T.CreditAccountID = 100 and (T.DebitAccountID = 210 or "
-                       "T.DebitAccountID = 500) then T.Amount else 0 end),\n"
-                       "sum(case when (T.CreditAccountID = 210 or T.CreditAccountID = 500) and "
-                       "T.DebitAccountID = 100 then T.Amount else 0 end),\n"
-                       "sum(case when T.CreditAccountID = 100 and (T.DebitAccountID = 220 or "
-                       "T.DebitAccountID = 500) then T.Amount else 0 end),\n"
-                       "sum(case when (T.CreditAccountID = 220 or T.CreditAccountID = 500) and "
-                       "T.DebitAccountID = 100 then T.Amount else 0 end)\n"
-                       "from Transact T\n"
-                       "where T.FilerID = ? and T.TransDate >= ? and T.TransDate < ?\n"
-                       "group by T.NameId");
+    QString sql;
+    QVariantList values;
+    dm.Limits().SumsStatement(sql, values);
     qint64 groups = 0;
     for (auto _ : state)
-        groups = floor.Fetch(sql, {Filer, begin, end});
+        groups = floor.Fetch(sql, values);
     state.counters["groups"] = double(groups);
 }
 BENCHMARK(BM_GroupedSumFloor)->Unit(benchmark::kMillisecond)->Iterations(3);

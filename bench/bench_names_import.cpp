@@ -1,7 +1,9 @@
 // The names import of a file of 50,000 new names (each logged as "Added name ..."):
 //   through its window, shown               ceiling 60 s
 // beside the bare importer, without a window, on the same file in the same run.
-// Each run starts from a committee without names.
+// Each run starts from books of its own made for it: a committee without names (the
+// other side's names are never deleted before it, so neither pays the engine's
+// clean-up of them).
 #include "BenchMain.h"
 #include "DataModule.h"
 #include "ImportDelimitedFormUnit.h"
@@ -12,6 +14,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 const QString Filer = QStringLiteral("123-4567");
@@ -42,28 +45,26 @@ struct TWorld
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             qFatal("cannot write the import file");
     }
-    void emptyNames()
-    {
-        world.exec(QStringLiteral("delete from NAMELIST"));
-        world.ui.clear();
-    }
     int names() { return world.scalar(QStringLiteral("select count(*) from NAMELIST")).toInt(); }
 };
 
-TWorld &world()
+std::unique_ptr<TWorld> g_world;
+
+// New books for one run, made while the clock is stopped.
+TWorld &freshWorld()
 {
-    static TWorld w;
-    return w;
+    g_world.reset();
+    g_world = std::make_unique<TWorld>();
+    return *g_world;
 }
 } // namespace
 
 static void BM_ImportThroughTheWindow(benchmark::State &state)
 {
-    TWorld &w = world();
     int logLines = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w.emptyNames();
+        TWorld &w = freshWorld();
         TImportDelimitedForm form(w.dm->Lookups(), {});
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
@@ -75,7 +76,7 @@ static void BM_ImportThroughTheWindow(benchmark::State &state)
         logLines = form.LogBox->count();
         state.ResumeTiming();
     }
-    if (w.names() != LineCount)
+    if (g_world->names() != LineCount)
         state.SkipWithError("not every name was added");
     state.counters["lines"] = logLines;
 }
@@ -83,21 +84,20 @@ BENCHMARK(BM_ImportThroughTheWindow)->Unit(benchmark::kMillisecond)->Iterations(
 
 static void BM_ImportBare(benchmark::State &state)
 {
-    TWorld &w = world();
     for (auto _ : state) {
         state.PauseTiming();
-        w.emptyNames();
+        TWorld &w = freshWorld();
         state.ResumeTiming();
         TNamesImporter importer(w.dm->Lookups(), {});
         if (!importer.ImportFile(w.file).IsDone())
             state.SkipWithError("the import failed");
     }
-    if (w.names() != LineCount)
+    if (g_world->names() != LineCount)
         state.SkipWithError("not every name was added");
 }
 BENCHMARK(BM_ImportBare)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    return RunBenchmarks(argc, argv, TBenchApp::Widgets);
+    return RunBenchmarks(argc, argv, TBenchApp::Widgets, {}, [] { g_world.reset(); });
 }

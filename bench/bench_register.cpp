@@ -10,8 +10,10 @@
 #include "RegisterFormUnit.h"
 #include "Settlements.h"
 
+#include <QApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -123,19 +125,56 @@ void post(benchmark::State &state)
     books().dm->FlushOpenWindowsRefresh();
 }
 
+// The same loop without a window to repaint.
 void BM_PostAlone(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
         post(state);
+        QCoreApplication::processEvents();
+    }
 }
 BENCHMARK(BM_PostAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Counts the paints of a window and of everything in it.
+class TPaintCount : public QObject
+{
+public:
+    explicit TPaintCount(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    ~TPaintCount() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            (watched == m_window || m_window->isAncestorOf(static_cast<QWidget *>(watched))))
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+// The register shown (offscreen) while the posts go in: each post is told to it,
+// and its repaint is drawn before the next.
 void BM_PostWithRegisterOpen(benchmark::State &state)
 {
+    books().dm->OptData().SetShowBalancesInLedger(true);
     TRegisterForm form(EntryPartsOf(*books().dm), books().dm->Notices(), 100);
-    for (auto _ : state)
+    form.resize(800, 600);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        state.SkipWithError("the register was not shown");
+    QCoreApplication::processEvents();
+    TPaintCount count(&form);
+    for (auto _ : state) {
         post(state);
+        QCoreApplication::processEvents(); // the repaint the post asked for
+    }
     state.counters["rows"] = form.cdsTrans()->RecordCount();
+    state.counters["paints"] =
+        benchmark::Counter(double(count.paints), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PostWithRegisterOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

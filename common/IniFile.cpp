@@ -3,13 +3,13 @@
 #include "AppPaths.h"
 #include "DateUtil.h"
 #include "LogFile.h"
+#include "SaveFile.h"
 #include "Win1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <ctime>
@@ -270,23 +270,15 @@ struct TIniState
     {
         const QByteArray content = serialize();
         const qint64 at = nowNs();
-        const bool existed = QFileInfo::exists(fileName);
         TlvPaths::MakeFolders(QFileInfo(fileName).absolutePath());
-        QSaveFile f(fileName);
+        TSaveFile f(fileName, TSaveFile::TNewFile::Private);
         if (!f.open(QIODevice::WriteOnly)) {
             *reason = f.errorString();
             return false;
         }
-        if (!existed)
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        // A write may only fill the buffer: the flush is where a full disk shows.
-        if (f.write(content) != content.size() || !f.flush() || f.error() != QFileDevice::NoError) {
+        if (f.device().write(content) != content.size() || !f.commit()) {
             *reason = f.errorString();
             f.cancelWriting();
-            return false;
-        }
-        if (!f.commit()) {
-            *reason = f.errorString();
             return false;
         }
         bytes = content;

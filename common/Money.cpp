@@ -25,11 +25,11 @@ Money Money::fromDouble(double value)
     return *m;
 }
 
-static QString groupThousands(uint64_t whole)
+QString GroupThousands(const QString &digits)
 {
-    QString digits = QString::number(whole);
     QString out;
     const int n = int(digits.size());
+    out.reserve(n + n / 3);
     for (int i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0)
             out += QLatin1Char(',');
@@ -49,7 +49,8 @@ QString Money::format() const
 {
     const bool negative = m_raw < 0;
     const uint64_t cents = (magnitude(m_raw) + 50) / 100; // half away from zero
-    const QString text = QStringLiteral("$") + groupThousands(cents / 100) + QLatin1Char('.') +
+    const QString text = QStringLiteral("$") + GroupThousands(QString::number(cents / 100)) +
+                         QLatin1Char('.') +
                          QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
     return negative && cents != 0 ? QLatin1Char('-') + text : text;
 }

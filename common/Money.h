@@ -98,3 +98,7 @@ private:
 };
 
 Q_DECLARE_METATYPE(Money)
+
+// Digits with a comma before each group of three from the right: "1234567" gives
+// "1,234,567" (the "$,0.00" of amounts and the "," of number formats).
+QString GroupThousands(const QString &digits);

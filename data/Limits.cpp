@@ -309,38 +309,42 @@ bool TLimits::OverLimitWarningApplies() const
 
 void TLimits::ScanStatement(QString &sql, QVariantList &values) const
 {
-    const int cycle = m_opt->CurrentCycle;
-    const QString filerId = m_opt->GetLastOrg();
-    const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
-    const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
     // Every name of a limited class with any transaction in the window, with its
     // contributions received and refunded there, by name: one pass over the
     // window grouped by NAMEID, the names joined to the (far fewer) groups.
+    QString sums;
+    SumsStatement(sums, values);
     const QString classOf = classOfCase();
-    const int individual = ruleOf(TContributorClass::Individual).account;
-    const int committee = ruleOf(TContributorClass::PAC).account;
     sql = QStringLiteral("select N.NameId, N.Name, %1,\n"
                          "G.R1, G.F1, G.R2, G.F2\n"
-                         "from (select T.NameId,\n%2,\n%3\n"
+                         "from (%2) G (NameId, R1, F1, R2, F2)\n"
+                         "join Namelist N on N.FilerID = ? and N.NameId = G.NameId\n"
+                         "where %1 is not null\n"
+                         "order by N.Name, N.NameId")
+              .arg(classOf, sums);
+    values << m_opt->GetLastOrg();
+}
+
+void TLimits::SumsStatement(QString &sql, QVariantList &values) const
+{
+    const int cycle = m_opt->CurrentCycle;
+    const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
+    const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
+    const int individual = ruleOf(TContributorClass::Individual).account;
+    const int committee = ruleOf(TContributorClass::PAC).account;
+    sql = QStringLiteral("select T.NameId,\n%1,\n%2\n"
                          "from Transact T\n"
                          "where T.FilerID = ?\n"
                          "and (T.TransDate >= ?\n"
                          "and T.Transdate < ?)\n"
-                         "group by T.NameId) G (NameId, R1, F1, R2, F2)\n"
-                         "join Namelist N on N.FilerID = ? and N.NameId = G.NameId\n"
-                         "where %4 is not null\n"
-                         "order by N.Name, N.NameId")
-              .arg(classOf, receivedAndRefundedSums(individual), receivedAndRefundedSums(committee),
-                   classOf);
-    values = {filerId, begin, endExclusive, filerId};
+                         "group by T.NameId")
+              .arg(receivedAndRefundedSums(individual), receivedAndRefundedSums(committee));
+    values = {m_opt->GetLastOrg(), begin, endExclusive};
 }
 
 void TLimits::readScanRows(TFbRows &direct, QList<TScanRow> *rows) const
 {
-    const int cycle = m_opt->CurrentCycle;
     const QString filerId = m_opt->GetLastOrg();
-    const QDateTime begin = TlvDate::startOf(m_calendar.GetElectionCycleBegin(cycle).date());
-    const QDateTime endExclusive = TlvDate::rangeEnd(m_calendar.GetElectionCycleEnd(cycle).date());
     // The rows of ScanStatement() as two statements joined and ordered here: the
     // names of the limited classes, with the bytes of the name the engine orders by,
     // and the sums of the window grouped by NAMEID (the engine would look up a
@@ -380,17 +384,10 @@ void TLimits::readScanRows(TFbRows &direct, QList<TScanRow> *rows) const
         byId.emplace(n.nameId, names.size());
         names.push_back(std::move(n));
     }
-    const int individual = ruleOf(TContributorClass::Individual).account;
-    const int committee = ruleOf(TContributorClass::PAC).account;
-    direct.Execute(
-        QStringLiteral("select T.NameId,\n%1,\n%2\n"
-                       "from Transact T\n"
-                       "where T.FilerID = ?\n"
-                       "and (T.TransDate >= ?\n"
-                       "and T.Transdate < ?)\n"
-                       "group by T.NameId")
-            .arg(receivedAndRefundedSums(individual), receivedAndRefundedSums(committee)),
-        {filerId, begin, endExclusive});
+    QString sums;
+    QVariantList sumValues;
+    SumsStatement(sums, sumValues);
+    direct.Execute(sums, sumValues);
     const auto sum = [&direct](int column) {
         if (direct.IsNull(column))
             return Money();

@@ -90,6 +90,10 @@ public:
     // through it when the client library cannot be read directly (a change open on
     // the connection); otherwise as two statements it joins and orders itself.
     void ScanStatement(QString &sql, QVariantList &values) const;
+    // The statement the scan runs beside the names when it reads them itself: every
+    // NAMEID with a transaction in the cycle, with the contributions received and
+    // refunded of the individual account, then of the committee one, unordered.
+    void SumsStatement(QString &sql, QVariantList &values) const;
 
 private:
     // One row of the scan: a contributor and its total over the cycle.

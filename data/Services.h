@@ -45,8 +45,6 @@ public:
     virtual void Import5Contributions(TLogFile &log, const QString &fileName) = 0;
 };
 
-// How the open committee is closed and opened again (the restore does so around
-// the reload).
 // Told when a start is kept waiting by the database engine (true) and when that
 // wait is over (false), so a window can say so.
 class IEngineWaitNotice
@@ -56,11 +54,23 @@ public:
     virtual void EngineWaiting(bool waiting) = 0;
 };
 
+// Closes the open committee and opens one by its filer id: the restore closes it
+// before the books are emptied and afterwards opens the committee that was open
+// (the restore failed) or the only committee of the restored books. The data
+// module is the one the restore is given: it hands both calls to the main window
+// when one is set (Tdm::SetCommitteeWindow); without one it only changes LastOrg
+// and, on opening, cdsOrg's current row.
 class ICommitteeSwitch
 {
 public:
     virtual ~ICommitteeSwitch() = default;
+    // LastOrg becomes empty. The main window first keeps the list of its open
+    // windows and closes them, and turns off the menus that need a committee.
     virtual void CloseCommittee() = 0;
+    // Makes the committee of cdsOrg with this filer id the current row and
+    // LastOrg (the main window also turns its menus on and names it in the
+    // caption); false, with nothing changed, for an empty id or one cdsOrg does
+    // not hold.
     virtual bool OpenCommittee(const QString &filerId) = 0;
 };
 

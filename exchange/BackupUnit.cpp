@@ -6,6 +6,7 @@
 #include "Money.h"
 #include "OptData.h"
 #include "RecordSet.h"
+#include "SaveFile.h"
 #include "StatusFormUnit.h"
 #include "UserInteraction.h"
 #include "Version.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -740,16 +740,13 @@ void TBackupUnit::WriteBackupFile(const QString &fileName)
     status.setWindowTitle(QStringLiteral("Backing up Tallivo Data"));
     status.show();
 
-    // Unbuffered: the rows go out in chunks of their own, and a buffered save file
-    // may report a commit as done on a full disk after its last flush failed
-    QSaveFile file(fileName);
-    const bool existed = QFileInfo::exists(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw std::runtime_error(file.errorString().toStdString());
-    // the books of every committee: a new backup is the owner's only (one that is
-    // replaced keeps the mode it was given)
-    if (!existed)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Unbuffered: the rows go out in chunks of their own. The books of every
+    // committee: a new backup is the owner's only (one that is replaced keeps the
+    // mode it was given).
+    TSaveFile saved(fileName, TSaveFile::TNewFile::Private);
+    if (!saved.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw std::runtime_error(saved.errorString().toStdString());
+    QIODevice &file = saved.device();
     TBackupStore::TSnapshot snapshot(m_parts.store.tlvdb());
     QByteArray header("!HDR\tPROD\tVER\tNAME\tDATE\r\nHDR\tTALLIVO\t");
     header += QByteArray::number(GetVersionNumber()) + "\tDATA BACKUP\t" +
@@ -761,8 +758,8 @@ void TBackupUnit::WriteBackupFile(const QString &fileName)
         WriteBackupTable(file, QLatin1String(section.table), status, snapshot);
     }
     snapshot.Finish();
-    if (!file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+    if (!saved.commit())
+        throw std::runtime_error(saved.errorString().toStdString());
     status.hide();
     ShowMessage(QStringLiteral("Data backed up successfully. This file is for your security and "
                                "is not intended to be used for electronic filing."));

@@ -6,6 +6,7 @@
 #include "FbRows.h"
 #include "NameUtil.h"
 #include "OptData.h"
+#include "SaveFile.h"
 #include "StatusFormUnit.h"
 #include "UserInteraction.h"
 #include "Win1252.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -174,12 +174,12 @@ TResult reportFailure(const TCalendar &calendar, const TExportKind &kind, const 
 
 // The rows go to a new file that takes the old one's place only when every row is
 // written: a failed export (a full disk, a statement the database refuses) leaves
-// the file it was to replace as it was.
+// the file it was to replace as it was. A device or a pipe is written in place.
 TResult writeExport(const TCalendar &calendar, const QString &fileName, const TExportKind &kind,
                     const std::function<TlvExportData::TStatement()> &statement)
 {
-    QSaveFile file(fileName);
-    const bool existed = QFileInfo::exists(fileName);
+    // names and addresses of contributors: a new file is the owner's only
+    TSaveFile file(fileName, TSaveFile::TNewFile::Private);
     if (!file.open(QIODevice::WriteOnly)) {
         const QString reason = QStringLiteral("Cannot create file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(fileName), file.errorString());
@@ -187,18 +187,14 @@ TResult writeExport(const TCalendar &calendar, const QString &fileName, const TE
         MessageDlg(reason, TMsgKind::Error, TMsgButton::Ok);
         return TResult::failed(reason);
     }
-    // names and addresses of contributors: a new file is the owner's only
-    if (!existed)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     TStatusForm status;
     status.setWindowTitle(QStringLiteral("Exporting Tallivo Data"));
     status.SetMessage(QLatin1String(kind.statusMessage));
     status.show();
     try {
-        WriteStatementRows(file, kind.columns, calendar.tlvdb(), statement(),
+        WriteStatementRows(file.device(), kind.columns, calendar.tlvdb(), statement(),
                            [&status](int percent) { status.SetProgress(percent); });
-        // the flush is where a full disk shows
-        if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit())
+        if (!file.commit())
             throw std::runtime_error(file.errorString().toStdString());
     } catch (const std::exception &e) {
         file.cancelWriting();
@@ -210,14 +206,16 @@ TResult writeExport(const TCalendar &calendar, const QString &fileName, const TE
     return TResult::done();
 }
 
-// The cycle window of the exports: the election cycle's first day up to the day
-// after its last.
-void cycleWindow(const TCalendar &calendar, QDateTime &from, QDateTime &toExclusive)
+} // namespace
+
+void CycleWindow(const TCalendar &calendar, QDateTime &from, QDateTime &toExclusive)
 {
     const int cycle = calendar.OptData().CurrentCycle;
     from = QDateTime(calendar.GetElectionCycleBegin(cycle).date(), QTime(0, 0));
     toExclusive = QDateTime(calendar.GetElectionCycleEnd(cycle).date().addDays(1), QTime(0, 0));
 }
+
+namespace {
 
 struct TDialog
 {
@@ -470,7 +468,7 @@ TResult WriteContributorsExport(const TCalendar &calendar, const QString &fileNa
 {
     return writeExport(calendar, fileName, ContributorsKind, [&calendar] {
         QDateTime from, to;
-        cycleWindow(calendar, from, to);
+        CycleWindow(calendar, from, to);
         return TlvExportData::ContributorsExportStatement(calendar.OptData().GetLastOrg(), from,
                                                           to);
     });
@@ -480,7 +478,7 @@ TResult Write5ContributionsExport(const TCalendar &calendar, const QString &file
 {
     return writeExport(calendar, fileName, CCECKind, [&calendar] {
         QDateTime from, to;
-        cycleWindow(calendar, from, to);
+        CycleWindow(calendar, from, to);
         return TlvExportData::CCECExportStatement(calendar.OptData().GetLastOrg(), from, to);
     });
 }

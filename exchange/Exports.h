@@ -61,6 +61,10 @@ void WriteStatementRows(QIODevice &file, std::span<const TExportColumn> columns,
                         const QSqlDatabase &db, const TlvExportData::TStatement &statement,
                         const std::function<void(int percent)> &progress = {});
 
+// The cycle window of the exports: the election cycle's first day up to the day
+// after its last.
+void CycleWindow(const TCalendar &calendar, QDateTime &from, QDateTime &toExclusive);
+
 // The writing routines: create the file (an existing one replaced), read the
 // rows, write them under the status window, then say "Data exported
 // successfully.". Failures are shown as the export's message and returned.

@@ -7,6 +7,7 @@
 #include "IndexStatistics.h"
 #include "NameUtil.h"
 #include "NamesImportStore.h"
+#include "SaveFile.h"
 #include "TextCheck.h"
 #include "UserInteraction.h"
 #include "Win1252.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -298,17 +298,14 @@ void TNamesImporter::processRecords(int &n, int &added, int &updated, int &error
 void TNamesImporter::saveLog()
 {
     TlvPaths::MakeFolders(Tdm::GetDataFolder() + QStringLiteral("log"));
-    QSaveFile file(LogFileName());
-    const bool existed = QFileInfo::exists(LogFileName());
+    // the log names contributors: a new one is the owner's only
+    TSaveFile file(LogFileName(), TSaveFile::TNewFile::Private);
     bool saved = false;
     if (file.open(QIODevice::WriteOnly)) {
-        // the log names contributors: a new one is the owner's only
-        if (!existed)
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QByteArray bytes;
         for (const QString &line : m_log)
             bytes += Win1252::fromUnicode(line) + "\r\n";
-        saved = file.write(bytes) == bytes.size() && file.commit();
+        saved = file.device().write(bytes) == bytes.size() && file.commit();
     }
     if (saved)
         ShowMessage(QStringLiteral("Log saved to file: ") +

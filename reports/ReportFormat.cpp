@@ -19,18 +19,6 @@ bool isDigitPlaceholder(QChar c)
     return c == QLatin1Char('0') || c == QLatin1Char('#');
 }
 
-QString groupThousands(const QString &digits)
-{
-    QString out;
-    const int n = int(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
-    }
-    return out;
-}
-
 } // namespace
 
 QString FormatFloat(const QString &format, double value)
@@ -87,7 +75,7 @@ QString FormatFloat(const QString &format, double value)
     while (whole.size() < minInt)
         whole.prepend(QLatin1Char('0'));
     if (thousands)
-        whole = groupThousands(whole);
+        whole = GroupThousands(whole);
     QString out = whole;
     if (!decimals.isEmpty())
         out += QLatin1Char('.') + decimals;

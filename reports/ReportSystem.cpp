@@ -3,6 +3,7 @@
 
 #include "OptData.h"
 #include "ReportEngine.h"
+#include "SaveFile.h"
 #include "StatusFormUnit.h"
 #include "UserInteraction.h"
 
@@ -21,7 +22,6 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <malloc.h>
@@ -313,13 +313,13 @@ QString ChoosePrinter(const QString &printerName)
 
 TResult WritePdf(const TReportDocument &document, const QString &fileName, QWidget *statusOwner)
 {
-    QSaveFile file(fileName);
+    TSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return TResult::failed(file.errorString());
     bool painted = false;
     keepPageBuffers();
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setPageSize(QPageSize(QPageSize::Letter));
         writer.setPageOrientation(QPageLayout::Portrait);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));

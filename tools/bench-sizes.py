@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Runs the benchmarks at 10k, 100k and 300k transactions and prints each
-program figure beside its floor: program / floor / ratio, measured in the same run.
+program figure beside its floor: program / floor / ratio, measured in the same run,
+in wall time and in the CPU time of the whole process (every thread: the embedded
+engine works on threads of its own; bench/BenchMain.h has every benchmark measure
+the process's CPU, not the main thread's).
 
     tools/bench-sizes.py [BUILD] [--sizes 10000,100000,300000] [--only NAME,...]
 
@@ -78,10 +81,11 @@ def main():
                 unit = {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
                 times[(size, program, b["name"].split("/")[0])] = (b["real_time"] * unit,
                                                                    b["cpu_time"] * unit)
-    # wall time, and the process's CPU time (the embedded engine works in the
-    # process): on a machine others share, the CPU figures are the steadier ones
-    print("%-26s %8s %12s %12s %7s %12s %12s %7s" % ("work", "size", "program ms", "floor ms",
-                                                     "ratio", "program cpu", "floor cpu",
+    # wall time, and the process's CPU time (all its threads): on a machine others
+    # share, the CPU figures are the steadier ones; where the program waits (the
+    # disk, the display) only the wall time shows it
+    print("%-26s %8s %12s %12s %7s %12s %12s %7s" % ("work", "size", "wall ms", "floor wall",
+                                                     "ratio", "cpu ms", "floor cpu",
                                                      "ratio"))
     for label, program, bench, floor in PAIRS:
         if only is not None and program not in only:

@@ -5,13 +5,9 @@
 #include "WebUpdaterUnit.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
 
-#include <cerrno>
 #include <cstring>
 #include <exception>
-#include <unistd.h>
 
 QString TUpdateCheck::UpdaterPath;
 
@@ -21,17 +17,8 @@ TUpdateCheck::~TUpdateCheck() = default;
 
 bool RunProgram(const QString &path)
 {
-    int code = 0;
-    if (::access(QFile::encodeName(path).constData(), X_OK) != 0)
-        code = errno;
-    else if (!QProcess::startDetached(path, {}))
-        code = errno ? errno : ENOEXEC;
-    if (code == 0)
-        return true;
-    MessageDlg(QStringLiteral("Could not run ") + path + QStringLiteral(" : \n\n") +
-                   QString::fromLocal8Bit(std::strerror(code)),
-               TMsgKind::Error, TMsgButton::Ok, QStringLiteral("Error"));
-    return false;
+    // the system's own text for the error
+    return StartProgram(path, [](int code) { return QString::fromLocal8Bit(std::strerror(code)); });
 }
 
 int TUpdateCheck::UpdatesAvailable()

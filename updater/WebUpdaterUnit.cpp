@@ -655,16 +655,19 @@ bool TWebUpdater::RunUpdatedFiles()
 
 bool TWebUpdater::RunElevated(const QString &path)
 {
+    return StartProgram(path, runErrorReason);
+}
+
+bool StartProgram(const QString &path, QString (*reason)(int errorCode))
+{
     int code = 0;
-    const QByteArray native = QFile::encodeName(path);
-    if (::access(native.constData(), X_OK) != 0)
+    if (::access(QFile::encodeName(path).constData(), X_OK) != 0)
         code = errno;
     else if (!QProcess::startDetached(path, {}))
         code = errno ? errno : ENOEXEC;
     if (code == 0)
         return true;
-    MessageDlg(QStringLiteral("Could not run ") + path + QStringLiteral(" : \n\n") +
-                   runErrorReason(code),
+    MessageDlg(QStringLiteral("Could not run ") + path + QStringLiteral(" : \n\n") + reason(code),
                TMsgKind::Error, TMsgButton::Ok, QStringLiteral("Error"));
     return false;
 }

@@ -31,6 +31,13 @@ TModVersion ParseVersion(const QString &text);
 // The last-write time of the file at path, or now when there is none.
 QDateTime FileDateOrNow(const QString &path);
 
+// Starts a program detached from this one, without a shell or arguments; true when
+// it started. A failure shows "Could not run " + path + " : " + two line breaks + the
+// reason made of the system's error code, in a box titled "Error". The main
+// program's start of the updater and the updater's start of a component both come
+// here; each gives its own words for the error.
+bool StartProgram(const QString &path, QString (*reason)(int errorCode));
+
 // One component the update description offers.
 class TWebMod
 {

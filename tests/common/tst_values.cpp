@@ -50,6 +50,17 @@ private slots:
         QTest::newRow("letters") << "12a" << false << qint64(0);
         QTest::newRow("empty") << "" << false << qint64(0);
         QTest::newRow("bad grouping") << "1,23" << false << qint64(0);
+        // 14 digits before the point are the most an amount has
+        QTest::newRow("14 digits") << "99999999999999.9999" << true << qint64(Money::MaxRaw);
+        QTest::newRow("14 digits, negative")
+            << "-$99,999,999,999,999.99" << true << qint64(-999999999999999900);
+        QTest::newRow("15 digits refused") << "100000000000000" << false << qint64(0);
+        QTest::newRow("15 digits grouped refused")
+            << "$100,000,000,000,000.00" << false << qint64(0);
+        QTest::newRow("15 digits negative refused") << "(999999999999999)" << false << qint64(0);
+        // beyond them a product by 10,000 would leave 64 bits
+        QTest::newRow("19 digits refused") << "9223372036854775807" << false << qint64(0);
+        QTest::newRow("922337203685478 refused") << "922337203685478" << false << qint64(0);
     }
     void moneyParse()
     {

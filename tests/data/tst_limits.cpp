@@ -207,6 +207,9 @@ private slots:
     }
 
     // Transactions as "debit>credit:amount" separated by ";" (all inside the window).
+    // The check at entry measures them with the new amount; the violation scan
+    // measures them alone, refunds subtracted the same way ("scanned": the excess
+    // the scan writes, empty when it finds none).
     void individualBoundary_data()
     {
         QTest::addColumn<QString>("transactions");
@@ -214,48 +217,68 @@ private slots:
         QTest::addColumn<bool>("within");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("excess");
+        QTest::addColumn<QString>("scanned");
         QTest::newRow("nothing") << ""
                                  << "0" << true << "0"
-                                 << "0";
+                                 << "0"
+                                 << "";
         QTest::newRow("equal to the limit") << "210>100:2500"
                                             << "0" << true << "2500"
-                                            << "0";
+                                            << "0"
+                                            << "";
         QTest::newRow("one cent over") << "210>100:2500.01"
                                        << "0" << false << "2500.01"
-                                       << "0.01";
+                                       << "0.01"
+                                       << "$0.01";
         QTest::newRow("two gifts one cent over") << "210>100:1250;210>100:1250.01"
                                                  << "0" << false << "2500.01"
-                                                 << "0.01";
+                                                 << "0.01"
+                                                 << "$0.01";
         QTest::newRow("new amount reaches the limit") << "210>100:2000"
                                                       << "500" << true << "2500"
-                                                      << "0";
+                                                      << "0"
+                                                      << "";
         QTest::newRow("new amount one cent over") << "210>100:2000"
                                                   << "500.01" << false << "2500.01"
-                                                  << "0.01";
+                                                  << "0.01"
+                                                  << "";
         QTest::newRow("new amount alone over") << ""
                                                << "2600" << false << "2600"
-                                               << "100";
+                                               << "100"
+                                               << "";
         QTest::newRow("refund subtracted") << "210>100:2700;100>210:200"
                                            << "0" << true << "2500"
-                                           << "0";
+                                           << "0"
+                                           << "";
         QTest::newRow("refund one cent short") << "210>100:2700;100>210:199.99"
                                                << "0" << false << "2500.01"
-                                               << "0.01";
+                                               << "0.01"
+                                               << "$0.01";
+        QTest::newRow("refunds of several gifts")
+            << "210>100:1800;210>100:1800;100>210:600;100>210:400.5"
+            << "0" << false << "2599.5"
+            << "99.5"
+            << "$99.50";
         QTest::newRow("in-kind counts") << "500>100:2500.01"
                                         << "0" << false << "2500.01"
-                                        << "0.01";
+                                        << "0.01"
+                                        << "$0.01";
         QTest::newRow("in-kind returned subtracted") << "500>100:3000;100>500:500"
                                                      << "0" << true << "2500"
-                                                     << "0";
+                                                     << "0"
+                                                     << "";
         QTest::newRow("committee account not counted") << "220>100:9000"
                                                        << "0" << true << "0"
-                                                       << "0";
+                                                       << "0"
+                                                       << "";
         QTest::newRow("other receipts not counted") << "240>100:9000;100>700:50;200>100:9000"
                                                     << "0" << true << "0"
-                                                    << "0";
+                                                    << "0"
+                                                    << "";
         QTest::newRow("negative new amount of an edit") << "210>100:2600"
                                                         << "-100" << true << "2500"
-                                                        << "0";
+                                                        << "0"
+                                                        << "$100.00";
     }
     void individualBoundary()
     {
@@ -264,6 +287,7 @@ private slots:
         QFETCH(bool, within);
         QFETCH(QString, total);
         QFETCH(QString, excess);
+        QFETCH(QString, scanned);
         addName(1, 1, QStringLiteral("DOE, JANE"), QStringLiteral("IND"));
         for (const QString &t : transactions.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QStringList pair = t.section(QLatin1Char(':'), 0, 0).split(QLatin1Char('>'));
@@ -275,6 +299,19 @@ private slots:
                  within);
         QCOMPARE(gotTotal, money(total));
         QCOMPARE(gotExcess, money(excess));
+
+        // the scan, reading the rows itself and, with a change open, through one statement
+        QStringList expected = {black("Checking individual contribution limits")};
+        if (!scanned.isEmpty())
+            expected << red("Individual Contribution Limit Violation: DOE, JANE " + scanned);
+        for (const bool inChange : {false, true}) {
+            TScanRecord scan;
+            std::unique_ptr<TDbTransaction> change;
+            if (inChange)
+                change = std::make_unique<TDbTransaction>(dm->tlvdb());
+            QCOMPARE(dm->ScanLimitViolations(scan.output()), !scanned.isEmpty());
+            QCOMPARE(scan.lines.mid(0, expected.size()), expected);
+        }
     }
 
     // The example of received 1,000, refunded 200 against a limit of 760.

@@ -105,6 +105,51 @@ private slots:
         QCOMPARE(nameCount(), 2);
     }
 
+    // One writer for a new row, then a change of a row, then a new row again: each
+    // call runs its own statement, also when the change names the very columns of
+    // the insert (the statement prepared last is reused only for the same kind).
+    void oneWriterInsertsThenUpdates_data()
+    {
+        QTest::addColumn<QStringList>("changed"); // the columns the update sets
+        QStringList all;
+        for (const auto &cv : nameRow(1, QString()))
+            all << cv.first;
+        QTest::newRow("the columns of the insert") << all;
+        QTest::newRow("some columns") << QStringList{"NAME", "CITY"};
+        QTest::newRow("one column") << QStringList{"NAME"};
+    }
+    void oneWriterInsertsThenUpdates()
+    {
+        QFETCH(QStringList, changed);
+        const auto change = [&changed](int nameId, const QString &name) {
+            TRowWriter::TColumnValues values;
+            for (const auto &cv : nameRow(nameId, name))
+                if (changed.contains(cv.first))
+                    values << (cv.first == QLatin1String("CITY")
+                                   ? qMakePair(cv.first, QVariant("Lexington"))
+                                   : cv);
+            return values;
+        };
+        {
+            TDbTransaction tr(dm->tlvdb());
+            TRowWriter writer(dm->tlvdb(), QStringLiteral("NAMELIST"), NameKey);
+            writer.Insert(nameRow(1, QStringLiteral("Ann Smith")));
+            QCOMPARE(writer.Update(change(1, QStringLiteral("Ann Jones")), {Filer, 1}), 1);
+            writer.Insert(nameRow(2, QStringLiteral("Bob Brown")));
+            QCOMPARE(writer.Update(change(2, QStringLiteral("Bob Green")), {Filer, 2}), 1);
+            QCOMPARE(writer.Update(change(3, QStringLiteral("Nobody")), {Filer, 3}), 0);
+            tr.Commit();
+        }
+        QCOMPARE(nameCount(), 2);
+        QCOMPARE(storedName(1), QStringLiteral("Ann Jones"));
+        QCOMPARE(storedName(2), QStringLiteral("Bob Green"));
+        QCOMPARE(world
+                     ->scalar(QStringLiteral("select count(*) from NAMELIST where CITY = ?"),
+                              {changed.contains("CITY") ? "Lexington" : "Frankfort"})
+                     .toInt(),
+                 2);
+    }
+
     // Table and column names come from the program; anything else is refused before
     // a statement is run, and nothing is written.
     void refusesANameThatIsNotAPlainName_data()

@@ -7,6 +7,7 @@
 #include "DbTransaction.h"
 #include "FakeServices.h"
 #include "FbRows.h"
+#include "SpecialFiles.h"
 #include "TestDatabase.h"
 #include "TmpfsMount.h"
 #include "Version.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -594,13 +596,47 @@ private slots:
         QVERIFY(w.ui.lastText().startsWith(
             QStringLiteral("Error writing backup file. Disk may be full.\r")));
         QVERIFY(w.ui.lastText().size() > 45);
-        if (disk)
+        if (disk) {
+            QCOMPARE(w.ui.lastText(), QStringLiteral("Error writing backup file. Disk may be "
+                                                     "full.\rNo space left on device"));
             QCOMPARE(fileLines(name), QList<QByteArray>{"old backup"});
+        }
         if (target.startsWith(QLatin1String("locked"))) {
             QCOMPARE(fileLines(name), QList<QByteArray>{"old backup"});
             QFile::setPermissions(m_files.path() + QStringLiteral("/locked"),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
+    }
+
+    // A backup saved onto a device is written in place: the device stays, and a
+    // write it refuses is told with the system's reason.
+    void backupOntoADevice_data()
+    {
+        QTest::addColumn<unsigned>("minor");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("full device")
+            << 7u << "Error writing backup file. Disk may be full.\rNo space left on device";
+        QTest::newRow("null device") << 3u << Backed;
+    }
+    void backupOntoADevice()
+    {
+        QFETCH(unsigned, minor);
+        QFETCH(QString, message);
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        dm.cdsOrg()->Open();
+        const QString name = m_files.path() + QStringLiteral("/device.tqb");
+        QFile::remove(name);
+        QString why;
+        if (!MakeDeviceNode(name, 1, minor, &why))
+            QSKIP(qPrintable(why));
+        w.ui.fileNames << name;
+        w.ui.answers << TMsgResult::Yes; // "File exists."
+        const TResult result = TBackupUnit(dm.BackupParts()).BackupData();
+        QCOMPARE(w.ui.lastText(), message);
+        QCOMPARE(result.IsDone(), message == Backed);
+        QCOMPARE(FileKind(name), mode_t(S_IFCHR));
+        QFile::remove(name);
     }
 
     void restoreCases_data()

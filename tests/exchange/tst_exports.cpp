@@ -7,6 +7,7 @@
 #include "Exports.h"
 #include "FakeServices.h"
 #include "FilterSortFormUnit.h"
+#include "SpecialFiles.h"
 #include "StatusFormUnit.h"
 #include "TestDatabase.h"
 #include "TmpfsMount.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(TlvExportData::TFilterCriteria)
 
@@ -73,6 +75,18 @@ class TestExports : public QObject
     int nextTrans = 1;
 
     QString out(const QString &name) const { return world->dataFolder() + name; }
+
+    // One contributor with one contribution, and an empty folder of this name for
+    // the export; its path.
+    QString oneContributionAndAnEmptyFolder(const QString &name)
+    {
+        addName({1, 1, "ALPHA, AL", "PHOENIX"});
+        addTrans(1, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
+        const QString folder = out(name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        return folder;
+    }
 
     void addName(const TName &n)
     {
@@ -573,7 +587,7 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("message");
         const QString prefix = QStringLiteral("Error writing combined data to export file! ");
-        QTest::newRow("full disk") << "full disk" << prefix;
+        QTest::newRow("full disk") << "full disk" << prefix + "No space left on device";
         QTest::newRow("City too long")
             << "city"
             << prefix + "The text of \"City\" is too long: 21 characters, at most 20 fit.";
@@ -591,11 +605,7 @@ private slots:
     {
         QFETCH(QString, cause);
         QFETCH(QString, message);
-        addName({1, 1, "ALPHA, AL", "PHOENIX"});
-        addTrans(1, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
-        const QString folder = out(QStringLiteral("exports"));
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
+        const QString folder = oneContributionAndAnEmptyFolder(QStringLiteral("exports"));
         std::unique_ptr<TTmpfsMount> disk;
         if (cause == QLatin1String("full disk")) {
             disk = std::make_unique<TTmpfsMount>(folder, 64);
@@ -628,15 +638,80 @@ private slots:
         QVERIFY(TlvExports::WriteFilteredExport(dm->Calendar(), file, c).IsFailed());
         world->ui.onMessage = nullptr;
         QCOMPARE(world->ui.shown.size(), 1);
-        QVERIFY2(world->ui.lastText().startsWith(message), qPrintable(world->ui.lastText()));
-        if (!disk)
-            QCOMPARE(world->ui.lastText(), message);
+        QCOMPARE(world->ui.lastText(), message);
         QCOMPARE(readFile(file), old);
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         left.removeAll(QStringLiteral("filler")); // the mount's own
         QCOMPARE(left, QStringList{QStringLiteral("contributors.txt")});
         if (!disk)
             QCOMPARE(statusShown, 0); // refused before anything was opened
+    }
+
+    // A name that is not a regular file is written in place and never replaced: a
+    // device stays the device (a refused write is told with its reason), a pipe
+    // hands the export to its reader; a link leads to its file, whose mode stays.
+    void exportOntoWhatTheNameIs_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message"); // the last one shown
+        const QString done = QStringLiteral("Data exported successfully.");
+        QTest::newRow("full device")
+            << "full"
+            << "Error writing combined data to export file! No space left on device";
+        QTest::newRow("null device") << "null" << done;
+        QTest::newRow("pipe with a reader") << "pipe" << done;
+        QTest::newRow("pipe nobody reads")
+            << "pipe, no reader"
+            << "Cannot create file \"<name>\". No program is reading from the pipe.";
+        QTest::newRow("link to a file") << "link" << done;
+    }
+    void exportOntoWhatTheNameIs()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        const QString folder = oneContributionAndAnEmptyFolder(QStringLiteral("special"));
+        const QString name = folder + QStringLiteral("/chosen");
+        const QString file = folder + QStringLiteral("/export.txt");
+        mode_t kind = S_IFLNK;
+        std::unique_ptr<TPipeReader> reader;
+        QString why;
+        if (target == QLatin1String("full") || target == QLatin1String("null")) {
+            kind = S_IFCHR;
+            if (!MakeDeviceNode(name, 1, target == QLatin1String("full") ? 7 : 3, &why))
+                QSKIP(qPrintable(why));
+        } else if (target.startsWith(QLatin1String("pipe"))) {
+            kind = S_IFIFO;
+            QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+            if (target == QLatin1String("pipe")) {
+                reader = std::make_unique<TPipeReader>(name);
+                QVERIFY(reader->opened());
+            }
+        } else {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\r\n") == 5);
+            old.close();
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup));
+            QVERIFY(QFile::link(QStringLiteral("export.txt"), name));
+        }
+        const bool done = TlvExports::WriteFilteredExport(dm->Calendar(), name, {}).IsDone();
+        QCOMPARE(world->ui.lastText(), QString(message).replace(QStringLiteral("<name>"), name));
+        QCOMPARE(done, message == QLatin1String("Data exported successfully."));
+        QCOMPARE(FileKind(name), kind);
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                  QDir::NoDotAndDotDot);
+        left.removeAll(QStringLiteral("export.txt"));
+        QCOMPARE(left, QStringList{QStringLiteral("chosen")}); // nothing left beside it
+        if (reader) {
+            const QList<QByteArray> lines = reader->finish().split('\n');
+            QCOMPARE(lines.size(), 3); // header, row, and nothing after the last CR LF
+            QVERIFY(lines.at(1).startsWith("I\tALPHA, AL\t"));
+        }
+        if (kind == S_IFLNK) {
+            QCOMPARE(fileLines(file).size(), 2);
+            QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        }
     }
 
     // The filter window tells a criterion it cannot use before a file is chosen.
