@@ -51,6 +51,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -72,6 +73,11 @@ const char *const PropChildValue = "restoreValue";
 
 // The kinds in the order in which a "Restore" line is matched against them.
 const char *const RestoreOrder[] = {"TNamesListForm", "TAccountsListForm", "TRegisterForm"};
+
+// How long the sizes of a maximised main window must rest before its windows are
+// reopened, and how long a start waits at most for the window manager's size.
+constexpr int RestoreSettleMs = 100;
+constexpr int RestoreFallbackMs = 2000;
 
 QList<TChildKind> builtInChildKinds()
 {
@@ -181,6 +187,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     connect(SplashTimer, &QTimer::timeout, this,
             [this] { guarded([this] { SplashTimerTimer(); }); });
 
+    m_restoreTimer = new QTimer(this);
+    m_restoreTimer->setSingleShot(true);
+    connect(m_restoreTimer, &QTimer::timeout, this, &TMainForm::RestorePendingWindows);
+
     BuildMenus();
     FormCreate();
 }
@@ -189,7 +199,7 @@ void TMainForm::SplashTimerTimer()
 {
     SplashTimer->stop();
     if (m_splash) {
-        delete m_splash;
+        DisposeSplash();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     // the filing reminder, for the open committee only
@@ -202,6 +212,20 @@ void TMainForm::SplashTimerTimer()
         ShowMessage(QStringLiteral("Remember you're required to file on the next available filing "
                                    "date: ") +
                     date.toDateTime().toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+void TMainForm::DisposeSplash()
+{
+    if (!m_splash)
+        return;
+    m_splash->hide();
+    // The timer and a close may come while a dialog's modal loop runs (a message
+    // at the start): the window is freed once control is back in the main loop,
+    // never under a loop that may still use it.
+    if (QThread::currentThread()->loopLevel() <= 1)
+        delete m_splash;
+    else
+        QTimer::singleShot(250, this, &TMainForm::DisposeSplash);
 }
 
 void TMainForm::About1Click()
@@ -358,10 +382,47 @@ void TMainForm::showEvent(QShowEvent *event)
     // lay the frame out now, so that reopened windows fit the work area it really has
     if (layout())
         layout()->activate();
+    if (!m_dm->OptData().RestoreWindows || m_dm->OptData().GetLastOrg().isEmpty())
+        return;
+    // A maximised window gets its size from the window manager only after it is on
+    // the screen: the windows are reopened once that size has come (or a while has
+    // passed without it), never squeezed into the frame it had before.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        m_restorePending = true;
+        m_sizeAtShow = size();
+        m_restoreTimer->start(RestoreFallbackMs);
+        return;
+    }
+    guarded([this] { RestoreOpenWindows(); });
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // the maximised size has come: the windows are reopened once the sizes settle
+    if (m_restorePending && size() != m_sizeAtShow)
+        m_restoreTimer->start(RestoreSettleMs);
+}
+
+void TMainForm::RestorePendingWindows()
+{
+    if (!m_restorePending)
+        return;
+    m_restorePending = false;
+    if (!m_dm || m_closed)
+        return;
+    if (layout())
+        layout()->activate();
     guarded([this] {
         if (m_dm->OptData().RestoreWindows && !m_dm->OptData().GetLastOrg().isEmpty())
             RestoreOpenWindows();
     });
+}
+
+void TMainForm::CancelPendingRestore()
+{
+    m_restorePending = false;
+    m_restoreTimer->stop();
 }
 
 void TMainForm::StartupMessage()
@@ -590,6 +651,7 @@ bool TMainForm::ChildrenOpen() const
 
 void TMainForm::CloseAllChildren()
 {
+    CancelPendingRestore();
     m_mdi->closeAllSubWindows();
     processPending();
 }
@@ -735,6 +797,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::SaveOpenWindows()
 {
+    if (m_restorePending)
+        return; // none reopened yet: the list stays as it was
     TIniFile ini(Tdm::GetIniFileName());
     ini.EraseSection(RestoreSection);
     // the active window first
@@ -759,6 +823,7 @@ void TMainForm::SaveOpenWindows()
 
 void TMainForm::RestoreOpenWindows()
 {
+    CancelPendingRestore();
     const TIniFile ini(Tdm::GetIniFileName());
     const QList<QPair<QString, QString>> lines = ini.ReadSectionValues(RestoreSection);
     QStringList order;
@@ -933,7 +998,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     // A close in the first seconds finds the splash window still up: it goes with
     // the main window, and so does the filing reminder that would follow it.
     SplashTimer->stop();
-    delete m_splash;
+    DisposeSplash();
     event->accept();
     if (first)
         emit closed();

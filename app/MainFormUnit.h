@@ -162,7 +162,7 @@ public:
     void About1Click();
     void Preferences1Click();
     void CampaignLimits1Click();
-    // Frees the splash window; then the filing reminder of the open committee.
+    // Takes the splash window away; then the filing reminder of the open committee.
     void SplashTimerTimer();
     QTimer *SplashTimer = nullptr; // 4 s after a start with the splash window
 
@@ -186,6 +186,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // Child windows remember their placement when they close.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -198,6 +199,12 @@ private slots:
 private:
     std::function<QDate()> m_today;
     void FormCreate();
+    // Takes the splash window off the screen at once and frees it as soon as no
+    // modal loop runs.
+    void DisposeSplash();
+    // The open windows of the last run, reopened once a maximised window has its size.
+    void RestorePendingWindows();
+    void CancelPendingRestore();
     // Offers the updater when the check found updates.
     void OfferUpdates(int checkResult);
     bool FormCloseQuery();
@@ -256,6 +263,10 @@ private:
     QPointer<TSplashForm> m_splash;
     bool m_startFailed = false;
     bool m_shown = false;
+    // The start's reopening of the windows waits for the window manager's size.
+    bool m_restorePending = false;
+    QSize m_sizeAtShow;
+    QTimer *m_restoreTimer = nullptr;
     bool m_closed = false;
 };
 

@@ -7,8 +7,10 @@
 #include "PrintFormUnit.h"
 #include "RecordSet.h"
 #include "UserInteraction.h"
+#include "WidgetInteraction.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -159,7 +161,7 @@ void TCheckupForm::PrintButtonClick()
 
 void TCheckupForm::ShowCheckup(TLimits &limits, bool autoClose)
 {
-    TCheckupForm form(limits, QApplication::activeWindow());
+    TCheckupForm form(limits, DialogOwner());
     form.Quiet = autoClose;
     form.exec();
 }

@@ -9,8 +9,8 @@
 #include "PickLists.h"
 #include "TypeCodes.h"
 #include "UserInteraction.h"
+#include "WidgetInteraction.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -422,7 +422,7 @@ void TNameEntryForm::reject()
 
 int TNameWindows::SelectNameType(const QList<int> &nameTypes)
 {
-    TNameTypeSelectForm chooser(QApplication::activeWindow());
+    TNameTypeSelectForm chooser(DialogOwner());
     chooser.SetAllowedTypes(nameTypes);
     if (chooser.exec() != QDialog::Accepted)
         return -1;
@@ -430,7 +430,7 @@ int TNameWindows::SelectNameType(const QList<int> &nameTypes)
 }
 
 namespace {
-// The owner an add's entry window is centred on; the active window when none.
+// The owner an add's entry window is centred on; the usual owner of dialogs when none.
 QPointer<QWidget> s_entryOwner;
 } // namespace
 
@@ -446,8 +446,7 @@ TNameWindows::TOwner::~TOwner()
 
 int TNameWindows::EnterNewName(int nameTypeId, const QString &name)
 {
-    TNameEntryForm entry(*m_lookups,
-                         s_entryOwner ? s_entryOwner.data() : QApplication::activeWindow());
+    TNameEntryForm entry(*m_lookups, s_entryOwner ? s_entryOwner.data() : DialogOwner());
     try {
         entry.OpenName(nameTypeId, -1);
     } catch (const TDbError &) {

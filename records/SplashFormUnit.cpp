@@ -85,6 +85,13 @@ QString TSplashForm::EditionText(const QString &jurisdiction)
     return (QStringLiteral("2013 - ") + jurisdiction).left(97);
 }
 
+bool TSplashForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowBlocked && !isModal() && isVisible())
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+    return QDialog::event(event);
+}
+
 void TSplashForm::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_P && (event->modifiers() & Qt::AltModifier)) {

@@ -26,6 +26,9 @@ public:
     QPushButton *OkButton = nullptr;
 
 protected:
+    // The splash at start stands aside for a modal window (a message at the start),
+    // which it would otherwise cover while it stays on top.
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 };

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -19,6 +20,57 @@ QWidget *frameOf(QWidget *form)
     return form;
 }
 const char *const Keys[] = {"Left", "Top", "Width", "Height"};
+const char *const PropNormalBounds = "tlvNormalBounds";
+const char *const PropTracked = "tlvNormalBoundsTracked";
+
+// Keeps a child window's bounds in its normal state as a property of its frame: a
+// child maximised (or minimised) in the work area is saved with the place and size
+// it comes back to, not with the whole area (or an icon's).
+class TNormalBoundsTracker : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            if (auto *w = qobject_cast<QWidget *>(watched);
+                w && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+                w->setProperty(PropNormalBounds, w->geometry());
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A child window's frame keeps its normal bounds from now on.
+void trackNormalBounds(QWidget *w)
+{
+    if (!qobject_cast<QMdiSubWindow *>(w) || w->property(PropTracked).toBool())
+        return;
+    w->setProperty(PropTracked, true);
+    w->installEventFilter(new TNormalBoundsTracker(w));
+    if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        w->setProperty(PropNormalBounds, w->geometry());
+}
+
+// The bounds a window comes back to: a maximised or minimised child window's normal ones.
+QRect normalBounds(const QWidget *w)
+{
+    if (qobject_cast<const QMdiSubWindow *>(w) &&
+        (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        const QRect normal = w->property(PropNormalBounds).toRect();
+        if (normal.isValid())
+            return normal;
+    }
+    return w->geometry();
+}
 
 // The screens' available areas, the primary screen's first.
 QList<QRect> screenAreas()
@@ -50,6 +102,7 @@ void placeVisibly(QWidget *w, const int values[4])
         const QRect area(QPoint(0, 0), sub->mdiArea()->viewport()->size());
         w->setGeometry(
             TlvPlacement::BringInside(values[0], values[1], values[2], values[3], w->size(), area));
+        trackNormalBounds(w);
         return;
     }
     const QRect area =
@@ -118,7 +171,7 @@ void SaveFormPlacement(QWidget *form, const QString &className, int number)
     QWidget *w = frameOf(form);
     TIniFile ini(TlvPaths::IniFileName());
     const QString section = SectionName(className, number);
-    const QRect g = w->geometry();
+    const QRect g = normalBounds(w);
     ini.WriteInteger(section, QStringLiteral("Left"), g.x());
     ini.WriteInteger(section, QStringLiteral("Top"), g.y());
     ini.WriteInteger(section, QStringLiteral("Width"), g.width());
@@ -141,6 +194,8 @@ bool RestoreFormPlacement(QWidget *form, const QString &className, int number)
     }
     if (any)
         placeVisibly(w, values);
+    else
+        trackNormalBounds(w);
     return any;
 }
 
@@ -153,6 +208,7 @@ void FitInto(QWidget *form, int areaWidth, int areaHeight)
     if (g.y() + g.height() > areaHeight)
         g.setHeight(areaHeight - g.y() - 30);
     w->setGeometry(g);
+    trackNormalBounds(w);
 }
 
 } // namespace TlvPlacement
@@ -204,6 +260,7 @@ void FitIntoClientArea(QWidget *form)
         return;
     const QSize area = sub->mdiArea()->viewport()->size();
     sub->setGeometry(0, 0, qMax(area.width() - 30, 100), qMax(area.height() - 30, 60));
+    trackNormalBounds(sub);
 }
 
 void LoadWindowPlacement(QMainWindow *window)

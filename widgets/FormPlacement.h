@@ -39,7 +39,8 @@ void RestoreOrFitInto(QWidget *form, const QString &className, int number);
 QString FormSection(const QWidget *form, int number);
 
 // Writes Left, Top, Width and Height of the form (of its MDI frame when it sits
-// in one) to the form's section.
+// in one) to the form's section; a child window placed through these routines
+// that is maximised or minimised writes the bounds of its normal state.
 void SaveFormPlacement(QWidget *form, int number);
 // Applies each of Left, Top, Width and Height found in the form's section; true
 // when at least one of them is there (false: the caller fits the window itself).

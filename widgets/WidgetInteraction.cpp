@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -26,10 +27,21 @@ int TitleRoomWidth(const QString &title, const QFont &font)
     return fm.horizontalAdvance(title) + 4 * 2 * fm.height();
 }
 
+QWidget *DialogOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 TMsgResult TWidgetInteraction::Message(TMsgKind kind, const QString &text, const QString &caption,
                                        TMsgButtons buttons)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(DialogOwner());
     switch (kind) {
     case TMsgKind::Plain:
         box.setIcon(QMessageBox::NoIcon);
@@ -112,19 +124,19 @@ TMsgResult TWidgetInteraction::Message(TMsgKind kind, const QString &text, const
 QString TWidgetInteraction::ChooseOpenFileName(const QString &caption, const QString &dir,
                                                const QString &filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+    return QFileDialog::getOpenFileName(DialogOwner(), caption, dir, filter);
 }
 
 QString TWidgetInteraction::ChooseSaveFileName(const QString &caption, const QString &dir,
                                                const QString &filter)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
+    return QFileDialog::getSaveFileName(DialogOwner(), caption, dir, filter);
 }
 
 QString TWidgetInteraction::ChooseSaveFileNameQuiet(const QString &caption, const QString &dir,
                                                     const QString &filter)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter, nullptr,
+    return QFileDialog::getSaveFileName(DialogOwner(), caption, dir, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 

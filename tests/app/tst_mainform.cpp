@@ -631,6 +631,41 @@ private slots:
         QCOMPARE(frame(form->OpenRegister(210))->geometry(), fitted);
     }
 
+    // A child window closed while maximised (or minimised) in the frame comes back
+    // with its normal place and size, not with the whole work area (or an icon's).
+    void placement_childClosedMaximised_keepsNormalPlace_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("maximised") << true;
+        QTest::newRow("minimised") << false;
+    }
+    void placement_childClosedMaximised_keepsNormalPlace()
+    {
+        QFETCH(bool, maximised);
+        registerFakeKinds();
+        prepare({{QStringLiteral("123-4567")}}, QStringLiteral("123-4567"));
+        auto form = startForm();
+        form->show();
+        auto frame = [](QWidget *w) { return qobject_cast<QMdiSubWindow *>(w->parentWidget()); };
+        const QRect normal(5, 6, 200, 150);
+        QMdiSubWindow *sub = frame(form->OpenRegister(100));
+        sub->setGeometry(normal);
+        if (maximised)
+            sub->showMaximized();
+        else
+            sub->showMinimized();
+        QVERIFY(sub->geometry() != normal);
+        sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString section = QStringLiteral("Window_TFakeChild_100");
+        QCOMPARE(QRect(ini().ReadInteger(section, QStringLiteral("Left"), -1),
+                       ini().ReadInteger(section, QStringLiteral("Top"), -1),
+                       ini().ReadInteger(section, QStringLiteral("Width"), -1),
+                       ini().ReadInteger(section, QStringLiteral("Height"), -1)),
+                 normal);
+        QCOMPARE(frame(form->OpenRegister(100))->geometry(), normal);
+    }
+
     void placement_bringInside_data()
     {
         QTest::addColumn<QList<int>>("saved"); // left, top, width, height as stored

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "TerminationSignals.h"
 #include "TestDatabase.h"
+#include "TestDisplay.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,98 +23,20 @@
 #include <thread>
 
 namespace {
-// An X server of the test's own on a free display; ended with the object.
-class TXServer
-{
-public:
-    TXServer()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        // -displayfd: the server picks a free display and writes its number to stdout;
-        // -noreset: it does not reset when its last client goes, which would refuse a
-        // program started again right after the one before ended
-        m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                               QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        QByteArray out;
-        while (!out.contains('\n') && m_process.waitForReadyRead(30000))
-            out += m_process.readAllStandardOutput();
-        bool ok = false;
-        const int number = out.trimmed().toInt(&ok);
-        if (ok)
-            m_display = QLatin1Char(':') + QString::number(number);
-    }
-    ~TXServer() { Kill(); }
-    QString Display() const { return m_display; }
-    void Kill()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill();
-        m_process.waitForFinished(30000);
-    }
-
-private:
-    QProcess m_process;
-    QString m_display;
-};
-
 // Whether a visible window with exactly this title is on the display.
-bool windowShown(const QString &display, const QString &title)
+bool windowShown(const TTestDisplay &x, const QString &title)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-             QLatin1Char('^') + title + QLatin1Char('$')});
-    return p.waitForFinished(30000) && p.exitCode() == 0 && !p.readAllStandardOutput().isEmpty();
-}
-
-// The id of the visible window whose title matches the pattern; empty when none.
-QString windowId(const QString &display, const QString &pattern)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--name"), pattern});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromLatin1(p.readAllStandardOutput())
-        .split(QLatin1Char('\n'))
-        .first()
-        .trimmed();
+    return !x.WindowId(QLatin1Char('^') + title + QLatin1Char('$')).isEmpty();
 }
 
 // How many windows of the program are visible on the display.
-int programWindows(const QString &display)
+int programWindows(const TTestDisplay &x)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--class"), QStringLiteral("^Tallivo$")});
-    if (!p.waitForFinished(30000))
-        return 0;
-    return int(p.readAllStandardOutput().trimmed().split('\n').size());
-}
-
-// Runs xdotool with the arguments on the display; true when it succeeded.
-bool xdotool(const QString &display, const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(30000) && p.exitCode() == 0;
+    QByteArray out;
+    x.XdoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+               QStringLiteral("^Tallivo$")},
+              &out);
+    return int(out.trimmed().split('\n').size());
 }
 
 // What a window manager sends when the window's close button is pressed: the
@@ -203,19 +126,13 @@ private:
     // the start-up ends with a message box ("Attempt to correct format ...").
     static QString binary() { return qEnvironmentVariable("TALLIVO_TEST_BINARY_DIR") + "/Tallivo"; }
     // Why the real program cannot be run on a display of its own here; empty when it can.
-    static QString cannotRun(const TXServer &x)
+    static QString cannotRun(const TTestDisplay &x)
     {
         if (!QFile::exists(binary()))
             return QStringLiteral("the Tallivo program is not built");
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
-            QStandardPaths::findExecutable("xdotool").isEmpty())
-            return QStringLiteral("Xvfb and xdotool are needed to run the program on a display "
-                                  "of its own");
-        if (x.Display().isEmpty())
-            return QStringLiteral("Xvfb did not start");
-        return QString();
+        return x.Problem();
     }
-    void startProgram(TTestWorld &w, TXServer &x, QProcess &program)
+    void startProgram(TTestWorld &w, TTestDisplay &x, QProcess &program)
     {
         w.startDataModule();
         w.addCommittee("123-4567");
@@ -231,7 +148,7 @@ private:
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(binary(), {});
         QVERIFY(program.waitForStarted());
-        QVERIFY2(eventually([&] { return windowShown(x.Display(), "Tallivo"); }),
+        QVERIFY2(eventually([&] { return windowShown(x, "Tallivo"); }),
                  "the start-up message box did not appear");
     }
 
@@ -303,7 +220,7 @@ private slots:
 
     void programEndsWithItsDisplay()
     {
-        TXServer x;
+        TTestDisplay x(false);
         if (const QString reason = cannotRun(x); !reason.isEmpty())
             QSKIP(qPrintable(reason));
         TTestWorld w;
@@ -317,7 +234,7 @@ private slots:
 
     void programEndsOnSigtermUnderAMessageBox()
     {
-        TXServer x;
+        TTestDisplay x(false);
         if (const QString reason = cannotRun(x); !reason.isEmpty())
             QSKIP(qPrintable(reason));
         TTestWorld w;
@@ -349,7 +266,7 @@ private slots:
     {
         QFETCH(QString, way);
         QFETCH(int, afterMs);
-        TXServer x;
+        TTestDisplay x(false);
         if (const QString reason = cannotRun(x); !reason.isEmpty())
             QSKIP(qPrintable(reason));
         if (way == QLatin1String("close button") &&
@@ -378,25 +295,24 @@ private slots:
         } else {
             // the main window may come later than the time asked for on a busy machine
             QString window;
-            QVERIFY2(eventually([&] {
-                         return !(window = windowId(x.Display(), mainWindowPattern())).isEmpty();
-                     }),
-                     "the main window did not appear");
+            QVERIFY2(
+                eventually([&] { return !(window = x.WindowId(mainWindowPattern())).isEmpty(); }),
+                "the main window did not appear");
             // the splash (a window without a title of its own) beside the main window
-            QVERIFY2(programWindows(x.Display()) >= 2, "the splash window is not up");
+            QVERIFY2(programWindows(x) >= 2, "the splash window is not up");
             if (way == QLatin1String("close button")) {
                 QVERIFY(pressCloseButton(x.Display(), window));
             } else {
                 // the File menu by its key, then its Exit item by its letter (again
                 // when the menu had not opened yet when the letter came)
-                QVERIFY(xdotool(x.Display(), {"windowfocus", "--sync", window}));
+                QVERIFY(x.XdoTool({"windowfocus", "--sync", window}));
                 const auto mainWindowUp = [&] {
-                    return !windowId(x.Display(), mainWindowPattern()).isEmpty();
+                    return !x.WindowId(mainWindowPattern()).isEmpty();
                 };
                 for (int i = 0; i < 10 && mainWindowUp(); ++i) {
-                    QVERIFY(xdotool(x.Display(), {"key", "Escape", "alt+f"}));
+                    QVERIFY(x.XdoTool({"key", "Escape", "alt+f"}));
                     QTest::qWait(500);
-                    QVERIFY(xdotool(x.Display(), {"key", "x"}));
+                    QVERIFY(x.XdoTool({"key", "x"}));
                     eventually([&] { return !mainWindowUp(); }, 3);
                 }
             }
@@ -417,7 +333,7 @@ private slots:
         again.setProcessChannelMode(QProcess::ForwardedChannels);
         again.start(binary(), {});
         QVERIFY(again.waitForStarted());
-        QVERIFY2(eventually([&] { return !windowId(x.Display(), mainWindowPattern()).isEmpty(); }),
+        QVERIFY2(eventually([&] { return !x.WindowId(mainWindowPattern()).isEmpty(); }),
                  "the second start did not open its main window");
         ::kill(pid_t(again.processId()), SIGTERM);
         QVERIFY2(again.waitForFinished(60000), "the second start is still running");

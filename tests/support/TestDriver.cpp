@@ -22,7 +22,12 @@ TTestDriver::TTestDriver()
             f.write(QCoreApplication::applicationName().toUtf8() + ": " + shown.text.toUtf8() +
                     "\n");
     };
-    SetUserInteraction(&m_ui);
+    // with TALLIVO_TEST_REAL_MESSAGES=1 the program's own message boxes stay, for a
+    // test that meets them on a display of its own
+    if (qEnvironmentVariableIntValue("TALLIVO_TEST_REAL_MESSAGES") <= 0) {
+        SetUserInteraction(&m_ui);
+        m_scripted = true;
+    }
     if (qEnvironmentVariableIntValue("TALLIVO_TEST_NEXT") > 0) {
         m_timer = new QTimer(this);
         connect(m_timer, &QTimer::timeout, this, &TTestDriver::pressNext);
@@ -32,7 +37,8 @@ TTestDriver::TTestDriver()
 
 TTestDriver::~TTestDriver()
 {
-    SetUserInteraction(nullptr);
+    if (m_scripted)
+        SetUserInteraction(nullptr);
 }
 
 void TTestDriver::pressNext()
