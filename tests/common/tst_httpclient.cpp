@@ -32,6 +32,9 @@ private slots:
     void sizeLimit_data();
     void sizeLimit();
     void startReportsFromTheEventLoop();
+    void framing_data();
+    void framing();
+    void cookiesComeBackWithinTheClient();
 };
 
 static QByteArray payload(int size)
@@ -530,6 +533,115 @@ void TestHttpClient::startReportsFromTheEventLoop()
     QTest::qWait(100);
     QCOMPARE(ends.size(), 2);
     QTRY_COMPARE(server.droppedByClient(), 2);
+}
+
+void TestHttpClient::framing_data()
+{
+    // the whole answer as the server writes it, then the connection closes
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("statusText");
+    const QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    const QByteArray body = "status=ok\r\nReceipt=12345\r\n"; // 26 bytes
+    // the body in one part, without the last (empty) one
+    const QByteArray cutParts = "1a\r\n" + body + "\r\n";
+    const QString malformed = "The answer is not well formed.";
+
+    QTest::newRow("chunked, whole")
+        << head + "Transfer-Encoding: chunked\r\n\r\n" + cutParts + "0\r\n\r\n"
+        << true << "OK";
+    QTest::newRow("gzip then chunked on two lines, cut")
+        << head + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" + cutParts
+        << false << malformed;
+    QTest::newRow("identity then chunked on two lines, cut")
+        << head + "Transfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n\r\n" + cutParts
+        << false << malformed;
+    QTest::newRow("gzip, chunked on one line, whole")
+        << head + "Transfer-Encoding: gzip, chunked\r\n\r\n" + cutParts + "0\r\n\r\n"
+        << false << malformed;
+    QTest::newRow("chunked beside a length")
+        << head + "Transfer-Encoding: chunked\r\nContent-Length: 26\r\n\r\n" + cutParts +
+               "0\r\n\r\n"
+        << false << malformed;
+    QTest::newRow("two different lengths, the first whole")
+        << head + "Content-Length: 11\r\nContent-Length: 26\r\n\r\n" + body.left(11) << false
+        << malformed;
+    QTest::newRow("two different lengths on one line")
+        << head + "Content-Length: 11, 26\r\n\r\n" + body.left(11) << false << malformed;
+    QTest::newRow("the same length twice")
+        << head + "Content-Length: 26\r\nContent-Length: 26\r\n\r\n" + body << true << "OK";
+    QTest::newRow("length not a number")
+        << head + "Content-Length: 26x\r\n\r\n" + body << false << malformed;
+    QTest::newRow("length a word")
+        << head + "Content-Length: many\r\n\r\n" + body << false << malformed;
+    QTest::newRow("length with a sign")
+        << head + "Content-Length: +26\r\n\r\n" + body << false << malformed;
+    QTest::newRow("length below zero")
+        << head + "Content-Length: -1\r\n\r\n" + body << false << malformed;
+    QTest::newRow("length empty") << head + "Content-Length: \r\n\r\n" + body << false << malformed;
+    QTest::newRow("a part of the answer (206)")
+        << "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-25/100\r\n"
+           "Content-Length: 26\r\n\r\n" +
+               body
+        << false << "The answer holds only a part of what was asked for.";
+    QTest::newRow("a content coding not asked for")
+        << head + "Content-Encoding: gzip\r\nContent-Length: 26\r\n\r\n" + body << false
+        << "The answer is in a coding that was not asked for (gzip).";
+    QTest::newRow("identity content coding")
+        << head + "Content-Encoding: identity\r\nContent-Length: 26\r\n\r\n" + body << true << "OK";
+}
+
+// An answer whose framing is broken or ambiguous is never taken as whole,
+// however much of it looks like a good answer.
+void TestHttpClient::framing()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, ok);
+    QFETCH(QString, statusText);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute route;
+    route.mode = TMode::Raw;
+    route.raw = raw;
+    server.setRoute("/raw", route);
+    THttpClient client;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(server.url("/raw"), &target);
+    QCOMPARE(reply.ok, ok);
+    QCOMPARE(reply.statusText, statusText);
+    QCOMPARE(server.requests().first().header("Accept-Encoding"), QByteArray("identity"));
+    if (ok)
+        QCOMPARE(target.data(), QByteArray("status=ok\r\nReceipt=12345\r\n"));
+}
+
+// The cookies an answer sets go back with the client's next requests, and only
+// with its own.
+void TestHttpClient::cookiesComeBackWithinTheClient()
+{
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute first;
+    first.body = "status=ok\r\n";
+    first.headers = {{"Set-Cookie", "session=s-42; Path=/"}, {"Set-Cookie", "lane=b; Path=/"}};
+    server.setRoute("/first", first);
+    server.setFile("/second", "status=ok\r\n");
+    THttpClient client;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    QVERIFY(client.Get(server.url("/first"), &target).ok);
+    THttpRequest post;
+    post.method = "POST";
+    post.url = server.url("/second");
+    post.body = "archive";
+    QVERIFY(client.Execute(post, &target).ok);
+    QCOMPARE(server.requests().size(), 2);
+    QVERIFY(server.requests().at(0).header("Cookie").isEmpty());
+    QCOMPARE(server.requests().at(1).header("Cookie"), QByteArray("session=s-42; lane=b"));
+
+    THttpClient other;
+    QVERIFY(other.Get(server.url("/second"), &target).ok);
+    QVERIFY(server.requests().at(2).header("Cookie").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

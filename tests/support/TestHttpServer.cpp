@@ -155,6 +155,11 @@ void TTestHttpServer::send(QTcpSocket *socket, const TRoute &route)
         m_answering.insert(socket, false);
         socket->disconnectFromHost();
     };
+    if (route.mode == TMode::Raw) {
+        socket->write(route.raw);
+        done();
+        return;
+    }
     const bool chunked = route.mode == TMode::Chunked || route.mode == TMode::ChunkedCut;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.code) + ' ' + route.reason + "\r\n";
     if (route.mode == TMode::Flood) {
@@ -214,6 +219,8 @@ void TTestHttpServer::send(QTcpSocket *socket, const TRoute &route)
         timer->start(route.dripMs);
         break;
     }
+    case TMode::Raw:
+        break;
     case TMode::Flood: {
         auto sent = std::make_shared<qint64>(0);
         const qint64 total = route.floodBytes;

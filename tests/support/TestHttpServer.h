@@ -32,6 +32,8 @@ public:
         Drip,       // Content-Length, then one byte of the body every `dripMs`
         Flood,      // `floodBytes` filler bytes, as fast as the client takes them;
                     // announced with Content-Length unless `floodAnnounced` is false
+        Raw,        // `raw` as it is (status line, header lines and body), then the
+                    // connection closes
     };
 
     struct TRoute
@@ -46,6 +48,7 @@ public:
         qint64 floodBytes = 0;
         bool floodAnnounced = true;
         QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray raw; // for Raw
         // "user:password": a request without these Basic credentials is answered
         // 401 with a WWW-Authenticate question instead.
         QByteArray basicAuth;
