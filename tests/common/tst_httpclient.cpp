@@ -3,7 +3,13 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using TMode = TTestHttpServer::TMode;
@@ -35,7 +41,76 @@ private slots:
     void framing_data();
     void framing();
     void cookiesComeBackWithinTheClient();
+    void tlsPeerIsVerified_data();
+    void tlsPeerIsVerified();
 };
+
+namespace {
+// An HTTPS server on 127.0.0.1 for one test: each connection is answered
+// "secure" once its handshake is done and its request has come.
+class TTlsServer : public QTcpServer
+{
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+    int handshakes = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(certificate);
+        socket->setPrivateKey(key);
+        QObject::connect(socket, &QSslSocket::encrypted, socket, [this] { ++handshakes; });
+        QObject::connect(socket, &QSslSocket::readyRead, socket, [socket] {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure");
+            socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+};
+
+// A certificate authority of the test's own and a server certificate it signed
+// for 127.0.0.1, made with the openssl tool in dir; false when it cannot.
+bool makeCertificates(const QString &dir)
+{
+    const auto openssl = [&dir](const QStringList &args) {
+        QProcess p;
+        p.setWorkingDirectory(dir);
+        p.start(QStringLiteral("openssl"), args);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    };
+    QFile extensions(dir + QStringLiteral("/san.cnf"));
+    if (!extensions.open(QIODevice::WriteOnly))
+        return false;
+    extensions.write("subjectAltName=IP:127.0.0.1\n");
+    extensions.close();
+    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    return openssl(QStringList{"req", "-x509"} + ec +
+                   QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                               "/CN=Tallivo Test CA"}) &&
+           openssl(QStringList{"req"} + ec +
+                   QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj",
+                               "/CN=127.0.0.1"}) &&
+           openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "san.cnf"});
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
 
 static QByteArray payload(int size)
 {
@@ -642,6 +717,53 @@ void TestHttpClient::cookiesComeBackWithinTheClient()
     THttpClient other;
     QVERIFY(other.Get(server.url("/second"), &target).ok);
     QVERIFY(server.requests().at(2).header("Cookie").isEmpty());
+}
+
+void TestHttpClient::tlsPeerIsVerified_data()
+{
+    QTest::addColumn<bool>("ownCa"); // the options give the test's certificate authority
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("signed by the given authority") << true << "127.0.0.1" << true;
+    QTest::newRow("an authority the system does not know") << false << "127.0.0.1" << false;
+    QTest::newRow("a name the certificate does not hold") << true << "localhost" << false;
+}
+
+// A server's certificate is verified, its chain and its name, against the
+// certificates the options give; no error is passed over.
+void TestHttpClient::tlsPeerIsVerified()
+{
+    QFETCH(bool, ownCa);
+    QFETCH(QString, host);
+    QFETCH(bool, ok);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("Qt has no TLS for the test server");
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        QSKIP("the openssl tool is not installed");
+    QTemporaryDir dir;
+    QVERIFY(makeCertificates(dir.path()));
+    TTlsServer server;
+    server.certificate = QSslCertificate(readAll(dir.filePath("server.pem")));
+    server.key = QSslKey(readAll(dir.filePath("server.key")), QSsl::Ec);
+    QVERIFY(!server.certificate.isNull() && !server.key.isNull());
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+    THttpClient client;
+    if (ownCa)
+        client.options.caCertificates = readAll(dir.filePath("ca.pem"));
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(
+        QUrl(QStringLiteral("https://%1:%2/secure").arg(host).arg(server.serverPort())), &target);
+    QCOMPARE(reply.ok, ok);
+    if (ok) {
+        QCOMPARE(target.data(), QByteArray("secure"));
+        return;
+    }
+    QCOMPARE(reply.statusCode, 0);
+    QVERIFY(!reply.statusText.isEmpty());
+    QVERIFY(target.data().isEmpty());
+    QVERIFY2(reply.statusText.contains("certificate"), qPrintable(reply.statusText));
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)
