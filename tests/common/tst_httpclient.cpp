@@ -225,10 +225,17 @@ void TestHttpClient::postSendsItsBodyAndHeaders()
     request.url = server.url("/receive");
     request.headers.append(
         qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
-    request.body = QByteArray(5000, 'p');
+    request.body = QByteArray(300 * 1024, 'p');
+    QList<QPair<qint64, qint64>> uploads;
+    client.OnUpload = [&](qint64 sent, qint64 total) { uploads.append({sent, total}); };
     QBuffer reply;
     reply.open(QIODevice::WriteOnly);
     QVERIFY(client.Execute(request, &reply).ok);
+    // the body's progress as it goes out, up to the whole
+    QVERIFY(!uploads.isEmpty());
+    QCOMPARE(uploads.last(), qMakePair(request.body.size(), request.body.size()));
+    for (qsizetype i = 1; i < uploads.size(); ++i)
+        QVERIFY(uploads.at(i).first > uploads.at(i - 1).first);
     QCOMPARE(reply.data(), QByteArray("received"));
     const auto &r = server.requests().first();
     QCOMPARE(r.method, QByteArray("POST"));
