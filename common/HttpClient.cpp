@@ -83,6 +83,9 @@ struct THttpClient::TTransfer
     CURLcode code = CURLE_OK;
     bool curlDone = false;
     curl_off_t uploaded = -1;
+    // the proxy's question for credentials in another way than Basic: the
+    // request is made again once, answering it in the way the proxy offers
+    long proxyAuth = 0;
 
     // the answer as its header lines come (again for each answer of the exchange:
     // an interim 1xx, a question for credentials, the real one)
@@ -495,7 +498,7 @@ bool THttpClient::startCurl(TTransfer *t)
         set(CURLOPT_NOPROXY, "");
         if (!proxy.user().isEmpty()) {
             // sent with the first request, as a proxy that wants them expects
-            set(CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            set(CURLOPT_PROXYAUTH, t->proxyAuth != 0 ? t->proxyAuth : long(CURLAUTH_BASIC));
             set(CURLOPT_PROXYUSERNAME, proxy.user().toUtf8().constData());
             set(CURLOPT_PROXYPASSWORD, proxy.password().toUtf8().constData());
         }
@@ -727,10 +730,53 @@ int THttpClient::TEngine::onProgress(void *self, curl_off_t, curl_off_t, curl_of
     return t->stopping ? 1 : 0;
 }
 
+// A proxy that refused the Basic credentials and asks for Digest, NTLM or
+// Negotiate is asked again, once, in its way (libcurl first asks which it takes).
+bool THttpClient::askProxyAgain(TTransfer *t)
+{
+    if (!t->easy || !t->curlDone || t->stopping || t->proxyAuth != 0 ||
+        options.proxy.user().isEmpty())
+        return false;
+    long code = 0, connectCode = 0, offered = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_getinfo(t->easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    curl_easy_getinfo(t->easy, CURLINFO_PROXYAUTH_AVAIL, &offered);
+    const long others = offered & long(CURLAUTH_DIGEST | CURLAUTH_NTLM | CURLAUTH_NEGOTIATE);
+    if ((code != 407 && connectCode != 407) || others == 0)
+        return false;
+    m_engine->call([&] {
+        curl_multi_remove_handle(m_engine->multi, t->easy);
+        curl_easy_cleanup(t->easy);
+    });
+    t->easy = nullptr;
+    curl_slist_free_all(t->headerLines);
+    t->headerLines = nullptr;
+    t->proxyAuth = others;
+    t->curlDone = false;
+    t->code = CURLE_OK;
+    t->error[0] = 0;
+    t->connected = false;
+    t->uploaded = -1;
+    t->inHead = false;
+    t->headersDone = false;
+    t->status = 0;
+    t->reason.clear();
+    t->headers.clear();
+    t->announced = -1;
+    t->chunked = false;
+    t->errorPage = false;
+    t->failure.clear();
+    if (startCurl(t))
+        return true;
+    return false; // ends with the reason startCurl gave
+}
+
 void THttpClient::finish()
 {
     TTransfer *t = m_transfer.get();
     if (!t || t->finished)
+        return;
+    if (askProxyAgain(t))
         return;
     t->finished = true;
     t->idle.stop();

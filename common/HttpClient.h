@@ -125,6 +125,7 @@ private:
     struct TEngine; // libcurl's handles and the event loop's watch on its sockets
     void status(const QString &text);
     bool startCurl(TTransfer *t);
+    bool askProxyAgain(TTransfer *t);
     void stop();
     void finish();
     void deliverEnd(TTransfer *t);

@@ -2,6 +2,7 @@
 #include "TestHttpServer.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSslCertificate>
@@ -32,6 +33,7 @@ private slots:
     void chunkedCoding_data();
     void chunkedCoding();
     void plainHttpThroughAProxy();
+    void proxyAskingForDigestIsAnswered();
     void lateAnswerWaitsTheReadTimeout_data();
     void lateAnswerWaitsTheReadTimeout();
     void deadlineEndsADrip();
@@ -458,6 +460,49 @@ void TestHttpClient::plainHttpThroughAProxy()
     const auto &r = proxy.requests().first();
     QCOMPARE(r.header("Host"), QByteArray("filing.example:8080"));
     QCOMPARE(r.header("Proxy-Authorization"), "Basic " + QByteArray("agent:pass").toBase64());
+}
+
+// A proxy that asks for Digest credentials is answered in its way, with the
+// proxy's user and password.
+void TestHttpClient::proxyAskingForDigestIsAnswered()
+{
+    TTestHttpServer proxy;
+    QVERIFY(proxy.start());
+    TTestHttpServer::TRoute route;
+    route.body = "via proxy";
+    route.proxyDigestRealm = "office";
+    proxy.setRoute("http://filing.example:8080/check?id=1", route);
+    THttpClient client;
+    client.options.proxy =
+        QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port(), "agent", "pass");
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(QUrl("http://filing.example:8080/check?id=1"), &target);
+    QVERIFY2(reply.ok, qPrintable(reply.statusText));
+    QCOMPARE(target.data(), QByteArray("via proxy"));
+
+    // the answer to the question, checked as the proxy checks it
+    const QByteArray answer = proxy.requests().last().header("Proxy-Authorization");
+    QVERIFY2(answer.startsWith("Digest "), answer.constData());
+    QHash<QByteArray, QByteArray> p;
+    for (const QByteArray &part : answer.mid(7).split(',')) {
+        const qsizetype eq = part.indexOf('=');
+        QByteArray value = part.mid(eq + 1).trimmed();
+        if (value.startsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        p.insert(part.left(eq).trimmed(), value);
+    }
+    QCOMPARE(p.value("username"), QByteArray("agent"));
+    QCOMPARE(p.value("realm"), QByteArray("office"));
+    const auto md5 = [](const QByteArray &text) {
+        return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+    };
+    const QByteArray ha1 = md5("agent:office:pass");
+    const QByteArray ha2 = md5("GET:" + p.value("uri"));
+    QCOMPARE(p.value("response"),
+             md5(ha1 + ":n0nce-1:" + p.value("nc") + ':' + p.value("cnonce") + ":auth:" + ha2));
+    for (const auto &r : proxy.requests())
+        QVERIFY(r.header("Authorization").isEmpty()); // nothing for the server itself
 }
 
 void TestHttpClient::lateAnswerWaitsTheReadTimeout_data()

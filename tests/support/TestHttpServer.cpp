@@ -137,6 +137,16 @@ void TTestHttpServer::answer(QTcpSocket *socket, const TRequest &request)
         route.body = "Unauthorized";
         route.headers = {{"WWW-Authenticate", "Basic realm=\"filing\""}};
     }
+    if (!route.proxyDigestRealm.isEmpty() &&
+        !request.header("Proxy-Authorization").startsWith("Digest ")) {
+        const QByteArray realm = route.proxyDigestRealm;
+        route = TRoute{};
+        route.code = 407;
+        route.reason = "Proxy Authentication Required";
+        route.body = "Proxy Authentication Required";
+        route.headers = {{"Proxy-Authenticate",
+                          "Digest realm=\"" + realm + "\", nonce=\"n0nce-1\", qop=\"auth\""}};
+    }
     m_answering.insert(socket, true);
     if (route.delayMs <= 0) {
         send(socket, route);
