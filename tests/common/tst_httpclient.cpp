@@ -34,6 +34,8 @@ private slots:
     void chunkedCoding();
     void plainHttpThroughAProxy();
     void proxyAskingForDigestIsAnswered();
+    void serverCredentials_data();
+    void serverCredentials();
     void lateAnswerWaitsTheReadTimeout_data();
     void lateAnswerWaitsTheReadTimeout();
     void deadlineEndsADrip();
@@ -503,6 +505,55 @@ void TestHttpClient::proxyAskingForDigestIsAnswered()
              md5(ha1 + ":n0nce-1:" + p.value("nc") + ':' + p.value("cnonce") + ":auth:" + ha2));
     for (const auto &r : proxy.requests())
         QVERIFY(r.header("Authorization").isEmpty()); // nothing for the server itself
+}
+
+void TestHttpClient::serverCredentials_data()
+{
+    QTest::addColumn<QByteArray>("scheme");
+    QTest::addColumn<QString>("password"); // the options'
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("Basic") << QByteArray("Basic") << "secret" << 200 << 2;
+    QTest::newRow("Basic, wrong password") << QByteArray("Basic") << "guess" << 401 << 2;
+    QTest::newRow("Digest") << QByteArray("Digest") << "secret" << 200 << 2;
+    QTest::newRow("Digest, wrong password") << QByteArray("Digest") << "guess" << 401 << 2;
+    QTest::newRow("no user") << QByteArray("Digest") << "" << 401 << 1;
+}
+
+// A server that asks for credentials gets those of the options, once and only
+// when it asks; a POST goes again whole.
+void TestHttpClient::serverCredentials()
+{
+    QFETCH(QByteArray, scheme);
+    QFETCH(QString, password);
+    QFETCH(int, code);
+    QFETCH(int, requests);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute route;
+    route.body = "status=ok\r\n";
+    (scheme == "Basic" ? route.basicAuth : route.digestAuth) = "treasurer:secret";
+    server.setRoute("/put", route);
+    THttpClient client;
+    if (!password.isEmpty()) {
+        client.options.userName = "treasurer";
+        client.options.password = password;
+    }
+    THttpRequest request;
+    request.method = "POST";
+    request.url = server.url("/put");
+    request.body = QByteArray(70000, 'z');
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Execute(request, &target);
+    QCOMPARE(reply.statusCode, code);
+    QCOMPARE(reply.ok, code == 200);
+    QCOMPARE(server.requests().size(), requests);
+    QVERIFY(server.requests().first().header("Authorization").isEmpty()); // never unasked
+    if (requests > 1)
+        QVERIFY(server.requests().last().header("Authorization").startsWith(scheme + ' '));
+    QCOMPARE(server.requests().last().body, request.body);
+    QCOMPARE(target.data(), code == 200 ? QByteArray("status=ok\r\n") : QByteArray());
 }
 
 void TestHttpClient::lateAnswerWaitsTheReadTimeout_data()

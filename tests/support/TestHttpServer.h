@@ -52,6 +52,9 @@ public:
         // "user:password": a request without these Basic credentials is answered
         // 401 with a WWW-Authenticate question instead.
         QByteArray basicAuth;
+        // "user:password": likewise with Digest credentials (realm "filing", qop
+        // "auth"), the answer checked as a server checks it.
+        QByteArray digestAuth;
         // A realm: as a proxy, a request without Digest credentials for it is
         // answered 407 with a Proxy-Authenticate question instead.
         QByteArray proxyDigestRealm;
