@@ -60,6 +60,7 @@ bool curlHasTls()
 // The state of one transfer; freed when its end has been delivered.
 struct THttpClient::TTransfer
 {
+    quint64 serial = 0; // which of the client's transfers it is
     QIODevice *target = nullptr;
     TDoneEvent done;
     THttpRequest request;
@@ -367,6 +368,7 @@ void THttpClient::Start(const THttpRequest &request, QIODevice *target, TDoneEve
     }
     m_transfer = std::make_unique<TTransfer>();
     TTransfer *t = m_transfer.get();
+    t->serial = ++m_serial;
     t->target = target;
     t->done = std::move(done);
     t->request = request;
@@ -874,13 +876,14 @@ void THttpClient::finish()
 
     // The end is delivered from the event loop, once libcurl's calls are done.
     QMetaObject::invokeMethod(
-        m_owner, [this, t] { deliverEnd(t); }, Qt::QueuedConnection);
+        m_owner, [this, serial = t->serial] { deliverEnd(serial); }, Qt::QueuedConnection);
 }
 
 // The end of a transfer goes to its handler.
-void THttpClient::deliverEnd(TTransfer *t)
+void THttpClient::deliverEnd(quint64 serial)
 {
-    if (m_transfer.get() != t)
+    // (a transfer started meanwhile may have the ended one's address, never its number)
+    if (!m_transfer || m_transfer->serial != serial)
         return;
     std::unique_ptr<TTransfer> ended = std::move(m_transfer);
     const TDoneEvent done = std::move(ended->done);

@@ -128,9 +128,10 @@ private:
     bool askProxyAgain(TTransfer *t);
     void stop();
     void finish();
-    void deliverEnd(TTransfer *t);
+    void deliverEnd(quint64 serial);
 
     QObject *m_owner = nullptr; // the notifiers' and timers' parent
     std::unique_ptr<TTransfer> m_transfer;
+    quint64 m_serial = 0; // the number of the last transfer started
     std::unique_ptr<TEngine> m_engine;
 };

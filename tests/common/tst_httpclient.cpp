@@ -705,12 +705,28 @@ void TestHttpClient::startReportsFromTheEventLoop()
         QVERIFY(ends.last().aborted);
         QVERIFY(!ends.last().ok);
 
+        // a transfer started at once after an abort gets its own end, not the
+        // aborted one's
+        client.Start(request, &target, [&](const THttpReply &r) { ends << r; });
+        QTest::qWait(100);
+        client.abort();
+        request.url = server.url("/a");
+        QBuffer again;
+        again.open(QIODevice::WriteOnly);
+        client.Start(request, &again, [&](const THttpReply &r) { ends << r; });
+        QTRY_COMPARE(ends.size(), 3);
+        QVERIFY(ends.last().ok);
+        QCOMPARE(again.data(), QByteArray("answer"));
+        QTest::qWait(100);
+        QCOMPARE(ends.size(), 3);
+
+        request.url = server.url("/late");
         client.Start(request, &target, [&](const THttpReply &r) { ends << r; });
         QTest::qWait(100);
     }
     QTest::qWait(100);
-    QCOMPARE(ends.size(), 2);
-    QTRY_COMPARE(server.droppedByClient(), 2);
+    QCOMPARE(ends.size(), 3);
+    QTRY_COMPARE(server.droppedByClient(), 3);
 }
 
 void TestHttpClient::framing_data()
