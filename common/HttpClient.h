@@ -32,6 +32,9 @@ struct THttpOptions
     // A blocking call excludes user input while it waits; a window that offers a
     // Cancel button during the transfer lets it through.
     bool allowUserInput = false;
+    // The certificates (PEM) a server's TLS certificate is verified against;
+    // empty: the system's.
+    QByteArray caCertificates;
     // The answer to a server that asks for HTTP authentication: given once per
     // request, and only when asked (never sent unasked). Empty user: no answer.
     QString userName;
@@ -63,15 +66,18 @@ struct THttpReply
     QByteArray location;   // the Location header of a redirect (never followed)
 };
 
-// An HTTP/1.1 client over a TCP (http) or TLS (https) socket of its own, one
-// request a connection, so that it alone judges whether an answer came whole: a
-// body shorter than its Content-Length, or a chunked body without its last
-// (empty) part, is a failed request, however the close meets the reading.
-// Redirects are never followed (a 3xx answer is a failed request), every
-// request has the connect, read and overall time-outs and the size limit of its
-// options, and abort() ends the transfer at once. Execute blocks in a local
-// event loop; Start runs the same transfer from the caller's event loop and
-// reports its end to a handler.
+// An HTTP/1.1 client on libcurl (its multi interface, driven by the caller's
+// event loop), one request a connection. Besides what libcurl checks, it judges
+// the answer's framing itself: a body shorter than its Content-Length, a chunked
+// body without its last (empty) part, a transfer coding other than chunked,
+// Content-Length values that disagree or are not numbers, a content coding that
+// was not asked for, or a partial (206) answer is a failed request. Redirects
+// are never followed (a 3xx answer is a failed request), every request has the
+// connect, read and overall time-outs and the size limit of its options, and
+// abort() ends the transfer at once. Cookies the server sets are kept in memory
+// for the client's life and sent back with its later requests (never written
+// anywhere). Execute blocks in a local event loop; Start runs the same transfer
+// from the caller's event loop and reports its end to a handler.
 class THttpClient
 {
 public:
@@ -95,7 +101,8 @@ public:
     using TUploadEvent = std::function<void(qint64 sent, qint64 total)>;
     TUploadEvent OnUpload;
     // The state of the connection in words ("Connecting to 127.0.0.1:8080",
-    // "HTTP 200 OK", "Disconnected"), for a debug log; never holds credentials.
+    // "HTTP 200 OK", "Disconnected"), for a debug log; never holds credentials
+    // or cookies.
     using TStatusEvent = std::function<void(const QString &status)>;
     TStatusEvent OnStatus;
 
@@ -115,20 +122,16 @@ public:
 
 private:
     struct TTransfer;
+    struct TEngine; // libcurl's handles and the event loop's watch on its sockets
     void status(const QString &text);
-    void connectToServer();
-    void markConnected(TTransfer *t);
-    void sendRequest();
-    QByteArray authorization(const QList<QByteArray> &challenges) const;
-    void take(const QByteArray &bytes);
-    bool headersRead();
-    void begin();
-    void deliver(const QByteArray &chunk);
-    void closed();
-    void dropSocket();
+    bool startCurl(TTransfer *t);
+    bool askProxyAgain(TTransfer *t);
+    void stop();
     void finish();
-    void deliverEnd(TTransfer *t);
+    void deliverEnd(quint64 serial);
 
-    QObject *m_owner = nullptr; // the sockets' parent
+    QObject *m_owner = nullptr; // the notifiers' and timers' parent
     std::unique_ptr<TTransfer> m_transfer;
+    quint64 m_serial = 0; // the number of the last transfer started
+    std::unique_ptr<TEngine> m_engine;
 };

@@ -2,8 +2,15 @@
 #include "TestHttpServer.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using TMode = TTestHttpServer::TMode;
@@ -26,13 +33,88 @@ private slots:
     void chunkedCoding_data();
     void chunkedCoding();
     void plainHttpThroughAProxy();
+    void proxyAskingForDigestIsAnswered();
+    void serverCredentials_data();
+    void serverCredentials();
     void lateAnswerWaitsTheReadTimeout_data();
     void lateAnswerWaitsTheReadTimeout();
     void deadlineEndsADrip();
     void sizeLimit_data();
     void sizeLimit();
     void startReportsFromTheEventLoop();
+    void framing_data();
+    void framing();
+    void cookiesComeBackWithinTheClient();
+    void tlsPeerIsVerified_data();
+    void tlsPeerIsVerified();
 };
+
+namespace {
+// An HTTPS server on 127.0.0.1 for one test: each connection is answered
+// "secure" once its handshake is done and its request has come.
+class TTlsServer : public QTcpServer
+{
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+    int handshakes = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(certificate);
+        socket->setPrivateKey(key);
+        QObject::connect(socket, &QSslSocket::encrypted, socket, [this] { ++handshakes; });
+        QObject::connect(socket, &QSslSocket::readyRead, socket, [socket] {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure");
+            socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+};
+
+// A certificate authority of the test's own and a server certificate it signed
+// for 127.0.0.1, made with the openssl tool in dir; false when it cannot.
+bool makeCertificates(const QString &dir)
+{
+    const auto openssl = [&dir](const QStringList &args) {
+        QProcess p;
+        p.setWorkingDirectory(dir);
+        p.start(QStringLiteral("openssl"), args);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    };
+    QFile extensions(dir + QStringLiteral("/san.cnf"));
+    if (!extensions.open(QIODevice::WriteOnly))
+        return false;
+    extensions.write("subjectAltName=IP:127.0.0.1\n");
+    extensions.close();
+    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    return openssl(QStringList{"req", "-x509"} + ec +
+                   QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                               "/CN=Tallivo Test CA"}) &&
+           openssl(QStringList{"req"} + ec +
+                   QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj",
+                               "/CN=127.0.0.1"}) &&
+           openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "san.cnf"});
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
 
 static QByteArray payload(int size)
 {
@@ -147,10 +229,17 @@ void TestHttpClient::postSendsItsBodyAndHeaders()
     request.url = server.url("/receive");
     request.headers.append(
         qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
-    request.body = QByteArray(5000, 'p');
+    request.body = QByteArray(300 * 1024, 'p');
+    QList<QPair<qint64, qint64>> uploads;
+    client.OnUpload = [&](qint64 sent, qint64 total) { uploads.append({sent, total}); };
     QBuffer reply;
     reply.open(QIODevice::WriteOnly);
     QVERIFY(client.Execute(request, &reply).ok);
+    // the body's progress as it goes out, up to the whole
+    QVERIFY(!uploads.isEmpty());
+    QCOMPARE(uploads.last(), qMakePair(request.body.size(), request.body.size()));
+    for (qsizetype i = 1; i < uploads.size(); ++i)
+        QVERIFY(uploads.at(i).first > uploads.at(i - 1).first);
     QCOMPARE(reply.data(), QByteArray("received"));
     const auto &r = server.requests().first();
     QCOMPARE(r.method, QByteArray("POST"));
@@ -375,6 +464,98 @@ void TestHttpClient::plainHttpThroughAProxy()
     QCOMPARE(r.header("Proxy-Authorization"), "Basic " + QByteArray("agent:pass").toBase64());
 }
 
+// A proxy that asks for Digest credentials is answered in its way, with the
+// proxy's user and password.
+void TestHttpClient::proxyAskingForDigestIsAnswered()
+{
+    TTestHttpServer proxy;
+    QVERIFY(proxy.start());
+    TTestHttpServer::TRoute route;
+    route.body = "via proxy";
+    route.proxyDigestRealm = "office";
+    proxy.setRoute("http://filing.example:8080/check?id=1", route);
+    THttpClient client;
+    client.options.proxy =
+        QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port(), "agent", "pass");
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(QUrl("http://filing.example:8080/check?id=1"), &target);
+    QVERIFY2(reply.ok, qPrintable(reply.statusText));
+    QCOMPARE(target.data(), QByteArray("via proxy"));
+
+    // the answer to the question, checked as the proxy checks it
+    const QByteArray answer = proxy.requests().last().header("Proxy-Authorization");
+    QVERIFY2(answer.startsWith("Digest "), answer.constData());
+    QHash<QByteArray, QByteArray> p;
+    for (const QByteArray &part : answer.mid(7).split(',')) {
+        const qsizetype eq = part.indexOf('=');
+        QByteArray value = part.mid(eq + 1).trimmed();
+        if (value.startsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        p.insert(part.left(eq).trimmed(), value);
+    }
+    QCOMPARE(p.value("username"), QByteArray("agent"));
+    QCOMPARE(p.value("realm"), QByteArray("office"));
+    const auto md5 = [](const QByteArray &text) {
+        return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+    };
+    const QByteArray ha1 = md5("agent:office:pass");
+    const QByteArray ha2 = md5("GET:" + p.value("uri"));
+    QCOMPARE(p.value("response"),
+             md5(ha1 + ":n0nce-1:" + p.value("nc") + ':' + p.value("cnonce") + ":auth:" + ha2));
+    for (const auto &r : proxy.requests())
+        QVERIFY(r.header("Authorization").isEmpty()); // nothing for the server itself
+}
+
+void TestHttpClient::serverCredentials_data()
+{
+    QTest::addColumn<QByteArray>("scheme");
+    QTest::addColumn<QString>("password"); // the options'
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("Basic") << QByteArray("Basic") << "secret" << 200 << 2;
+    QTest::newRow("Basic, wrong password") << QByteArray("Basic") << "guess" << 401 << 2;
+    QTest::newRow("Digest") << QByteArray("Digest") << "secret" << 200 << 2;
+    QTest::newRow("Digest, wrong password") << QByteArray("Digest") << "guess" << 401 << 2;
+    QTest::newRow("no user") << QByteArray("Digest") << "" << 401 << 1;
+}
+
+// A server that asks for credentials gets those of the options, once and only
+// when it asks; a POST goes again whole.
+void TestHttpClient::serverCredentials()
+{
+    QFETCH(QByteArray, scheme);
+    QFETCH(QString, password);
+    QFETCH(int, code);
+    QFETCH(int, requests);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute route;
+    route.body = "status=ok\r\n";
+    (scheme == "Basic" ? route.basicAuth : route.digestAuth) = "treasurer:secret";
+    server.setRoute("/put", route);
+    THttpClient client;
+    if (!password.isEmpty()) {
+        client.options.userName = "treasurer";
+        client.options.password = password;
+    }
+    THttpRequest request;
+    request.method = "POST";
+    request.url = server.url("/put");
+    request.body = QByteArray(70000, 'z');
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Execute(request, &target);
+    QCOMPARE(reply.statusCode, code);
+    QCOMPARE(reply.ok, code == 200);
+    QCOMPARE(server.requests().size(), requests);
+    QVERIFY(server.requests().first().header("Authorization").isEmpty()); // never unasked
+    if (requests > 1)
+        QVERIFY(server.requests().last().header("Authorization").startsWith(scheme + ' '));
+    QCOMPARE(server.requests().last().body, request.body);
+    QCOMPARE(target.data(), code == 200 ? QByteArray("status=ok\r\n") : QByteArray());
+}
+
 void TestHttpClient::lateAnswerWaitsTheReadTimeout_data()
 {
     QTest::addColumn<QByteArray>("method");
@@ -524,12 +705,184 @@ void TestHttpClient::startReportsFromTheEventLoop()
         QVERIFY(ends.last().aborted);
         QVERIFY(!ends.last().ok);
 
+        // a transfer started at once after an abort gets its own end, not the
+        // aborted one's
+        client.Start(request, &target, [&](const THttpReply &r) { ends << r; });
+        QTest::qWait(100);
+        client.abort();
+        request.url = server.url("/a");
+        QBuffer again;
+        again.open(QIODevice::WriteOnly);
+        client.Start(request, &again, [&](const THttpReply &r) { ends << r; });
+        QTRY_COMPARE(ends.size(), 3);
+        QVERIFY(ends.last().ok);
+        QCOMPARE(again.data(), QByteArray("answer"));
+        QTest::qWait(100);
+        QCOMPARE(ends.size(), 3);
+
+        request.url = server.url("/late");
         client.Start(request, &target, [&](const THttpReply &r) { ends << r; });
         QTest::qWait(100);
     }
     QTest::qWait(100);
-    QCOMPARE(ends.size(), 2);
-    QTRY_COMPARE(server.droppedByClient(), 2);
+    QCOMPARE(ends.size(), 3);
+    QTRY_COMPARE(server.droppedByClient(), 3);
+}
+
+void TestHttpClient::framing_data()
+{
+    // the whole answer as the server writes it, then the connection closes
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("statusText");
+    const QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    const QByteArray body = "status=ok\r\nReceipt=12345\r\n"; // 26 bytes
+    // the body in one part, without the last (empty) one
+    const QByteArray cutParts = "1a\r\n" + body + "\r\n";
+    const QString malformed = "The answer is not well formed.";
+
+    QTest::newRow("chunked, whole")
+        << head + "Transfer-Encoding: chunked\r\n\r\n" + cutParts + "0\r\n\r\n"
+        << true << "OK";
+    QTest::newRow("gzip then chunked on two lines, cut")
+        << head + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" + cutParts
+        << false << malformed;
+    QTest::newRow("identity then chunked on two lines, cut")
+        << head + "Transfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n\r\n" + cutParts
+        << false << malformed;
+    QTest::newRow("gzip, chunked on one line, whole")
+        << head + "Transfer-Encoding: gzip, chunked\r\n\r\n" + cutParts + "0\r\n\r\n"
+        << false << malformed;
+    QTest::newRow("chunked beside a length")
+        << head + "Transfer-Encoding: chunked\r\nContent-Length: 26\r\n\r\n" + cutParts +
+               "0\r\n\r\n"
+        << false << malformed;
+    QTest::newRow("two different lengths, the first whole")
+        << head + "Content-Length: 11\r\nContent-Length: 26\r\n\r\n" + body.left(11) << false
+        << malformed;
+    QTest::newRow("two different lengths on one line")
+        << head + "Content-Length: 11, 26\r\n\r\n" + body.left(11) << false << malformed;
+    QTest::newRow("the same length twice")
+        << head + "Content-Length: 26\r\nContent-Length: 26\r\n\r\n" + body << true << "OK";
+    QTest::newRow("length not a number")
+        << head + "Content-Length: 26x\r\n\r\n" + body << false << malformed;
+    QTest::newRow("length a word")
+        << head + "Content-Length: many\r\n\r\n" + body << false << malformed;
+    QTest::newRow("length with a sign")
+        << head + "Content-Length: +26\r\n\r\n" + body << false << malformed;
+    QTest::newRow("length below zero")
+        << head + "Content-Length: -1\r\n\r\n" + body << false << malformed;
+    QTest::newRow("length empty") << head + "Content-Length: \r\n\r\n" + body << false << malformed;
+    QTest::newRow("a part of the answer (206)")
+        << "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-25/100\r\n"
+           "Content-Length: 26\r\n\r\n" +
+               body
+        << false << "The answer holds only a part of what was asked for.";
+    QTest::newRow("a content coding not asked for")
+        << head + "Content-Encoding: gzip\r\nContent-Length: 26\r\n\r\n" + body << false
+        << "The answer is in a coding that was not asked for (gzip).";
+    QTest::newRow("identity content coding")
+        << head + "Content-Encoding: identity\r\nContent-Length: 26\r\n\r\n" + body << true << "OK";
+}
+
+// An answer whose framing is broken or ambiguous is never taken as whole,
+// however much of it looks like a good answer.
+void TestHttpClient::framing()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, ok);
+    QFETCH(QString, statusText);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute route;
+    route.mode = TMode::Raw;
+    route.raw = raw;
+    server.setRoute("/raw", route);
+    THttpClient client;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(server.url("/raw"), &target);
+    QCOMPARE(reply.ok, ok);
+    QCOMPARE(reply.statusText, statusText);
+    QCOMPARE(server.requests().first().header("Accept-Encoding"), QByteArray("identity"));
+    if (ok)
+        QCOMPARE(target.data(), QByteArray("status=ok\r\nReceipt=12345\r\n"));
+}
+
+// The cookies an answer sets go back with the client's next requests, and only
+// with its own.
+void TestHttpClient::cookiesComeBackWithinTheClient()
+{
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute first;
+    first.body = "status=ok\r\n";
+    first.headers = {{"Set-Cookie", "session=s-42; Path=/"}, {"Set-Cookie", "lane=b; Path=/"}};
+    server.setRoute("/first", first);
+    server.setFile("/second", "status=ok\r\n");
+    THttpClient client;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    QVERIFY(client.Get(server.url("/first"), &target).ok);
+    THttpRequest post;
+    post.method = "POST";
+    post.url = server.url("/second");
+    post.body = "archive";
+    QVERIFY(client.Execute(post, &target).ok);
+    QCOMPARE(server.requests().size(), 2);
+    QVERIFY(server.requests().at(0).header("Cookie").isEmpty());
+    QCOMPARE(server.requests().at(1).header("Cookie"), QByteArray("session=s-42; lane=b"));
+
+    THttpClient other;
+    QVERIFY(other.Get(server.url("/second"), &target).ok);
+    QVERIFY(server.requests().at(2).header("Cookie").isEmpty());
+}
+
+void TestHttpClient::tlsPeerIsVerified_data()
+{
+    QTest::addColumn<bool>("ownCa"); // the options give the test's certificate authority
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("signed by the given authority") << true << "127.0.0.1" << true;
+    QTest::newRow("an authority the system does not know") << false << "127.0.0.1" << false;
+    QTest::newRow("a name the certificate does not hold") << true << "localhost" << false;
+}
+
+// A server's certificate is verified, its chain and its name, against the
+// certificates the options give; no error is passed over.
+void TestHttpClient::tlsPeerIsVerified()
+{
+    QFETCH(bool, ownCa);
+    QFETCH(QString, host);
+    QFETCH(bool, ok);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("Qt has no TLS for the test server");
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        QSKIP("the openssl tool is not installed");
+    QTemporaryDir dir;
+    QVERIFY(makeCertificates(dir.path()));
+    TTlsServer server;
+    server.certificate = QSslCertificate(readAll(dir.filePath("server.pem")));
+    server.key = QSslKey(readAll(dir.filePath("server.key")), QSsl::Ec);
+    QVERIFY(!server.certificate.isNull() && !server.key.isNull());
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+    THttpClient client;
+    if (ownCa)
+        client.options.caCertificates = readAll(dir.filePath("ca.pem"));
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(
+        QUrl(QStringLiteral("https://%1:%2/secure").arg(host).arg(server.serverPort())), &target);
+    QCOMPARE(reply.ok, ok);
+    if (ok) {
+        QCOMPARE(target.data(), QByteArray("secure"));
+        return;
+    }
+    QCOMPARE(reply.statusCode, 0);
+    QVERIFY(!reply.statusText.isEmpty());
+    QVERIFY(target.data().isEmpty());
+    QVERIFY2(reply.statusText.contains("certificate"), qPrintable(reply.statusText));
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -10,6 +10,7 @@
 #include "TestHttpServer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
@@ -232,6 +233,44 @@ private slots:
             << start + QStringList{"FilerID validated", "Transmitting Filing",
                                    "The answer ended before its last part.", putFail, net}
             << 2;
+        // the reply's framing is broken: however good its lines look, not accepted
+        const QString rawHead = "putraw:HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        const QString cutParts = "1a\r\nstatus=ok\r\nReceipt=12345\r\n\r\n";
+        QTest::newRow("upload gzip then chunked, cut before its last part")
+            << rawHead + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" + cutParts
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "The answer is not well formed.", putFail, net}
+            << 2;
+        QTest::newRow("upload identity then chunked, cut before its last part")
+            << rawHead + "Transfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                   cutParts
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "The answer is not well formed.", putFail, net}
+            << 2;
+        QTest::newRow("upload reply with two lengths")
+            << rawHead + "Content-Length: 11\r\nContent-Length: 26\r\n\r\nstatus=ok\r\n"
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "The answer is not well formed.", putFail, net}
+            << 2;
+        QTest::newRow("upload reply length not a number")
+            << rawHead + "Content-Length: 26 bytes\r\n\r\nstatus=ok\r\nReceipt=12345\r\n"
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "The answer is not well formed.", putFail, net}
+            << 2;
+        QTest::newRow("upload reply a part (206)")
+            << "putraw:HTTP/1.1 206 Partial Content\r\nContent-Length: 26\r\n\r\n"
+               "status=ok\r\nReceipt=12345\r\n"
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "The answer holds only a part of what was asked for.", putFail,
+                                   net}
+            << 2;
+        QTest::newRow("upload reply gzip coded")
+            << rawHead + "Content-Encoding: gzip\r\nContent-Length: 26\r\n\r\n"
+                         "status=ok\r\nReceipt=12345\r\n"
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "The answer is in a coding that was not asked for (gzip).",
+                                   putFail, net}
+            << 2;
         QTest::newRow("upload reply too large")
             << "putlarge"
             << start + QStringList{"FilerID validated", "Transmitting Filing",
@@ -275,7 +314,12 @@ private slots:
             server->setFile(verifyPath, setup.mid(7).toLatin1());
         else if (setup.startsWith("put:"))
             server->setFile(putPath, setup.mid(4).toLatin1());
-        else if (setup == "verify500")
+        else if (setup.startsWith("putraw:")) {
+            TTestHttpServer::TRoute r;
+            r.mode = TTestHttpServer::TMode::Raw;
+            r.raw = setup.mid(7).toLatin1();
+            server->setRoute(putPath, r);
+        } else if (setup == "verify500")
             server->setStatus(verifyPath, 500, "Internal Server Error");
         else if (setup == "put302") {
             TTestHttpServer::TRoute r;
@@ -462,6 +506,38 @@ private slots:
             QFile f(log.filePath());
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(!f.readAll().contains(password.toLatin1()));
+        }
+    }
+
+    // The cookies the verify answer sets go back with the upload of the same
+    // filing, and are written nowhere; the next filing starts without them.
+    void cookiesGoBackWithTheUpload()
+    {
+        TTestHttpServer::TRoute verify;
+        verify.body = "status=ok\r\n";
+        verify.headers = {{"Set-Cookie", "FILINGSESSION=c00k1e-77; Path=/filing; HttpOnly"}};
+        server->setRoute(verifyPath, verify);
+        const QStringList lines = fileReport();
+        QCOMPARE(lines.last(), QStringLiteral("Your filing was accepted with receipt: R-42"));
+        QCOMPARE(server->requests().size(), 2);
+        QCOMPARE(server->requests().at(0).header("Cookie"), QByteArray());
+        QCOMPARE(server->requests().at(1).header("Cookie"), QByteArray("FILINGSESSION=c00k1e-77"));
+
+        server->clearRequests();
+        server->setFile(verifyPath, "status=ok\r\n");
+        setEmail(QStringLiteral("treasurer@example.org"));
+        fileReport();
+        QCOMPARE(server->requests().size(), 2);
+        for (const auto &r : server->requests())
+            QCOMPARE(r.header("Cookie"), QByteArray());
+
+        // kept in memory only: no file of the program's holds it
+        QDirIterator files(world->dataFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile f(files.next());
+            if (f.size() > 64 * 1024 * 1024 || !f.open(QIODevice::ReadOnly))
+                continue;
+            QVERIFY2(!f.readAll().contains("c00k1e-77"), qPrintable(f.fileName()));
         }
     }
 

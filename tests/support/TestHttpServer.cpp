@@ -1,5 +1,6 @@
 #include "TestHttpServer.h"
 
+#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -118,6 +119,45 @@ void TTestHttpServer::onReadyRead(QTcpSocket *socket)
     answer(socket, request);
 }
 
+namespace {
+// The parameters of a Digest answer: `Digest username="u", nc=00000001, ...`.
+QHash<QByteArray, QByteArray> digestParameters(const QByteArray &answer)
+{
+    QHash<QByteArray, QByteArray> values;
+    for (const QByteArray &part : answer.mid(answer.indexOf(' ') + 1).split(',')) {
+        const qsizetype eq = part.indexOf('=');
+        if (eq <= 0)
+            continue;
+        QByteArray value = part.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        values.insert(part.left(eq).trimmed().toLower(), value);
+    }
+    return values;
+}
+
+QByteArray md5Hex(const QByteArray &text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+}
+
+// Whether a Digest answer holds the right response for user:password.
+bool digestAnswered(const QByteArray &answer, const QByteArray &credentials,
+                    const QByteArray &method)
+{
+    if (!answer.startsWith("Digest "))
+        return false;
+    const QHash<QByteArray, QByteArray> p = digestParameters(answer);
+    const qsizetype colon = credentials.indexOf(':');
+    const QByteArray user = credentials.left(colon);
+    const QByteArray ha1 = md5Hex(user + ":filing:" + credentials.mid(colon + 1));
+    const QByteArray ha2 = md5Hex(method + ':' + p.value("uri"));
+    return p.value("username") == user && p.value("nonce") == "n0nce-1" &&
+           p.value("response") ==
+               md5Hex(ha1 + ":n0nce-1:" + p.value("nc") + ':' + p.value("cnonce") + ":auth:" + ha2);
+}
+} // namespace
+
 void TTestHttpServer::answer(QTcpSocket *socket, const TRequest &request)
 {
     const QString path = QString::fromLatin1(request.path);
@@ -137,6 +177,25 @@ void TTestHttpServer::answer(QTcpSocket *socket, const TRequest &request)
         route.body = "Unauthorized";
         route.headers = {{"WWW-Authenticate", "Basic realm=\"filing\""}};
     }
+    if (!route.digestAuth.isEmpty() &&
+        !digestAnswered(request.header("Authorization"), route.digestAuth, request.method)) {
+        route = TRoute{};
+        route.code = 401;
+        route.reason = "Unauthorized";
+        route.body = "Unauthorized";
+        route.headers = {
+            {"WWW-Authenticate", "Digest realm=\"filing\", nonce=\"n0nce-1\", qop=\"auth\""}};
+    }
+    if (!route.proxyDigestRealm.isEmpty() &&
+        !request.header("Proxy-Authorization").startsWith("Digest ")) {
+        const QByteArray realm = route.proxyDigestRealm;
+        route = TRoute{};
+        route.code = 407;
+        route.reason = "Proxy Authentication Required";
+        route.body = "Proxy Authentication Required";
+        route.headers = {{"Proxy-Authenticate",
+                          "Digest realm=\"" + realm + "\", nonce=\"n0nce-1\", qop=\"auth\""}};
+    }
     m_answering.insert(socket, true);
     if (route.delayMs <= 0) {
         send(socket, route);
@@ -155,6 +214,11 @@ void TTestHttpServer::send(QTcpSocket *socket, const TRoute &route)
         m_answering.insert(socket, false);
         socket->disconnectFromHost();
     };
+    if (route.mode == TMode::Raw) {
+        socket->write(route.raw);
+        done();
+        return;
+    }
     const bool chunked = route.mode == TMode::Chunked || route.mode == TMode::ChunkedCut;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.code) + ' ' + route.reason + "\r\n";
     if (route.mode == TMode::Flood) {
@@ -214,6 +278,8 @@ void TTestHttpServer::send(QTcpSocket *socket, const TRoute &route)
         timer->start(route.dripMs);
         break;
     }
+    case TMode::Raw:
+        break;
     case TMode::Flood: {
         auto sent = std::make_shared<qint64>(0);
         const qint64 total = route.floodBytes;

@@ -32,6 +32,8 @@ public:
         Drip,       // Content-Length, then one byte of the body every `dripMs`
         Flood,      // `floodBytes` filler bytes, as fast as the client takes them;
                     // announced with Content-Length unless `floodAnnounced` is false
+        Raw,        // `raw` as it is (status line, header lines and body), then the
+                    // connection closes
     };
 
     struct TRoute
@@ -46,9 +48,16 @@ public:
         qint64 floodBytes = 0;
         bool floodAnnounced = true;
         QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray raw; // for Raw
         // "user:password": a request without these Basic credentials is answered
         // 401 with a WWW-Authenticate question instead.
         QByteArray basicAuth;
+        // "user:password": likewise with Digest credentials (realm "filing", qop
+        // "auth"), the answer checked as a server checks it.
+        QByteArray digestAuth;
+        // A realm: as a proxy, a request without Digest credentials for it is
+        // answered 407 with a Proxy-Authenticate question instead.
+        QByteArray proxyDigestRealm;
     };
 
     struct TRequest

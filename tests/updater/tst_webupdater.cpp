@@ -89,6 +89,7 @@ private slots:
     void descriptionSignature();
     void descriptionWithoutFilesGivesNone();
     void applyKeepsBakModeAndDate();
+    void cookiesLastTheRun();
     void componentSignatures_data();
     void componentSignatures();
     void olderVersionsAreNotListed_data();
@@ -450,6 +451,38 @@ void TestWebUpdater::applyKeepsBakModeAndDate()
     again.PublicKey = TlvTestKey::PublicKey();
     again.LoadSettings(QString());
     QCOMPARE(again.CheckForUpdates(), 0);
+}
+
+// The cookie the description's answer sets goes back with every later request
+// of the same run (its signature, the components), and with none of the next run.
+void TestWebUpdater::cookiesLastTheRun()
+{
+    TUpdateFixture fx;
+    fx.writeInstalled("Tallivo", "old program", 0755);
+    auto e = fx.engine();
+    fx.site.publishComponent("Tallivo", "new program");
+    fx.site.publishDescription({"a=" + fx.site.line("Tallivo", "01/15/2014", "09:00")});
+    // the description as published, served again with a cookie
+    QCOMPARE(e->CheckForUpdates(), 1);
+    TTestHttpServer::TRoute description;
+    description.body = fx.read(e->TempFolder + "tlvupdate.ini");
+    description.headers = {{"Set-Cookie", "mirror=m-3; Path=/"}};
+    fx.site.server.setRoute("/upd/tlvupdate.ini", description);
+    fx.site.server.clearRequests();
+
+    auto run = fx.engine();
+    QCOMPARE(run->CheckForUpdates(), 1);
+    QVERIFY(run->DownloadUpdates());
+    const auto requests = fx.site.server.requests();
+    QCOMPARE(requests.size(), 4); // description, its signature, the component, its signature
+    QCOMPARE(requests.first().header("Cookie"), QByteArray());
+    for (qsizetype i = 1; i < requests.size(); ++i)
+        QCOMPARE(requests.at(i).header("Cookie"), QByteArray("mirror=m-3"));
+
+    fx.site.server.clearRequests();
+    auto next = fx.engine();
+    QCOMPARE(next->CheckForUpdates(), 1);
+    QCOMPARE(fx.site.server.requests().first().header("Cookie"), QByteArray());
 }
 
 void TestWebUpdater::componentSignatures_data()
