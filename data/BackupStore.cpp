@@ -5,6 +5,7 @@
 
 #include <QSqlField>
 #include <QSqlRecord>
+#include <limits>
 
 namespace {
 struct TTableDef
@@ -84,6 +85,13 @@ QList<TBackupColumn> TBackupStore::Columns(const QSqlDatabase &db, const QString
         // one byte a character in the database's Windows-1252
         if (c.kind == TBackupColumn::TKind::Text && f.length() > 0)
             c.size = f.length();
+        // the driver gives an integer column's length in bytes
+        if (c.kind == TBackupColumn::TKind::Integer) {
+            const int bits = f.length() == 2 ? 16 : f.length() == 4 ? 32 : 64;
+            c.highest =
+                bits == 64 ? std::numeric_limits<qint64>::max() : (qint64(1) << (bits - 1)) - 1;
+            c.lowest = -c.highest - 1;
+        }
         columns << c;
     }
     return columns;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtGlobal>
 #include <memory>
 
 // One column of a table the backup file carries, as the database describes it.
@@ -20,6 +21,8 @@ struct TBackupColumn
     TKind kind = TKind::Text;
     bool required = false; // NOT NULL in the schema
     int size = 0;          // a text column's width in characters; 0 when not known
+    // an integer column's range (SMALLINT, INTEGER or BIGINT)
+    qint64 lowest = 0, highest = 0;
 };
 
 // The statements of the backup and the restore. The backup reads every table

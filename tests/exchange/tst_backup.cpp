@@ -748,6 +748,92 @@ private slots:
             l[5].replace("1 Oak", QByteArray(60, 'O'));
         }) << QStringLiteral("Error on line: 1 (NAMELIST): ")
                                   << QString();
+
+        // a value its column cannot hold exactly is refused with its line, never
+        // stored changed (a SMALLINT kept 40000 as -25536, 70000 as 4464)
+        const auto refusedValue = [](int line, const char *field, const char *value,
+                                     const QString &why) {
+            return QStringLiteral("Error parsing data: Line: %1 Field: %2;'%3' ")
+                       .arg(line)
+                       .arg(QLatin1String(field), QString::fromLatin1(value)) +
+                   why;
+        };
+        const QString smallRange =
+            QStringLiteral("is outside the range of its column (-32768 to 32767)");
+        const QString longRange =
+            QStringLiteral("is outside the range of its column (-2147483648 to 2147483647)");
+        QTest::newRow("committee CANDYEAR 40000") << edited([](auto &l) {
+            l[2] += "\tCANDYEAR";
+            l[3] += "\t40000";
+        }) << refusedValue(1, "CANDYEAR", "40000", smallRange)
+                                                  << QString();
+        QTest::newRow("name CANDYEAR 70000") << edited([](auto &l) {
+            l[4] += "\tCANDYEAR";
+            l[5] += "\t2014";
+            l[6] += "\t70000";
+        }) << refusedValue(2, "CANDYEAR", "70000", smallRange)
+                                             << QString();
+        QTest::newRow("committee CANDYEAR -32769") << edited([](auto &l) {
+            l[2] += "\tCANDYEAR";
+            l[3] += "\t-32769";
+        }) << refusedValue(1, "CANDYEAR", "-32769", smallRange)
+                                                   << QString();
+        QTest::newRow("TRANSID 2147483648")
+            << edited([](auto &l) { l[9].replace("\t2\t03/17", "\t2147483648\t03/17"); })
+            << refusedValue(2, "TRANSID", "2147483648", longRange) << QString();
+        QTest::newRow("CANDYEAR and TRANSID at their limits")
+            << edited([](auto &l) {
+                   l[2] += "\tCANDYEAR";
+                   l[3] += "\t-32768";
+                   l[4] += "\tCANDYEAR";
+                   l[5] += "\t32767";
+                   l[6] += "\t2014";
+                   l[9].replace("\t2\t03/17", "\t2147483647\t03/17");
+               })
+            << QString()
+            << QStringLiteral("select iif((select CANDYEAR from ORGS) = -32768 and (select "
+                              "max(CANDYEAR) from NAMELIST) = 32767 and (select max(TRANSID) "
+                              "from TRANSACT) = 2147483647, 'ok', 'no') from RDB$DATABASE");
+        const QString decimals = QStringLiteral("is not a valid amount: it has more than two "
+                                                "decimals");
+        for (const char *amount : {"12.345", "1e-300", "0.001", "-25.7501", "1.23456e2"})
+            QTest::newRow(qPrintable(QStringLiteral("amount %1").arg(QLatin1String(amount))))
+                << edited([amount](auto &l) { l[9].replace("1250.5", amount); })
+                << refusedValue(2, "AMOUNT", amount, decimals) << QString();
+        QTest::newRow("amounts with trailing zeros or an exponent")
+            << edited([](auto &l) {
+                   l[8].replace("-25.75", "-25.7500");
+                   l[9].replace("1250.5", "1.2505E3");
+               })
+            << QString()
+            << QStringLiteral("select iif(sum(AMOUNT) = 1224.75, 'ok', 'no') from TRANSACT");
+        const QString control = QStringLiteral("The text of \"%1\" holds a control character "
+                                               "(%2), which cannot be kept in a one-line field.");
+        QTest::newRow("NUL in a name")
+            << edited([](auto &l) { l[5].replace("DOE, JANE", QByteArray("DOE,\0JANE", 9)); })
+            << QStringLiteral("Error parsing data: Line: 1 Field: NAME;") +
+                   control.arg(QStringLiteral("NAME"), QStringLiteral("NUL"))
+            << QString();
+        QTest::newRow("U+0001 in a memo")
+            << edited([](auto &l) { l[8].replace("first", "fi\x01rst"); })
+            << QStringLiteral("Error parsing data: Line: 1 Field: TRANSMEMO;") +
+                   control.arg(QStringLiteral("TRANSMEMO"), QStringLiteral("U+0001"))
+            << QString();
+        QTest::newRow("DEL in a committee's name")
+            << edited([](auto &l) { l[3].replace("Small Committee", "Small\x7f Committee"); })
+            << QStringLiteral("Error parsing data: Line: 1 Field: NAME;") +
+                   control.arg(QStringLiteral("NAME"), QStringLiteral("U+007F"))
+            << QString();
+        // one of the five bytes Windows-1252 leaves undefined: a control character
+        QTest::newRow("byte 0x81 in a city")
+            << edited([](auto &l) { l[6].replace("2 Elm\tTown", "2 Elm\tTo\x81wn"); })
+            << QStringLiteral("Error parsing data: Line: 2 Field: CITY;") +
+                   control.arg(QStringLiteral("CITY"), QStringLiteral("U+0081"))
+            << QString();
+        QTest::newRow("letters of Windows-1252 kept")
+            << edited([](auto &l) { l[5].replace("DOE, JANE", "DO\xcb, Z\x8aO\x80"); }) << QString()
+            << QStringLiteral("select iif(NAME = 'DO\u00cb, Z\u0160O\u20ac', 'ok', 'no') from "
+                              "NAMELIST where NAMEID = 1");
     }
     void restoreCases()
     {
