@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QSqlDriver>
+#include <atomic>
 #include <cstring>
 #include <ibase.h>
 #include <vector>
@@ -435,6 +436,15 @@ QVariant TFbRows::Value(int column) const
 
 // ---- TFbChange ----------------------------------------------------------------------------
 
+namespace {
+std::atomic<quint64> statementsExecuted{0};
+}
+
+quint64 TFbChange::StatementsExecuted()
+{
+    return statementsExecuted.load();
+}
+
 struct TFbChange::TImpl
 {
     ISC_STATUS_ARRAY status{};
@@ -488,6 +498,7 @@ TFbChange::~TFbChange()
 void TFbChange::Execute(const QString &sql)
 {
     const QByteArray text = sql.toUtf8();
+    ++statementsExecuted;
     isc_dsql_execute_immediate(d->status, &d->db, &d->tr, 0, text.constData(), SQL_DIALECT_V6,
                                nullptr);
     d->check();
@@ -587,6 +598,7 @@ QString TFbChange::Run(const QVariantList &values)
             throw TDbError(QStringLiteral("A value of a type this writer does not bind."));
         }
     }
+    ++statementsExecuted;
     isc_dsql_execute(d->status, &d->tr, &d->stmt, SQL_DIALECT_V6, da);
     return failed(d->status) ? statusText(d->status).trimmed() : QString();
 }

@@ -80,6 +80,10 @@ public:
     QString Run(const QVariantList &values);
     void Commit();
 
+    // The statements every change of the process has executed (each one request:
+    // a round trip when the books are on a Firebird server).
+    static quint64 StatementsExecuted();
+
 private:
     TFbChange();
     struct TImpl;
