@@ -437,6 +437,48 @@ private slots:
         QCOMPARE(w.scalar("select count(*) from NAMELIST where NAME = 'CHANGED'").toInt(), 0);
     }
 
+    // The writer stores a whole number in its parameter or refuses it as the engine
+    // does; it never narrows it (40000 in a SMALLINT was kept as -25536).
+    void writerNeverNarrowsAWholeNumber_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("SMALLINT 32767") << QStringLiteral("CANDYEAR") << QVariant(32767) << true;
+        QTest::newRow("SMALLINT 40000") << QStringLiteral("CANDYEAR") << QVariant(40000) << false;
+        QTest::newRow("SMALLINT -32769") << QStringLiteral("CANDYEAR") << QVariant(-32769) << false;
+        QTest::newRow("INTEGER 2147483647")
+            << QStringLiteral("CANDOFFICEID") << QVariant(qlonglong(2147483647)) << true;
+        QTest::newRow("INTEGER 2147483648")
+            << QStringLiteral("CANDOFFICEID") << QVariant(qlonglong(2147483648LL)) << false;
+        QTest::newRow("INTEGER -5000000000")
+            << QStringLiteral("CANDOFFICEID") << QVariant(qlonglong(-5000000000LL)) << false;
+    }
+    void writerNeverNarrowsAWholeNumber()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(bool, stored);
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        w.addCommittee(FilerA);
+        {
+            auto change = TFbChange::Begin(dm.tlvdb());
+            QVERIFY(change);
+            change->Prepare(QStringLiteral("update ORGS set %1 = ?").arg(column));
+            const QString refusal = change->Run({value});
+            QCOMPARE(refusal.isEmpty(), stored);
+            if (!stored)
+                QVERIFY2(refusal.contains(QStringLiteral("out of range")), qPrintable(refusal));
+            change->Commit();
+        }
+        const QVariant kept = w.scalar(QStringLiteral("select %1 from ORGS").arg(column));
+        if (stored)
+            QCOMPARE(kept.toLongLong(), value.toLongLong());
+        else
+            QVERIFY(kept.isNull());
+    }
+
     // Every value of the three tables as the connection's query gives it.
     void directReaderReadsAsTheQuery()
     {
