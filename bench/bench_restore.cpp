@@ -4,6 +4,10 @@
 //                    the books (as a user restores)
 //   BM_RestoreFloor  `gbak -c` of a `gbak -b` backup of the same books into a new
 //                    file (embedded, in a process of its own)
+//   BM_RestoreOneTransaction  what the rules leave the engine: emptying the books
+//                    and inserting the same rows, held as fetched, with one prepared
+//                    statement a table, in one transaction with forced writes
+//                    (bench/FbFloor.h)
 // Goal: the restore within 2x its floor, wall time, and growing linearly with the
 // rows. Counters: the rows, the process's CPU time with its children's (cpu_ms:
 // gbak works in a child) and, for the program, the statements it executed per
@@ -12,6 +16,7 @@
 #include "BenchBooks.h"
 #include "BenchMain.h"
 #include "DataModule.h"
+#include "FbFloor.h"
 #include "FbRows.h"
 
 #include <QFile>
@@ -33,6 +38,7 @@ struct TBooks
     QString fbk;   // gbak's
     QString fresh; // gbak's restore
     qint64 rows = 0;
+    std::unique_ptr<TFbFloor> floor;
 };
 
 // gbak of the embedded engine (FIREBIRD_LOCK is the benchmark's own); false with
@@ -75,6 +81,7 @@ TBooks &books()
         out.bench->dm = &out.bench->world->startDataModule();
         out.bench->dm->OptData().SetLastOrg(BenchFiler);
         out.bench->dm->cdsOrg()->Open();
+        out.floor = std::make_unique<TFbFloor>(out.bench->world->databaseFile());
         std::fprintf(stderr, "%lld rows; backup file %lld KiB, gbak file %lld KiB\n",
                      static_cast<long long>(out.rows), QFileInfo(out.file).size() / 1024,
                      QFileInfo(out.fbk).size() / 1024);
@@ -116,6 +123,28 @@ void BM_RestoreFloor(benchmark::State &state)
     state.counters["cpu_ms"] = cpu / double(state.iterations());
 }
 
+void BM_RestoreOneTransaction(benchmark::State &state)
+{
+    TBooks &b = books();
+    std::vector<TFbFloor::TTable> tables;
+    for (const auto &[table, order] :
+         {std::pair{"ORGS", "FILERID"}, std::pair{"NAMELIST", "FILERID, NAMEID"},
+          std::pair{"TRANSACT", "FILERID, TRANSID"}})
+        tables.push_back(b.floor->Read(QLatin1String(table), QLatin1String(order)));
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = cpuMs();
+        state.ResumeTiming();
+        b.floor->Reload(QStringLiteral("Execute Procedure DeleteAll"), tables);
+        state.PauseTiming();
+        cpu += cpuMs() - before;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(b.rows);
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
+}
+
 void BM_Restore(benchmark::State &state)
 {
     TBooks &b = books();
@@ -142,6 +171,7 @@ void BM_Restore(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_RestoreFloor)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_RestoreOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 int main(int argc, char **argv)

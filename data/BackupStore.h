@@ -78,16 +78,32 @@ public:
         ~TReload(); // rolls back what was not committed
         // Empties the books of every committee.
         void DeleteAll();
-        // Stores one row (values in the order of Columns(table), null where unset).
-        // Empty when stored, else the database's reason; a refused row leaves the
-        // transaction usable.
-        QString Insert(const QString &table, const QVariantList &values);
+        // A row the database refused: its tag (as Insert() was given it) and the
+        // database's reason.
+        struct TRefusal
+        {
+            int tag = 0;
+            QString reason;
+        };
+        // Stores one row (values in the order of Columns(table), null where unset),
+        // tagged for its refusal. Rows go to the engine in blocks: a refusal is known
+        // once the block is written (Flush()); a refused row leaves the transaction
+        // usable and the other rows stored.
+        void Insert(const QString &table, const QVariantList &values, int tag);
+        // Writes the rows held, and gives the refusals since the last call, in the
+        // order of their tags.
+        QList<TRefusal> Flush();
         void ClearAllTriggers();
         void Commit();
         QSqlDatabase &Database() const { return m_db; }
+        // The rows a block of the table holds (1 when the rows go one at a time).
+        int BlockRows() const { return m_blockRows; }
 
     private:
         void execute(const QString &sql);
+        void prepare(const QString &table);
+        void insertOne(const QVariantList &values, int tag);
+        void writeHeld();
 
         QSqlDatabase &m_db;
         // the change through the client library, or else through the connection
@@ -97,5 +113,9 @@ public:
         QList<TBackupColumn> m_columns;
         QStringList m_names; // of m_columns
         std::unique_ptr<TRowWriter> m_insert;
+        int m_blockRows = 1;
+        QVariantList m_held; // the values of the rows held for the next block
+        QList<int> m_heldTags;
+        QList<TRefusal> m_refusals;
     };
 };

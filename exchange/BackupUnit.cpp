@@ -407,7 +407,7 @@ public:
             const auto head = nextField();
             if (head && head->startsWith('!')) {
                 PutBack();
-                return;
+                break;
             }
             QVariantList values = nulls; // its own copy once a value is set
             for (int i = 0; i < target.size(); ++i) {
@@ -421,14 +421,15 @@ public:
                 values[target.at(i)] = SetBackupFieldValue(c, *f, lineNo);
             }
             fixes.Apply(values);
-            const QString refusal = reload.Insert(table, values);
-            if (!refusal.isEmpty())
-                m_refusals
-                    << QStringLiteral("Error on line: %1 (%2): %3").arg(lineNo).arg(table, refusal);
+            reload.Insert(table, values, lineNo);
             ++m_rows;
             if (TBackupUnit::RestoreStageHook)
                 TBackupUnit::RestoreStageHook("row", m_rows);
         }
+        for (const TBackupStore::TReload::TRefusal &refused : reload.Flush())
+            m_refusals << QStringLiteral("Error on line: %1 (%2): %3")
+                              .arg(refused.tag)
+                              .arg(table, refused.reason);
     }
 
     // The value of a field for its column (null for an empty one).

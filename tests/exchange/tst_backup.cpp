@@ -938,6 +938,60 @@ private slots:
         QCOMPARE(dump(dm), QStringList());
     }
 
+    // The rows go to the engine in blocks (a statement for many rows: one request
+    // each on a server); a refused row is still named by its line, in line order,
+    // and nothing is kept. Without the faults every row is read back.
+    void rowsGoInBlocksAndRefusalsKeepTheirLines()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        dm.cdsOrg()->Open();
+        const auto file = [](bool faults) {
+            QList<QByteArray> lines = smallFile().split('\n');
+            lines.removeLast();
+            for (QByteArray &l : lines)
+                l.chop(1);
+            QList<QByteArray> names;
+            for (int i = 1; i <= 100; ++i) {
+                QByteArray row = lines.at(5);
+                row.replace("\t1\t03/15/2012 2:05:33 PM\t",
+                            "\t" + QByteArray::number(i) + "\t03/15/2012 2:05:33 PM\t");
+                row.replace("DOE, JANE", "NAME " + QByteArray::number(i));
+                if (faults && i == 40) // the key of name 1 again
+                    row.replace("\t40\t03/15", "\t1\t03/15");
+                if (faults && i == 77) // too long for ADDRESS1
+                    row.replace("1 Oak", QByteArray(60, 'O'));
+                names << row;
+            }
+            lines.remove(5, 2);
+            for (int i = 0; i < names.size(); ++i)
+                lines.insert(5 + i, names.at(i));
+            return lines.join("\r\n") + "\r\n";
+        };
+
+        writeFile(m_path, file(true));
+        QCOMPARE(TBackupUnit(dm.BackupParts()).ReadBackupFile(m_path).Kind(), TResult::Failed);
+        const QStringList shown = w.ui.lastText().split(QLatin1Char('\r'));
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown.at(0).startsWith(QStringLiteral("Error on line: 40 (NAMELIST): ")) &&
+                     shown.at(0).contains(QStringLiteral("PRIMARY or UNIQUE KEY")),
+                 qPrintable(shown.at(0)));
+        QVERIFY2(shown.at(1).startsWith(QStringLiteral("Error on line: 77 (NAMELIST): ")) &&
+                     shown.at(1).contains(QStringLiteral("truncation")),
+                 qPrintable(shown.at(1)));
+        QCOMPARE(dump(dm), QStringList());
+
+        writeFile(m_path, file(false));
+        const quint64 before = TFbChange::StatementsExecuted();
+        QVERIFY(TBackupUnit(dm.BackupParts()).ReadBackupFile(m_path).IsDone());
+        const quint64 statements = TFbChange::StatementsExecuted() - before;
+        QVERIFY2(statements < 30, qPrintable(QString::number(statements))); // 103 rows
+        QCOMPARE(w.scalar(QStringLiteral("select count(*) || ',' || sum(NAMEID) || ',' || "
+                                         "max(NAME) from NAMELIST where NAME = 'NAME ' || NAMEID"))
+                     .toString(),
+                 QStringLiteral("100,5050,NAME 99"));
+    }
+
     void killedRestoreChangesNothing()
     {
         TTestWorld w;
