@@ -96,8 +96,6 @@ public:
         void ClearAllTriggers();
         void Commit();
         QSqlDatabase &Database() const { return m_db; }
-        // The rows a block of the table holds (1 when the rows go one at a time).
-        int BlockRows() const { return m_blockRows; }
 
     private:
         void execute(const QString &sql);
@@ -113,7 +111,7 @@ public:
         QList<TBackupColumn> m_columns;
         QStringList m_names; // of m_columns
         std::unique_ptr<TRowWriter> m_insert;
-        int m_blockRows = 1;
+        int m_blockRows = 1; // the rows a block of the table holds (1: one at a time)
         QVariantList m_held; // the values of the rows held for the next block
         QList<int> m_heldTags;
         QList<TRefusal> m_refusals;
