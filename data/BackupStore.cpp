@@ -5,6 +5,8 @@
 
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
+#include <limits>
 
 namespace {
 struct TTableDef
@@ -84,6 +86,13 @@ QList<TBackupColumn> TBackupStore::Columns(const QSqlDatabase &db, const QString
         // one byte a character in the database's Windows-1252
         if (c.kind == TBackupColumn::TKind::Text && f.length() > 0)
             c.size = f.length();
+        // the driver gives an integer column's length in bytes
+        if (c.kind == TBackupColumn::TKind::Integer) {
+            const int bits = f.length() == 2 ? 16 : f.length() == 4 ? 32 : 64;
+            c.highest =
+                bits == 64 ? std::numeric_limits<qint64>::max() : (qint64(1) << (bits - 1)) - 1;
+            c.lowest = -c.highest - 1;
+        }
         columns << c;
     }
     return columns;
@@ -221,36 +230,162 @@ void TBackupStore::TReload::DeleteAll()
     execute(QStringLiteral("Execute Procedure DeleteAll"));
 }
 
-QString TBackupStore::TReload::Insert(const QString &table, const QVariantList &values)
+namespace {
+
+// The slots of the restore's statements: one row, and a block of rows.
+constexpr int OneRow = 0;
+constexpr int BlockOfRows = 1;
+// Rows a block holds at most, and the bytes of their values (the engine takes a
+// statement's values in one message of at most 64 KiB).
+constexpr int MostBlockRows = 32;
+constexpr int BlockBytes = 48 * 1024;
+
+// A parameter of the block of the column's type (a text in the database's
+// character set, as the column holds it).
+QString parameterType(const TBackupColumn &c)
+{
+    switch (c.kind) {
+    case TBackupColumn::TKind::Integer:
+        return c.highest <= 32767        ? QStringLiteral("SMALLINT")
+               : c.highest <= 2147483647 ? QStringLiteral("INTEGER")
+                                         : QStringLiteral("BIGINT");
+    case TBackupColumn::TKind::Float:
+        return QStringLiteral("DOUBLE PRECISION");
+    case TBackupColumn::TKind::Timestamp:
+        return QStringLiteral("TIMESTAMP");
+    case TBackupColumn::TKind::Text:
+        break;
+    }
+    return QStringLiteral("VARCHAR(%1)").arg(c.size > 0 ? c.size : 32765);
+}
+
+// The bytes a row's values take in the engine's message (a text in UTF-8, four
+// bytes a character at most), with their null flags.
+int rowBytes(const QList<TBackupColumn> &columns)
+{
+    int bytes = 0;
+    for (const TBackupColumn &c : columns)
+        bytes += (c.kind == TBackupColumn::TKind::Text ? 4 * std::max(c.size, 1) + 2 : 8) + 2 + 6;
+    return std::max(bytes, 1);
+}
+
+// One statement inserting `rows` rows, each with its values in the order of the
+// columns.
+QString blockSql(const QString &table, const QList<TBackupColumn> &columns,
+                 const QStringList &names, int rows)
+{
+    QStringList parameters;
+    QString inserts;
+    const QString head =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(table, names.join(QLatin1Char(',')));
+    int n = 0;
+    for (int r = 0; r < rows; ++r) {
+        inserts += head;
+        for (int i = 0; i < columns.size(); ++i, ++n) {
+            parameters << QStringLiteral("P%1 %2=?").arg(n).arg(parameterType(columns.at(i)));
+            if (i > 0)
+                inserts += QLatin1Char(',');
+            inserts += QStringLiteral(":P%1").arg(n);
+        }
+        inserts += QStringLiteral(");\n");
+    }
+    return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN\n%2END")
+        .arg(parameters.join(QLatin1Char(',')), inserts);
+}
+
+} // namespace
+
+void TBackupStore::TReload::prepare(const QString &table)
+{
+    m_columns = Columns(m_db, table);
+    m_names.clear();
+    for (const TBackupColumn &c : std::as_const(m_columns))
+        m_names << c.name;
+    m_table = table;
+    m_blockRows = 1;
+    if (!m_change) {
+        m_insert = std::make_unique<TRowWriter>(m_db, table);
+        m_insert->PrepareInsert(m_names);
+        return;
+    }
+    m_change->Prepare(TRowWriter::InsertSql(table, m_names), OneRow);
+    // the rows in blocks, as many as the engine takes in one statement
+    int rows = std::min(MostBlockRows, BlockBytes / rowBytes(m_columns));
+    while (rows > 1) {
+        try {
+            m_change->Prepare(blockSql(table, m_columns, m_names, rows), BlockOfRows);
+            m_blockRows = rows;
+            break;
+        } catch (const TDbError &) {
+            rows /= 2;
+        }
+    }
+}
+
+void TBackupStore::TReload::insertOne(const QVariantList &values, int tag)
+{
+    QString refusal;
+    if (m_change) {
+        refusal = m_change->Run(values, OneRow);
+    } else {
+        try {
+            m_insert->Insert(m_names, values);
+        } catch (const TDbError &e) {
+            refusal = e.EngineText();
+        }
+    }
+    if (!refusal.isEmpty())
+        m_refusals << TRefusal{tag, refusal};
+}
+
+void TBackupStore::TReload::writeHeld()
+{
+    if (m_heldTags.isEmpty())
+        return;
+    const qsizetype width = m_columns.size();
+    // a whole block in one statement; a block refused is undone as a whole, and its
+    // rows go again one at a time for each one's own answer
+    if (m_heldTags.size() < m_blockRows || !m_change->Run(m_held, BlockOfRows).isEmpty())
+        for (qsizetype r = 0; r < m_heldTags.size(); ++r)
+            insertOne(m_held.mid(r * width, width), m_heldTags.at(r));
+    m_held.clear();
+    m_heldTags.clear();
+}
+
+void TBackupStore::TReload::Insert(const QString &table, const QVariantList &values, int tag)
 {
     if ((!m_insert && !m_change) || m_table != table) {
-        m_columns = Columns(m_db, table);
-        m_names.clear();
-        for (const TBackupColumn &c : std::as_const(m_columns))
-            m_names << c.name;
-        if (m_change) {
-            m_change->Prepare(TRowWriter::InsertSql(table, m_names));
-        } else {
-            m_insert = std::make_unique<TRowWriter>(m_db, table);
-            m_insert->PrepareInsert(m_names);
-        }
-        m_table = table;
+        writeHeld();
+        prepare(table);
     }
     // The driver cannot bind a null to a NOT NULL column (it would store 0 or the
     // zero date): such a row is refused here, in the database's words.
     for (int i = 0; i < values.size() && i < m_columns.size(); ++i)
-        if (m_columns.at(i).required && values.at(i).isNull())
-            return QStringLiteral(
-                       "validation error for column \"%1\".\"%2\", value \"*** null ***\"")
-                .arg(table, m_columns.at(i).name);
-    if (m_change)
-        return m_change->Run(values);
-    try {
-        m_insert->Insert(m_names, values);
-    } catch (const TDbError &e) {
-        return e.EngineText();
+        if (m_columns.at(i).required && values.at(i).isNull()) {
+            m_refusals << TRefusal{
+                tag, QStringLiteral("validation error for column \"%1\".\"%2\", value "
+                                    "\"*** null ***\"")
+                         .arg(table, m_columns.at(i).name)};
+            return;
+        }
+    if (m_blockRows <= 1 || values.size() != m_columns.size()) {
+        insertOne(values, tag);
+        return;
     }
-    return QString();
+    m_held << values;
+    m_heldTags << tag;
+    if (m_heldTags.size() == m_blockRows)
+        writeHeld();
+}
+
+QList<TBackupStore::TReload::TRefusal> TBackupStore::TReload::Flush()
+{
+    writeHeld();
+    QList<TRefusal> out;
+    out.swap(m_refusals);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TRefusal &a, const TRefusal &b) { return a.tag < b.tag; });
+    return out;
 }
 
 void TBackupStore::TReload::ClearAllTriggers()
@@ -260,6 +395,8 @@ void TBackupStore::TReload::ClearAllTriggers()
 
 void TBackupStore::TReload::Commit()
 {
+    if (!m_heldTags.isEmpty())
+        throw TDbError(QStringLiteral("Rows of the restore were not written."));
     m_insert.reset();
     if (m_change)
         m_change->Commit();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtGlobal>
 #include <memory>
 
 // One column of a table the backup file carries, as the database describes it.
@@ -20,6 +21,8 @@ struct TBackupColumn
     TKind kind = TKind::Text;
     bool required = false; // NOT NULL in the schema
     int size = 0;          // a text column's width in characters; 0 when not known
+    // an integer column's range (SMALLINT, INTEGER or BIGINT)
+    qint64 lowest = 0, highest = 0;
 };
 
 // The statements of the backup and the restore. The backup reads every table
@@ -75,16 +78,30 @@ public:
         ~TReload(); // rolls back what was not committed
         // Empties the books of every committee.
         void DeleteAll();
-        // Stores one row (values in the order of Columns(table), null where unset).
-        // Empty when stored, else the database's reason; a refused row leaves the
-        // transaction usable.
-        QString Insert(const QString &table, const QVariantList &values);
+        // A row the database refused: its tag (as Insert() was given it) and the
+        // database's reason.
+        struct TRefusal
+        {
+            int tag = 0;
+            QString reason;
+        };
+        // Stores one row (values in the order of Columns(table), null where unset),
+        // tagged for its refusal. Rows go to the engine in blocks: a refusal is known
+        // once the block is written (Flush()); a refused row leaves the transaction
+        // usable and the other rows stored.
+        void Insert(const QString &table, const QVariantList &values, int tag);
+        // Writes the rows held, and gives the refusals since the last call, in the
+        // order of their tags.
+        QList<TRefusal> Flush();
         void ClearAllTriggers();
         void Commit();
         QSqlDatabase &Database() const { return m_db; }
 
     private:
         void execute(const QString &sql);
+        void prepare(const QString &table);
+        void insertOne(const QVariantList &values, int tag);
+        void writeHeld();
 
         QSqlDatabase &m_db;
         // the change through the client library, or else through the connection
@@ -94,5 +111,9 @@ public:
         QList<TBackupColumn> m_columns;
         QStringList m_names; // of m_columns
         std::unique_ptr<TRowWriter> m_insert;
+        int m_blockRows = 1; // the rows a block of the table holds (1: one at a time)
+        QVariantList m_held; // the values of the rows held for the next block
+        QList<int> m_heldTags;
+        QList<TRefusal> m_refusals;
     };
 };

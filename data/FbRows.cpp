@@ -5,8 +5,10 @@
 
 #include <QDateTime>
 #include <QSqlDriver>
+#include <atomic>
 #include <cstring>
 #include <ibase.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -67,25 +69,104 @@ bool failed(const ISC_STATUS *status)
     return status[0] == 1 && status[1] != 0;
 }
 
-} // namespace
+// The attachment of the connection, when the client library may run statements on
+// it beside the driver: an open Firebird connection with no change of the program
+// open on it. 0 otherwise.
+isc_db_handle attachmentOf(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || db.driverName() != QLatin1String("QIBASE") || TDbTransaction::Active(db))
+        return 0;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+        return 0;
+    isc_db_handle attachment = 0;
+    std::memcpy(&attachment, handle.constData(), sizeof attachment);
+    return attachment;
+}
 
-struct TFbRows::TImpl
+// Room for the described values of one row (a statement's columns or its
+// parameters): each value at its aligned place in `row`, its null flag in `nulls`,
+// the variables pointing there. Nullable makes every variable take a null.
+void layOut(XSQLDA *da, std::vector<char> &row, std::vector<short> &nulls, bool nullable)
+{
+    std::vector<size_t> offsets;
+    size_t size = 0;
+    for (int i = 0; i < da->sqld; ++i) {
+        const XSQLVAR &v = da->sqlvar[i];
+        size_t length = size_t(v.sqllen);
+        if ((v.sqltype & ~1) == SQL_VARYING)
+            length += sizeof(short);
+        size = (size + 7) & ~size_t(7);
+        offsets.push_back(size);
+        size += length;
+    }
+    row.assign(size + 8, 0);
+    nulls.assign(size_t(da->sqld), 0);
+    for (int i = 0; i < da->sqld; ++i) {
+        XSQLVAR &v = da->sqlvar[i];
+        if (nullable)
+            v.sqltype |= 1;
+        v.sqldata = row.data() + offsets[size_t(i)];
+        v.sqlind = &nulls[size_t(i)];
+    }
+}
+
+// What the reader and the writer share: the attachment, their transaction, the
+// status of the last call.
+struct TFbSession
 {
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    isc_stmt_handle stmt = 0;
-    TSqlda in, out;
-    std::vector<std::vector<char>> inData;
-    std::vector<short> inNull;
-    std::vector<char> row;
-    std::vector<short> nulls;
 
     void check()
     {
         if (failed(status))
             throw TDbError(statusText(status));
     }
+    // Describes the parameters (or, with output, the columns) of a prepared statement
+    // into da, grown to their number.
+    void describe(isc_stmt_handle &stmt, TSqlda &da, bool output)
+    {
+        const auto run = [&] {
+            if (output)
+                isc_dsql_describe(status, &stmt, SQL_DIALECT_V6, da.da);
+            else
+                isc_dsql_describe_bind(status, &stmt, SQL_DIALECT_V6, da.da);
+            check();
+        };
+        run();
+        if (da.da->sqld > da.da->sqln) {
+            da.resize(da.da->sqld);
+            run();
+        }
+    }
+    void prepare(isc_stmt_handle &stmt, const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        isc_dsql_allocate_statement(status, &db, &stmt);
+        check();
+        isc_dsql_prepare(status, &tr, &stmt, 0, text.constData(), SQL_DIALECT_V6, nullptr);
+        check();
+    }
+    void drop(isc_stmt_handle &stmt)
+    {
+        if (stmt)
+            isc_dsql_free_statement(status, &stmt, DSQL_drop);
+        stmt = 0;
+    }
+};
+
+} // namespace
+
+struct TFbRows::TImpl : TFbSession
+{
+    isc_stmt_handle stmt = 0;
+    TSqlda in, out;
+    std::vector<std::vector<char>> inData;
+    std::vector<short> inNull;
+    std::vector<char> row;
+    std::vector<short> nulls;
 
     const XSQLVAR &var(int column) const { return out.da->sqlvar[column]; }
     int base(int column) const { return var(column).sqltype & ~1; }
@@ -153,12 +234,7 @@ struct TFbRows::TImpl
         }
     }
 
-    void drop()
-    {
-        if (stmt)
-            isc_dsql_free_statement(status, &stmt, DSQL_drop);
-        stmt = 0;
-    }
+    void drop() { TFbSession::drop(stmt); }
 };
 
 TFbRows::TFbRows() : d(std::make_unique<TImpl>()) {}
@@ -190,15 +266,11 @@ bool TFbRows::Binds(const QVariantList &values)
 
 std::unique_ptr<TFbRows> TFbRows::Open(const QSqlDatabase &db)
 {
-    if (!db.isOpen() || db.driverName() != QLatin1String("QIBASE") || TDbTransaction::Active(db))
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+    const isc_db_handle attachment = attachmentOf(db);
+    if (!attachment)
         return nullptr;
     std::unique_ptr<TFbRows> rows(new TFbRows);
-    std::memcpy(&rows->d->db, handle.constData(), sizeof(isc_db_handle));
-    if (!rows->d->db)
-        return nullptr;
+    rows->d->db = attachment;
     // one snapshot of the books, read only
     static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
     isc_start_transaction(rows->d->status, &rows->d->tr, 1, &rows->d->db, short(sizeof tpb), tpb);
@@ -222,43 +294,11 @@ void TFbRows::Execute(const QString &sql, const QVariantList &values)
     d->drop();
     d->out.resize(1);
     d->in.resize(1);
-    const QByteArray text = sql.toUtf8();
-    isc_dsql_allocate_statement(d->status, &d->db, &d->stmt);
-    d->check();
-    isc_dsql_prepare(d->status, &d->tr, &d->stmt, 0, text.constData(), SQL_DIALECT_V6, d->out.da);
-    d->check();
-    if (d->out.da->sqld > d->out.da->sqln) {
-        d->out.resize(d->out.da->sqld);
-        isc_dsql_describe(d->status, &d->stmt, SQL_DIALECT_V6, d->out.da);
-        d->check();
-    }
-    isc_dsql_describe_bind(d->status, &d->stmt, SQL_DIALECT_V6, d->in.da);
-    d->check();
-    if (d->in.da->sqld > d->in.da->sqln) {
-        d->in.resize(d->in.da->sqld);
-        isc_dsql_describe_bind(d->status, &d->stmt, SQL_DIALECT_V6, d->in.da);
-        d->check();
-    }
+    d->prepare(d->stmt, sql);
+    d->describe(d->stmt, d->out, true);
+    d->describe(d->stmt, d->in, false);
     d->bind(values);
-    // room for one row: each value at its aligned place, its null flag apart
-    XSQLDA *out = d->out.da;
-    std::vector<size_t> offsets;
-    size_t size = 0;
-    for (int i = 0; i < out->sqld; ++i) {
-        XSQLVAR &v = out->sqlvar[i];
-        size_t length = size_t(v.sqllen);
-        if ((v.sqltype & ~1) == SQL_VARYING)
-            length += sizeof(short);
-        size = (size + 7) & ~size_t(7);
-        offsets.push_back(size);
-        size += length;
-    }
-    d->row.assign(size + 8, 0);
-    d->nulls.assign(size_t(out->sqld), 0);
-    for (int i = 0; i < out->sqld; ++i) {
-        out->sqlvar[i].sqldata = d->row.data() + offsets[size_t(i)];
-        out->sqlvar[i].sqlind = &d->nulls[size_t(i)];
-    }
+    layOut(d->out.da, d->row, d->nulls, false);
     isc_dsql_execute(d->status, &d->tr, &d->stmt, SQL_DIALECT_V6,
                      d->in.da->sqld > 0 ? d->in.da : nullptr);
     d->check();
@@ -435,27 +475,38 @@ QVariant TFbRows::Value(int column) const
 
 // ---- TFbChange ----------------------------------------------------------------------------
 
-struct TFbChange::TImpl
+namespace {
+std::atomic<quint64> statementsExecuted{0};
+}
+
+quint64 TFbChange::StatementsExecuted()
 {
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
+    return statementsExecuted.load();
+}
+
+// A prepared statement of the change with room for its values.
+struct TFbPrepared
+{
     isc_stmt_handle stmt = 0;
     TSqlda in;
     std::vector<char> buffer;
     std::vector<short> nulls;
-    std::vector<size_t> offsets;
+};
 
-    void check()
+struct TFbChange::TImpl : TFbSession
+{
+    std::vector<TFbPrepared> statements;
+
+    TFbPrepared &slot(int n)
     {
-        if (failed(status))
-            throw TDbError(statusText(status));
+        if (n < 0 || size_t(n) >= statements.size() || !statements[size_t(n)].stmt)
+            throw TDbError(QStringLiteral("No statement prepared in slot %1.").arg(n));
+        return statements[size_t(n)];
     }
-    void drop()
+    void dropAll()
     {
-        if (stmt)
-            isc_dsql_free_statement(status, &stmt, DSQL_drop);
-        stmt = 0;
+        for (TFbPrepared &p : statements)
+            drop(p.stmt);
     }
 };
 
@@ -463,15 +514,11 @@ TFbChange::TFbChange() : d(std::make_unique<TImpl>()) {}
 
 std::unique_ptr<TFbChange> TFbChange::Begin(const QSqlDatabase &db)
 {
-    if (!db.isOpen() || db.driverName() != QLatin1String("QIBASE") || TDbTransaction::Active(db))
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+    const isc_db_handle attachment = attachmentOf(db);
+    if (!attachment)
         return nullptr;
     std::unique_ptr<TFbChange> change(new TFbChange);
-    std::memcpy(&change->d->db, handle.constData(), sizeof(isc_db_handle));
-    if (!change->d->db)
-        return nullptr;
+    change->d->db = attachment;
     // the engine's default, as the connection's own transactions
     isc_start_transaction(change->d->status, &change->d->tr, 1, &change->d->db, 0, nullptr);
     change->d->check();
@@ -480,7 +527,7 @@ std::unique_ptr<TFbChange> TFbChange::Begin(const QSqlDatabase &db)
 
 TFbChange::~TFbChange()
 {
-    d->drop();
+    d->dropAll();
     if (d->tr)
         isc_rollback_transaction(d->status, &d->tr);
 }
@@ -488,57 +535,45 @@ TFbChange::~TFbChange()
 void TFbChange::Execute(const QString &sql)
 {
     const QByteArray text = sql.toUtf8();
+    ++statementsExecuted;
     isc_dsql_execute_immediate(d->status, &d->db, &d->tr, 0, text.constData(), SQL_DIALECT_V6,
                                nullptr);
     d->check();
 }
 
-void TFbChange::Prepare(const QString &sql)
+void TFbChange::Prepare(const QString &sql, int slot)
 {
-    d->drop();
-    const QByteArray text = sql.toUtf8();
-    isc_dsql_allocate_statement(d->status, &d->db, &d->stmt);
-    d->check();
-    isc_dsql_prepare(d->status, &d->tr, &d->stmt, 0, text.constData(), SQL_DIALECT_V6, nullptr);
-    d->check();
-    d->in.resize(1);
-    isc_dsql_describe_bind(d->status, &d->stmt, SQL_DIALECT_V6, d->in.da);
-    d->check();
-    if (d->in.da->sqld > d->in.da->sqln) {
-        d->in.resize(d->in.da->sqld);
-        isc_dsql_describe_bind(d->status, &d->stmt, SQL_DIALECT_V6, d->in.da);
-        d->check();
-    }
+    if (slot < 0)
+        throw TDbError(QStringLiteral("No statement slot %1.").arg(slot));
+    if (size_t(slot) >= d->statements.size())
+        d->statements.resize(size_t(slot) + 1);
+    TFbPrepared &p = d->statements[size_t(slot)];
+    d->drop(p.stmt);
+    d->prepare(p.stmt, sql);
+    p.in.resize(1);
+    d->describe(p.stmt, p.in, false);
     // room for each value as the engine describes it, and its null flag
-    XSQLDA *da = d->in.da;
-    d->offsets.clear();
-    size_t size = 0;
-    for (int i = 0; i < da->sqld; ++i) {
-        XSQLVAR &v = da->sqlvar[i];
-        size_t length = size_t(v.sqllen);
-        if ((v.sqltype & ~1) == SQL_VARYING)
-            length += sizeof(short);
-        size = (size + 7) & ~size_t(7);
-        d->offsets.push_back(size);
-        size += length;
-    }
-    d->buffer.assign(size + 8, 0);
-    d->nulls.assign(size_t(da->sqld), 0);
-    for (int i = 0; i < da->sqld; ++i) {
-        XSQLVAR &v = da->sqlvar[i];
-        v.sqltype |= 1;
-        v.sqldata = d->buffer.data() + d->offsets[size_t(i)];
-        v.sqlind = &d->nulls[size_t(i)];
-    }
+    layOut(p.in.da, p.buffer, p.nulls, true);
 }
 
-QString TFbChange::Run(const QVariantList &values)
+int TFbChange::Values(int slot) const
 {
-    XSQLDA *da = d->in.da;
-    if (!d->stmt || values.size() != da->sqld)
+    return d->slot(slot).in.da->sqld;
+}
+
+QString TFbChange::Run(const QVariantList &values, int slot)
+{
+    TFbPrepared &p = d->slot(slot);
+    XSQLDA *da = p.in.da;
+    if (values.size() != da->sqld)
         throw TDbError(QStringLiteral("The statement takes %1 values, not %2.")
                            .arg(da->sqld)
                            .arg(values.size()));
+    // a whole number the slot cannot hold is refused as the engine refuses it
+    const auto outOfRange = [] {
+        return QStringLiteral("arithmetic exception, numeric overflow, or string truncation - "
+                              "numeric value is out of range");
+    };
     for (int i = 0; i < da->sqld; ++i) {
         XSQLVAR &v = da->sqlvar[i];
         const QVariant &value = values.at(i);
@@ -563,11 +598,22 @@ QString TFbChange::Run(const QVariantList &values)
             break;
         }
         case SQL_SHORT:
-            storeAt(at, short(value.toInt()));
+        case SQL_LONG: {
+            bool ok = false;
+            const qlonglong n = value.toLongLong(&ok);
+            const bool isShort = (v.sqltype & ~1) == SQL_SHORT;
+            const qlonglong lowest =
+                isShort ? std::numeric_limits<short>::min() : std::numeric_limits<ISC_LONG>::min();
+            const qlonglong highest =
+                isShort ? std::numeric_limits<short>::max() : std::numeric_limits<ISC_LONG>::max();
+            if (!ok || n < lowest || n > highest)
+                return outOfRange();
+            if (isShort)
+                storeAt(at, short(n));
+            else
+                storeAt(at, ISC_LONG(n));
             break;
-        case SQL_LONG:
-            storeAt(at, ISC_LONG(value.toInt()));
-            break;
+        }
         case SQL_INT64:
             storeAt(at, ISC_INT64(value.toLongLong()));
             break;
@@ -587,13 +633,14 @@ QString TFbChange::Run(const QVariantList &values)
             throw TDbError(QStringLiteral("A value of a type this writer does not bind."));
         }
     }
-    isc_dsql_execute(d->status, &d->tr, &d->stmt, SQL_DIALECT_V6, da);
+    ++statementsExecuted;
+    isc_dsql_execute(d->status, &d->tr, &p.stmt, SQL_DIALECT_V6, da);
     return failed(d->status) ? statusText(d->status).trimmed() : QString();
 }
 
 void TFbChange::Commit()
 {
-    d->drop();
+    d->dropAll();
     isc_commit_transaction(d->status, &d->tr);
     d->check();
 }

@@ -73,12 +73,20 @@ public:
 
     // A statement without values or rows.
     void Execute(const QString &sql);
-    // The statement Run() runs (the one before is dropped).
-    void Prepare(const QString &sql);
-    // Runs the prepared statement with its values; empty when done, else the engine's
-    // reason (the transaction stays usable: only that statement is undone).
-    QString Run(const QVariantList &values);
+    // The statement Run() runs in a slot (the one before in it is dropped); a change
+    // holds a statement in each slot it was given.
+    void Prepare(const QString &sql, int slot = 0);
+    // The values the statement of a slot takes.
+    int Values(int slot = 0) const;
+    // Runs the statement of a slot with its values; empty when done, else the
+    // engine's reason (the transaction stays usable: only that statement is undone).
+    // A whole number its parameter cannot hold is refused, never narrowed.
+    QString Run(const QVariantList &values, int slot = 0);
     void Commit();
+
+    // The statements every change of the process has executed (each one request:
+    // a round trip when the books are on a Firebird server).
+    static quint64 StatementsExecuted();
 
 private:
     TFbChange();

@@ -8,6 +8,7 @@
 #include "RecordSet.h"
 #include "SaveFile.h"
 #include "StatusFormUnit.h"
+#include "TextCheck.h"
 #include "UserInteraction.h"
 #include "Version.h"
 #include "Win1252.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 std::function<void(const char *, int)> TBackupUnit::RestoreStageHook;
@@ -181,6 +183,38 @@ void appendValue(QByteArray &line, const TFbRows &rows, int column, TBackupColum
         break;
     }
     line += TBackupUnit::EncodeValue(rows.Value(column), kind);
+}
+
+bool printableAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return uchar(c) >= 0x20 && uchar(c) < 0x7F; });
+}
+
+// The decimals a number written as the file writes it carries ("12.345" 3, "1e-300"
+// 300, "1.5E2" none), trailing zeros not counted.
+int decimalsOf(QByteArrayView number)
+{
+    qsizetype end = number.size();
+    int exponent = 0;
+    for (qsizetype i = 0; i < number.size(); ++i)
+        if (number.at(i) == 'e' || number.at(i) == 'E') {
+            end = i;
+            bool ok = false;
+            const qint64 e = number.sliced(i + 1).toByteArray().toLongLong(&ok);
+            // an exponent far out of range was refused as a number already
+            exponent = ok ? int(std::clamp<qint64>(e, -100000, 100000)) : 0;
+            break;
+        }
+    const QByteArrayView mantissa = number.first(end);
+    const qsizetype point = mantissa.indexOf('.');
+    qsizetype digits = 0;
+    if (point >= 0) {
+        digits = mantissa.size() - point - 1;
+        while (digits > 0 && mantissa.at(point + digits) == '0')
+            --digits;
+    }
+    return int(std::max<qint64>(0, qint64(digits) - exponent));
 }
 
 QString decodeText(QByteArrayView bytes)
@@ -373,7 +407,7 @@ public:
             const auto head = nextField();
             if (head && head->startsWith('!')) {
                 PutBack();
-                return;
+                break;
             }
             QVariantList values = nulls; // its own copy once a value is set
             for (int i = 0; i < target.size(); ++i) {
@@ -387,14 +421,15 @@ public:
                 values[target.at(i)] = SetBackupFieldValue(c, *f, lineNo);
             }
             fixes.Apply(values);
-            const QString refusal = reload.Insert(table, values);
-            if (!refusal.isEmpty())
-                m_refusals
-                    << QStringLiteral("Error on line: %1 (%2): %3").arg(lineNo).arg(table, refusal);
+            reload.Insert(table, values, lineNo);
             ++m_rows;
             if (TBackupUnit::RestoreStageHook)
                 TBackupUnit::RestoreStageHook("row", m_rows);
         }
+        for (const TBackupStore::TReload::TRefusal &refused : reload.Flush())
+            m_refusals << QStringLiteral("Error on line: %1 (%2): %3")
+                              .arg(refused.tag)
+                              .arg(table, refused.reason);
     }
 
     // The value of a field for its column (null for an empty one).
@@ -416,10 +451,21 @@ public:
         bool ok = false;
         switch (c.kind) {
         case TBackupColumn::TKind::Integer: {
-            const int v = text.toInt(&ok);
+            const qint64 v = text.toLongLong(&ok);
             if (!ok)
                 throw bad("integer");
-            return v;
+            // stored as it stands or not at all (a SMALLINT would keep 40000 as -25536)
+            if (v < c.lowest || v > c.highest)
+                throw TBackupReadError(
+                    QStringLiteral("Error parsing data: Line: %1 Field: %2;'%3' is outside the "
+                                   "range of its column (%4 to %5)")
+                        .arg(lineNo)
+                        .arg(c.name, text)
+                        .arg(c.lowest)
+                        .arg(c.highest));
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                return int(v);
+            return qlonglong(v);
         }
         case TBackupColumn::TKind::Float: {
             static const QLocale cLocale = [] {
@@ -432,6 +478,12 @@ public:
             // beyond the money range are refused
             if (!ok || !Money::isAmount(v))
                 throw bad("number");
+            if (decimalsOf(field) > 2)
+                throw TBackupReadError(
+                    QStringLiteral("Error parsing data: Line: %1 Field: %2;'%3' is not a valid "
+                                   "amount: it has more than two decimals")
+                        .arg(lineNo)
+                        .arg(c.name, text));
             return v;
         }
         case TBackupColumn::TKind::Timestamp: {
@@ -442,6 +494,16 @@ public:
         }
         case TBackupColumn::TKind::Text:
             break;
+        }
+        // the check of every other write: a field of the file is one line, so TAB, CR
+        // and LF never reach here; a plain printable ASCII text passes it as it stands
+        if (!printableAscii(field)) {
+            const TextCheck::TChecked checked = TextCheck::Check(text, c.name, 0);
+            if (!checked.Ok())
+                throw TBackupReadError(QStringLiteral("Error parsing data: Line: %1 Field: %2;%3")
+                                           .arg(lineNo)
+                                           .arg(c.name, checked.refusal));
+            return checked.text;
         }
         return text;
     }

@@ -439,6 +439,48 @@ private slots:
         QCOMPARE(w.scalar("select count(*) from NAMELIST where NAME = 'CHANGED'").toInt(), 0);
     }
 
+    // The writer stores a whole number in its parameter or refuses it as the engine
+    // does; it never narrows it (40000 in a SMALLINT was kept as -25536).
+    void writerNeverNarrowsAWholeNumber_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("SMALLINT 32767") << QStringLiteral("CANDYEAR") << QVariant(32767) << true;
+        QTest::newRow("SMALLINT 40000") << QStringLiteral("CANDYEAR") << QVariant(40000) << false;
+        QTest::newRow("SMALLINT -32769") << QStringLiteral("CANDYEAR") << QVariant(-32769) << false;
+        QTest::newRow("INTEGER 2147483647")
+            << QStringLiteral("CANDOFFICEID") << QVariant(qlonglong(2147483647)) << true;
+        QTest::newRow("INTEGER 2147483648")
+            << QStringLiteral("CANDOFFICEID") << QVariant(qlonglong(2147483648LL)) << false;
+        QTest::newRow("INTEGER -5000000000")
+            << QStringLiteral("CANDOFFICEID") << QVariant(qlonglong(-5000000000LL)) << false;
+    }
+    void writerNeverNarrowsAWholeNumber()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(bool, stored);
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        w.addCommittee(FilerA);
+        {
+            auto change = TFbChange::Begin(dm.tlvdb());
+            QVERIFY(change);
+            change->Prepare(QStringLiteral("update ORGS set %1 = ?").arg(column));
+            const QString refusal = change->Run({value});
+            QCOMPARE(refusal.isEmpty(), stored);
+            if (!stored)
+                QVERIFY2(refusal.contains(QStringLiteral("out of range")), qPrintable(refusal));
+            change->Commit();
+        }
+        const QVariant kept = w.scalar(QStringLiteral("select %1 from ORGS").arg(column));
+        if (stored)
+            QCOMPARE(kept.toLongLong(), value.toLongLong());
+        else
+            QVERIFY(kept.isNull());
+    }
+
     // Every value of the three tables as the connection's query gives it.
     void directReaderReadsAsTheQuery()
     {
@@ -784,6 +826,92 @@ private slots:
             l[5].replace("1 Oak", QByteArray(60, 'O'));
         }) << QStringLiteral("Error on line: 1 (NAMELIST): ")
                                   << QString();
+
+        // a value its column cannot hold exactly is refused with its line, never
+        // stored changed (a SMALLINT kept 40000 as -25536, 70000 as 4464)
+        const auto refusedValue = [](int line, const char *field, const char *value,
+                                     const QString &why) {
+            return QStringLiteral("Error parsing data: Line: %1 Field: %2;'%3' ")
+                       .arg(line)
+                       .arg(QLatin1String(field), QString::fromLatin1(value)) +
+                   why;
+        };
+        const QString smallRange =
+            QStringLiteral("is outside the range of its column (-32768 to 32767)");
+        const QString longRange =
+            QStringLiteral("is outside the range of its column (-2147483648 to 2147483647)");
+        QTest::newRow("committee CANDYEAR 40000") << edited([](auto &l) {
+            l[2] += "\tCANDYEAR";
+            l[3] += "\t40000";
+        }) << refusedValue(1, "CANDYEAR", "40000", smallRange)
+                                                  << QString();
+        QTest::newRow("name CANDYEAR 70000") << edited([](auto &l) {
+            l[4] += "\tCANDYEAR";
+            l[5] += "\t2014";
+            l[6] += "\t70000";
+        }) << refusedValue(2, "CANDYEAR", "70000", smallRange)
+                                             << QString();
+        QTest::newRow("committee CANDYEAR -32769") << edited([](auto &l) {
+            l[2] += "\tCANDYEAR";
+            l[3] += "\t-32769";
+        }) << refusedValue(1, "CANDYEAR", "-32769", smallRange)
+                                                   << QString();
+        QTest::newRow("TRANSID 2147483648")
+            << edited([](auto &l) { l[9].replace("\t2\t03/17", "\t2147483648\t03/17"); })
+            << refusedValue(2, "TRANSID", "2147483648", longRange) << QString();
+        QTest::newRow("CANDYEAR and TRANSID at their limits")
+            << edited([](auto &l) {
+                   l[2] += "\tCANDYEAR";
+                   l[3] += "\t-32768";
+                   l[4] += "\tCANDYEAR";
+                   l[5] += "\t32767";
+                   l[6] += "\t2014";
+                   l[9].replace("\t2\t03/17", "\t2147483647\t03/17");
+               })
+            << QString()
+            << QStringLiteral("select iif((select CANDYEAR from ORGS) = -32768 and (select "
+                              "max(CANDYEAR) from NAMELIST) = 32767 and (select max(TRANSID) "
+                              "from TRANSACT) = 2147483647, 'ok', 'no') from RDB$DATABASE");
+        const QString decimals = QStringLiteral("is not a valid amount: it has more than two "
+                                                "decimals");
+        for (const char *amount : {"12.345", "1e-300", "0.001", "-25.7501", "1.23456e2"})
+            QTest::newRow(qPrintable(QStringLiteral("amount %1").arg(QLatin1String(amount))))
+                << edited([amount](auto &l) { l[9].replace("1250.5", amount); })
+                << refusedValue(2, "AMOUNT", amount, decimals) << QString();
+        QTest::newRow("amounts with trailing zeros or an exponent")
+            << edited([](auto &l) {
+                   l[8].replace("-25.75", "-25.7500");
+                   l[9].replace("1250.5", "1.2505E3");
+               })
+            << QString()
+            << QStringLiteral("select iif(sum(AMOUNT) = 1224.75, 'ok', 'no') from TRANSACT");
+        const QString control = QStringLiteral("The text of \"%1\" holds a control character "
+                                               "(%2), which cannot be kept in a one-line field.");
+        QTest::newRow("NUL in a name")
+            << edited([](auto &l) { l[5].replace("DOE, JANE", QByteArray("DOE,\0JANE", 9)); })
+            << QStringLiteral("Error parsing data: Line: 1 Field: NAME;") +
+                   control.arg(QStringLiteral("NAME"), QStringLiteral("NUL"))
+            << QString();
+        QTest::newRow("U+0001 in a memo")
+            << edited([](auto &l) { l[8].replace("first", "fi\x01rst"); })
+            << QStringLiteral("Error parsing data: Line: 1 Field: TRANSMEMO;") +
+                   control.arg(QStringLiteral("TRANSMEMO"), QStringLiteral("U+0001"))
+            << QString();
+        QTest::newRow("DEL in a committee's name")
+            << edited([](auto &l) { l[3].replace("Small Committee", "Small\x7f Committee"); })
+            << QStringLiteral("Error parsing data: Line: 1 Field: NAME;") +
+                   control.arg(QStringLiteral("NAME"), QStringLiteral("U+007F"))
+            << QString();
+        // one of the five bytes Windows-1252 leaves undefined: a control character
+        QTest::newRow("byte 0x81 in a city")
+            << edited([](auto &l) { l[6].replace("2 Elm\tTown", "2 Elm\tTo\x81wn"); })
+            << QStringLiteral("Error parsing data: Line: 2 Field: CITY;") +
+                   control.arg(QStringLiteral("CITY"), QStringLiteral("U+0081"))
+            << QString();
+        QTest::newRow("letters of Windows-1252 kept")
+            << edited([](auto &l) { l[5].replace("DOE, JANE", "DO\xcb, Z\x8aO\x80"); }) << QString()
+            << QStringLiteral("select iif(NAME = 'DO\u00cb, Z\u0160O\u20ac', 'ok', 'no') from "
+                              "NAMELIST where NAMEID = 1");
     }
     void restoreCases()
     {
@@ -844,6 +972,60 @@ private slots:
                  qPrintable(shown.at(0)));
         QCOMPARE(shown.at(20), QStringLiteral("... and 5 more"));
         QCOMPARE(dump(dm), QStringList());
+    }
+
+    // The rows go to the engine in blocks (a statement for many rows: one request
+    // each on a server); a refused row is still named by its line, in line order,
+    // and nothing is kept. Without the faults every row is read back.
+    void rowsGoInBlocksAndRefusalsKeepTheirLines()
+    {
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        dm.cdsOrg()->Open();
+        const auto file = [](bool faults) {
+            QList<QByteArray> lines = smallFile().split('\n');
+            lines.removeLast();
+            for (QByteArray &l : lines)
+                l.chop(1);
+            QList<QByteArray> names;
+            for (int i = 1; i <= 100; ++i) {
+                QByteArray row = lines.at(5);
+                row.replace("\t1\t03/15/2012 2:05:33 PM\t",
+                            "\t" + QByteArray::number(i) + "\t03/15/2012 2:05:33 PM\t");
+                row.replace("DOE, JANE", "NAME " + QByteArray::number(i));
+                if (faults && i == 40) // the key of name 1 again
+                    row.replace("\t40\t03/15", "\t1\t03/15");
+                if (faults && i == 77) // too long for ADDRESS1
+                    row.replace("1 Oak", QByteArray(60, 'O'));
+                names << row;
+            }
+            lines.remove(5, 2);
+            for (int i = 0; i < names.size(); ++i)
+                lines.insert(5 + i, names.at(i));
+            return lines.join("\r\n") + "\r\n";
+        };
+
+        writeFile(m_path, file(true));
+        QCOMPARE(TBackupUnit(dm.BackupParts()).ReadBackupFile(m_path).Kind(), TResult::Failed);
+        const QStringList shown = w.ui.lastText().split(QLatin1Char('\r'));
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown.at(0).startsWith(QStringLiteral("Error on line: 40 (NAMELIST): ")) &&
+                     shown.at(0).contains(QStringLiteral("PRIMARY or UNIQUE KEY")),
+                 qPrintable(shown.at(0)));
+        QVERIFY2(shown.at(1).startsWith(QStringLiteral("Error on line: 77 (NAMELIST): ")) &&
+                     shown.at(1).contains(QStringLiteral("truncation")),
+                 qPrintable(shown.at(1)));
+        QCOMPARE(dump(dm), QStringList());
+
+        writeFile(m_path, file(false));
+        const quint64 before = TFbChange::StatementsExecuted();
+        QVERIFY(TBackupUnit(dm.BackupParts()).ReadBackupFile(m_path).IsDone());
+        const quint64 statements = TFbChange::StatementsExecuted() - before;
+        QVERIFY2(statements < 30, qPrintable(QString::number(statements))); // 103 rows
+        QCOMPARE(w.scalar(QStringLiteral("select count(*) || ',' || sum(NAMEID) || ',' || "
+                                         "max(NAME) from NAMELIST where NAME = 'NAME ' || NAMEID"))
+                     .toString(),
+                 QStringLiteral("100,5050,NAME 99"));
     }
 
     void killedRestoreChangesNothing()
