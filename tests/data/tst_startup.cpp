@@ -664,6 +664,44 @@ private slots:
         QCOMPARE(dm.GetNextID(Tdm::TIdKind::TransId), 1);
     }
 
+    // A local folder that the settings name and that is not there yet is made, as
+    // the data folder is, the owner's only.
+    void setupToolMakesTheFolderTheSettingsName()
+    {
+        TTestWorld w;
+        const QString tool = qEnvironmentVariable("TALLIVO_TEST_BINARY_DIR") + "/TallivoInitDb";
+        if (!QFile::exists(tool))
+            QSKIP("TallivoInitDb not built");
+        const QString folder = w.dataFolder() + "books/2014";
+        QDir().mkpath(w.dataFolder());
+        TIniFile(w.iniFile()).WriteString("db", "path", folder);
+        QProcess p;
+        p.start(tool, {});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QVERIFY(QFile::exists(folder + "/tlvdb.gdb"));
+        QCOMPARE(QFile::permissions(folder) &
+                     ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                       QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::Permissions());
+    }
+
+    // A name the engine reads as a server's that it cannot reach gets the engine's
+    // reason, not "The database file does not exist." of a local file.
+    void nameTheEngineRefusesGetsItsReason()
+    {
+        TTestWorld w;
+        QDir().mkpath(w.dataFolder());
+        TIniFile(w.iniFile()).WriteString("db", "path", "./books:2014");
+        Tdm dm;
+        QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Fatal);
+        const QString text = w.ui.lastText();
+        QVERIFY2(text.startsWith("Error opening database ./books:2014/tlvdb.gdb\n"),
+                 qPrintable(text));
+        QVERIFY2(text.contains("Unable to complete network request to host \".\""),
+                 qPrintable(text));
+    }
+
     void setupToolCreatesTheDatabase()
     {
         TTestWorld w;

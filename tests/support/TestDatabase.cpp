@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -83,7 +84,76 @@ const TTestServer &TTestServer::FromEnvironment()
     return server;
 }
 
-TTestWorld::TTestWorld() : m_server(TTestServer::FromEnvironment())
+TTestServerProcess::TTestServerProcess() = default;
+
+TTestServerProcess::~TTestServerProcess()
+{
+    Stop();
+}
+
+bool TTestServerProcess::Start(QString *why)
+{
+    const QString script =
+        qEnvironmentVariable("TALLIVO_SOURCE_DIR") + QStringLiteral("/tools/fb-test-server.sh");
+    if (!QFile::exists(script) || !QFile::exists(QStringLiteral("/usr/sbin/firebird"))) {
+        *why = QStringLiteral("no Firebird server to start (package firebird3.0-server, ") +
+               script + QLatin1Char(')');
+        return false;
+    }
+    const int first = qEnvironmentVariableIsSet("TALLIVO_TEST_FB_PORT")
+                          ? qEnvironmentVariableIntValue("TALLIVO_TEST_FB_PORT")
+                          : 3051;
+    for (int port = first; port <= first + 20; ++port) {
+        QProcess p;
+        p.start(QStringLiteral("sh"),
+                {script, QStringLiteral("start"), QString::number(port), m_dir.path()});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            *why = QStringLiteral("the Firebird server does not start");
+            return false;
+        }
+        if (p.exitCode() == 3)
+            continue; // the port is another's
+        if (p.exitCode() != 0) {
+            *why = QString::fromLocal8Bit(p.readAllStandardError());
+            return false;
+        }
+        m_running = true;
+        for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n')) {
+            const QString setting = line.section(QLatin1Char(' '), 1);
+            const QString name = setting.section(QLatin1Char('='), 0, 0);
+            const QString value = setting.section(QLatin1Char('='), 1);
+            if (name == QLatin1String("TALLIVO_TEST_FB_SERVER"))
+                m_server.server = value;
+            else if (name == QLatin1String("TALLIVO_TEST_FB_USER"))
+                m_server.user = value;
+            else if (name == QLatin1String("TALLIVO_TEST_FB_PASSWORD"))
+                m_server.password = value;
+            else if (name == QLatin1String("TALLIVO_TEST_FB_DIR"))
+                m_server.folder = value;
+        }
+        return true;
+    }
+    *why = QStringLiteral("no free port for a Firebird server from %1").arg(first);
+    return false;
+}
+
+void TTestServerProcess::Stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    QProcess p;
+    p.start(QStringLiteral("sh"), {qEnvironmentVariable("TALLIVO_SOURCE_DIR") +
+                                       QStringLiteral("/tools/fb-test-server.sh"),
+                                   QStringLiteral("stop"), m_dir.path()});
+    p.waitForFinished(60000);
+}
+
+TTestWorld::TTestWorld() : TTestWorld(TTestServer::FromEnvironment()) {}
+
+TTestWorld::TTestWorld(const TTestServer &server) : m_server(server)
 {
     m_oldData = qgetenv("TALLIVO_DATA_DIR");
     m_oldTemp = qgetenv("TEMP");
@@ -131,6 +201,14 @@ void TTestWorld::createDatabase()
     const QString file = databaseFileOnDisk();
     if (QFile::exists(file))
         return;
+    if (onServer() && m_server.server != TTestServer::FromEnvironment().server) {
+        // a server of the test's own: made there, as the setup tool does
+        const TResult created = TDatabaseSetup::CreateBaselineDatabase(
+            databaseFile(), m_server.user, m_server.password);
+        if (!created.IsDone())
+            qFatal("cannot create the database: %s", qPrintable(created.Reason()));
+        return;
+    }
     if (!QFile::copy(templateDatabase(), file))
         qFatal("cannot copy the template database");
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -194,9 +272,8 @@ void TTestWorld::addTransaction(TTestTransaction row)
 }
 
 namespace {
-template <typename F> void withFileConnection(const QString &path, F f)
+template <typename F> void withFileConnection(const QString &path, const TTestServer &server, F f)
 {
-    const TTestServer &server = TTestServer::FromEnvironment();
     const QString name = QStringLiteral("test-file-connection");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
@@ -213,7 +290,7 @@ template <typename F> void withFileConnection(const QString &path, F f)
 void TTestWorld::execOnFile(const QStringList &statements)
 {
     createDatabase();
-    withFileConnection(databaseFile(), [&](QSqlDatabase &db) {
+    withFileConnection(databaseFile(), m_server, [&](QSqlDatabase &db) {
         // definitions each in their own transaction, as the engine wants
         for (const QString &sql : statements) {
             db.transaction();
@@ -230,7 +307,7 @@ void TTestWorld::execOnFile(const QStringList &statements)
 QVariant TTestWorld::scalarOnFile(const QString &sql)
 {
     QVariant out;
-    withFileConnection(databaseFile(), [&](QSqlDatabase &db) {
+    withFileConnection(databaseFile(), m_server, [&](QSqlDatabase &db) {
         QSqlQuery q(db);
         if (!q.exec(sql))
             qFatal("%s: %s", qPrintable(sql), qPrintable(DbErrorText(q.lastError())));

@@ -39,6 +39,25 @@ struct TTestServer
 
 // A test that checks a file of the local disk itself (its permissions, its
 // folder, the embedded engine) does not apply to books on a server.
+// A Firebird server of a test's own (tools/fb-test-server.sh), on the first free
+// port from TALLIVO_TEST_FB_PORT (else 3051), stopped at the latest when this ends:
+// for a test that stops the server under a running program.
+class TTestServerProcess
+{
+public:
+    TTestServerProcess();
+    ~TTestServerProcess();
+    // Starts it; false with the reason when it cannot be started.
+    bool Start(QString *why);
+    void Stop();
+    const TTestServer &server() const { return m_server; }
+
+private:
+    QTemporaryDir m_dir;
+    TTestServer m_server;
+    bool m_running = false;
+};
+
 #define TLV_LOCAL_BOOKS_ONLY()                                                                     \
     do {                                                                                           \
         if (TTestServer::FromEnvironment().IsSet())                                                \
@@ -56,6 +75,8 @@ class TTestWorld
 {
 public:
     TTestWorld();
+    // Books on the given server in place of the environment's.
+    explicit TTestWorld(const TTestServer &server);
     ~TTestWorld();
 
     QString dataFolder() const; // with trailing "/"
@@ -103,7 +124,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    const TTestServer &m_server;
+    TTestServer m_server;
     std::unique_ptr<QTemporaryDir> m_serverDir;
     std::unique_ptr<Tdm> m_dm;
     QByteArray m_oldData, m_oldTemp;
