@@ -1,8 +1,17 @@
 #include "DbError.h"
 
 #include <QSqlRecord>
+#include <cstddef>
 
 namespace {
+template <std::size_t N> bool containsAny(const QString &text, const char *const (&signs)[N])
+{
+    for (const char *sign : signs)
+        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QString shownText(const QString &message, bool connectionLost)
 {
     return connectionLost ? ConnectionLostText(message) : message;
@@ -32,24 +41,13 @@ QString ConnectionLostText(const QString &engineText)
 
 bool IsConnectionLostMessage(const QString &text)
 {
-    // The engine's own words for a connection that cannot be used any more.
+    // The engine's own words for a connection that cannot be used any more: the
+    // server's, and the embedded engine's and the disk's.
     static const char *const signs[] = {
-        "connection shutdown",
-        "invalid database handle",
-        "connection lost",
-        "lost connection",
-        "error reading data from the connection",
-        "error writing data to the connection",
-        "unable to complete network request",
-        "no space left on device",
-        "disk full",
-        "i/o error during",
-        "database file appears corrupt",
+        "connection shutdown", "invalid database handle", "no space left on device",
+        "disk full",           "i/o error during",        "database file appears corrupt",
     };
-    for (const char *sign : signs)
-        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return IsServerLostMessage(text) || containsAny(text, signs);
 }
 
 bool IsServerLostMessage(const QString &text)
@@ -62,10 +60,7 @@ bool IsServerLostMessage(const QString &text)
         "error writing data to the connection",
         "unable to complete network request",
     };
-    for (const char *sign : signs)
-        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return containsAny(text, signs);
 }
 
 bool IsDatabaseInUseMessage(const QString &text)

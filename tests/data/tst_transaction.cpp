@@ -16,6 +16,19 @@ const QString Filer = QStringLiteral("123-4567");
 const QDateTime Day = QDateTime(QDate(2012, 3, 2), QTime(0, 0));
 // the engine's words when an attachment is ended under its program
 const QString ShutDown = QStringLiteral("connection shutdown");
+
+// The logs of a world's data folder.
+QString logOf(const TTestWorld &w)
+{
+    const QDir logs(w.dataFolder() + QStringLiteral("log"));
+    QString text;
+    for (const QString &f : logs.entryList(QDir::Files)) {
+        QFile file(logs.filePath(f));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromLocal8Bit(file.readAll());
+    }
+    return text;
+}
 } // namespace
 
 class TestTransaction : public QObject
@@ -230,13 +243,7 @@ private slots:
                      .IsDone());
         QCOMPARE(w.ui.texts(), QStringList{"Error adding transaction.\n" + told});
         QVERIFY(TDbTransaction::Broken(module.tlvdb()));
-        const QDir logs(w.dataFolder() + QStringLiteral("log"));
-        QString logText;
-        for (const QString &f : logs.entryList(QDir::Files)) {
-            QFile file(logs.filePath(f));
-            if (file.open(QIODevice::ReadOnly))
-                logText += QString::fromLocal8Bit(file.readAll());
-        }
+        const QString logText = logOf(w);
         QVERIFY2(logText.contains(QLatin1String("data to the connection")) ||
                      logText.contains(QLatin1String("data from the connection")),
                  qPrintable(logText.right(800)));
@@ -258,13 +265,7 @@ private slots:
         QCOMPARE(post(), -1);
         QVERIFY(world->ui.lastText().contains(ConnectionLostText(ShutDown)));
         // the day's log says why the connection cannot be used
-        const QDir logs(world->dataFolder() + QStringLiteral("log"));
-        QString logText;
-        for (const QString &f : logs.entryList(QDir::Files)) {
-            QFile file(logs.filePath(f));
-            if (file.open(QIODevice::ReadOnly))
-                logText += QString::fromLocal8Bit(file.readAll());
-        }
+        const QString logText = logOf(*world);
         QVERIFY2(logText.contains(QLatin1String("Database connection unusable")),
                  qPrintable(logText.right(500)));
     }
