@@ -57,7 +57,7 @@ run_server_tests() {
     while :; do
         started=0
         env_lines=$(./tools/fb-test-server.sh start "$port" "$FB_DIR") || started=$?
-        [ "$started" -eq 3 ] && [ "$port" -lt "$last" ] || break
+        if [ "$started" -ne 3 ] || [ "$port" -ge "$last" ]; then break; fi
         port=$((port + 1))
     done
     [ "$started" -eq 0 ] || return 1
