@@ -84,6 +84,13 @@ const TTestServer &TTestServer::FromEnvironment()
     return server;
 }
 
+namespace {
+QString serverScript()
+{
+    return qEnvironmentVariable("TALLIVO_SOURCE_DIR") + QStringLiteral("/tools/fb-test-server.sh");
+}
+} // namespace
+
 TTestServerProcess::TTestServerProcess() = default;
 
 TTestServerProcess::~TTestServerProcess()
@@ -93,8 +100,7 @@ TTestServerProcess::~TTestServerProcess()
 
 bool TTestServerProcess::Start(QString *why)
 {
-    const QString script =
-        qEnvironmentVariable("TALLIVO_SOURCE_DIR") + QStringLiteral("/tools/fb-test-server.sh");
+    const QString script = serverScript();
     if (!QFile::exists(script) || !QFile::exists(QStringLiteral("/usr/sbin/firebird"))) {
         *why = QStringLiteral("no Firebird server to start (package firebird3.0-server, ") +
                script + QLatin1Char(')');
@@ -145,9 +151,7 @@ void TTestServerProcess::Stop()
         return;
     m_running = false;
     QProcess p;
-    p.start(QStringLiteral("sh"), {qEnvironmentVariable("TALLIVO_SOURCE_DIR") +
-                                       QStringLiteral("/tools/fb-test-server.sh"),
-                                   QStringLiteral("stop"), m_dir.path()});
+    p.start(QStringLiteral("sh"), {serverScript(), QStringLiteral("stop"), m_dir.path()});
     p.waitForFinished(60000);
 }
 

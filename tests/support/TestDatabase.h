@@ -37,8 +37,6 @@ struct TTestServer
     static const TTestServer &FromEnvironment();
 };
 
-// A test that checks a file of the local disk itself (its permissions, its
-// folder, the embedded engine) does not apply to books on a server.
 // A Firebird server of a test's own (tools/fb-test-server.sh), on the first free
 // port from TALLIVO_TEST_FB_PORT (else 3051), stopped at the latest when this ends:
 // for a test that stops the server under a running program.
@@ -58,6 +56,8 @@ private:
     bool m_running = false;
 };
 
+// A test that checks a file of the local disk itself (its permissions, its
+// folder, the embedded engine) does not apply to books on a server.
 #define TLV_LOCAL_BOOKS_ONLY()                                                                     \
     do {                                                                                           \
         if (TTestServer::FromEnvironment().IsSet())                                                \
