@@ -47,7 +47,7 @@ start() {
     mkdir -p "$dir/root/intl" "$dir/lock" "$dir/books"
     chmod 0700 "$dir/lock"
     for f in plugins lib UDF firebird.msg plugins.conf; do
-        [ -e "$ENGINE_ROOT/$f" ] && ln -s "$ENGINE_ROOT/$f" "$dir/root/$f"
+        if [ -e "$ENGINE_ROOT/$f" ]; then ln -s "$ENGINE_ROOT/$f" "$dir/root/$f"; fi
     done
     # The character sets' module is looked for under the root folder and, when
     # reached through a link, found under another name and refused: a copy.
@@ -80,10 +80,13 @@ create user $TEST_USER password '$TEST_PASSWORD' using plugin Srp;
 grant create database to user $TEST_USER;
 commit;
 EOF
-    if ! "$ISQL" -q -user SYSDBA "$dir/security.fdb" >>"$dir/setup.log" 2>&1 <<EOF; then
+    users=$("$ISQL" -q -user SYSDBA "$dir/security.fdb" 2>&1 <<EOF
 set list on;
-select sec\$user_name from sec\$users where sec\$user_name = '$TEST_USER';
+select sec\$user_name from sec\$users;
 EOF
+    ) || true
+    if ! echo "$users" | grep -q "$TEST_USER"; then
+        echo "$users" >>"$dir/setup.log"
         echo "fb-test-server: the security database could not be made:" >&2
         cat "$dir/setup.log" >&2
         exit 1
