@@ -1,11 +1,20 @@
 #include "DbError.h"
 
 #include <QSqlRecord>
+#include <cstddef>
 
 namespace {
+template <std::size_t N> bool containsAny(const QString &text, const char *const (&signs)[N])
+{
+    for (const char *sign : signs)
+        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QString shownText(const QString &message, bool connectionLost)
 {
-    return connectionLost ? ConnectionLostText() : message;
+    return connectionLost ? ConnectionLostText(message) : message;
 }
 } // namespace
 
@@ -17,8 +26,13 @@ TDbError::TDbError(const QString &message, bool connectionLost)
       m_connectionLost(connectionLost)
 {}
 
-QString ConnectionLostText()
+QString ConnectionLostText(const QString &engineText)
 {
+    if (IsServerLostMessage(engineText))
+        return QStringLiteral(
+            "Tallivo lost the connection to the database server (the server was stopped, or "
+            "the network to it failed). Nothing more can be stored. Please close Tallivo, make "
+            "sure the database server is running and can be reached, and start it again.");
     return QStringLiteral(
         "Tallivo could not write to the books: the connection to the database has been lost "
         "(the disk may be full, or the database engine was shut down). Nothing more can be "
@@ -27,24 +41,26 @@ QString ConnectionLostText()
 
 bool IsConnectionLostMessage(const QString &text)
 {
-    // The engine's own words for a connection that cannot be used any more.
+    // The engine's own words for a connection that cannot be used any more: the
+    // server's, and the embedded engine's and the disk's.
     static const char *const signs[] = {
-        "connection shutdown",
-        "invalid database handle",
+        "connection shutdown", "invalid database handle", "no space left on device",
+        "disk full",           "i/o error during",        "database file appears corrupt",
+    };
+    return IsServerLostMessage(text) || containsAny(text, signs);
+}
+
+bool IsServerLostMessage(const QString &text)
+{
+    // the remote client's words for a server that stopped or cannot be reached
+    static const char *const signs[] = {
         "connection lost",
         "lost connection",
         "error reading data from the connection",
         "error writing data to the connection",
         "unable to complete network request",
-        "no space left on device",
-        "disk full",
-        "i/o error during",
-        "database file appears corrupt",
     };
-    for (const char *sign : signs)
-        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return containsAny(text, signs);
 }
 
 bool IsDatabaseInUseMessage(const QString &text)

@@ -6,10 +6,11 @@
 #include <stdexcept>
 
 // A database failure passed on to the caller, with the database's own message.
-// A failure that means the connection is gone (the server shut it down, the handle
-// is invalid, the disk is full or unreadable) is recognised from that message: the
-// user is then told ConnectionLostText() in place of the engine's words, which stay
-// in EngineText() for the log.
+// A failure that means the connection is gone (the server stopped or cannot be
+// reached, the engine shut it down, the handle is invalid, the disk is full or
+// unreadable) is recognised from that message: the user is then told
+// ConnectionLostText() in place of the engine's words, which stay in EngineText()
+// for the log.
 class TDbError : public std::runtime_error
 {
 public:
@@ -27,11 +28,16 @@ private:
     bool m_connectionLost = false;
 };
 
-// What the user is told when the connection to the database is gone: the books
-// could not be written, and the program must be started again after freeing space.
-QString ConnectionLostText();
+// What the user is told when the connection to the database is gone, for the
+// engine's message: the connection to the database server was lost (the server
+// stopped or the network failed), or else the books could not be written, and the
+// program must be started again after freeing space.
+QString ConnectionLostText(const QString &engineText);
 // The database's message says the connection can no longer be used.
 bool IsConnectionLostMessage(const QString &text);
+// The database's message says the database server stopped answering or cannot be
+// reached: the network connection to it failed.
+bool IsServerLostMessage(const QString &text);
 
 // The database's message says another process has the database file open.
 bool IsDatabaseInUseMessage(const QString &text);

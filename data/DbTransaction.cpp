@@ -9,6 +9,7 @@ struct TConnectionState
     bool open = false;   // a guard owns a transaction
     bool doomed = false; // a joined part failed: the owner must not commit
     bool broken = false; // lost, or a transaction could not be ended
+    QString why;         // the engine's message that made it so
 };
 
 QHash<QString, TConnectionState> &states()
@@ -34,6 +35,7 @@ void markBroken(TConnectionState &state, const QString &why)
     if (state.broken)
         return;
     state.broken = true;
+    state.why = why;
     logFailure(QStringLiteral("Database connection unusable: ") + why);
 }
 } // namespace
@@ -42,7 +44,7 @@ TDbTransaction::TDbTransaction(const QSqlDatabase &db) : m_db(db)
 {
     TConnectionState &state = states()[m_db.connectionName()];
     if (state.broken)
-        throw TDbError(ConnectionLostText(), true);
+        throw TDbError(state.why, true);
     m_uncaught = std::uncaught_exceptions();
     if (state.open)
         return; // joins the change in progress

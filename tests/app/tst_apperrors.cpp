@@ -67,10 +67,15 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("lost connection")
             << 0 << "I/O error during \"write\" operation for file \"/x/tlvdb.gdb\""
-            << QStringLiteral("App Exception: ") + ConnectionLostText();
+            << QStringLiteral("App Exception: ") +
+                   ConnectionLostText("I/O error during \"write\" operation");
         QTest::newRow("engine shut down")
             << 0 << "connection shutdown"
-            << QStringLiteral("App Exception: ") + ConnectionLostText();
+            << QStringLiteral("App Exception: ") + ConnectionLostText("connection shutdown");
+        QTest::newRow("database server stopped")
+            << 0 << "Error reading data from the connection."
+            << QStringLiteral("App Exception: ") +
+                   ConnectionLostText("Error reading data from the connection.");
         QTest::newRow("other database error")
             << 1 << "violation of PRIMARY or UNIQUE KEY constraint"
             << "App Exception: violation of PRIMARY or UNIQUE KEY constraint";

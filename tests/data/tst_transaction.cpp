@@ -6,6 +6,7 @@
 #include "DbTransaction.h"
 #include "TestDatabase.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QTest>
 #include <memory>
@@ -13,6 +14,21 @@
 namespace {
 const QString Filer = QStringLiteral("123-4567");
 const QDateTime Day = QDateTime(QDate(2012, 3, 2), QTime(0, 0));
+// the engine's words when an attachment is ended under its program
+const QString ShutDown = QStringLiteral("connection shutdown");
+
+// The logs of a world's data folder.
+QString logOf(const TTestWorld &w)
+{
+    const QDir logs(w.dataFolder() + QStringLiteral("log"));
+    QString text;
+    for (const QString &f : logs.entryList(QDir::Files)) {
+        QFile file(logs.filePath(f));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromLocal8Bit(file.readAll());
+    }
+    return text;
+}
 } // namespace
 
 class TestTransaction : public QObject
@@ -138,7 +154,8 @@ private slots:
 
         QCOMPARE(post(), -1);
         // one message for one failed post, in the user's words, not the engine's
-        const QString told = QStringLiteral("Error adding transaction.\n") + ConnectionLostText();
+        const QString told =
+            QStringLiteral("Error adding transaction.\n") + ConnectionLostText(ShutDown);
         QCOMPARE(world->ui.texts(), QStringList{told});
         QVERIFY(TDbTransaction::Broken(dm->tlvdb()));
 
@@ -154,17 +171,82 @@ private slots:
             QFAIL("a guard on a lost connection must throw");
         } catch (const TDbError &e) {
             QVERIFY(e.ConnectionLost());
-            QCOMPARE(e.message(), ConnectionLostText());
-            QCOMPARE(QString::fromUtf8(e.what()), ConnectionLostText());
+            QCOMPARE(e.message(), ConnectionLostText(ShutDown));
+            QCOMPARE(QString::fromUtf8(e.what()), ConnectionLostText(ShutDown));
+            QVERIFY(e.EngineText().contains(ShutDown));
         }
     }
 
+    void theWordsSayWhatHappenedAndWhatToDo_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QStringList>("notParts");
+        const QStringList disk{"could not write to the books", "free some disk space",
+                               "start it again"};
+        const QStringList server{"lost the connection to the database server",
+                                 "the server was stopped", "running", "start it again"};
+        QTest::newRow("disk full")
+            << "I/O error during \"write\" operation" << disk << QStringList{"database server"};
+        QTest::newRow("shut down") << ShutDown << disk << QStringList{"database server"};
+        QTest::newRow("server stopped")
+            << "Error writing data to the connection." << server << QStringList{"disk"};
+        QTest::newRow("server gone while reading")
+            << "Error reading data from the connection." << server << QStringList{"disk"};
+        QTest::newRow("server unreachable")
+            << "Unable to complete network request to host \"office\"." << server
+            << QStringList{"disk"};
+        QTest::newRow("connection lost")
+            << "Connection lost to database" << server << QStringList{"disk"};
+    }
     void theWordsSayWhatHappenedAndWhatToDo()
     {
-        const QString words = ConnectionLostText();
-        for (const char *part :
-             {"could not write to the books", "free some disk space", "start it again"})
-            QVERIFY2(words.contains(QLatin1String(part)), part);
+        QFETCH(QString, engine);
+        QFETCH(QStringList, parts);
+        QFETCH(QStringList, notParts);
+        const QString words = ConnectionLostText(engine);
+        for (const QString &part : parts)
+            QVERIFY2(words.contains(part), qPrintable(part));
+        for (const QString &part : notParts)
+            QVERIFY2(!words.contains(part), qPrintable(part));
+    }
+
+    // The database server stops under a running program: the next read and the
+    // next write say that the connection to the server was lost, not that the disk
+    // is full; the engine's own words go to the log.
+    void serverStoppedUnderTheProgram()
+    {
+        TTestServerProcess server;
+        QString why;
+        if (!server.Start(&why))
+            QSKIP(qPrintable(why));
+        TTestWorld w(server.server());
+        Tdm &module = w.startDataModule();
+        w.openCommittee(Filer);
+        w.ui.clear();
+        server.Stop();
+
+        QString told;
+        try {
+            module.cdsOrg()->Open();
+            QFAIL("a read from a stopped server must throw");
+        } catch (const TDbError &e) {
+            QVERIFY(e.ConnectionLost());
+            told = e.message();
+            QVERIFY2(told.contains("lost the connection to the database server"), qPrintable(told));
+            QVERIFY2(!told.contains("disk"), qPrintable(told));
+            QVERIFY2(IsServerLostMessage(e.EngineText()), qPrintable(e.EngineText()));
+        }
+        int id = 0;
+        QVERIFY(!TakeNumber(
+                     module.PostTransaction(1, 210, Day, 100, Money::fromDollars(5), 0, {}, {}), id)
+                     .IsDone());
+        QCOMPARE(w.ui.texts(), QStringList{"Error adding transaction.\n" + told});
+        QVERIFY(TDbTransaction::Broken(module.tlvdb()));
+        const QString logText = logOf(w);
+        QVERIFY2(logText.contains(QLatin1String("data to the connection")) ||
+                     logText.contains(QLatin1String("data from the connection")),
+                 qPrintable(logText.right(800)));
     }
 
     void failedRollbackLeavesNoOpenTransactionBehind()
@@ -181,15 +263,9 @@ private slots:
         QVERIFY(TDbTransaction::Broken(dm->tlvdb()));
         QVERIFY_THROWS_EXCEPTION(TDbError, TDbTransaction(dm->tlvdb()));
         QCOMPARE(post(), -1);
-        QVERIFY(world->ui.lastText().contains(ConnectionLostText()));
+        QVERIFY(world->ui.lastText().contains(ConnectionLostText(ShutDown)));
         // the day's log says why the connection cannot be used
-        const QDir logs(world->dataFolder() + QStringLiteral("log"));
-        QString logText;
-        for (const QString &f : logs.entryList(QDir::Files)) {
-            QFile file(logs.filePath(f));
-            if (file.open(QIODevice::ReadOnly))
-                logText += QString::fromLocal8Bit(file.readAll());
-        }
+        const QString logText = logOf(*world);
         QVERIFY2(logText.contains(QLatin1String("Database connection unusable")),
                  qPrintable(logText.right(500)));
     }
@@ -198,23 +274,33 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("lost");
-        QTest::newRow("shutdown") << "connection shutdown" << true;
-        QTest::newRow("handle") << "invalid database handle (no active connection)" << true;
-        QTest::newRow("network") << "Error reading data from the connection." << true;
-        QTest::newRow("disk full") << "I/O error during \"write\" operation for file" << true;
-        QTest::newRow("no space") << "No space left on device" << true;
-        QTest::newRow("duplicate") << "violation of PRIMARY or UNIQUE KEY constraint" << false;
-        QTest::newRow("truncation") << "string right truncation" << false;
+        QTest::addColumn<bool>("server");
+        QTest::newRow("shutdown") << "connection shutdown" << true << false;
+        QTest::newRow("handle") << "invalid database handle (no active connection)" << true
+                                << false;
+        QTest::newRow("network read") << "Error reading data from the connection." << true << true;
+        QTest::newRow("network write") << "Error writing data to the connection." << true << true;
+        QTest::newRow("server unreachable")
+            << "Unable to complete network request to host \"127.0.0.1\"." << true << true;
+        QTest::newRow("connection lost") << "Connection lost to database" << true << true;
+        QTest::newRow("disk full")
+            << "I/O error during \"write\" operation for file" << true << false;
+        QTest::newRow("no space") << "No space left on device" << true << false;
+        QTest::newRow("duplicate")
+            << "violation of PRIMARY or UNIQUE KEY constraint" << false << false;
+        QTest::newRow("truncation") << "string right truncation" << false << false;
     }
     void recognisesTheEnginesWordsForALostConnection()
     {
         QFETCH(QString, text);
         QFETCH(bool, lost);
+        QFETCH(bool, server);
         QCOMPARE(IsConnectionLostMessage(text), lost);
+        QCOMPARE(IsServerLostMessage(text), server);
         const TDbError error(text);
         QCOMPARE(error.ConnectionLost(), lost);
         // the user reads the words in place of the engine's; the log keeps the engine's
-        QCOMPARE(error.message(), lost ? ConnectionLostText() : text);
+        QCOMPARE(error.message(), lost ? ConnectionLostText(text) : text);
         QCOMPARE(QString::fromUtf8(error.what()), error.message());
         QCOMPARE(error.EngineText(), text);
     }

@@ -3,9 +3,11 @@
 #include "AppPaths.h"
 #include "DatabaseSetup.h"
 #include "DbError.h"
+#include "IniFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -26,15 +28,45 @@ void usePrivateFirebirdLock()
     Q_UNUSED(set);
 }
 
+// A folder of the test server's, made here on this machine's disk.
+std::unique_ptr<QTemporaryDir> serverFolder(const TTestServer &server)
+{
+    auto dir = std::make_unique<QTemporaryDir>(server.folder + QStringLiteral("/tlv-XXXXXX"));
+    if (!dir->isValid())
+        qFatal("cannot make a folder for the books in %s: %s", qPrintable(server.folder),
+               qPrintable(dir->errorString()));
+    return dir;
+}
+
+QString serverName(const TTestServer &server, const QString &path)
+{
+    return server.server + QLatin1Char(':') + path;
+}
+
+QString userOf(const TTestServer &server)
+{
+    return server.IsSet() ? server.user : QStringLiteral("sysdba");
+}
+
+QString passwordOf(const TTestServer &server)
+{
+    return server.IsSet() ? server.password : TDatabaseSetup::DefaultDatabasePassword();
+}
+
+// The file every world's books start as, made once per test program: embedded,
+// or by the test server in a folder of its own (and then copied on the disk, as
+// an embedded template is).
 QString templateDatabase()
 {
     usePrivateFirebirdLock();
-    static QTemporaryDir dir;
+    const TTestServer &server = TTestServer::FromEnvironment();
+    static std::unique_ptr<QTemporaryDir> dir =
+        server.IsSet() ? serverFolder(server) : std::make_unique<QTemporaryDir>();
     static QString path;
     if (path.isEmpty()) {
-        const QString p = dir.path() + QStringLiteral("/template.gdb");
+        const QString p = dir->path() + QStringLiteral("/template.gdb");
         const TResult created = TDatabaseSetup::CreateBaselineDatabase(
-            p, QStringLiteral("sysdba"), TDatabaseSetup::DefaultDatabasePassword());
+            server.IsSet() ? serverName(server, p) : p, userOf(server), passwordOf(server));
         if (!created.IsDone())
             qFatal("cannot create the template database: %s", qPrintable(created.Reason()));
         path = p;
@@ -43,7 +75,89 @@ QString templateDatabase()
 }
 } // namespace
 
-TTestWorld::TTestWorld()
+const TTestServer &TTestServer::FromEnvironment()
+{
+    static const TTestServer server{qEnvironmentVariable("TALLIVO_TEST_FB_SERVER"),
+                                    qEnvironmentVariable("TALLIVO_TEST_FB_USER"),
+                                    qEnvironmentVariable("TALLIVO_TEST_FB_PASSWORD"),
+                                    qEnvironmentVariable("TALLIVO_TEST_FB_DIR")};
+    return server;
+}
+
+namespace {
+QString serverScript()
+{
+    return qEnvironmentVariable("TALLIVO_SOURCE_DIR") + QStringLiteral("/tools/fb-test-server.sh");
+}
+} // namespace
+
+TTestServerProcess::TTestServerProcess() = default;
+
+TTestServerProcess::~TTestServerProcess()
+{
+    Stop();
+}
+
+bool TTestServerProcess::Start(QString *why)
+{
+    const QString script = serverScript();
+    if (!QFile::exists(script) || !QFile::exists(QStringLiteral("/usr/sbin/firebird"))) {
+        *why = QStringLiteral("no Firebird server to start (package firebird3.0-server, ") +
+               script + QLatin1Char(')');
+        return false;
+    }
+    const int first = qEnvironmentVariableIsSet("TALLIVO_TEST_FB_PORT")
+                          ? qEnvironmentVariableIntValue("TALLIVO_TEST_FB_PORT")
+                          : 3051;
+    for (int port = first; port <= first + 20; ++port) {
+        QProcess p;
+        p.start(QStringLiteral("sh"),
+                {script, QStringLiteral("start"), QString::number(port), m_dir.path()});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            *why = QStringLiteral("the Firebird server does not start");
+            return false;
+        }
+        if (p.exitCode() == 3)
+            continue; // the port is another's
+        if (p.exitCode() != 0) {
+            *why = QString::fromLocal8Bit(p.readAllStandardError());
+            return false;
+        }
+        m_running = true;
+        for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n')) {
+            const QString setting = line.section(QLatin1Char(' '), 1);
+            const QString name = setting.section(QLatin1Char('='), 0, 0);
+            const QString value = setting.section(QLatin1Char('='), 1);
+            if (name == QLatin1String("TALLIVO_TEST_FB_SERVER"))
+                m_server.server = value;
+            else if (name == QLatin1String("TALLIVO_TEST_FB_USER"))
+                m_server.user = value;
+            else if (name == QLatin1String("TALLIVO_TEST_FB_PASSWORD"))
+                m_server.password = value;
+            else if (name == QLatin1String("TALLIVO_TEST_FB_DIR"))
+                m_server.folder = value;
+        }
+        return true;
+    }
+    *why = QStringLiteral("no free port for a Firebird server from %1").arg(first);
+    return false;
+}
+
+void TTestServerProcess::Stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    QProcess p;
+    p.start(QStringLiteral("sh"), {serverScript(), QStringLiteral("stop"), m_dir.path()});
+    p.waitForFinished(60000);
+}
+
+TTestWorld::TTestWorld() : TTestWorld(TTestServer::FromEnvironment()) {}
+
+TTestWorld::TTestWorld(const TTestServer &server) : m_server(server)
 {
     m_oldData = qgetenv("TALLIVO_DATA_DIR");
     m_oldTemp = qgetenv("TEMP");
@@ -52,6 +166,14 @@ TTestWorld::TTestWorld()
     usePrivateFirebirdLock();
     TlvPaths::PrepareTimeZone();
     SetUserInteraction(&ui);
+    if (onServer()) {
+        m_serverDir = serverFolder(m_server);
+        TlvPaths::MakeFolders(dataFolder()); // as the program makes it: the owner's only
+        TIniFile ini(iniFile());
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("path"), booksFolder());
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("username"), m_server.user);
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("password"), m_server.password);
+    }
 }
 
 TTestWorld::~TTestWorld()
@@ -67,14 +189,33 @@ QString TTestWorld::dataFolder() const
     return m_dir.path() + QStringLiteral("/data/");
 }
 
+QString TTestWorld::booksFolder() const
+{
+    return onServer() ? serverName(m_server, m_serverDir->path() + QLatin1Char('/')) : dataFolder();
+}
+
+QString TTestWorld::databaseFileOnDisk() const
+{
+    return onServer() ? m_serverDir->path() + QStringLiteral("/tlvdb.gdb") : databaseFile();
+}
+
 void TTestWorld::createDatabase()
 {
     QDir().mkpath(dataFolder());
-    if (QFile::exists(databaseFile()))
+    const QString file = databaseFileOnDisk();
+    if (QFile::exists(file))
         return;
-    if (!QFile::copy(templateDatabase(), databaseFile()))
+    if (onServer() && m_server.server != TTestServer::FromEnvironment().server) {
+        // a server of the test's own: made there, as the setup tool does
+        const TResult created = TDatabaseSetup::CreateBaselineDatabase(
+            databaseFile(), m_server.user, m_server.password);
+        if (!created.IsDone())
+            qFatal("cannot create the database: %s", qPrintable(created.Reason()));
+        return;
+    }
+    if (!QFile::copy(templateDatabase(), file))
         qFatal("cannot copy the template database");
-    QFile::setPermissions(databaseFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 Tdm &TTestWorld::startDataModule()
@@ -135,13 +276,12 @@ void TTestWorld::addTransaction(TTestTransaction row)
 }
 
 namespace {
-template <typename F> void withFileConnection(const QString &path, F f)
+template <typename F> void withFileConnection(const QString &path, const TTestServer &server, F f)
 {
     const QString name = QStringLiteral("test-file-connection");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-        TDatabaseSetup::ConfigureConnection(db, path, QStringLiteral("sysdba"),
-                                            TDatabaseSetup::DefaultDatabasePassword());
+        TDatabaseSetup::ConfigureConnection(db, path, userOf(server), passwordOf(server));
         if (!db.open())
             qFatal("cannot open %s: %s", qPrintable(path), qPrintable(DbErrorText(db.lastError())));
         f(db);
@@ -154,7 +294,7 @@ template <typename F> void withFileConnection(const QString &path, F f)
 void TTestWorld::execOnFile(const QStringList &statements)
 {
     createDatabase();
-    withFileConnection(databaseFile(), [&](QSqlDatabase &db) {
+    withFileConnection(databaseFile(), m_server, [&](QSqlDatabase &db) {
         // definitions each in their own transaction, as the engine wants
         for (const QString &sql : statements) {
             db.transaction();
@@ -171,7 +311,7 @@ void TTestWorld::execOnFile(const QStringList &statements)
 QVariant TTestWorld::scalarOnFile(const QString &sql)
 {
     QVariant out;
-    withFileConnection(databaseFile(), [&](QSqlDatabase &db) {
+    withFileConnection(databaseFile(), m_server, [&](QSqlDatabase &db) {
         QSqlQuery q(db);
         if (!q.exec(sql))
             qFatal("%s: %s", qPrintable(sql), qPrintable(DbErrorText(q.lastError())));
