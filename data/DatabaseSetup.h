@@ -14,6 +14,27 @@ namespace TDatabaseSetup {
 // local path may hold a ":" after a "/" ("/srv/books:2014/tlvdb.gdb").
 bool IsServerDatabaseName(const QString &name);
 
+// The server part of a server name ("host", "host/port", "[ipv6]/port", or the
+// "inet://host:port" of an address form), to name the server to the user.
+QString ServerOfDatabaseName(const QString &name);
+
+// How long an attachment waits for a server that accepted the connection and does
+// not answer, in seconds (the engine's own default is three minutes).
+constexpr int ServerConnectTimeout = 60;
+
+// What one attachment to a server database said.
+struct TServerProbe
+{
+    bool answered = false; // attached (and detached again)
+    bool silent = false;   // the server took the connection and did not answer in time
+    QString engineText;    // the engine's words when it did not attach
+};
+
+// Attaches to a server database once, waiting at most timeoutSeconds for the server
+// to answer, and detaches again. Blocks; safe on any thread.
+TServerProbe ProbeServer(const QString &name, const QString &user, const QString &password,
+                         int timeoutSeconds = ServerConnectTimeout);
+
 // Splits a script into statements: ";" ends a statement, "SET TERM x ;" changes the
 // terminator (procedure bodies), "--" lines are comments, COMMIT is dropped.
 QStringList SplitScript(const QString &script);
