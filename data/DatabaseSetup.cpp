@@ -78,11 +78,7 @@ QString BaselineScript()
 
 bool IsServerDatabaseName(const QString &name)
 {
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return false;
-    const qsizetype slash = name.indexOf(QLatin1Char('/'));
-    return slash < 0 || colon < slash;
+    return !name.startsWith(QLatin1Char('/')) && name.contains(QLatin1Char(':'));
 }
 
 QString ServerOfDatabaseName(const QString &name)
@@ -219,7 +215,7 @@ TResult LoadBaseline(QSqlDatabase &db)
         }
         trans.Commit();
     } catch (const TDbError &e) {
-        return TResult::failed(e.message());
+        return TResult::failed(e.EngineText());
     }
     return TResult::done();
 }
@@ -231,6 +227,20 @@ void ConfigureConnection(QSqlDatabase &db, const QString &path, const QString &u
     db.setUserName(user);
     db.setPassword(password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+}
+
+bool DatabaseOpens(const QString &path, const QString &user, const QString &password)
+{
+    const QString name = QStringLiteral("tlvprobe-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        ConfigureConnection(db, path, user, password);
+        opened = db.open();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
 }
 
 TResult CreateBaselineDatabase(const QString &path, const QString &user, const QString &password)

@@ -10,8 +10,11 @@
 // rows at revision 1. The program's start-up later brings it to the current revision.
 namespace TDatabaseSetup {
 
-// A database name that reaches a server: "host:path", the ":" before any "/". A
-// local path may hold a ":" after a "/" ("/srv/books:2014/tlvdb.gdb").
+// A database name that reaches a server: every name with a ":" that the engine reads
+// as a server's ("host:path", "host/port:path", "[::1]:path", "[::1]/port:path",
+// "inet://host:port/path", ...), so that a name it refuses gets its own reason. A
+// local file's path starts with "/" (and may hold a ":", "/srv/books:2014/tlvdb.gdb")
+// or is relative without a ":".
 bool IsServerDatabaseName(const QString &name);
 
 // The server part of a server name ("host", "host/port", "[ipv6]/port", or the
@@ -52,6 +55,10 @@ TResult LoadBaseline(QSqlDatabase &db);
 
 // Both: a new database at path with the baseline. The file must not exist.
 TResult CreateBaselineDatabase(const QString &path, const QString &user, const QString &password);
+
+// The database opens with this user and password: books that exist on a server
+// (a local file is looked for on the disk instead).
+bool DatabaseOpens(const QString &path, const QString &user, const QString &password);
 
 // The connection settings every connection of the program uses.
 void ConfigureConnection(QSqlDatabase &db, const QString &path, const QString &user,

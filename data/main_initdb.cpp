@@ -39,16 +39,25 @@ int main(int argc, char **argv)
     const bool local = !TDatabaseSetup::IsServerDatabaseName(path);
     if (local)
         path = QFileInfo(path).absoluteFilePath();
-    if (local && QFileInfo::exists(path)) {
-        out << "The database already exists: " << path << "\n";
-        return 0;
-    }
-    if (local)
-        Tdm::ForceDataFolder();
     const QString user = ini.ReadString(db, QStringLiteral("username"), QStringLiteral("sysdba"));
     const QString password = ini.ValueExists(db, QStringLiteral("password"))
                                  ? ini.ReadString(db, QStringLiteral("password"), QString())
                                  : TDatabaseSetup::DefaultDatabasePassword();
+    // books on a server are there when they open; a failure to open is left to
+    // the creation, which says why
+    if (local ? QFileInfo::exists(path) : TDatabaseSetup::DatabaseOpens(path, user, password)) {
+        out << "The database already exists: " << path << "\n";
+        return 0;
+    }
+    if (local) {
+        Tdm::ForceDataFolder();
+        // the folder the settings name, made as the data folder is
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!TlvPaths::MakeFolders(folder)) {
+            err << "Cannot create the folder " << folder << "\n";
+            return 1;
+        }
+    }
     const TResult created = TDatabaseSetup::CreateBaselineDatabase(path, user, password);
     if (!created.IsDone()) {
         err << "Cannot create the database " << path << ": " << created.Reason() << "\n";

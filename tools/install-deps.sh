@@ -8,7 +8,8 @@ set -e
 PROGRAM="build-essential cmake ninja-build pkg-config qt6-base-dev libqt6sql6-ibase libgl-dev \
 firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev libzip-dev libssl-dev \
 fonts-liberation2 xvfb xauth"
-TESTS="xdotool poppler-utils unzip libbenchmark-dev clang-format cups printer-driver-cups-pdf"
+TESTS="xdotool poppler-utils unzip libbenchmark-dev clang-format cups printer-driver-cups-pdf \
+firebird3.0-server"
 PKGS="$PROGRAM"
 if [ "$1" = "--tests" ]; then PKGS="$PROGRAM $TESTS"; fi
 QUEUE=TallivoPDF

@@ -64,12 +64,13 @@ private slots:
     void firstStartBringsANewDatabaseToRevision15()
     {
         TTestWorld w;
-        QVERIFY(!QDir(w.dataFolder()).exists());
+        // (books on a server need the settings file, and so the folder, at once)
+        QVERIFY(w.onServer() || !QDir(w.dataFolder()).exists());
         w.createDatabase();
         Tdm &dm = w.startDataModule();
         QCOMPARE(dm.DatabaseRevision(), 1);
         QCOMPARE(w.scalar("select DATABASEREVISION from GLOBALCONTROL").toInt(), 15);
-        QCOMPARE(dm.DatabaseFile(), w.dataFolder() + "tlvdb.gdb");
+        QCOMPARE(dm.DatabaseFile(), w.databaseFile());
         QVERIFY(dm.GetTempFolder().endsWith(QLatin1String("/tlv/")));
         QVERIFY(QDir(dm.GetTempFolder()).exists());
 
@@ -279,12 +280,12 @@ private slots:
         QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Fatal);
         QCOMPARE(w.ui.shown.size(), 1);
         const QString text = w.ui.lastText();
-        QVERIFY2(text.startsWith("Error opening database " + w.dataFolder() + "tlvdb.gdb\n"),
+        QVERIFY2(text.startsWith("Error opening database " + w.databaseFile() + "\n"),
                  qPrintable(text));
-        QVERIFY(text.size() >
-                QString("Error opening database " + w.dataFolder() + "tlvdb.gdb\n").size());
+        QVERIFY(text.size() > QString("Error opening database " + w.databaseFile() + "\n").size());
         QVERIFY(!dm.Connected());
-        QVERIFY(!QFile::exists(w.databaseFile())); // never created behind the installer's back
+        QVERIFY(
+            !QFile::exists(w.databaseFileOnDisk())); // never created behind the installer's back
         const QString log = todaysLog(w);
         QVERIFY(!log.contains("Exception during update database"));
         QVERIFY(!log.contains("S3cretValue"));
@@ -318,9 +319,21 @@ private slots:
         QTest::addColumn<bool>("server");
         QTest::newRow("server and path") << "office:/srv/books/tlvdb.gdb" << true;
         QTest::newRow("server and bare name") << "office:tlvdb.gdb" << true;
+        QTest::newRow("address and path") << "127.0.0.1:/srv/books/tlvdb.gdb" << true;
+        QTest::newRow("server, port and path") << "office/3050:/srv/books/tlvdb.gdb" << true;
+        QTest::newRow("address, port and path") << "127.0.0.1/3050:/srv/books/tlvdb.gdb" << true;
+        QTest::newRow("service name for a port") << "office/gds_db:/srv/books/tlvdb.gdb" << true;
+        QTest::newRow("IPv6 address") << "[::1]:/srv/books/tlvdb.gdb" << true;
+        QTest::newRow("IPv6 address and port") << "[::1]/3050:/srv/books/tlvdb.gdb" << true;
+        QTest::newRow("inet URL") << "inet://office:3050//srv/books/tlvdb.gdb" << true;
+        QTest::newRow("inet URL, no port") << "inet://office//srv/books/tlvdb.gdb" << true;
+        QTest::newRow("inet6 URL") << "inet6://[::1]:3050//srv/books/tlvdb.gdb" << true;
+        // the engine reads it as the server "." and says it cannot reach it
+        QTest::newRow("relative path with a colon") << "./a:b/tlvdb.gdb" << true;
+        QTest::newRow("drive letter") << "C:\\Tallivo\\tlvdb.gdb" << true;
         QTest::newRow("local path") << "/srv/books/tlvdb.gdb" << false;
         QTest::newRow("local path with a colon") << "/srv/books:2014/tlvdb.gdb" << false;
-        QTest::newRow("relative path with a colon") << "./a:b/tlvdb.gdb" << false;
+        QTest::newRow("relative path") << "books/tlvdb.gdb" << false;
         QTest::newRow("bare name") << "tlvdb.gdb" << false;
     }
     void serverNameRule()
@@ -351,7 +364,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         if (fileThere) {
             w.createDatabase();
-            QVERIFY(QFile::rename(w.databaseFile(), folder + "/tlvdb.gdb"));
+            QVERIFY(QFile::rename(w.databaseFileOnDisk(), folder + "/tlvdb.gdb"));
         }
         TIniFile(w.iniFile()).WriteString("db", "path", folder);
         Tdm dm;
@@ -420,6 +433,7 @@ private slots:
         if (holder == QLatin1String("mark")) {
             QVERIFY(mark.Acquire(TRunningLock::LockFileName(w.dataFolder())));
         } else {
+            TLV_LOCAL_BOOKS_ONLY();
             const QString tool = QStandardPaths::findExecutable("isql-fb");
             if (tool.isEmpty())
                 QSKIP("isql-fb is not installed: no other process can hold the file");
@@ -446,6 +460,7 @@ private slots:
     // the log, then goes on to the real open; here another process holds the file.
     void startKeptWaitingByTheEngineSaysSo()
     {
+        TLV_LOCAL_BOOKS_ONLY();
         const QString tool = QStandardPaths::findExecutable("isql-fb");
         if (tool.isEmpty())
             QSKIP("isql-fb is not installed: no other process can hold the file");
@@ -487,7 +502,7 @@ private slots:
         w.createDatabase();
         const QString other = w.dataFolder() + "books";
         QDir().mkpath(other);
-        QVERIFY(QFile::rename(w.databaseFile(), other + "/tlvdb.gdb"));
+        QVERIFY(QFile::rename(w.databaseFileOnDisk(), other + "/tlvdb.gdb"));
         TIniFile(w.iniFile()).WriteString("db", "path", other);
         Tdm dm;
         QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Ok);
@@ -659,13 +674,15 @@ private slots:
         p.start(tool, {});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
-        QVERIFY(QFile::exists(w.databaseFile()));
-        // the data folder and the books are the owner's only
+        QVERIFY(QFile::exists(w.databaseFileOnDisk()));
+        // the data folder and the books are the owner's only (the server's books
+        // have the server's rights)
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
                             QFileDevice::WriteOther | QFileDevice::ExeOther;
         QCOMPARE(QFile::permissions(w.dataFolder()) & others, QFileDevice::Permissions());
-        QCOMPARE(QFile::permissions(w.databaseFile()) & others, QFileDevice::Permissions());
+        if (!w.onServer())
+            QCOMPARE(QFile::permissions(w.databaseFile()) & others, QFileDevice::Permissions());
         QCOMPARE(w.scalarOnFile("select DATABASEREVISION from GLOBALCONTROL").toInt(), 1);
         QVERIFY(w.scalarOnFile("select count(*) from accounts").toInt() >= 26);
         // a second run leaves the existing file alone

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DatabaseSetup.h"
 #include "DbError.h"
+#include "IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,15 +27,45 @@ void usePrivateFirebirdLock()
     Q_UNUSED(set);
 }
 
+// A folder of the test server's, made here on this machine's disk.
+std::unique_ptr<QTemporaryDir> serverFolder(const TTestServer &server)
+{
+    auto dir = std::make_unique<QTemporaryDir>(server.folder + QStringLiteral("/tlv-XXXXXX"));
+    if (!dir->isValid())
+        qFatal("cannot make a folder for the books in %s: %s", qPrintable(server.folder),
+               qPrintable(dir->errorString()));
+    return dir;
+}
+
+QString serverName(const TTestServer &server, const QString &path)
+{
+    return server.server + QLatin1Char(':') + path;
+}
+
+QString userOf(const TTestServer &server)
+{
+    return server.IsSet() ? server.user : QStringLiteral("sysdba");
+}
+
+QString passwordOf(const TTestServer &server)
+{
+    return server.IsSet() ? server.password : TDatabaseSetup::DefaultDatabasePassword();
+}
+
+// The file every world's books start as, made once per test program: embedded,
+// or by the test server in a folder of its own (and then copied on the disk, as
+// an embedded template is).
 QString templateDatabase()
 {
     usePrivateFirebirdLock();
-    static QTemporaryDir dir;
+    const TTestServer &server = TTestServer::FromEnvironment();
+    static std::unique_ptr<QTemporaryDir> dir =
+        server.IsSet() ? serverFolder(server) : std::make_unique<QTemporaryDir>();
     static QString path;
     if (path.isEmpty()) {
-        const QString p = dir.path() + QStringLiteral("/template.gdb");
+        const QString p = dir->path() + QStringLiteral("/template.gdb");
         const TResult created = TDatabaseSetup::CreateBaselineDatabase(
-            p, QStringLiteral("sysdba"), TDatabaseSetup::DefaultDatabasePassword());
+            server.IsSet() ? serverName(server, p) : p, userOf(server), passwordOf(server));
         if (!created.IsDone())
             qFatal("cannot create the template database: %s", qPrintable(created.Reason()));
         path = p;
@@ -43,7 +74,16 @@ QString templateDatabase()
 }
 } // namespace
 
-TTestWorld::TTestWorld()
+const TTestServer &TTestServer::FromEnvironment()
+{
+    static const TTestServer server{qEnvironmentVariable("TALLIVO_TEST_FB_SERVER"),
+                                    qEnvironmentVariable("TALLIVO_TEST_FB_USER"),
+                                    qEnvironmentVariable("TALLIVO_TEST_FB_PASSWORD"),
+                                    qEnvironmentVariable("TALLIVO_TEST_FB_DIR")};
+    return server;
+}
+
+TTestWorld::TTestWorld() : m_server(TTestServer::FromEnvironment())
 {
     m_oldData = qgetenv("TALLIVO_DATA_DIR");
     m_oldTemp = qgetenv("TEMP");
@@ -52,6 +92,14 @@ TTestWorld::TTestWorld()
     usePrivateFirebirdLock();
     TlvPaths::PrepareTimeZone();
     SetUserInteraction(&ui);
+    if (onServer()) {
+        m_serverDir = serverFolder(m_server);
+        TlvPaths::MakeFolders(dataFolder()); // as the program makes it: the owner's only
+        TIniFile ini(iniFile());
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("path"), booksFolder());
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("username"), m_server.user);
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("password"), m_server.password);
+    }
 }
 
 TTestWorld::~TTestWorld()
@@ -67,14 +115,25 @@ QString TTestWorld::dataFolder() const
     return m_dir.path() + QStringLiteral("/data/");
 }
 
+QString TTestWorld::booksFolder() const
+{
+    return onServer() ? serverName(m_server, m_serverDir->path() + QLatin1Char('/')) : dataFolder();
+}
+
+QString TTestWorld::databaseFileOnDisk() const
+{
+    return onServer() ? m_serverDir->path() + QStringLiteral("/tlvdb.gdb") : databaseFile();
+}
+
 void TTestWorld::createDatabase()
 {
     QDir().mkpath(dataFolder());
-    if (QFile::exists(databaseFile()))
+    const QString file = databaseFileOnDisk();
+    if (QFile::exists(file))
         return;
-    if (!QFile::copy(templateDatabase(), databaseFile()))
+    if (!QFile::copy(templateDatabase(), file))
         qFatal("cannot copy the template database");
-    QFile::setPermissions(databaseFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 Tdm &TTestWorld::startDataModule()
@@ -137,11 +196,11 @@ void TTestWorld::addTransaction(TTestTransaction row)
 namespace {
 template <typename F> void withFileConnection(const QString &path, F f)
 {
+    const TTestServer &server = TTestServer::FromEnvironment();
     const QString name = QStringLiteral("test-file-connection");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-        TDatabaseSetup::ConfigureConnection(db, path, QStringLiteral("sysdba"),
-                                            TDatabaseSetup::DefaultDatabasePassword());
+        TDatabaseSetup::ConfigureConnection(db, path, userOf(server), passwordOf(server));
         if (!db.open())
             qFatal("cannot open %s: %s", qPrintable(path), qPrintable(DbErrorText(db.lastError())));
         f(db);

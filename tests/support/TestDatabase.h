@@ -25,10 +25,33 @@ inline bool TakeFigures(const TResultOf<TLimitFigures> &checked, Money &total, M
     return checked.IsDone();
 }
 
+// The Firebird server the tests put their books on, from the environment:
+// TALLIVO_TEST_FB_SERVER (the engine's "host/port" or "host"), TALLIVO_TEST_FB_USER,
+// TALLIVO_TEST_FB_PASSWORD and TALLIVO_TEST_FB_DIR (a folder of this machine where
+// the server may create books; tools/fb-test-server.sh prints all four). Without
+// TALLIVO_TEST_FB_SERVER the books are embedded files.
+struct TTestServer
+{
+    QString server, user, password, folder;
+    bool IsSet() const { return !server.isEmpty(); }
+    static const TTestServer &FromEnvironment();
+};
+
+// A test that checks a file of the local disk itself (its permissions, its
+// folder, the embedded engine) does not apply to books on a server.
+#define TLV_LOCAL_BOOKS_ONLY()                                                                     \
+    do {                                                                                           \
+        if (TTestServer::FromEnvironment().IsSet())                                                \
+            QSKIP("checks an embedded database file; the books are on a server here");             \
+    } while (false)
+
 // A private world for one test: a temporary data folder (TALLIVO_DATA_DIR), a
 // temporary TEMP, scripted answers for every message, an engine lock folder of
-// the test program's own (FIREBIRD_LOCK), and a fresh embedded
-// database made from the same baseline the setup tool uses.
+// the test program's own (FIREBIRD_LOCK), and a fresh database made from the same
+// baseline the setup tool uses: an embedded file in the data folder, or, when the
+// environment names a test server (TTestServer), books on that server in a folder
+// of the world's own, which the world's Tallivo.ini names ([db] path, username,
+// password).
 class TTestWorld
 {
 public:
@@ -36,8 +59,15 @@ public:
     ~TTestWorld();
 
     QString dataFolder() const; // with trailing "/"
-    QString databaseFile() const { return dataFolder() + QStringLiteral("tlvdb.gdb"); }
+    // The folder of the books as the settings name it (with trailing "/"): the data
+    // folder, or "host/port:/folder/" on the test server.
+    QString booksFolder() const;
+    // The database name the engine takes.
+    QString databaseFile() const { return booksFolder() + QStringLiteral("tlvdb.gdb"); }
+    // The database file on this machine's disk (the server's folder is here too).
+    QString databaseFileOnDisk() const;
     QString iniFile() const { return dataFolder() + QStringLiteral("Tallivo.ini"); }
+    bool onServer() const { return m_server.IsSet(); }
 
     // Puts a baseline database (revision 1) at databaseFile() (copied from a
     // template made once per test program).
@@ -73,6 +103,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    const TTestServer &m_server;
+    std::unique_ptr<QTemporaryDir> m_serverDir;
     std::unique_ptr<Tdm> m_dm;
     QByteArray m_oldData, m_oldTemp;
 };
