@@ -54,8 +54,8 @@ public:
         TIniFile ini(folder() + QStringLiteral("Tallivo.ini"));
         if (!databasePath.isEmpty()) {
             ini.WriteString("db", "path", databasePath);
-            ini.WriteString("db", "username", env("TALLIVO_TEST_FB_USER"));
-            ini.WriteString("db", "password", env("TALLIVO_TEST_FB_PASSWORD"));
+            ini.WriteString("db", "username", TTestServer::FromEnvironment().user);
+            ini.WriteString("db", "password", TTestServer::FromEnvironment().password);
         }
         ini.WriteBool("General", "ShowSplash", false);
         // the update check is refused at once, here on the machine
@@ -154,10 +154,18 @@ public:
         Firebird::IMaster *master = Firebird::fb_get_master_interface();
         const QDir root(QString::fromLocal8Bit(master->getConfigManager()->getRootDirectory()));
         const QString conf = QStringLiteral("firebird.conf");
+        const QString intl = QStringLiteral("intl");
         for (const QFileInfo &entry :
              root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
-            if (entry.fileName() != conf)
+            if (entry.fileName() != conf && entry.fileName() != intl)
                 QFile::link(entry.absoluteFilePath(), m_dir.filePath(entry.fileName()));
+        }
+        // the character sets' module is refused when reached through a link: copied
+        const QDir intlFrom(root.filePath(intl));
+        QDir(m_dir.path()).mkdir(intl);
+        for (const QFileInfo &entry : intlFrom.entryInfoList(QDir::Files)) {
+            QFile::copy(entry.absoluteFilePath(),
+                        m_dir.filePath(intl + QLatin1Char('/') + entry.fileName()));
         }
         QFile settings(m_dir.filePath(conf));
         QFile original(root.filePath(conf));
@@ -183,7 +191,7 @@ private:
     // Fresh books on the server; their path as the settings give it ("host/port:/folder/").
     QString makeBooks()
     {
-        const QString folder = env("TALLIVO_TEST_FB_DIR") + QStringLiteral("/single-") +
+        const QString folder = TTestServer::FromEnvironment().folder + QStringLiteral("/single-") +
                                QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('/');
         if (!QDir().mkpath(folder))
             return QString();
@@ -193,8 +201,8 @@ private:
                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
         const QString path = m_server + QLatin1Char(':') + folder;
         const TResult made = TDatabaseSetup::CreateBaselineDatabase(
-            path + QStringLiteral("tlvdb.gdb"), env("TALLIVO_TEST_FB_USER"),
-            env("TALLIVO_TEST_FB_PASSWORD"));
+            path + QStringLiteral("tlvdb.gdb"), TTestServer::FromEnvironment().user,
+            TTestServer::FromEnvironment().password);
         if (!made.IsDone()) {
             qWarning() << made.Reason();
             return QString();
@@ -216,8 +224,8 @@ private:
 private slots:
     void initTestCase()
     {
-        m_server = env("TALLIVO_TEST_FB_SERVER");
-        if (m_server.isEmpty() || env("TALLIVO_TEST_FB_DIR").isEmpty())
+        m_server = TTestServer::FromEnvironment().server;
+        if (m_server.isEmpty() || TTestServer::FromEnvironment().folder.isEmpty())
             QSKIP("no Firebird server for the tests (TALLIVO_TEST_FB_SERVER, "
                   "TALLIVO_TEST_FB_DIR): run by the server stage of ./test.sh");
         m_port = m_server.section(QLatin1Char('/'), 1);
@@ -279,10 +287,11 @@ private slots:
         if (server == 0)
             QSKIP("the tests' server process (firebird -p PORT) is not found");
         TProgramFolder onServer(books);
-        TTestWorld local; // embedded books of their own
-        local.createDatabase();
-        TProgramFolder embedded;
-        QVERIFY(QFile::copy(local.databaseFile(), embedded.folder() + "tlvdb.gdb"));
+        TProgramFolder embedded; // embedded books of their own
+        const TResult made = TDatabaseSetup::CreateBaselineDatabase(
+            embedded.folder() + QStringLiteral("tlvdb.gdb"), QStringLiteral("sysdba"),
+            TDatabaseSetup::DefaultDatabasePassword());
+        QVERIFY2(made.IsDone(), qPrintable(made.Reason()));
         const TEngineRootToServer root(m_port);
 
         TSilentServer silent(server);
@@ -292,10 +301,10 @@ private slots:
         onServer.start(waits);
         // an embedded start meanwhile asks no server, not even one on this machine
         embedded.start(goesOn, {QStringLiteral("FIREBIRD=") + root.path()});
-        const bool embeddedGoesOn =
-            eventually([&] { return embedded.dayLog().contains(QStringLiteral("AppPath=")); }, 30);
+        const bool embeddedGoesOn = eventually([&] { return embedded.running(); }, 30);
         endProgram(goesOn);
-        QVERIFY2(embeddedGoesOn, "an embedded start waited on the server");
+        QVERIFY2(embeddedGoesOn, qPrintable("an embedded start waited on the server\n" +
+                                            embedded.shown() + embedded.dayLog()));
 
         // one wait with its window, then the message; the engine's time-out is one minute
         const bool ended = waits.waitForFinished(90000);
