@@ -240,10 +240,17 @@ Tdm::TStartResult Tdm::DataModuleCreate()
                                    "\":\". Move the database to a folder without \":\" and "
                                    "change the path in the settings.");
     } else {
-        const TDatabaseSetup::TServerProbe probe = WaitForEngine(user, password);
+        const TDatabaseSetup::TAttachProbe probe = WaitForEngine(user, password);
         if (probe.silent) {
             WriteLog(QStringLiteral("The database engine says: ") + probe.engineText);
             openError = ServerSilentText(TDatabaseSetup::ServerOfDatabaseName(m_databaseFile));
+        } else if (!probe.answered) {
+            // the engine's refusal, as the open would give it: the open itself, through
+            // the driver, would next ask a server of this machine for a local file
+            openError = probe.engineText;
+            WriteLog(QStringLiteral("The database engine says: ") + openError);
+            if (IsDatabaseInUseMessage(openError))
+                openError = AlreadyRunningText();
         } else {
             opened = m_db.open();
             if (!opened) {
@@ -284,33 +291,14 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     return TStartResult::Ok;
 }
 
-TDatabaseSetup::TServerProbe Tdm::WaitForEngine(const QString &user, const QString &password)
+TDatabaseSetup::TAttachProbe Tdm::WaitForEngine(const QString &user, const QString &password)
 {
     const QString file = m_databaseFile;
-    const bool server = TDatabaseSetup::IsServerDatabaseName(file);
-    TDatabaseSetup::TServerProbe result;
-    result.answered = true;
-    if (!QCoreApplication::instance()) {
-        // no events to run: a server is still asked with its time-out, a local file
-        // is simply waited for by the real open
-        if (server)
-            result = TDatabaseSetup::ProbeServer(file, user, password);
-        return result;
-    }
-    // a connection belongs to the thread that made it: made, opened and removed there
-    const QString probeName = m_connectionName + QStringLiteral("-probe");
-    QThread *probe = QThread::create([probeName, file, user, password, server, &result] {
-        if (server) {
-            result = TDatabaseSetup::ProbeServer(file, user, password);
-            return;
-        }
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), probeName);
-            TDatabaseSetup::ConfigureConnection(db, file, user, password);
-            if (db.open())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(probeName);
+    TDatabaseSetup::TAttachProbe result;
+    if (!QCoreApplication::instance()) // no events to run: the probe simply waits
+        return TDatabaseSetup::ProbeAttach(file, user, password);
+    QThread *probe = QThread::create([file, user, password, &result] {
+        result = TDatabaseSetup::ProbeAttach(file, user, password);
     });
     QEventLoop loop;
     connect(probe, &QThread::finished, &loop, &QEventLoop::quit);

@@ -345,10 +345,10 @@ signals:
 private:
     // Attaches to the database once on a thread of its own and lets the events run
     // meanwhile, so a start the engine keeps waiting (another process holding its
-    // lock) can say so; the attachment is closed again before the real open.
-    // Books on a server: one attachment with a time-out, so that a server that does
-    // not answer ends the start (the probe says so) instead of holding it.
-    TDatabaseSetup::TServerProbe WaitForEngine(const QString &user, const QString &password);
+    // lock, a server slow to answer) can say so; the attachment is closed again
+    // before the real open. A server that does not answer ends the wait after its
+    // time-out; a local file is asked of the embedded engine alone.
+    TDatabaseSetup::TAttachProbe WaitForEngine(const QString &user, const QString &password);
     // Books on a server: marks this attachment as the program's and returns what the
     // engine lists of another program's attachment to the same books (empty when
     // none), for the log.

@@ -95,43 +95,49 @@ QString ServerOfDatabaseName(const QString &name)
     return colon < 0 ? name : name.left(colon);
 }
 
-static QString statusText(const ISC_STATUS *status)
+static QString statusText(const ISC_STATUS *status, QLatin1String between = QLatin1String(" "))
 {
     char buf[512];
     const ISC_STATUS *p = status;
     QString text;
     while (fb_interpret(buf, sizeof buf, &p)) {
         if (!text.isEmpty())
-            text += QLatin1Char(' ');
+            text += between;
         text += QString::fromLocal8Bit(buf);
     }
     return text;
 }
 
-TServerProbe ProbeServer(const QString &name, const QString &user, const QString &password,
+TAttachProbe ProbeAttach(const QString &name, const QString &user, const QString &password,
                          int timeoutSeconds)
 {
-    // the attachment's parameters: who, the character set, and the time-out the
-    // client library keeps while it waits for the server's answer
+    // the attachment's parameters: who and the character set, as every connection
+    // of the program; for a server the time-out the client library keeps while it
+    // waits for the answer, for a file the embedded engine alone
     QByteArray dpb(1, char(isc_dpb_version1));
-    const auto addText = [&dpb](char item, const QByteArray &value) {
+    const auto addItem = [&dpb](char item, const QByteArray &value) {
         dpb += item;
         dpb += char(qMin<qsizetype>(value.size(), 255));
         dpb += value.left(255);
     };
-    addText(isc_dpb_user_name, user.toUtf8());
-    addText(isc_dpb_password, password.toUtf8());
-    addText(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
-    QByteArray seconds; // a number in a parameter block: four bytes, lowest first
-    for (int shift = 0; shift < 32; shift += 8)
-        seconds += char((quint32(timeoutSeconds) >> shift) & 0xff);
-    addText(isc_dpb_connect_timeout, seconds);
+    addItem(isc_dpb_user_name, user.toUtf8());
+    addItem(isc_dpb_password, password.toUtf8());
+    addItem(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+    const bool server = IsServerDatabaseName(name);
+    if (server) {
+        QByteArray seconds; // a number in a parameter block: four bytes, lowest first
+        for (int shift = 0; shift < 32; shift += 8)
+            seconds += char((quint32(timeoutSeconds) >> shift) & 0xff);
+        addItem(isc_dpb_connect_timeout, seconds);
+    } else {
+        addItem(isc_dpb_config, QByteArrayLiteral("Providers=Engine12"));
+    }
     const QByteArray file = name.toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     QElapsedTimer waited;
     waited.start();
-    TServerProbe probe;
+    TAttachProbe probe;
     if (isc_attach_database(status, 0, file.constData(), &db, short(dpb.size()), dpb.constData()) ==
             0 &&
         db) {
@@ -139,10 +145,11 @@ TServerProbe ProbeServer(const QString &name, const QString &user, const QString
         isc_detach_database(status, &db);
         return probe;
     }
-    probe.engineText = statusText(status);
+    // in the words the database driver gives for a failed open
+    probe.engineText = statusText(status, QLatin1String(" - "));
     // the client library gives up after the time-out with the words of a refused
     // connection; a refusal by the server itself comes at once
-    probe.silent = waited.elapsed() >= qint64(timeoutSeconds) * 1000 - 1000;
+    probe.silent = server && waited.elapsed() >= qint64(timeoutSeconds) * 1000 - 1000;
     return probe;
 }
 

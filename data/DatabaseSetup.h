@@ -25,17 +25,20 @@ QString ServerOfDatabaseName(const QString &name);
 // not answer, in seconds (the engine's own default is three minutes).
 constexpr int ServerConnectTimeout = 60;
 
-// What one attachment to a server database said.
-struct TServerProbe
+// What one attachment to a database said.
+struct TAttachProbe
 {
     bool answered = false; // attached (and detached again)
-    bool silent = false;   // the server took the connection and did not answer in time
-    QString engineText;    // the engine's words when it did not attach
+    bool silent = false;   // a server took the connection and did not answer in time
+    QString engineText;    // the engine's words when it did not attach (" - " between lines)
 };
 
-// Attaches to a server database once, waiting at most timeoutSeconds for the server
-// to answer, and detaches again. Blocks; safe on any thread.
-TServerProbe ProbeServer(const QString &name, const QString &user, const QString &password,
+// Attaches to a database once and detaches again. A server is waited for at most
+// timeoutSeconds once it took the connection; a local file is asked of the
+// embedded engine alone (the client library would otherwise go on to a server of
+// this machine when the engine refuses the file, and wait for it). Blocks; safe on
+// any thread.
+TAttachProbe ProbeAttach(const QString &name, const QString &user, const QString &password,
                          int timeoutSeconds = ServerConnectTimeout);
 
 // Splits a script into statements: ";" ends a statement, "SET TERM x ;" changes the

@@ -2,7 +2,8 @@
 // (TALLIVO_TEST_FB_SERVER "host/port", TALLIVO_TEST_FB_USER, TALLIVO_TEST_FB_PASSWORD,
 // TALLIVO_TEST_FB_DIR a folder the server writes in): one program at a time on the
 // books, whatever its data folder, and a server that takes the connection without
-// answering ends a start with a message naming it, while an embedded start goes on.
+// answering ends a start with a message naming it, while an embedded start never
+// waits on a server.
 #include "DataModule.h"
 #include "DatabaseSetup.h"
 #include "IniFile.h"
@@ -96,6 +97,12 @@ private:
     }
     QTemporaryDir m_dir;
 };
+
+// Whether the program has ended, or ends within the time.
+bool ended(QProcess &process, int msecs)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(msecs);
+}
 
 // Ends a program the test started, whatever state it is in.
 void endProgram(QProcess &process)
@@ -213,7 +220,7 @@ private:
     // A start that ends by itself, refused: its message and its log.
     static void verifyRefused(const TProgramFolder &folder, QProcess &process)
     {
-        QVERIFY2(process.waitForFinished(60000), "the refused start did not end");
+        QVERIFY2(ended(process, 60000), "the refused start did not end");
         QVERIFY2(folder.shown().contains(Tdm::AlreadyRunningText()), qPrintable(folder.shown()));
         const QString log = folder.dayLog();
         QVERIFY2(log.contains("Another Tallivo has the books open on the server"), qPrintable(log));
@@ -249,7 +256,7 @@ private slots:
 
         // a program killed frees the books as soon as the server sees its connection go
         ::kill(pid_t(one.processId()), SIGKILL);
-        QVERIFY(one.waitForFinished(30000));
+        QVERIFY(ended(one, 30000));
         second.start(three);
         const bool started = eventually([&] { return second.running(); }, 60);
         endProgram(three);
@@ -301,16 +308,27 @@ private slots:
         onServer.start(waits);
         // an embedded start meanwhile asks no server, not even one on this machine
         embedded.start(goesOn, {QStringLiteral("FIREBIRD=") + root.path()});
+        // and a local file the embedded engine refuses (here a folder in its place)
+        // is said at once, never handed on to a server of this machine
+        TProgramFolder unreadable;
+        QVERIFY(QDir().mkpath(unreadable.folder() + QStringLiteral("tlvdb.gdb")));
+        QProcess refused;
+        unreadable.start(refused, {QStringLiteral("FIREBIRD=") + root.path()});
         const bool embeddedGoesOn = eventually([&] { return embedded.running(); }, 30);
+        const bool refusedAtOnce = ended(refused, 30000);
         endProgram(goesOn);
+        endProgram(refused);
+        QVERIFY2(refusedAtOnce, "a start on a file the engine refuses waited on the server");
+        QVERIFY2(unreadable.shown().contains(QStringLiteral("Error opening database")),
+                 qPrintable(unreadable.shown()));
         QVERIFY2(embeddedGoesOn, qPrintable("an embedded start waited on the server\n" +
                                             embedded.shown() + embedded.dayLog()));
 
         // one wait with its window, then the message; the engine's time-out is one minute
-        const bool ended = waits.waitForFinished(90000);
+        const bool endedItself = ended(waits, 90000);
         const qint64 seconds = took.elapsed() / 1000;
         endProgram(waits);
-        QVERIFY2(ended, "the start on a silent server did not end");
+        QVERIFY2(endedItself, "the start on a silent server did not end");
         qInfo("the start on a silent server ended after %lld s", seconds);
         QVERIFY2(seconds <= TDatabaseSetup::ServerConnectTimeout + 15,
                  qPrintable(QString::number(seconds)));
