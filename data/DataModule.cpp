@@ -131,6 +131,15 @@ QString Tdm::AlreadyRunningText()
     return QStringLiteral("Tallivo is already running with this database.");
 }
 
+QString Tdm::ServerSilentText(const QString &server)
+{
+    return QStringLiteral("The database server %1 took the connection but did not answer "
+                          "within %2 seconds. Check that the server is running, then start "
+                          "Tallivo again.")
+        .arg(server)
+        .arg(TDatabaseSetup::ServerConnectTimeout);
+}
+
 QString Tdm::DatabaseFileName(const QString &pathSetting, bool pathKeyExists)
 {
     QString path = pathKeyExists ? pathSetting : GetDataFolder();
@@ -231,13 +240,33 @@ Tdm::TStartResult Tdm::DataModuleCreate()
                                    "\":\". Move the database to a folder without \":\" and "
                                    "change the path in the settings.");
     } else {
-        WaitForEngine(user, password);
-        opened = m_db.open();
-        if (!opened) {
-            openError = DbErrorText(m_db.lastError());
+        const TDatabaseSetup::TAttachProbe probe = WaitForEngine(user, password);
+        if (probe.silent) {
+            WriteLog(QStringLiteral("The database engine says: ") + probe.engineText);
+            openError = ServerSilentText(TDatabaseSetup::ServerOfDatabaseName(m_databaseFile));
+        } else if (!probe.answered) {
+            // the engine's refusal, as the open would give it: the open itself, through
+            // the driver, would next ask a server of this machine for a local file
+            openError = probe.engineText;
             WriteLog(QStringLiteral("The database engine says: ") + openError);
             if (IsDatabaseInUseMessage(openError))
                 openError = AlreadyRunningText();
+        } else {
+            opened = m_db.open();
+            if (!opened) {
+                openError = DbErrorText(m_db.lastError());
+                WriteLog(QStringLiteral("The database engine says: ") + openError);
+                if (IsDatabaseInUseMessage(openError))
+                    openError = AlreadyRunningText();
+            } else if (!local) {
+                // a server lets any number of programs attach: the engine's list of
+                // attachments tells whether another program has these books
+                if (const QString other = OtherProgramOnServerBooks(); !other.isEmpty()) {
+                    WriteLog(other);
+                    openError = AlreadyRunningText();
+                    opened = false;
+                }
+            }
         }
     }
     if (!opened) {
@@ -262,21 +291,14 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     return TStartResult::Ok;
 }
 
-void Tdm::WaitForEngine(const QString &user, const QString &password)
+TDatabaseSetup::TAttachProbe Tdm::WaitForEngine(const QString &user, const QString &password)
 {
-    if (!QCoreApplication::instance())
-        return; // no events to run: the real open simply waits
-    // a connection belongs to the thread that made it: made, opened and removed there
-    const QString probeName = m_connectionName + QStringLiteral("-probe");
     const QString file = m_databaseFile;
-    QThread *probe = QThread::create([probeName, file, user, password] {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), probeName);
-            TDatabaseSetup::ConfigureConnection(db, file, user, password);
-            if (db.open())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(probeName);
+    TDatabaseSetup::TAttachProbe result;
+    if (!QCoreApplication::instance()) // no events to run: the probe simply waits
+        return TDatabaseSetup::ProbeAttach(file, user, password);
+    QThread *probe = QThread::create([file, user, password, &result] {
+        result = TDatabaseSetup::ProbeAttach(file, user, password);
     });
     QEventLoop loop;
     connect(probe, &QThread::finished, &loop, &QEventLoop::quit);
@@ -303,10 +325,63 @@ void Tdm::WaitForEngine(const QString &user, const QString &password)
     probe->wait();
     delete probe;
     if (waiting) {
-        WriteLog(QStringLiteral("The database engine answered after %1 seconds")
+        WriteLog((result.silent ? QStringLiteral("The database server did not answer after %1 "
+                                                 "seconds")
+                                : QStringLiteral("The database engine answered after %1 seconds"))
                      .arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
         if (m_engineWaitWindow)
             m_engineWaitWindow->EngineWaiting(false);
+    }
+    return result;
+}
+
+QString Tdm::OtherProgramOnServerBooks()
+{
+    // The mark is a variable of this attachment's session, which the engine lists
+    // with the attachment to whoever may see it (the books' owner and the
+    // administrator see every attachment, another user only its own). Marked first
+    // and looked for after, so of two starts at once at least one sees the other.
+    const QString mark = QStringLiteral("TALLIVO_PROGRAM");
+    try {
+        {
+            TDbTransaction trans(m_db);
+            QSqlQuery q(m_db);
+            DbPrepare(q, QStringLiteral(
+                             "select RDB$SET_CONTEXT('USER_SESSION', ?, '1') from RDB$DATABASE"));
+            q.bindValue(0, mark);
+            DbExec(q);
+            q.next(); // the engine sets it as it gives the row
+            q.finish();
+            trans.Commit();
+        }
+        // a transaction of its own: the engine's list as it is now
+        TDbTransaction trans(m_db);
+        QSqlQuery q(m_db);
+        DbPrepare(q, QStringLiteral(
+                         "select a.MON$ATTACHMENT_ID, a.MON$USER, a.MON$REMOTE_ADDRESS, "
+                         "a.MON$REMOTE_PROCESS, a.MON$REMOTE_PID, a.MON$TIMESTAMP\n"
+                         "from MON$CONTEXT_VARIABLES v\n"
+                         "join MON$ATTACHMENTS a on a.MON$ATTACHMENT_ID = v.MON$ATTACHMENT_ID\n"
+                         "where v.MON$VARIABLE_NAME = ? and v.MON$ATTACHMENT_ID <> "
+                         "CURRENT_CONNECTION"));
+        q.bindValue(0, mark);
+        DbExec(q);
+        QString other;
+        if (q.next()) {
+            other =
+                QStringLiteral("Another Tallivo has the books open on the server: "
+                               "attachment %1 of %2 from %3 (%4, process %5) since %6")
+                    .arg(q.value(0).toString(), q.value(1).toString().trimmed(),
+                         q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                         q.value(4).toString(), TlvDate::formatDateTime(q.value(5).toDateTime()));
+        }
+        q.finish();
+        trans.Commit();
+        return other;
+    } catch (const TDbError &e) {
+        // the list could not be read: the start goes on, as before
+        WriteLog(QStringLiteral("The attachments of the books could not be read: ") + e.message());
+        return QString();
     }
 }
 

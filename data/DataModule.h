@@ -2,6 +2,7 @@
 #include "Calendar.h"
 #include "CommitteeStore.h"
 #include "DataNotices.h"
+#include "DatabaseSetup.h"
 #include "DbTransaction.h"
 #include "Limits.h"
 #include "LogFile.h"
@@ -63,6 +64,9 @@ public:
     static QString DatabaseFileName(const QString &pathSetting, bool pathKeyExists);
     // The reason a start gives when another one holds the database.
     static QString AlreadyRunningText();
+    // Why a start on books on a server ends when the server takes the connection and
+    // does not answer.
+    static QString ServerSilentText(const QString &server);
 
     // ---- the connection -----------------------------------------------------------
     QSqlDatabase &tlvdb() { return m_db; }
@@ -341,8 +345,14 @@ signals:
 private:
     // Attaches to the database once on a thread of its own and lets the events run
     // meanwhile, so a start the engine keeps waiting (another process holding its
-    // lock) can say so; the attachment is closed again before the real open.
-    void WaitForEngine(const QString &user, const QString &password);
+    // lock, a server slow to answer) can say so; the attachment is closed again
+    // before the real open. A server that does not answer ends the wait after its
+    // time-out; a local file is asked of the embedded engine alone.
+    TDatabaseSetup::TAttachProbe WaitForEngine(const QString &user, const QString &password);
+    // Books on a server: marks this attachment as the program's and returns what the
+    // engine lists of another program's attachment to the same books (empty when
+    // none), for the log.
+    QString OtherProgramOnServerBooks();
     // Adds the calculated and lookup fields of cdsOrg (called once by the constructor).
     void InitOrgFields();
 

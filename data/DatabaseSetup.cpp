@@ -6,6 +6,7 @@
 #include "DbError.h"
 #include "DbTransaction.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -80,6 +81,78 @@ bool IsServerDatabaseName(const QString &name)
     return !name.startsWith(QLatin1Char('/')) && name.contains(QLatin1Char(':'));
 }
 
+QString ServerOfDatabaseName(const QString &name)
+{
+    const QLatin1String inet("inet://");
+    if (name.startsWith(inet, Qt::CaseInsensitive)) {
+        const qsizetype slash = name.indexOf(QLatin1Char('/'), inet.size());
+        return slash < 0 ? name : name.left(slash);
+    }
+    qsizetype from = 0;
+    if (name.startsWith(QLatin1Char('['))) // an IPv6 address holds ":" of its own
+        from = qMax<qsizetype>(0, name.indexOf(QLatin1Char(']')));
+    const qsizetype colon = name.indexOf(QLatin1Char(':'), from);
+    return colon < 0 ? name : name.left(colon);
+}
+
+static QString statusText(const ISC_STATUS *status, QLatin1String between = QLatin1String(" "))
+{
+    char buf[512];
+    const ISC_STATUS *p = status;
+    QString text;
+    while (fb_interpret(buf, sizeof buf, &p)) {
+        if (!text.isEmpty())
+            text += between;
+        text += QString::fromLocal8Bit(buf);
+    }
+    return text;
+}
+
+TAttachProbe ProbeAttach(const QString &name, const QString &user, const QString &password,
+                         int timeoutSeconds)
+{
+    // the attachment's parameters: who and the character set, as every connection
+    // of the program; for a server the time-out the client library keeps while it
+    // waits for the answer, for a file the embedded engine alone
+    QByteArray dpb(1, char(isc_dpb_version1));
+    const auto addItem = [&dpb](char item, const QByteArray &value) {
+        dpb += item;
+        dpb += char(qMin<qsizetype>(value.size(), 255));
+        dpb += value.left(255);
+    };
+    addItem(isc_dpb_user_name, user.toUtf8());
+    addItem(isc_dpb_password, password.toUtf8());
+    addItem(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+    const bool server = IsServerDatabaseName(name);
+    if (server) {
+        QByteArray seconds; // a number in a parameter block: four bytes, lowest first
+        for (int shift = 0; shift < 32; shift += 8)
+            seconds += char((quint32(timeoutSeconds) >> shift) & 0xff);
+        addItem(isc_dpb_connect_timeout, seconds);
+    } else {
+        addItem(isc_dpb_config, QByteArrayLiteral("Providers=Engine12"));
+    }
+    const QByteArray file = name.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    QElapsedTimer waited;
+    waited.start();
+    TAttachProbe probe;
+    if (isc_attach_database(status, 0, file.constData(), &db, short(dpb.size()), dpb.constData()) ==
+            0 &&
+        db) {
+        probe.answered = true;
+        isc_detach_database(status, &db);
+        return probe;
+    }
+    // in the words the database driver gives for a failed open
+    probe.engineText = statusText(status, QLatin1String(" - "));
+    // the client library gives up after the time-out with the words of a refused
+    // connection; a refusal by the server itself comes at once
+    probe.silent = server && waited.elapsed() >= qint64(timeoutSeconds) * 1000 - 1000;
+    return probe;
+}
+
 TResult CreateDatabaseFile(const QString &path, const QString &user, const QString &password)
 {
     try {
@@ -100,17 +173,8 @@ TResult CreateDatabaseFile(const QString &path, const QString &user, const QStri
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr)) {
-        char buf[512];
-        const ISC_STATUS *p = status;
-        QString text;
-        while (fb_interpret(buf, sizeof buf, &p)) {
-            if (!text.isEmpty())
-                text += QLatin1Char(' ');
-            text += QString::fromLocal8Bit(buf);
-        }
-        return TResult::failed(text);
-    }
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr))
+        return TResult::failed(statusText(status));
     isc_detach_database(status, &db);
     // the books of every committee, names and addresses: the owner's only
     if (!IsServerDatabaseName(path))

@@ -17,6 +17,30 @@ namespace TDatabaseSetup {
 // or is relative without a ":".
 bool IsServerDatabaseName(const QString &name);
 
+// The server part of a server name ("host", "host/port", "[ipv6]/port", or the
+// "inet://host:port" of an address form), to name the server to the user.
+QString ServerOfDatabaseName(const QString &name);
+
+// How long an attachment waits for a server that accepted the connection and does
+// not answer, in seconds (the engine's own default is three minutes).
+constexpr int ServerConnectTimeout = 60;
+
+// What one attachment to a database said.
+struct TAttachProbe
+{
+    bool answered = false; // attached (and detached again)
+    bool silent = false;   // a server took the connection and did not answer in time
+    QString engineText;    // the engine's words when it did not attach (" - " between lines)
+};
+
+// Attaches to a database once and detaches again. A server is waited for at most
+// timeoutSeconds once it took the connection; a local file is asked of the
+// embedded engine alone (the client library would otherwise go on to a server of
+// this machine when the engine refuses the file, and wait for it). Blocks; safe on
+// any thread.
+TAttachProbe ProbeAttach(const QString &name, const QString &user, const QString &password,
+                         int timeoutSeconds = ServerConnectTimeout);
+
 // Splits a script into statements: ";" ends a statement, "SET TERM x ;" changes the
 // terminator (procedure bodies), "--" lines are comments, COMMIT is dropped.
 QStringList SplitScript(const QString &script);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <ibase.h>
 #include <unistd.h>
@@ -34,8 +35,13 @@ void LoadEngine()
     }
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
-    // no file: the engine loads, refuses the name and is ready
-    if (isc_attach_database(status, 0, "", &db, 0, nullptr) == 0 && db)
+    // no file: the engine loads, refuses the name and is ready. Only the embedded
+    // engine is asked: the name refused, the client would next try a server on this
+    // machine, and wait for it as long as it takes the connection without answering.
+    static const char providers[] = "Providers=Engine12";
+    char dpb[sizeof providers + 2] = {isc_dpb_version1, isc_dpb_config, sizeof providers - 1};
+    std::memcpy(dpb + 3, providers, sizeof providers - 1);
+    if (isc_attach_database(status, 0, "", &db, short(sizeof dpb), dpb) == 0 && db)
         isc_detach_database(status, &db);
 }
 
