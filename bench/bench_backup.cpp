@@ -3,15 +3,13 @@
 // library's own work on the same rows (bench/FbFloor.h):
 //   backup    within 1.5x fetching the three tables in the file's order
 //             (BM_BackupFloor)
-//   restore   within 1.5x emptying the books and inserting the same rows, held
-//             as fetched, with one prepared statement a table in one transaction
-//             (BM_RestoreFloor)
 //   check-up  the scan within 1.5x fetching the grouped sums it runs (BM_ScanFloor:
 //             the sums alone, without the names the scan reads and orders
 //             beside them); the window, from its timer firing to "Close"
 //             enabled, within 1.5x the scan (BM_BareScanFloor)
-// The growth of the peak memory during a backup and a restore is printed beside
-// the file's size: both stream, so it stays well below it.
+// The growth of the peak memory during a backup is printed beside the file's
+// size: it streams, so it stays well below it. The restore is measured in
+// bench_restore.cpp, beside gbak -c.
 #include "BackupStore.h"
 #include "BackupUnit.h"
 #include "BenchBooks.h"
@@ -99,31 +97,6 @@ void BM_BackupFloor(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
-void BM_Restore(benchmark::State &state)
-{
-    TBooks &b = books();
-    if (!QFile::exists(b.file))
-        TBackupUnit(b.dm->BackupParts()).WriteBackupFile(b.file);
-    const long before = peakKb();
-    for (auto _ : state) {
-        if (!TBackupUnit(b.dm->BackupParts()).ReadBackupFile(b.file).IsDone())
-            state.SkipWithError("restore failed");
-    }
-    std::fprintf(stderr, "restore: file %lld KiB, peak memory grew %ld KiB\n",
-                 QFileInfo(b.file).size() / 1024, peakKb() - before);
-}
-
-void BM_RestoreFloor(benchmark::State &state)
-{
-    TBooks &b = books();
-    // the rows, as fetched, outside the measured part
-    std::vector<TFbFloor::TTable> tables;
-    for (const auto &[table, order] : FileTables)
-        tables.push_back(b.floor->Read(QLatin1String(table), QLatin1String(order)));
-    for (auto _ : state)
-        b.floor->Reload(QStringLiteral("Execute Procedure DeleteAll"), tables);
-}
-
 // The check-up on books moved into the 2014 election cycle (the generator writes
 // later years), beside the bare scan with an output that does nothing.
 Tdm &checkupBooks()
@@ -184,8 +157,6 @@ BENCHMARK(BM_BareScanFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CheckupWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BackupFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RestoreFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
