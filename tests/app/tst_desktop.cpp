@@ -1,5 +1,6 @@
 // The real program as a person meets it: on a display of its own under a window
 // manager (Xvfb and openbox), started, looked at through xdotool and ended.
+#include "Eventually.h"
 #include "IniFile.h"
 #include "TestDatabase.h"
 #include "TestDisplay.h"
@@ -13,18 +14,6 @@
 #include <memory>
 
 namespace {
-// Polls until the condition holds or the deadline is reached (a liveness check,
-// not a measurement).
-template <class F> bool eventually(F &&condition, int seconds = 60)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
-}
 
 // An address on this machine where nothing listens: a request is refused at once,
 // as on a machine that is offline.

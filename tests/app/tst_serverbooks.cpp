@@ -6,6 +6,7 @@
 // waits on a server.
 #include "DataModule.h"
 #include "DatabaseSetup.h"
+#include "Eventually.h"
 #include "IniFile.h"
 #include "RunningLock.h"
 #include "TestDatabase.h"
@@ -31,19 +32,6 @@ QString env(const char *name)
 QString program()
 {
     return env("TALLIVO_TEST_BINARY_DIR") + QStringLiteral("/tests/e2e/Tallivo");
-}
-
-// Polls until the condition holds or the time is up (a liveness check, not a
-// measurement).
-template <class F> bool eventually(F &&condition, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
 }
 
 // A data folder of one program: its settings, its day's log, the messages it showed.

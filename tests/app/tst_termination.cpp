@@ -4,6 +4,7 @@
 // no process and no engine lock behind, when its display goes away or a signal
 // comes while a message box is up.
 #include "DataModule.h"
+#include "Eventually.h"
 #include "IniFile.h"
 #include "TerminationSignals.h"
 #include "TestDatabase.h"
@@ -81,19 +82,6 @@ bool pressCloseButton(const QString &display, const QString &window)
     p.start(QStringLiteral("python3"),
             {QStringLiteral("-c"), QString::fromLatin1(CloseButtonScript), window});
     return p.waitForFinished(30000) && p.exitCode() == 0;
-}
-
-// Polls until the condition holds or the deadline is reached (a liveness check,
-// not a measurement).
-template <class F> bool eventually(F &&condition, int seconds = 60)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
 }
 
 // Whether the process holds SIGTERM back or catches it, as the program does from
