@@ -3,7 +3,8 @@
 program figure beside its floor: program / floor / ratio, measured in the same run,
 in wall time and in the CPU time of the whole process (every thread: the embedded
 engine works on threads of its own; bench/BenchMain.h has every benchmark measure
-the process's CPU, not the main thread's).
+the process's CPU, not the main thread's; a benchmark that also counts its child
+processes' CPU, as the restore's gbak floor, gives it as the counter cpu_ms).
 
     tools/bench-sizes.py [BUILD] [--sizes 10000,100000,300000] [--only NAME,...]
 
@@ -26,8 +27,8 @@ PAIRS = [
     ("check-up scan", "bench_backup", "BM_BareScanFloor", "BM_ScanFloor"),
     ("check-up window", "bench_backup", "BM_CheckupWindow", "BM_BareScanFloor"),
     ("backup", "bench_backup", "BM_Backup", "BM_BackupFloor"),
-    ("restore beside gbak -c", "bench_restore", "BM_Restore", "BM_RestoreFloor"),
-    ("one-transaction load beside gbak -c", "bench_restore", "BM_RestoreOneTransaction",
+    ("restore / gbak -c", "bench_restore", "BM_Restore", "BM_RestoreFloor"),
+    ("1-transaction load / gbak", "bench_restore", "BM_RestoreOneTransaction",
      "BM_RestoreFloor"),
     ("names export", "bench_exports", "BM_NamesExport", "BM_NamesFloor"),
     ("contributors export", "bench_exports", "BM_ContributorsExport", "BM_ContributorsFloor"),
@@ -81,8 +82,10 @@ def main():
                 if b.get("run_type") == "aggregate":
                     continue
                 unit = {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
-                times[(size, program, b["name"].split("/")[0])] = (b["real_time"] * unit,
-                                                                   b["cpu_time"] * unit)
+                # a benchmark whose work runs in a child process (gbak) gives its CPU
+                # with the children's as the counter cpu_ms
+                cpu = b["cpu_ms"] if "cpu_ms" in b else b["cpu_time"] * unit
+                times[(size, program, b["name"].split("/")[0])] = (b["real_time"] * unit, cpu)
     # wall time, and the process's CPU time (all its threads): on a machine others
     # share, the CPU figures are the steadier ones; where the program waits (the
     # disk, the display) only the wall time shows it
