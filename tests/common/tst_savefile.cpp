@@ -1,8 +1,8 @@
 // The one way a named file is written: a regular file is replaced only when every
 // byte is on the disk, a device or a pipe is written in place and never replaced, a
 // link is followed to its file, and a failure says why.
+#include "NonRegularFiles.h"
 #include "SaveFile.h"
-#include "SpecialFiles.h"
 #include "TmpfsMount.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "DbTransaction.h"
 #include "FakeServices.h"
 #include "FbRows.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "TestDatabase.h"
 #include "TmpfsMount.h"
 #include "Version.h"

@@ -7,7 +7,7 @@
 #include "Exports.h"
 #include "FakeServices.h"
 #include "FilterSortFormUnit.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "StatusFormUnit.h"
 #include "TestDatabase.h"
 #include "TmpfsMount.h"
