@@ -236,20 +236,6 @@ void ConfigureConnection(QSqlDatabase &db, const QString &path, const QString &u
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
 }
 
-bool DatabaseOpens(const QString &path, const QString &user, const QString &password)
-{
-    const QString name = QStringLiteral("tlvprobe-") + QUuid::createUuid().toString(QUuid::Id128);
-    bool opened = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-        ConfigureConnection(db, path, user, password);
-        opened = db.open();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return opened;
-}
-
 TResult CreateBaselineDatabase(const QString &path, const QString &user, const QString &password)
 {
     if (const TResult created = CreateDatabaseFile(path, user, password); !created.IsDone())

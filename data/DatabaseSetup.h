@@ -59,10 +59,6 @@ TResult LoadBaseline(QSqlDatabase &db);
 // Both: a new database at path with the baseline. The file must not exist.
 TResult CreateBaselineDatabase(const QString &path, const QString &user, const QString &password);
 
-// The database opens with this user and password: books that exist on a server
-// (a local file is looked for on the disk instead).
-bool DatabaseOpens(const QString &path, const QString &user, const QString &password);
-
 // The connection settings every connection of the program uses.
 void ConfigureConnection(QSqlDatabase &db, const QString &path, const QString &user,
                          const QString &password);

@@ -45,7 +45,8 @@ int main(int argc, char **argv)
                                  : TDatabaseSetup::DefaultDatabasePassword();
     // books on a server are there when they open; a failure to open is left to
     // the creation, which says why
-    if (local ? QFileInfo::exists(path) : TDatabaseSetup::DatabaseOpens(path, user, password)) {
+    if (local ? QFileInfo::exists(path)
+              : TDatabaseSetup::ProbeAttach(path, user, password).answered) {
         out << "The database already exists: " << path << "\n";
         return 0;
     }

@@ -6,7 +6,6 @@
 #include "TallivoApplication.h"
 #include "TestDatabase.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QTest>
 #include <memory>
@@ -34,18 +33,6 @@ class TestAppErrors : public QObject
     Q_OBJECT
 
     std::unique_ptr<TTestWorld> world;
-
-    QString logText() const
-    {
-        const QDir logs(world->dataFolder() + QStringLiteral("log"));
-        QString text;
-        for (const QString &f : logs.entryList(QDir::Files)) {
-            QFile file(logs.filePath(f));
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromLocal8Bit(file.readAll());
-        }
-        return text;
-    }
 
 private slots:
     void init()
@@ -98,7 +85,7 @@ private slots:
 
         QCOMPARE(world->ui.texts(), QStringList{shown});
         // the engine's words are for the log, not for the user
-        QVERIFY(logText().contains(thrown));
+        QVERIFY(world->logText().contains(thrown));
         if (kind == 0)
             QVERIFY(!world->ui.lastText().contains(thrown));
     }

@@ -6,7 +6,6 @@
 #include "DbTransaction.h"
 #include "TestDatabase.h"
 
-#include <QDir>
 #include <QSqlQuery>
 #include <QTest>
 #include <memory>
@@ -17,18 +16,6 @@ const QDateTime Day = QDateTime(QDate(2012, 3, 2), QTime(0, 0));
 // the engine's words when an attachment is ended under its program
 const QString ShutDown = QStringLiteral("connection shutdown");
 
-// The logs of a world's data folder.
-QString logOf(const TTestWorld &w)
-{
-    const QDir logs(w.dataFolder() + QStringLiteral("log"));
-    QString text;
-    for (const QString &f : logs.entryList(QDir::Files)) {
-        QFile file(logs.filePath(f));
-        if (file.open(QIODevice::ReadOnly))
-            text += QString::fromLocal8Bit(file.readAll());
-    }
-    return text;
-}
 } // namespace
 
 class TestTransaction : public QObject
@@ -243,7 +230,7 @@ private slots:
                      .IsDone());
         QCOMPARE(w.ui.texts(), QStringList{"Error adding transaction.\n" + told});
         QVERIFY(TDbTransaction::Broken(module.tlvdb()));
-        const QString logText = logOf(w);
+        const QString logText = w.logText();
         QVERIFY2(logText.contains(QLatin1String("data to the connection")) ||
                      logText.contains(QLatin1String("data from the connection")),
                  qPrintable(logText.right(800)));
@@ -265,7 +252,7 @@ private slots:
         QCOMPARE(post(), -1);
         QVERIFY(world->ui.lastText().contains(ConnectionLostText(ShutDown)));
         // the day's log says why the connection cannot be used
-        const QString logText = logOf(*world);
+        const QString logText = world->logText();
         QVERIFY2(logText.contains(QLatin1String("Database connection unusable")),
                  qPrintable(logText.right(500)));
     }

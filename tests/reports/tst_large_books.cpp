@@ -5,6 +5,7 @@
 #include "BenchData.h"
 #include "DataModule.h"
 #include "PeriodReportRun.h"
+#include "ReportBooks.h"
 #include "TLVReport.h"
 #include "TestDatabase.h"
 
@@ -13,15 +14,6 @@
 class TestLargeBooks : public QObject
 {
     Q_OBJECT
-
-    QList<int> ids(const TScheduleRows *s)
-    {
-        QList<int> list;
-        if (s)
-            for (const TScheduleRow &r : s->Rows)
-                list << r.TRANSID;
-        return list;
-    }
 
     // What a report prints: every summary value and each schedule's rows with their
     // amounts and balances.
@@ -62,7 +54,7 @@ private slots:
             return r;
         };
         const TPeriodReport before = print();
-        const QList<int> f3 = ids(before.Schedule(QStringLiteral("F-3")));
+        const QList<int> f3 = ScheduleIds(before.Schedule(QStringLiteral("F-3")));
         QVERIFY(!f3.isEmpty());
         for (const int bill : made.paidBills)
             QVERIFY2(!f3.contains(bill), qPrintable(QStringLiteral("bill %1").arg(bill)));

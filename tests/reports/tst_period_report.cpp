@@ -71,15 +71,6 @@ class TestPeriodReport : public QObject
         return names;
     }
 
-    QList<int> ids(const TScheduleRows *s)
-    {
-        QList<int> list;
-        if (s)
-            for (const TScheduleRow &r : s->Rows)
-                list << r.TRANSID;
-        return list;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -153,7 +144,7 @@ private slots:
 
         QCOMPARE(scheduleNames(report), (QStringList{"A", "B", "D", "D-7", "F-2", "F-3"}));
         const TScheduleRows *a = report.Schedule(QStringLiteral("A"));
-        QCOMPARE(ids(a), QList<int>{9});
+        QCOMPARE(ScheduleIds(a), QList<int>{9});
         QCOMPARE(a->Rows[0].BALANCE, std::optional<Money>(dollars(650)));
         QCOMPARE(a->Rows[0].TRANSDATE, QDate(2014, 1, 1));
         QCOMPARE(a->Rows[0].AMOUNT, dollars(250));
@@ -162,20 +153,20 @@ private slots:
                                 "<<occupation not specified>>\r\nACME"));
         QCOMPARE(a->SumTotal, QStringLiteral("$250.00"));
         const TScheduleRows *b = report.Schedule(QStringLiteral("B"));
-        QCOMPARE(ids(b), QList<int>{11});
+        QCOMPARE(ScheduleIds(b), QList<int>{11});
         QCOMPARE(b->Rows[0].BALANCE, std::optional<Money>(dollars(500)));
         QCOMPARE(b->Rows[0].AddressML,
                  QStringLiteral("CITIZENS FOR GOOD ROADS\r\n12 ELM ST\r\nSPRINGDALE, KV  12345"));
         const TScheduleRows *d = report.Schedule(QStringLiteral("D"));
-        QCOMPARE(ids(d), (QList<int>{14, 16, 17}));
+        QCOMPARE(ScheduleIds(d), (QList<int>{14, 16, 17}));
         QVERIFY(!d->Rows[0].BALANCE);
         QCOMPARE(d->SumTotalValue, dollars(170));
         QCOMPARE(d->SumTotal, QStringLiteral("$170.00"));
-        QCOMPARE(ids(report.Schedule(QStringLiteral("D-7"))), QList<int>{10});
-        QCOMPARE(ids(report.Schedule(QStringLiteral("F-2"))), QList<int>{12});
+        QCOMPARE(ScheduleIds(report.Schedule(QStringLiteral("D-7"))), QList<int>{10});
+        QCOMPARE(ScheduleIds(report.Schedule(QStringLiteral("F-2"))), QList<int>{12});
 
         const TScheduleRows *f3 = report.Schedule(QStringLiteral("F-3"));
-        QCOMPARE(ids(f3), (QList<int>{7, 13}));
+        QCOMPARE(ScheduleIds(f3), (QList<int>{7, 13}));
         struct TBill
         {
             int prior, thisPeriod, payments, balance;
@@ -300,7 +291,7 @@ private slots:
             compute(filer, QDate(2012, 11, 27), QDate(2014, 1, 1), QDate(2014, 5, 31));
         const TScheduleRows *a = report.Schedule(QStringLiteral("A"));
         QVERIFY(a);
-        QCOMPARE(ids(a), (QList<int>{5, 6, 7, 8, 9}));
+        QCOMPARE(ScheduleIds(a), (QList<int>{5, 6, 7, 8, 9}));
         const int balances[] = {120, 150, 40, 40, 45};
         for (int i = 0; i < 5; ++i)
             QCOMPARE(a->Rows[size_t(i)].BALANCE, std::optional<Money>(dollars(balances[i])));
@@ -424,7 +415,7 @@ private slots:
         const TPeriodReport r =
             compute(filer, QDate(2012, 11, 27), QDate(2014, 1, 1), QDate(2014, 5, 31));
         const TScheduleRows *f3 = r.Schedule(QStringLiteral("F-3"));
-        QCOMPARE(ids(f3), listed ? QList<int>{1} : QList<int>{});
+        QCOMPARE(ScheduleIds(f3), listed ? QList<int>{1} : QList<int>{});
         if (listed)
             QCOMPARE(f3->Rows[0].Balance, Money::fromCents(billCents) - paid);
     }
@@ -479,7 +470,7 @@ private slots:
         QCOMPARE(f3->Rows[0].PriorBalance, dollars(100));
         QCOMPARE(f3->Rows[0].Payments, dollars(60));
         QCOMPARE(f3->Rows[0].Balance, dollars(40));
-        QCOMPARE(ids(r.Schedule(QStringLiteral("A"))), (QList<int>{1, 2}));
+        QCOMPARE(ScheduleIds(r.Schedule(QStringLiteral("A"))), (QList<int>{1, 2}));
 
         // Cycle start on the period's first day: line 2 A equals line 1 B.
         const TPeriodReport same =

@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "IniFile.h"
+#include "PeriodReport.h"
 #include "TestDatabase.h"
 #include "TestRows.h"
 
@@ -99,4 +100,13 @@ void AddReportBooksCommittee(TTestWorld &world)
     TIniFile ini(world.iniFile());
     ini.WriteString(QStringLiteral("General"), QStringLiteral("LastOrg"), filerId);
     ini.WriteBool(QStringLiteral("General"), QStringLiteral("ShowSplash"), false);
+}
+
+QList<int> ScheduleIds(const TScheduleRows *schedule)
+{
+    QList<int> list;
+    if (schedule)
+        for (const TScheduleRow &r : schedule->Rows)
+            list << r.TRANSID;
+    return list;
 }

@@ -2,11 +2,13 @@
 #include "Money.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
 class TTestWorld;
+struct TScheduleRows;
 
 // Books for the period report tests: names with every address column and
 // transactions with memo, benefit mark and candidate, written straight to the
@@ -36,3 +38,7 @@ void AddReportExampleBooks(QSqlDatabase &db, const QString &filerId);
 // written through the world's data module and stopped again, then the settings
 // that open it at start without the splash.
 void AddReportBooksCommittee(TTestWorld &world);
+
+// The transaction numbers of a schedule's rows, in the schedule's order; none for a
+// schedule that is not there.
+QList<int> ScheduleIds(const TScheduleRows *schedule);

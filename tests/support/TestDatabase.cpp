@@ -320,3 +320,15 @@ QVariant TTestWorld::scalarOnFile(const QString &sql)
     });
     return out;
 }
+
+QString TTestWorld::logText() const
+{
+    const QDir logs(dataFolder() + QStringLiteral("log"));
+    QString text;
+    for (const QString &f : logs.entryList(QDir::Files)) {
+        QFile file(logs.filePath(f));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromLocal8Bit(file.readAll());
+    }
+    return text;
+}

@@ -88,6 +88,8 @@ public:
     // The database file on this machine's disk (the server's folder is here too).
     QString databaseFileOnDisk() const;
     QString iniFile() const { return dataFolder() + QStringLiteral("Tallivo.ini"); }
+    // What the day's logs of the data folder hold, every file read.
+    QString logText() const;
     bool onServer() const { return m_server.IsSet(); }
 
     // Puts a baseline database (revision 1) at databaseFile() (copied from a
