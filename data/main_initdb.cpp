@@ -4,6 +4,7 @@
 #include "DataModule.h"
 #include "DatabaseSetup.h"
 #include "IniFile.h"
+#include "PrivateSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -80,6 +81,9 @@ int main(int argc, char **argv)
         return 1;
     }
     TlvPaths::PrepareTimeZone();
+    // the settings hold the database password: the owner's alone
+    if (const QString made = MakePasswordSettingsPrivate(Tdm::GetIniFileName()); !made.isEmpty())
+        out << made << Qt::endl; // said before a wait the tool may be stopped in
     TIniFile ini(Tdm::GetIniFileName());
     const QString db = QStringLiteral("db");
     QString path =
