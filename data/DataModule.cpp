@@ -7,6 +7,7 @@
 #include "DbError.h"
 #include "IndexStatistics.h"
 #include "IniFile.h"
+#include "PrivateSettings.h"
 #include "RevisionSteps.h"
 #include "RunningLock.h"
 #include "UserInteraction.h"
@@ -170,6 +171,9 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     // where the program runs from and which settings it reads
     WriteLog(QStringLiteral("AppPath=") + dataFolder);
     WriteLog(QStringLiteral("IniFile=") + GetIniFileName());
+    // a settings file holding the database password is the owner's alone
+    if (const QString made = MakePasswordSettingsPrivate(GetIniFileName()); !made.isEmpty())
+        WriteLog(made);
     // a settings file that cannot be saved is said once, here; its later failures are logged
     TIniFile ini(GetIniFileName());
     const QString unsaved = ini.CheckWritable();

@@ -1,5 +1,7 @@
 #include "DatabaseSetup.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "AppPaths.h"
@@ -108,6 +110,30 @@ static QString statusText(const ISC_STATUS *status, QLatin1String between = QLat
     return text;
 }
 
+// The engine's words for a file that is not there: its open failed with "no such
+// file", as the embedded engine's error number, or as the words a server hands on
+// in its place (the server's system's, which are these on Linux in any locale a
+// server runs in, or this machine's own).
+static bool saysNoSuchFile(const ISC_STATUS *status)
+{
+    bool openFailed = false;
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = p[0];
+        if (kind == isc_arg_gds && p[1] == isc_io_open_err) {
+            openFailed = true;
+        } else if (openFailed && kind == isc_arg_unix && p[1] == ENOENT) {
+            return true;
+        } else if (openFailed && kind == isc_arg_interpreted) {
+            const char *words = reinterpret_cast<const char *>(p[1]);
+            if (words && (std::strcmp(words, "No such file or directory") == 0 ||
+                          std::strcmp(words, std::strerror(ENOENT)) == 0))
+                return true;
+        }
+        p += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
 TAttachProbe ProbeAttach(const QString &name, const QString &user, const QString &password,
                          int timeoutSeconds)
 {
@@ -146,6 +172,7 @@ TAttachProbe ProbeAttach(const QString &name, const QString &user, const QString
         return probe;
     }
     // in the words the database driver gives for a failed open
+    probe.absent = saysNoSuchFile(status);
     probe.engineText = statusText(status, QLatin1String(" - "));
     // the client library gives up after the time-out with the words of a refused
     // connection; a refusal by the server itself comes at once

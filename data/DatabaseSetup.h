@@ -30,6 +30,7 @@ struct TAttachProbe
 {
     bool answered = false; // attached (and detached again)
     bool silent = false;   // a server took the connection and did not answer in time
+    bool absent = false;   // the engine says the file is not there
     QString engineText;    // the engine's words when it did not attach (" - " between lines)
 };
 

@@ -10,7 +10,8 @@
 # database, which holds the tests' user, allowed to create databases. The
 # machine's own server, its configuration and its security database
 # (/var/lib/firebird/3.0/system/security3.fdb) are not touched. The books of the
-# tests go under DIR/books.
+# tests go under DIR/books; DIR/server.pid holds the server's process id. The
+# server listens on 127.0.0.1 alone: no other machine reaches it.
 set -eu
 ENGINE_ROOT=/usr/lib/x86_64-linux-gnu/firebird/3.0
 SERVER=/usr/sbin/firebird
@@ -97,7 +98,9 @@ EOF
         echo "fb-test-server: port $port is in use" >&2
         exit 3
     fi
-    "$SERVER" -p "$port" >"$dir/server.log" 2>&1 &
+    # The port comes from firebird.conf: a port given with "-p" would have the
+    # engine listen on every interface, whatever RemoteBindAddress says.
+    "$SERVER" >"$dir/server.log" 2>&1 &
     echo $! >"$dir/server.pid"
     tries=0
     until answers "$port" "$dir"; do

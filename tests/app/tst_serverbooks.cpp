@@ -15,7 +15,9 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -32,6 +34,11 @@ QString env(const char *name)
 QString program()
 {
     return env("TALLIVO_TEST_BINARY_DIR") + QStringLiteral("/tests/e2e/Tallivo");
+}
+
+QString setupTool()
+{
+    return env("TALLIVO_TEST_BINARY_DIR") + QStringLiteral("/TallivoInitDb");
 }
 
 // A data folder of one program: its settings, its day's log, the messages it showed.
@@ -65,6 +72,19 @@ public:
     // Starts the real program on this folder, with more of the environment.
     void start(QProcess &process, const QStringList &more = {}) const
     {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        launch(process, program(), more);
+    }
+    // Starts TallivoInitDb on this folder, its output and errors read together.
+    void startSetupTool(QProcess &process) const
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        launch(process, setupTool());
+    }
+
+private:
+    void launch(QProcess &process, const QString &exe, const QStringList &more = {}) const
+    {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert("TALLIVO_DATA_DIR", folder());
         e.insert("TEMP", folder() + QStringLiteral("temp"));
@@ -73,11 +93,8 @@ public:
         for (const QString &pair : more)
             e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         process.setProcessEnvironment(e);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program(), {});
+        process.start(exe, {});
     }
-
-private:
     static QString readAll(const QString &file)
     {
         QFile f(file);
@@ -101,27 +118,72 @@ void endProgram(QProcess &process)
     process.waitForFinished(30000);
 }
 
-// The server's process: the engine started with "-p PORT"; 0 when not found.
-pid_t serverProcess(const QString &port)
+// The server's process: the one tools/fb-test-server.sh started beside the books'
+// folder (DIR/server.pid for DIR/books); 0 when not found.
+pid_t serverProcess()
 {
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &pid : pids) {
-        bool number = false;
-        const int id = pid.toInt(&number);
-        if (!number)
-            continue;
-        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    const QString folder = QFileInfo(TTestServer::FromEnvironment().folder).absolutePath();
+    QFile pidFile(folder + QStringLiteral("/server.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    bool number = false;
+    const int pid = QString::fromLatin1(pidFile.readAll()).trimmed().toInt(&number);
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!number || !cmdline.open(QIODevice::ReadOnly))
+        return 0;
+    return cmdline.readAll().split('\0').first().endsWith("firebird") ? pid_t(pid) : 0;
+}
+
+// The sockets of this machine's TCP connections (/proc/net/tcp and tcp6, as
+// "ss" reads them): for each, its local and remote address ("hex:port"), its
+// state (0A listening, 01 connected) and its inode.
+struct TTcpSocket
+{
+    QString local, remote, state, inode;
+};
+
+QList<TTcpSocket> tcpSockets()
+{
+    QList<TTcpSocket> sockets;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        const QList<QByteArray> args = f.readAll().split('\0');
-        if (args.isEmpty() || !args.first().endsWith("firebird"))
-            continue;
-        for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-            if (args.at(i) == "-p" && args.at(i + 1) == port.toUtf8())
-                return pid_t(id);
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+            if (fields.size() > 9) {
+                sockets << TTcpSocket{
+                    QString::fromLatin1(fields.at(1)), QString::fromLatin1(fields.at(2)),
+                    QString::fromLatin1(fields.at(3)), QString::fromLatin1(fields.at(9))};
+            }
         }
     }
-    return 0;
+    return sockets;
+}
+
+// The port of an address of those tables ("0100007F:0C26" is 127.0.0.1:3110).
+int portOf(const QString &address)
+{
+    return address.section(QLatin1Char(':'), -1).toInt(nullptr, 16);
+}
+
+// Whether a process holds a TCP connection to the port (it waits on a server there).
+bool connectedTo(qint64 pid, int port)
+{
+    QSet<QString> inodes;
+    QDirIterator fds(QStringLiteral("/proc/%1/fd").arg(pid), QDir::Files | QDir::System);
+    while (fds.hasNext()) {
+        const QString target = QFileInfo(fds.next()).symLinkTarget();
+        if (target.contains(QLatin1String("socket:[")))
+            inodes << target.section(QLatin1Char('['), 1).section(QLatin1Char(']'), 0, 0);
+    }
+    for (const TTcpSocket &socket : tcpSockets()) {
+        if (socket.state == QLatin1String("01") && portOf(socket.remote) == port &&
+            inodes.contains(socket.inode))
+            return true;
+    }
+    return false;
 }
 
 // The server stopped (SIGSTOP): it keeps taking connections and answers none.
@@ -183,8 +245,9 @@ class TestServerBooks : public QObject
 private:
     QString m_server, m_port;
 
-    // Fresh books on the server; their path as the settings give it ("host/port:/folder/").
-    QString makeBooks()
+    // A fresh folder on the server, which the server may write in; its path as the
+    // settings give it ("host/port:/folder/").
+    QString makeFolder()
     {
         const QString folder = TTestServer::FromEnvironment().folder + QStringLiteral("/single-") +
                                QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('/');
@@ -194,7 +257,15 @@ private:
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-        const QString path = m_server + QLatin1Char(':') + folder;
+        return m_server + QLatin1Char(':') + folder;
+    }
+
+    // Fresh books on the server; their path as the settings give it.
+    QString makeBooks()
+    {
+        const QString path = makeFolder();
+        if (path.isEmpty())
+            return QString();
         const TResult made = TDatabaseSetup::CreateBaselineDatabase(
             path + QStringLiteral("tlvdb.gdb"), TTestServer::FromEnvironment().user,
             TTestServer::FromEnvironment().password);
@@ -278,9 +349,9 @@ private slots:
     {
         const QString books = makeBooks();
         QVERIFY(!books.isEmpty());
-        const pid_t server = serverProcess(m_port);
+        const pid_t server = serverProcess();
         if (server == 0)
-            QSKIP("the tests' server process (firebird -p PORT) is not found");
+            QSKIP("the tests' server process (its server.pid) is not found");
         TProgramFolder onServer(books);
         TProgramFolder embedded; // embedded books of their own
         const TResult made = TDatabaseSetup::CreateBaselineDatabase(
@@ -325,6 +396,140 @@ private slots:
         const QString log = onServer.dayLog();
         QVERIFY2(log.contains("Waiting for the database engine"), qPrintable(log));
         QVERIFY2(!onServer.running(), "the program went on");
+    }
+
+    // The tests' server is reached from this machine alone: it listens on 127.0.0.1
+    // and on no other address.
+    void theServerListensOnLoopbackOnly()
+    {
+        QStringList listening;
+        for (const TTcpSocket &socket : tcpSockets()) {
+            if (socket.state == QLatin1String("0A") && portOf(socket.local) == m_port.toInt())
+                listening << socket.local;
+        }
+        QVERIFY2(!listening.isEmpty(), "nothing listens on the server's port");
+        for (const QString &address : listening)
+            QVERIFY2(address.startsWith(QLatin1String("0100007F:")), qPrintable(address));
+    }
+
+    // TallivoInitDb makes books on the server only when the server says they are
+    // not there: books that are there, or a login the server refuses, are left as
+    // they are, with the engine's reason.
+    void setupToolMakesServerBooksOnlyWhenAbsent_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        const QString refused = QStringLiteral("Your user name and password are not defined");
+        QTest::newRow("absent") << false << true << 0 << "Created the database ";
+        QTest::newRow("present") << true << true << 0 << "The database already exists: ";
+        QTest::newRow("present, wrong password") << true << false << 1 << refused;
+        QTest::newRow("absent, wrong password") << false << false << 1 << refused;
+    }
+
+    void setupToolMakesServerBooksOnlyWhenAbsent()
+    {
+        QFETCH(bool, present);
+        QFETCH(bool, rightPassword);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QVERIFY2(QFile::exists(setupTool()), "TallivoInitDb is not built");
+        const QString books = present ? makeBooks() : makeFolder();
+        QVERIFY(!books.isEmpty());
+        const QString onDisk = books.section(QLatin1Char(':'), 1) + QStringLiteral("tlvdb.gdb");
+        const QFileInfo before(onDisk);
+        TProgramFolder folder(books);
+        if (!rightPassword)
+            TIniFile(folder.folder() + QStringLiteral("Tallivo.ini"))
+                .WriteString("db", "password", "not-the-password");
+
+        QProcess tool;
+        folder.startSetupTool(tool);
+        const bool endedItself = ended(tool, 120000);
+        endProgram(tool);
+        QVERIFY2(endedItself, "TallivoInitDb did not end");
+        const QString said = QString::fromLocal8Bit(tool.readAll());
+        QVERIFY2(said.contains(says), qPrintable(said));
+        QVERIFY2(!said.contains(QLatin1String("Cannot create")), qPrintable(said));
+        QCOMPARE(tool.exitCode(), exitCode);
+        QCOMPARE(QFile::exists(onDisk), present || rightPassword);
+        if (present) {
+            const QFileInfo after(onDisk);
+            QCOMPARE(after.size(), before.size());
+            QCOMPARE(after.lastModified(), before.lastModified());
+        }
+    }
+
+    // A server that takes the connection and does not answer ends TallivoInitDb
+    // within the start's time-out, with the start's message naming the server, and
+    // nothing is made.
+    void setupToolOnASilentServerEndsNamingIt()
+    {
+        QVERIFY2(QFile::exists(setupTool()), "TallivoInitDb is not built");
+        const QString books = makeBooks();
+        QVERIFY(!books.isEmpty());
+        const pid_t server = serverProcess();
+        if (server == 0)
+            QSKIP("the tests' server process (its server.pid) is not found");
+        TProgramFolder folder(books);
+        QProcess tool;
+        QElapsedTimer took;
+        {
+            TSilentServer silent(server);
+            took.start();
+            folder.startSetupTool(tool);
+            const bool endedItself =
+                ended(tool, (TDatabaseSetup::ServerConnectTimeout + 60) * 1000);
+            endProgram(tool);
+            QVERIFY2(endedItself, "TallivoInitDb on a silent server did not end");
+        }
+        const qint64 seconds = took.elapsed() / 1000;
+        qInfo("TallivoInitDb on a silent server ended after %lld s", seconds);
+        QVERIFY2(seconds <= TDatabaseSetup::ServerConnectTimeout + 15,
+                 qPrintable(QString::number(seconds)));
+        const QString said = QString::fromLocal8Bit(tool.readAll());
+        QVERIFY2(said.contains(Tdm::ServerSilentText(m_server)), qPrintable(said));
+        QVERIFY2(!said.contains(QLatin1String("Cannot create")), qPrintable(said));
+        QCOMPARE(tool.exitCode(), 1);
+    }
+
+    // Ctrl+C and SIGTERM end TallivoInitDb at once, even while it waits on a server.
+    void setupToolEndsAtOnceOnASignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void setupToolEndsAtOnceOnASignal()
+    {
+        QFETCH(int, signal);
+        QVERIFY2(QFile::exists(setupTool()), "TallivoInitDb is not built");
+        const QString books = makeBooks();
+        QVERIFY(!books.isEmpty());
+        const pid_t server = serverProcess();
+        if (server == 0)
+            QSKIP("the tests' server process (its server.pid) is not found");
+        TProgramFolder folder(books);
+        QProcess tool;
+        TSilentServer silent(server);
+        folder.startSetupTool(tool);
+        // it waits once it holds a connection to the server
+        const bool waits = eventually(
+            [&] {
+                return tool.state() == QProcess::NotRunning ||
+                       connectedTo(tool.processId(), m_port.toInt());
+            },
+            30);
+        QVERIFY2(waits && tool.state() == QProcess::Running,
+                 qPrintable(QString::fromLocal8Bit(tool.readAll())));
+        ::kill(pid_t(tool.processId()), signal);
+        // well within the minute the engine would wait
+        const bool endedAtOnce = ended(tool, 15000);
+        endProgram(tool);
+        QVERIFY2(endedAtOnce, "TallivoInitDb did not end on the signal");
+        QCOMPARE(tool.exitStatus(), QProcess::CrashExit); // ended by the signal
     }
 };
 

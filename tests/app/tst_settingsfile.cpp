@@ -1,6 +1,7 @@
 // The settings file as the running program meets it: a data folder it cannot
 // write, a disk that fills while it runs, a file written on Windows.
 #include "DataModule.h"
+#include "DatabaseSetup.h"
 #include "ExchangeInstall.h"
 #include "FakeServices.h"
 #include "IniFile.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 QByteArray readBytes(const QString &name)
@@ -115,6 +117,51 @@ private slots:
         const QString log = todaysLog(*world);
         QCOMPARE(log.count(texts.at(0)), 1);
         QVERIFY(log.count(" could not be saved (") >= 2);
+    }
+
+    // A settings file that holds the database password is the owner's alone: one
+    // others may read, written by hand, is made private at start and the log says
+    // so once; a file without the password is left as it is.
+    void passwordSettings_areMadePrivateAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("madePrivate");
+        const QByteArray password =
+            "[db]\npassword=" + TDatabaseSetup::DefaultDatabasePassword().toUtf8() + "\n";
+        QTest::newRow("password, 0644") << password << 0644 << true;
+        QTest::newRow("password, 0640") << password << 0640 << true;
+        QTest::newRow("password, 0604") << password << 0604 << true;
+        QTest::newRow("no password, 0644")
+            << QByteArray("[General]\nShowSplash=0\n") << 0644 << false;
+        QTest::newRow("password, 0600") << password << 0600 << false;
+    }
+
+    void passwordSettings_areMadePrivateAtStart()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, mode);
+        QFETCH(bool, madePrivate);
+        TLV_LOCAL_BOOKS_ONLY(); // the world's settings name the server's password
+        QDir().mkpath(world->dataFolder());
+        writeBytes(world->iniFile(), settings);
+        const QByteArray file = QFile::encodeName(world->iniFile());
+        QCOMPARE(::chmod(file.constData(), mode_t(mode)), 0);
+        const auto modeNow = [&file] {
+            struct stat info;
+            return ::stat(file.constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        const QString said = QStringLiteral("The settings file %1 holds the database password "
+                                            "and other users could read it: it is now readable "
+                                            "by its owner only.")
+                                 .arg(world->iniFile());
+        for (int start = 0; start < 2; ++start) {
+            world->startDataModule();
+            world->stopDataModule();
+            QCOMPARE(modeNow(), madePrivate ? 0600 : mode);
+        }
+        QCOMPARE(todaysLog(*world).count(said), madePrivate ? 1 : 0);
+        QVERIFY(world->ui.texts().filter(said).isEmpty()); // the log's, not a message
     }
 
     void fullDisk_keepsTheFileAndReachesTheGeneralHandler()

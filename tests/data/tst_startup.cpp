@@ -702,6 +702,37 @@ private slots:
                  qPrintable(text));
     }
 
+    // The setup tool reads the settings too: a file holding the database password
+    // that others may read is made the owner's alone, and the tool says so once.
+    void setupToolMakesThePasswordSettingsPrivate()
+    {
+        TTestWorld w;
+        const QString tool = qEnvironmentVariable("TALLIVO_TEST_BINARY_DIR") + "/TallivoInitDb";
+        if (!QFile::exists(tool))
+            QSKIP("TallivoInitDb not built");
+        QDir().mkpath(w.dataFolder());
+        TIniFile ini(w.iniFile());
+        if (!ini.ValueExists("db", "password"))
+            ini.WriteString("db", "password", TDatabaseSetup::DefaultDatabasePassword());
+        const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(w.iniFile(), readable));
+        const QString said = "The settings file " + w.iniFile() +
+                             " holds the database password and other users could read it: it is "
+                             "now readable by its owner only.";
+        for (int run = 0; run < 2; ++run) {
+            QProcess p;
+            p.start(tool, {});
+            QVERIFY(p.waitForFinished(60000));
+            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+            QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()).count(said),
+                     run == 0 ? 1 : 0);
+            QCOMPARE(QFile::permissions(w.iniFile()),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                         QFileDevice::WriteUser);
+        }
+    }
+
     void setupToolCreatesTheDatabase()
     {
         TTestWorld w;
