@@ -468,8 +468,8 @@ bool THttpClient::startCurl(TTransfer *t)
     set(CURLOPT_PREREQFUNCTION, &TEngine::onRequestGoesOut);
     set(CURLOPT_PREREQDATA, static_cast<void *>(this));
 
-    // (the size limit is the body's: judged once the headers of a 2xx answer
-    // have come, never by libcurl for every answer, error pages among them)
+    // the size limit is the body's, judged once a 2xx answer's headers have come
+    // (headersEnded, onWrite): libcurl's own would refuse an error page too
 
     // the body and the headers as they come, and the progress both ways
     set(CURLOPT_HEADERFUNCTION, &TEngine::onHeader);
@@ -831,8 +831,6 @@ void THttpClient::finish()
                                    .arg(QString::number(options.deadlineMs / 1000.0))
                              : QStringLiteral("Connect timed out.");
     }
-    if (code == CURLE_FILESIZE_EXCEEDED)
-        result.tooLarge = true;
 
     result.statusCode = t->headersDone ? t->status : 0;
     result.location = t->headersDone ? t->header("Location") : QByteArray();

@@ -659,7 +659,7 @@ void TestHttpClient::readTimeoutRestartsAtEveryByte_data()
     QTest::addColumn<int>("dripMs");
     QTest::addColumn<bool>("ok");
     QTest::newRow("a byte every 0.5 s") << 500 << true;
-    QTest::newRow("a silence longer than the time-out") << 4000 << false;
+    QTest::newRow("a silence longer than the time-out") << 8000 << false;
 }
 
 // Any byte of the answer that comes restarts the read time-out, also within a
