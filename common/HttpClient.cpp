@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "LogFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -18,6 +20,8 @@ namespace {
 const QString kCutChunked = QStringLiteral("The answer ended before its last part.");
 const QString kMalformed = QStringLiteral("The answer is not well formed.");
 const QString kPartial = QStringLiteral("The answer holds only a part of what was asked for.");
+// The most of a 401 or 407 page read past before the question is answered.
+constexpr curl_off_t kQuestionPageLimit = 1024 * 1024;
 
 bool sameName(const QByteArray &a, const QByteArray &b)
 {
@@ -41,6 +45,12 @@ bool allDigits(const QByteArray &text)
     return !text.isEmpty() && text.size() <= 18 &&
            std::all_of(text.begin(), text.end(),
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The server's reason phrase as it is shown: its control characters written out.
+QString reasonText(const QByteArray &reason)
+{
+    return TLogFile::OneLine(QString::fromLatin1(reason));
 }
 
 // libcurl's own set-up, once a process (never undone: it lasts as long as the process).
@@ -197,6 +207,8 @@ struct THttpClient::TEngine
             auto *n = new QSocketNotifier(qintptr(socket), type, client->m_owner);
             QObject::connect(n, &QSocketNotifier::activated, client->m_owner,
                              [this, socket, mask, n] {
+                                 if (mask == CURL_CSELECT_IN)
+                                     client->bytesCame();
                                  if (depth > 0) {
                                      n->setEnabled(false);
                                      held = true;
@@ -347,6 +359,14 @@ void THttpClient::status(const QString &text)
         OnStatus(text);
 }
 
+// Bytes of the answer are there to read: the read time-out starts again.
+void THttpClient::bytesCame()
+{
+    TTransfer *t = m_transfer.get();
+    if (t && t->connected && !t->finished && !t->stopping)
+        t->idle.start(qMax(1, options.idleTimeoutMs));
+}
+
 // The transfer ends now, or, from within one of libcurl's callbacks, as soon as
 // libcurl has returned.
 void THttpClient::stop()
@@ -448,9 +468,8 @@ bool THttpClient::startCurl(TTransfer *t)
     set(CURLOPT_PREREQFUNCTION, &TEngine::onRequestGoesOut);
     set(CURLOPT_PREREQDATA, static_cast<void *>(this));
 
-    // the size limit: an announced larger length fails before the body is read
-    if (options.maxReplyBytes > 0)
-        set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxReplyBytes));
+    // the size limit is the body's, judged once a 2xx answer's headers have come
+    // (headersEnded, onWrite): libcurl's own would refuse an error page too
 
     // the body and the headers as they come, and the progress both ways
     set(CURLOPT_HEADERFUNCTION, &TEngine::onHeader);
@@ -637,7 +656,7 @@ void THttpClient::TEngine::headersEnded(THttpClient *client, TTransfer *t)
     t->headersDone = true;
     t->announced = -1;
     t->chunked = false;
-    client->status(QStringLiteral("HTTP %1 %2").arg(t->status).arg(QString::fromLatin1(t->reason)));
+    client->status(QStringLiteral("HTTP %1 %2").arg(t->status).arg(reasonText(t->reason)));
     // a status handler that lets events through may have seen the transfer end
     if (t->stopping || t->status < 200 || t->status >= 300)
         return;
@@ -715,7 +734,7 @@ size_t THttpClient::TEngine::onWrite(char *data, size_t size, size_t count, void
 }
 
 // The request body going out; any handler may end the transfer meanwhile.
-int THttpClient::TEngine::onProgress(void *self, curl_off_t, curl_off_t, curl_off_t,
+int THttpClient::TEngine::onProgress(void *self, curl_off_t, curl_off_t dlNow, curl_off_t,
                                      curl_off_t ulNow)
 {
     auto *client = static_cast<THttpClient *>(self);
@@ -729,6 +748,11 @@ int THttpClient::TEngine::onProgress(void *self, curl_off_t, curl_off_t, curl_of
                              t->request.body.size());
     }
     t->uploaded = ulNow;
+    // the page of a question for credentials, which libcurl reads past before it
+    // asks again: read up to a bound, then the exchange ends with the question's
+    // status
+    if (t->headersDone && (t->status < 200 || t->status >= 300) && dlNow > kQuestionPageLimit)
+        client->stop();
     return t->stopping ? 1 : 0;
 }
 
@@ -807,8 +831,6 @@ void THttpClient::finish()
                                    .arg(QString::number(options.deadlineMs / 1000.0))
                              : QStringLiteral("Connect timed out.");
     }
-    if (code == CURLE_FILESIZE_EXCEEDED)
-        result.tooLarge = true;
 
     result.statusCode = t->headersDone ? t->status : 0;
     result.location = t->headersDone ? t->header("Location") : QByteArray();
@@ -829,6 +851,8 @@ void THttpClient::finish()
         else if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_UNSUPPORTED_PROTOCOL ||
                  code == CURLE_BAD_CONTENT_ENCODING)
             failure = kMalformed;
+        else if (code == CURLE_OUT_OF_MEMORY && t->connected && (!t->headersDone || t->chunked))
+            failure = kMalformed; // a status, header or trailer line longer than libcurl takes
         else if (code == CURLE_COULDNT_CONNECT || code == CURLE_RECV_ERROR ||
                  code == CURLE_SEND_ERROR) {
             // the system's reason ("Connection refused") where there is one
@@ -852,7 +876,7 @@ void THttpClient::finish()
     } else if (t->writeFailed) {
         result.statusText = t->writeError;
     } else if (result.statusCode != 0) {
-        result.statusText = QString::fromLatin1(t->reason);
+        result.statusText = reasonText(t->reason);
         if (success && t->announced >= 0 && result.bytes != t->announced &&
             t->request.method != "HEAD" && failure.isEmpty()) {
             // a body shorter than announced is not the answer

@@ -17,13 +17,17 @@ struct THttpOptions
     // Until the connection stands and the request is sent.
     int connectTimeoutMs = 10000;
     // The read time-out: the longest wait for the answer, and then for each next
-    // bytes of it, once the request is sent.
+    // bytes of it, once the request is sent: any byte that comes (of a header
+    // line as of the body) starts the wait again.
     int idleTimeoutMs = 30000;
     // The whole exchange, from the start to the last byte of the answer,
     // however steadily the bytes come.
     int deadlineMs = 120000;
     // The largest answer body taken; a larger one (announced or sent) fails at
-    // once and nothing beyond the limit is kept.
+    // once and nothing beyond the limit is kept. It is the limit of the body
+    // asked for: an answer that is not 2xx keeps its status whatever the length
+    // of its page, of which no more than one read is taken (the page of a
+    // question for credentials is read past, up to 1 MiB, before it is answered).
     qint64 maxReplyBytes = 64 * 1024 * 1024;
     QByteArray accept = "text/html, */*";
     QByteArray userAgent = "Mozilla/3.0 (compatible; Indy Library)";
@@ -57,7 +61,8 @@ struct THttpReply
 {
     bool ok = false;    // a 2xx answer whose body arrived whole and was stored
     int statusCode = 0; // the HTTP status, 0 when there was no answer
-    QString statusText; // the server's reason phrase, else what went wrong
+    QString statusText; // the server's reason phrase (its control characters written
+                        // out), else what went wrong
     bool timedOut = false;
     bool aborted = false;
     bool tooLarge = false; // the body is larger than the options allow
@@ -124,6 +129,7 @@ private:
     struct TTransfer;
     struct TEngine; // libcurl's handles and the event loop's watch on its sockets
     void status(const QString &text);
+    void bytesCame();
     bool startCurl(TTransfer *t);
     bool askProxyAgain(TTransfer *t);
     void stop();

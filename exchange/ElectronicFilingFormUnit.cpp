@@ -4,6 +4,7 @@
 #include "FilingCredentialsFormUnit.h"
 #include "FilingPackage.h"
 #include "HttpClient.h"
+#include "LogFile.h"
 #include "NameUtil.h"
 #include "OptData.h"
 #include "RecordSet.h"
@@ -162,9 +163,11 @@ QStringList TElectronicFilingForm::StatusLines() const
     return lines;
 }
 
+// A line of the list; what a server sent has its control characters written
+// out, as the log writes them.
 void TElectronicFilingForm::AddStatusLine(const QString &text)
 {
-    StatusListBox->addItem(text);
+    StatusListBox->addItem(TLogFile::OneLine(text));
     StatusListBox->scrollToBottom();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -39,6 +39,11 @@ private slots:
     void lateAnswerWaitsTheReadTimeout_data();
     void lateAnswerWaitsTheReadTimeout();
     void deadlineEndsADrip();
+    void readTimeoutRestartsAtEveryByte_data();
+    void readTimeoutRestartsAtEveryByte();
+    void errorPageKeepsItsStatus_data();
+    void errorPageKeepsItsStatus();
+    void questionPageIsReadToABound();
     void sizeLimit_data();
     void sizeLimit();
     void startReportsFromTheEventLoop();
@@ -147,6 +152,9 @@ void TestHttpClient::transfers_data()
                          << qint64(-1) << QByteArray() << QString("Unauthorized");
     QTest::newRow("500") << 500 << QByteArray("Internal Server Error") << int(TMode::Normal)
                          << false << qint64(-1) << QByteArray() << QString("Internal Server Error");
+    QTest::newRow("a reason with control characters")
+        << 500 << QByteArray("Bad\x1b[2J\x7fGate") << int(TMode::Normal) << false << qint64(-1)
+        << QByteArray() << QString("Bad\\u001b[2J\\u007fGate");
     QTest::newRow("dropped half way")
         << 200 << QByteArray("OK") << int(TMode::Drop) << false << qint64(2000) << body.left(700)
         << QString("The answer ended after 700 of its 2000 bytes.");
@@ -513,11 +521,26 @@ void TestHttpClient::serverCredentials_data()
     QTest::addColumn<QString>("password"); // the options'
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("requests");
-    QTest::newRow("Basic") << QByteArray("Basic") << "secret" << 200 << 2;
-    QTest::newRow("Basic, wrong password") << QByteArray("Basic") << "guess" << 401 << 2;
-    QTest::newRow("Digest") << QByteArray("Digest") << "secret" << 200 << 2;
-    QTest::newRow("Digest, wrong password") << QByteArray("Digest") << "guess" << 401 << 2;
-    QTest::newRow("no user") << QByteArray("Digest") << "" << 401 << 1;
+    QTest::addColumn<int>("page");             // the question's page, 0: its reason phrase
+    QTest::addColumn<bool>("connectionClose"); // the question says "Connection: close"
+    QTest::newRow("Basic") << QByteArray("Basic") << "secret" << 200 << 2 << 0 << true;
+    QTest::newRow("Basic, wrong password")
+        << QByteArray("Basic") << "guess" << 401 << 2 << 0 << true;
+    QTest::newRow("Digest") << QByteArray("Digest") << "secret" << 200 << 2 << 0 << true;
+    QTest::newRow("Digest, wrong password")
+        << QByteArray("Digest") << "guess" << 401 << 2 << 0 << true;
+    QTest::newRow("no user") << QByteArray("Digest") << "" << 401 << 1 << 0 << true;
+    // the size limit is for the body asked for, not for the question's page
+    QTest::newRow("Basic, a page over the limit")
+        << QByteArray("Basic") << "secret" << 200 << 2 << 20 * 1024 << true;
+    QTest::newRow("Digest, a page over the limit")
+        << QByteArray("Digest") << "secret" << 200 << 2 << 20 * 1024 << true;
+    QTest::newRow("Basic, wrong password, a page over the limit")
+        << QByteArray("Basic") << "guess" << 401 << 2 << 20 * 1024 << true;
+    QTest::newRow("Basic, a page over the limit, read past")
+        << QByteArray("Basic") << "secret" << 200 << 2 << 20 * 1024 << false;
+    QTest::newRow("Digest, a page over the limit, read past")
+        << QByteArray("Digest") << "secret" << 200 << 2 << 20 * 1024 << false;
 }
 
 // A server that asks for credentials gets those of the options, once and only
@@ -528,13 +551,18 @@ void TestHttpClient::serverCredentials()
     QFETCH(QString, password);
     QFETCH(int, code);
     QFETCH(int, requests);
+    QFETCH(int, page);
+    QFETCH(bool, connectionClose);
     TTestHttpServer server;
     QVERIFY(server.start());
     TTestHttpServer::TRoute route;
     route.body = "status=ok\r\n";
     (scheme == "Basic" ? route.basicAuth : route.digestAuth) = "treasurer:secret";
+    route.questionPage = payload(page);
+    route.connectionClose = connectionClose;
     server.setRoute("/put", route);
     THttpClient client;
+    client.options.maxReplyBytes = 8 * 1024;
     if (!password.isEmpty()) {
         client.options.userName = "treasurer";
         client.options.password = password;
@@ -548,6 +576,7 @@ void TestHttpClient::serverCredentials()
     const THttpReply reply = client.Execute(request, &target);
     QCOMPARE(reply.statusCode, code);
     QCOMPARE(reply.ok, code == 200);
+    QVERIFY(!reply.tooLarge);
     QCOMPARE(server.requests().size(), requests);
     QVERIFY(server.requests().first().header("Authorization").isEmpty()); // never unasked
     if (requests > 1)
@@ -623,6 +652,129 @@ void TestHttpClient::deadlineEndsADrip()
     QCOMPARE(reply.statusText, QStringLiteral("The exchange took longer than 1.5 s."));
     QVERIFY(target.data().size() > 3 && target.data().size() < 200);
     QTRY_COMPARE(server.droppedByClient(), 1);
+}
+
+void TestHttpClient::readTimeoutRestartsAtEveryByte_data()
+{
+    QTest::addColumn<int>("dripMs");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("a byte every 0.5 s") << 500 << true;
+    QTest::newRow("a silence longer than the time-out") << 8000 << false;
+}
+
+// Any byte of the answer that comes restarts the read time-out, also within a
+// header line; a silence longer than it ends the exchange.
+void TestHttpClient::readTimeoutRestartsAtEveryByte()
+{
+    QFETCH(int, dripMs);
+    QFETCH(bool, ok);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute route;
+    route.mode = TMode::RawDrip;
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Slow: ";
+    // the header line takes 4.5 s to come whole at a byte every 0.5 s
+    route.raw = head + "abcdefgh\r\n\r\nok";
+    route.cutAt = head.size();
+    route.dripMs = dripMs;
+    server.setRoute("/slow", route);
+    THttpClient client;
+    client.options.idleTimeoutMs = 3000;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(server.url("/slow"), &target);
+    QCOMPARE(reply.ok, ok);
+    QCOMPARE(reply.timedOut, !ok);
+    if (ok) {
+        QCOMPARE(reply.statusCode, 200);
+        QCOMPARE(target.data(), QByteArray("ok"));
+    } else {
+        QCOMPARE(reply.statusCode, 0);
+        QCOMPARE(reply.statusText, QStringLiteral("Read timed out."));
+    }
+}
+
+void TestHttpClient::errorPageKeepsItsStatus_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("404, a 20 KB page")
+        << 404 << QByteArray("Not Found") << int(TMode::Normal) << qint64(20 * 1024) << true;
+    QTest::newRow("500, a 20 KB page without a length")
+        << 500 << QByteArray("Internal Server Error") << int(TMode::NoLength) << qint64(20 * 1024)
+        << false;
+    QTest::newRow("404 announcing 999,999,999 bytes")
+        << 404 << QByteArray("Not Found") << int(TMode::Flood) << qint64(999999999) << true;
+    QTest::newRow("503, 999,999,999 bytes without a length")
+        << 503 << QByteArray("Service Unavailable") << int(TMode::Flood) << qint64(999999999)
+        << false;
+}
+
+// An answer that is not 2xx says its status whatever the length of its page;
+// the page is not read beyond the limit, and never kept.
+void TestHttpClient::errorPageKeepsItsStatus()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, reason);
+    QFETCH(int, mode);
+    QFETCH(qint64, size);
+    QFETCH(bool, announced);
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute route;
+    route.code = code;
+    route.reason = reason;
+    route.mode = TMode(mode);
+    route.body = payload(int(qMin<qint64>(size, 1024 * 1024)));
+    route.floodBytes = size;
+    route.floodAnnounced = announced;
+    server.setRoute("/error", route);
+    THttpClient client;
+    client.options.maxReplyBytes = 8 * 1024;
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(server.url("/error"), &target);
+    QVERIFY(!reply.ok);
+    QVERIFY(!reply.tooLarge);
+    QCOMPARE(reply.statusCode, code);
+    QCOMPARE(reply.statusText, QString::fromLatin1(reason));
+    QCOMPARE(target.data(), QByteArray());
+    if (mode == int(TMode::Flood)) // the client hung up long before the end
+        QTRY_COMPARE(server.droppedByClient(), 1);
+}
+
+// The page of a question for credentials, which is read past before the
+// question is answered, is read only up to a bound: then the exchange ends with
+// the question's status.
+void TestHttpClient::questionPageIsReadToABound()
+{
+    TTestHttpServer server;
+    QVERIFY(server.start());
+    TTestHttpServer::TRoute question;
+    question.code = 401;
+    question.reason = "Unauthorized";
+    question.headers = {{"WWW-Authenticate", "Basic realm=\"filing\""}};
+    question.mode = TMode::Flood;
+    question.floodBytes = 999999999;
+    question.connectionClose = false;
+    server.setRoute("/put", question);
+    THttpClient client;
+    client.options.maxReplyBytes = 8 * 1024;
+    client.options.userName = "treasurer";
+    client.options.password = "secret";
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    const THttpReply reply = client.Get(server.url("/put"), &target);
+    QVERIFY(!reply.ok);
+    QVERIFY(!reply.tooLarge);
+    QCOMPARE(reply.statusCode, 401);
+    QCOMPARE(reply.statusText, QStringLiteral("Unauthorized"));
+    QCOMPARE(server.requests().size(), 1);
+    QTRY_COMPARE(server.droppedByClient(), 1);
+    QCOMPARE(target.data(), QByteArray());
 }
 
 void TestHttpClient::sizeLimit_data()
@@ -781,6 +933,13 @@ void TestHttpClient::framing_data()
     QTest::newRow("a content coding not asked for")
         << head + "Content-Encoding: gzip\r\nContent-Length: 26\r\n\r\n" + body << false
         << "The answer is in a coding that was not asked for (gzip).";
+    // longer than libcurl takes (100 KB): not "Out of memory"
+    QTest::newRow("a header line too long")
+        << head + "X-Long: " + QByteArray(200 * 1024, 'h') + "\r\nContent-Length: 26\r\n\r\n" + body
+        << false << malformed;
+    QTest::newRow("a status line too long")
+        << "HTTP/1.1 200 " + QByteArray(200 * 1024, 'o') + "\r\nContent-Length: 26\r\n\r\n" + body
+        << false << malformed;
     QTest::newRow("identity content coding")
         << head + "Content-Encoding: identity\r\nContent-Length: 26\r\n\r\n" + body << true << "OK";
 }

@@ -276,6 +276,29 @@ private slots:
             << start + QStringList{"FilerID validated", "Transmitting Filing",
                                    "The answer is larger than 8192 bytes.", putFail, net}
             << 2;
+        QTest::newRow("upload reply announcing 999,999,999 bytes")
+            << "putflood"
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "The answer is larger than 8192 bytes.", putFail, net}
+            << 2;
+        // the limit is for the body asked for: an error page of any length says its status
+        QTest::newRow("verify 404, a 20 KB page")
+            << "verify404big" << start + QStringList{"HTTP/1.1 404 Not Found", verifyFail, net}
+            << 1;
+        QTest::newRow("verify 404 announcing 999,999,999 bytes")
+            << "verify404flood" << start + QStringList{"HTTP/1.1 404 Not Found", verifyFail, net}
+            << 1;
+        QTest::newRow("upload 500, a 20 KB page")
+            << "put500big"
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "HTTP/1.1 500 Internal Server Error", putFail, net}
+            << 2;
+        QTest::newRow("upload reply with a header line too long")
+            << rawHead + "X-Long: " + QString(200 * 1024, 'h') +
+                   "\r\nContent-Length: 26\r\n\r\nstatus=ok\r\nReceipt=12345\r\n"
+            << start + QStringList{"FilerID validated", "Transmitting Filing",
+                                   "The answer is not well formed.", putFail, net}
+            << 2;
         QTest::newRow("verify drips")
             << "drip" << start + QStringList{"The exchange took longer than 1 s.", verifyFail, net}
             << 1;
@@ -341,6 +364,22 @@ private slots:
             server->setRoute(putPath, r);
         } else if (setup == "putlarge") {
             server->setFile(putPath, "status=ok\r\nReceipt=R-1\r\n" + QByteArray(9000, ' '));
+        } else if (setup == "putflood" || setup == "verify404flood") {
+            TTestHttpServer::TRoute r;
+            r.mode = TTestHttpServer::TMode::Flood;
+            r.floodBytes = 999999999;
+            if (setup == "verify404flood") {
+                r.code = 404;
+                r.reason = "Not Found";
+            }
+            server->setRoute(setup == "putflood" ? putPath : verifyPath, r);
+        } else if (setup == "verify404big" || setup == "put500big") {
+            const bool verify = setup == "verify404big";
+            TTestHttpServer::TRoute r;
+            r.code = verify ? 404 : 500;
+            r.reason = verify ? "Not Found" : "Internal Server Error";
+            r.body = QByteArray(20 * 1024, 'e');
+            server->setRoute(verify ? verifyPath : putPath, r);
         } else if (setup == "drip") {
             TTestHttpServer::TRoute r;
             r.body = "status=ok\r\n";
@@ -476,23 +515,75 @@ private slots:
         QCOMPARE(flag(), QStringLiteral("N"));
     }
 
+    // What the server says is shown with its control characters written out, as
+    // the log writes them: nothing reaches the status list raw, nothing is cut.
+    void serverTextIsShownEscaped_data()
+    {
+        QTest::addColumn<QString>("path"); // "verify" or "put"
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QStringList>("shown"); // lines among the status lines
+        const QByteArray ok = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        const QByteArray nul(1, '\0');
+        const auto body = [&ok](const QByteArray &text) {
+            return ok + "Content-Length: " + QByteArray::number(text.size()) + "\r\n\r\n" + text;
+        };
+        QTest::newRow("a receipt")
+            << "put" << body("status=ok\r\nReceipt=R-\x1b[31m42" + nul + "X\r\n")
+            << QStringList{"Your filing was accepted with receipt: R-\\u001b[31m42\\u0000X"};
+        QTest::newRow("a refusal")
+            << "put" << body("status=no\x1b[2J\r\nReason=" + nul + "closed\x07\r\n")
+            << QStringList{"status=no\\u001b[2J", "Reason=\\u0000closed\\u0007"};
+        QTest::newRow("an account refused")
+            << "verify" << body("status=\x1b]0;title\x07\r\n")
+            << QStringList{"Error during account validation: \\u001b]0;title\\u0007"};
+        QTest::newRow("a status line")
+            << "verify"
+            << QByteArray(
+                   "HTTP/1.1 503 Closed\x1b[5m\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+            << QStringList{"HTTP/1.1 503 Closed\\u001b[5m"};
+    }
+    void serverTextIsShownEscaped()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, raw);
+        QFETCH(QStringList, shown);
+        TTestHttpServer::TRoute r;
+        r.mode = TTestHttpServer::TMode::Raw;
+        r.raw = raw;
+        server->setRoute(path == "put" ? putPath : verifyPath, r);
+        const QStringList lines = fileReport();
+        for (const QString &line : shown)
+            QVERIFY2(lines.contains(line), qPrintable(lines.join(QLatin1Char('|'))));
+        for (const QString &line : lines)
+            for (const QChar c : line)
+                QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7F, qPrintable(line));
+    }
+
     // A server that asks for credentials gets them once; wrong ones are refused.
     void credentials_data()
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("flag");
+        QTest::addColumn<int>("page"); // the size of the question's page, 0: its reason phrase
         QTest::newRow("right") << "secret"
-                               << "N";
+                               << "N" << 0;
         QTest::newRow("wrong") << "guess"
-                               << "Y";
+                               << "Y" << 0;
+        // a question's page over the size limit is still a question
+        QTest::newRow("right, a 20 KB page") << "secret"
+                                             << "N" << 20 * 1024;
+        QTest::newRow("wrong, a 20 KB page") << "guess"
+                                             << "Y" << 20 * 1024;
     }
     void credentials()
     {
         QFETCH(QString, password);
         QFETCH(QString, flag);
+        QFETCH(int, page);
         TTestHttpServer::TRoute verify;
         verify.body = "status=ok\r\n";
         verify.basicAuth = "treasurer:secret";
+        verify.questionPage = QByteArray(page, 'q');
         server->setRoute(verifyPath, verify);
         TTestHttpServer::TRoute put = verify;
         put.body = "status=ok\r\nReceipt=R-9\r\n";
@@ -501,6 +592,8 @@ private slots:
         QCOMPARE(this->flag(), flag);
         if (flag == "Y")
             QCOMPARE(lines.value(3), QStringLiteral("HTTP/1.1 401 Unauthorized"));
+        else
+            QCOMPARE(lines.last(), QStringLiteral("Your filing was accepted with receipt: R-9"));
         // the credentials are never written to the log
         for (const QFileInfo &log : QDir(world->dataFolder() + "log").entryInfoList(QDir::Files)) {
             QFile f(log.filePath());

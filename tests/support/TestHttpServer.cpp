@@ -169,30 +169,31 @@ void TTestHttpServer::answer(QTcpSocket *socket, const TRequest &request)
         route.reason = "Not Found";
         route.body = "Not Found";
     }
+    const QByteArray questionPage = route.questionPage;
+    const bool connectionClose = route.connectionClose;
+    const auto question = [&](int code, const QByteArray &reason) {
+        TRoute q;
+        q.code = code;
+        q.reason = reason;
+        q.body = questionPage.isEmpty() ? reason : questionPage;
+        q.connectionClose = connectionClose;
+        return q;
+    };
     if (!route.basicAuth.isEmpty() &&
         request.header("Authorization") != "Basic " + route.basicAuth.toBase64()) {
-        route = TRoute{};
-        route.code = 401;
-        route.reason = "Unauthorized";
-        route.body = "Unauthorized";
+        route = question(401, "Unauthorized");
         route.headers = {{"WWW-Authenticate", "Basic realm=\"filing\""}};
     }
     if (!route.digestAuth.isEmpty() &&
         !digestAnswered(request.header("Authorization"), route.digestAuth, request.method)) {
-        route = TRoute{};
-        route.code = 401;
-        route.reason = "Unauthorized";
-        route.body = "Unauthorized";
+        route = question(401, "Unauthorized");
         route.headers = {
             {"WWW-Authenticate", "Digest realm=\"filing\", nonce=\"n0nce-1\", qop=\"auth\""}};
     }
     if (!route.proxyDigestRealm.isEmpty() &&
         !request.header("Proxy-Authorization").startsWith("Digest ")) {
         const QByteArray realm = route.proxyDigestRealm;
-        route = TRoute{};
-        route.code = 407;
-        route.reason = "Proxy Authentication Required";
-        route.body = "Proxy Authentication Required";
+        route = question(407, "Proxy Authentication Required");
         route.headers = {{"Proxy-Authenticate",
                           "Digest realm=\"" + realm + "\", nonce=\"n0nce-1\", qop=\"auth\""}};
     }
@@ -219,6 +220,27 @@ void TTestHttpServer::send(QTcpSocket *socket, const TRoute &route)
         done();
         return;
     }
+    // the bytes one at a time, one every `dripMs`, then the close
+    const auto drip = [socket, done, &route](const QByteArray &bytes) {
+        socket->flush();
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, bytes, done] {
+            if (*sent >= bytes.size()) {
+                timer->stop();
+                done();
+                return;
+            }
+            socket->write(bytes.mid((*sent)++, 1));
+            socket->flush();
+        });
+        timer->start(route.dripMs);
+    };
+    if (route.mode == TMode::RawDrip) {
+        socket->write(route.raw.left(route.cutAt));
+        drip(route.raw.mid(route.cutAt));
+        return;
+    }
     const bool chunked = route.mode == TMode::Chunked || route.mode == TMode::ChunkedCut;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.code) + ' ' + route.reason + "\r\n";
     if (route.mode == TMode::Flood) {
@@ -229,7 +251,9 @@ void TTestHttpServer::send(QTcpSocket *socket, const TRoute &route)
     } else if (route.mode != TMode::NoLength) {
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
     }
-    head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
+    head += "Content-Type: application/octet-stream\r\n";
+    if (route.connectionClose)
+        head += "Connection: close\r\n";
     for (const auto &h : route.headers)
         head += h.first + ": " + h.second + "\r\n";
     head += "\r\n";
@@ -261,24 +285,11 @@ void TTestHttpServer::send(QTcpSocket *socket, const TRoute &route)
         done();
         break;
     }
-    case TMode::Drip: {
-        socket->flush();
-        auto *timer = new QTimer(socket);
-        auto sent = std::make_shared<qsizetype>(0);
-        const QByteArray body = route.body;
-        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body, done] {
-            if (*sent >= body.size()) {
-                timer->stop();
-                done();
-                return;
-            }
-            socket->write(body.mid((*sent)++, 1));
-            socket->flush();
-        });
-        timer->start(route.dripMs);
+    case TMode::Drip:
+        drip(route.body);
         break;
-    }
     case TMode::Raw:
+    case TMode::RawDrip:
         break;
     case TMode::Flood: {
         auto sent = std::make_shared<qint64>(0);

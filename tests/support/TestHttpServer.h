@@ -34,6 +34,8 @@ public:
                     // announced with Content-Length unless `floodAnnounced` is false
         Raw,        // `raw` as it is (status line, header lines and body), then the
                     // connection closes
+        RawDrip,    // the first `cutAt` bytes of `raw` at once, then one byte of the
+                    // rest every `dripMs`, then the connection closes
     };
 
     struct TRoute
@@ -42,13 +44,13 @@ public:
         QByteArray reason = "OK";
         QByteArray body;
         TMode mode = TMode::Normal;
-        qint64 cutAt = 0; // for Stall, Drop and ChunkedCut
+        qint64 cutAt = 0; // for Stall, Drop, ChunkedCut and RawDrip
         int delayMs = 0;  // the answer starts this long after the request came
         int dripMs = 100;
         qint64 floodBytes = 0;
         bool floodAnnounced = true;
         QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray raw; // for Raw
+        QByteArray raw; // for Raw and RawDrip
         // "user:password": a request without these Basic credentials is answered
         // 401 with a WWW-Authenticate question instead.
         QByteArray basicAuth;
@@ -58,6 +60,12 @@ public:
         // A realm: as a proxy, a request without Digest credentials for it is
         // answered 407 with a Proxy-Authenticate question instead.
         QByteArray proxyDigestRealm;
+        // The page of the 401 or 407 question; empty: its reason phrase.
+        QByteArray questionPage;
+        // The answer (the question too) says "Connection: close"; without it a
+        // client that asks again reads past the question's page (the server
+        // closes after each answer all the same).
+        bool connectionClose = true;
     };
 
     struct TRequest
