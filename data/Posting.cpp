@@ -400,6 +400,10 @@ TResultOf<int> TPosting::PostTransaction(int nameId, int debitAccountId, const Q
     int transId = 0;
     try {
         TDbTransaction scope(m_db);
+        // A vendor credit, like a payment, takes no more than the bill's open balance.
+        if (TAccountPair{debitAccountId, creditAccountId} == TPair::VendorCredit &&
+            masterTransId != 0 && GetBillBalance(masterTransId) < amount)
+            return TWriteResult::Refused;
         transId = GetNextID(TIdKind::TransId);
         const QDateTime now = QDateTime::currentDateTime();
         TTransactionRow row;

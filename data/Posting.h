@@ -147,7 +147,8 @@ public:
 
     // Stores one new row: the next TRANSID, MASTERTRANSID = its own number when
     // masterTransId is 0, stamps. Refused (nothing written, no message) when the amount
-    // is 0 or negative. A vendor credit or payment posted here also sets the paid flag
+    // is 0 or negative, or when a vendor credit (700 -> 400) is above the open balance of
+    // the bill it settles. A vendor credit or payment posted here also sets the paid flag
     // of the bill or debt it settles. The result carries the allocated number (0 when
     // none was taken). A database error shows "Error adding transaction." with its
     // message and is Failed.

@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(dm->GetBillBalance(bill), dollars(500));
         QCOMPARE(paid(bill), QStringLiteral("F"));
 
-        // Above the open balance: refused, nothing written.
+        // Above the open balance: refused, nothing written, a payment as a credit.
         const int before = rowCount();
         int refused = -1;
         QCOMPARE(TakeNumber(
@@ -129,6 +129,13 @@ private slots:
                  TWriteResult::Refused);
         QCOMPARE(rowCount(), before);
         QCOMPARE(refused, -1);
+        QCOMPARE(TakeNumber(dm->PostTransaction(7, TAccount::OperatingExpenses, Day,
+                                                TAccount::BillsPayable,
+                                                dollars(500) + Money::fromCents(1), bill, {}, {}),
+                            refused),
+                 TWriteResult::Refused);
+        QCOMPARE(rowCount(), before);
+        QCOMPARE(paid(bill), QStringLiteral("F"));
 
         int pay2 = 0;
         QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(500), {}, {}), pay2),
