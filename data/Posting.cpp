@@ -851,8 +851,7 @@ TResultOf<int> TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool 
                 scope.Rollback(); // nothing is written; the message waits with no transaction open
                 const QString text =
                     QStringLiteral("%1 of this in-kind contribution has already been used.\n"
-                                   "Enter at least %1, or first delete the in-kind expenditures "
-                                   "recorded for it.")
+                                   "Enter at least %1, or delete its expenditures first.")
                         .arg((expended - own).format());
                 MessageDlg(text, TMsgKind::Plain, TMsgButton::Ok);
                 return TResult::refused(text);

@@ -968,8 +968,8 @@ void TestRegister::inKindLoweredBelowHandUses()
     } else {
         QCOMPARE(w.world.ui.texts(),
                  QStringList{QStringLiteral("%1 of this in-kind contribution has already been "
-                                            "used.\nEnter at least %1, or first delete the "
-                                            "in-kind expenditures recorded for it.")
+                                            "used.\nEnter at least %1, or delete its "
+                                            "expenditures first.")
                                  .arg(used)});
         QCOMPARE(storedAmount(w, contribution).format(), amount.format());
         QCOMPARE(w.world.scalar(
