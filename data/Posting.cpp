@@ -400,6 +400,10 @@ TResultOf<int> TPosting::PostTransaction(int nameId, int debitAccountId, const Q
     int transId = 0;
     try {
         TDbTransaction scope(m_db);
+        // A vendor credit, like a payment, takes no more than the bill's open balance.
+        if (TAccountPair{debitAccountId, creditAccountId} == TPair::VendorCredit &&
+            masterTransId != 0 && GetBillBalance(masterTransId) < amount)
+            return TWriteResult::Refused;
         transId = GetNextID(TIdKind::TransId);
         const QDateTime now = QDateTime::currentDateTime();
         TTransactionRow row;
@@ -756,6 +760,65 @@ void followInKindUses(TPosting &dm, const TTransactionRow &before, const TTransa
         updateRow(dm, *stored, use);
     }
 }
+
+// A use (100 -> 510) linked to an in-kind contribution.
+struct TInKindUse
+{
+    int transId = 0;
+    Money amount;
+    bool own = false; // recorded with the contribution ("Expended Immediately", a raise)
+};
+
+// The uses linked to a stored in-kind contribution, the oldest first. A use dated as the
+// contribution is one the program recorded with it; a use of another day was recorded by
+// hand. Runs inside the caller's transaction.
+QList<TInKindUse> readInKindUses(TPosting &dm, const TTransactionRow &contribution)
+{
+    QList<TInKindUse> uses;
+    QSqlQuery q(dm.tlvdb());
+    DbPrepare(q,
+              QStringLiteral("SELECT TRANSID, AMOUNT, TRANSDATE\nFROM TRANSACT\nWHERE FILERID=?\n"
+                             "AND MASTERTRANSID=?\nAND TRANSID<>MASTERTRANSID\n"
+                             "AND (DEBITACCOUNTID+0=100 AND CREDITACCOUNTID+0=510)\n"
+                             "ORDER BY TRANSID"));
+    q.addBindValue(contribution.FilerID);
+    q.addBindValue(contribution.TransID);
+    DbExec(q);
+    while (q.next()) {
+        const QVariant date = q.value(2);
+        uses.append({q.value(0).toInt(), Money::fromDouble(q.value(1).toDouble()),
+                     !date.isNull() && date.toDateTime().date() == contribution.TransDate.date()});
+    }
+    return uses;
+}
+
+// Lowers the uses the program recorded with an in-kind contribution by `excess` (what the
+// linked uses go beyond its new amount), the latest first: a use the excess covers is
+// deleted, the next one lowered. Runs inside the caller's transaction; the caller has made
+// sure that the program's uses reach the excess.
+void lowerOwnInKindUses(TPosting &dm, const QList<TInKindUse> &uses, Money excess,
+                        const QDateTime &now)
+{
+    for (auto it = uses.crbegin(); it != uses.crend() && excess.isPositive(); ++it) {
+        if (!it->own)
+            continue;
+        if (it->amount <= excess) {
+            if (!deleteRow(dm, it->transId))
+                throw TDbError(QStringLiteral("Record not found or changed by another user"));
+            excess -= it->amount;
+            continue;
+        }
+        const std::optional<TTransactionRow> stored = dm.ReadTransaction(it->transId);
+        if (!stored)
+            throw TDbError(QStringLiteral("Record not found or changed by another user"));
+        TTransactionRow use = *stored;
+        use.Amount = it->amount - excess;
+        use.ModifiedDate = now;
+        use.ModifiedUser = UserStamp;
+        updateRow(dm, *stored, use);
+        excess = Money();
+    }
+}
 } // namespace
 
 TResultOf<int> TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool expend)
@@ -772,6 +835,32 @@ TResultOf<int> TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool 
     try {
         TDbTransaction scope(m_db);
         const QDateTime now = QDateTime::currentDateTime();
+        if (!inserting) {
+            // The linked uses follow the contribution down: the program's own take the
+            // decrease; the uses recorded by hand are never changed here.
+            const QList<TInKindUse> uses = readInKindUses(*this, dataSet.Stored());
+            Money expended;
+            Money own;
+            for (const TInKindUse &use : uses) {
+                expended += use.amount;
+                if (use.own)
+                    own += use.amount;
+            }
+            const Money excess = expended - row.Amount;
+            if (excess > own) {
+                scope.Rollback(); // nothing is written; the message waits with no transaction open
+                const QString text =
+                    QStringLiteral("%1 of this in-kind contribution has already been used.\n"
+                                   "Enter at least %1, or delete its expenditures first.")
+                        .arg((expended - own).format());
+                MessageDlg(text, TMsgKind::Plain, TMsgButton::Ok);
+                return TResult::refused(text);
+            }
+            if (excess.isPositive()) {
+                lowerOwnInKindUses(*this, uses, excess, now);
+                wrote = true;
+            }
+        }
         if (inserting) {
             row.FilerID = filer;
             row.DebitAccountID = TAccount::InKindReceived;

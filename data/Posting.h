@@ -147,7 +147,8 @@ public:
 
     // Stores one new row: the next TRANSID, MASTERTRANSID = its own number when
     // masterTransId is 0, stamps. Refused (nothing written, no message) when the amount
-    // is 0 or negative. A vendor credit or payment posted here also sets the paid flag
+    // is 0 or negative, or when a vendor credit (700 -> 400) is above the open balance of
+    // the bill it settles. A vendor credit or payment posted here also sets the paid flag
     // of the bill or debt it settles. The result carries the allocated number (0 when
     // none was taken). A database error shows "Error adding transaction." with its
     // message and is Failed.
@@ -200,10 +201,14 @@ public:
     // rows or neither. A new contribution is used for its whole amount; an edited one
     // for the part its linked uses do not reach yet (nothing when they reach it). An
     // edit equal to the stored row is not written. An edited contribution takes its linked
-    // uses along to its new name, and to its new date those dated as it was. Refused when the
-    // amount is 0 or negative; a database error shows "Error posting transaction !" with its
-    // message, is Failed and leaves the entry as it was. A Done result carries the contribution's
-    // number.
+    // uses along to its new name, and to its new date those dated as it was. Lowered below
+    // its linked uses, it takes down those dated as it was (recorded with it), the latest
+    // first, so that the uses make its new amount and the bank does not move; when that
+    // would take more than they hold (uses recorded by hand on another day would have to
+    // change), the edit is refused with a message giving what those uses hold, and nothing
+    // changes. Refused when the amount is 0 or negative; a database error shows "Error
+    // posting transaction !" with its message, is Failed and leaves the entry as it was. A
+    // Done result carries the contribution's number.
     TResultOf<int> SaveInKindContribution(TTransactionEdit &dataSet, bool expend);
     // The sum of the uses (100 -> 510) linked to an in-kind contribution. Errors pass on
     // as TDbError.

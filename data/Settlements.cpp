@@ -93,6 +93,8 @@ const TSettlementDef Defs[] = {
      TPostText::Empty,
      {{C::DateNotBeforeItem, TMsgKind::Plain, "Refund cannot come before original date",
        TSettlementField::Date},
+      {C::AmountNotAboveBalance, TMsgKind::Plain, "Cannot pay more than outstanding balance.",
+       TSettlementField::None},
       PeriodInfo,
       AmountMissing},
      false,

@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(dm->GetBillBalance(bill), dollars(500));
         QCOMPARE(paid(bill), QStringLiteral("F"));
 
-        // Above the open balance: refused, nothing written.
+        // Above the open balance: refused, nothing written, a payment as a credit.
         const int before = rowCount();
         int refused = -1;
         QCOMPARE(TakeNumber(
@@ -129,6 +129,13 @@ private slots:
                  TWriteResult::Refused);
         QCOMPARE(rowCount(), before);
         QCOMPARE(refused, -1);
+        QCOMPARE(TakeNumber(dm->PostTransaction(7, TAccount::OperatingExpenses, Day,
+                                                TAccount::BillsPayable,
+                                                dollars(500) + Money::fromCents(1), bill, {}, {}),
+                            refused),
+                 TWriteResult::Refused);
+        QCOMPARE(rowCount(), before);
+        QCOMPARE(paid(bill), QStringLiteral("F"));
 
         int pay2 = 0;
         QCOMPARE(TakeNumber(dm->PostBillPayment(bill, 7, Day, dollars(500), {}, {}), pay2),
@@ -700,7 +707,8 @@ private slots:
     // Saving an edit sounds the save tones, deleting the confirmation; posting and
     // refusals are silent.
     // An in-kind contribution saved with "expended" asked for: the use recorded is
-    // the part its linked uses do not cover yet, nothing when they cover it all.
+    // the part its linked uses do not cover yet, nothing when they cover it all; lowered
+    // below them, its use of its own day follows it down.
     void inKindShortfall_data()
     {
         QTest::addColumn<int>("used");     // dollars of its linked uses before the save
@@ -709,7 +717,7 @@ private slots:
         QTest::newRow("partly used: the rest") << 100 << 300 << 200;
         QTest::newRow("used in full: nothing") << 300 << 300 << 0;
         QTest::newRow("raised above its uses: the difference") << 300 << 350 << 50;
-        QTest::newRow("lowered below its uses: nothing") << 300 << 250 << 0;
+        QTest::newRow("lowered below its uses: they follow it down") << 300 << 250 << 0;
         QTest::newRow("never used: all of it") << 0 << 300 << 300;
     }
     void inKindShortfall()
@@ -729,7 +737,7 @@ private slots:
         QVERIFY(TakeNumber(dm->SaveInKindContribution(edit, true), saved).IsDone());
         QCOMPARE(saved, contribution);
         QCOMPARE(rowCount(), before + (recorded > 0 ? 1 : 0));
-        QCOMPARE(dm->GetInKindExpended(contribution), dollars(used + recorded));
+        QCOMPARE(dm->GetInKindExpended(contribution), dollars(amount)); // used in full
         if (recorded > 0) {
             const QVariant id = world->scalar(
                 QStringLiteral("select max(TRANSID) from TRANSACT where FILERID = ?"), {Filer});

@@ -238,9 +238,11 @@ void TestSettlements::checks_data()
                                  << period << TMsgKind::Information << F::Date;
     row("credit: zero") << K::ReceiveCredit << -1 << "ACME PRINTING" << ok << 0 << amount
                         << TMsgKind::Error << F::Amount;
-    row("credit: more than the balance is no fault")
-        << K::ReceiveCredit << -1 << "ACME PRINTING" << ok << 9000 << "" << TMsgKind::Plain
-        << F::None;
+    row("credit: over the balance")
+        << K::ReceiveCredit << -1 << "ACME PRINTING" << ok << 5001
+        << "Cannot pay more than outstanding balance." << TMsgKind::Plain << F::None;
+    row("credit: the whole balance") << K::ReceiveCredit << -1 << "ACME PRINTING" << ok << 5000
+                                     << "" << TMsgKind::Plain << F::None;
     row("debt: day before") << K::PayTransferredDebt << -1 << "BAKER, AL" << QDateTime() << 1000
                             << "Payment cannot come before original date" << TMsgKind::Plain
                             << F::Date;

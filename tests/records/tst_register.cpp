@@ -16,11 +16,13 @@
 #include "RegisterFormUnit.h"
 #include "ReportSystem.h"
 #include "SelectNameFormUnit.h"
+#include "SettlementFormUnit.h"
 #include "TLVReport.h"
 #include "TLVReportPrinting.h"
 #include "TestDatabase.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +126,129 @@ bool isRed(const QLabel *label)
 {
     return label->palette().color(QPalette::WindowText) == QColor(255, 0, 0);
 }
+
+// A committee's books with $1,000 in the bank, in the current period (the June 30 report
+// of 2014: January to May), the period checked as a user meets it.
+void addInKindBooks(TRegisterWorld &w)
+{
+    w.dm->OptData().SetCurrentCycle(2014);
+    w.dm->OptData().SetCurrentPeriod(2);
+    w.dm->OptData().DisableOverlimitWarning = true;
+    w.name(1, QStringLiteral("SMITH, ANN"));
+    w.row(1, 210, 100, Money::fromDollars(1000), day(1, 4), 1);
+}
+
+// Enters an in-kind contribution from SMITH, ANN on 04/10/2014 through the entry window,
+// "Expended Immediately" as asked; its number.
+int enterInKind(TRegisterWorld &w, int dollars, bool expend)
+{
+    auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *f) {
+        f->NameBox->setFocus();
+        QTest::keyClicks(f->NameBox->lineEdit(), QStringLiteral("SMITH, ANN"));
+        f->DateEdit->setFocus();
+        QTest::keyClicks(f->DateEdit, QStringLiteral("04/10/2014"));
+        f->AmountEdit->setFocus();
+        QTest::keyClicks(f->AmountEdit, QString::number(dollars));
+        f->ExpendCheckBox->setChecked(expend);
+        f->OkButton->click();
+        if (f->isVisible())
+            f->done(QDialog::Rejected);
+    });
+    TTransactionRequest request;
+    request.Mode = TransModeNew;
+    request.TransType = TransTypeInKindContribution;
+    TMTypeTransactionForm::Execute(EntryPartsOf(*w.dm), nullptr, request);
+    w.dm->FlushOpenWindowsRefresh();
+    if (!answer.answered())
+        return 0;
+    return w.world
+        .scalar(QStringLiteral("select max(TRANSID) from TRANSACT where FILERID = ? and "
+                               "DEBITACCOUNTID = 500 and CREDITACCOUNTID = 100"),
+                {Filer})
+        .toInt();
+}
+
+// Edits the amount of the in-kind contribution through the bank register's edit window,
+// "Expended Immediately" unchecked when asked; true when the window closed (saved).
+bool editInKind(TRegisterWorld &w, TRegisterForm &form, int transId, int dollars,
+                bool uncheckExpend = false)
+{
+    if (!form.cdsTrans()->Locate(QStringLiteral("TRANSID"), transId))
+        return false;
+    bool saved = false;
+    auto answer = WhenModal<TMTypeTransactionForm>([&](TMTypeTransactionForm *f) {
+        f->AmountEdit->setFocus();
+        f->AmountEdit->selectAll();
+        QTest::keyClicks(f->AmountEdit, QString::number(dollars));
+        if (uncheckExpend)
+            f->ExpendCheckBox->setChecked(false);
+        f->OkButton->click();
+        saved = !f->isVisible();
+        if (f->isVisible()) // refused: the entry is given up
+            f->done(QDialog::Rejected);
+    });
+    form.btnEditClick();
+    w.dm->FlushOpenWindowsRefresh();
+    return answer.answered() && saved;
+}
+
+// Records the rest of the in-kind contribution as used on 04/20/2014 through the
+// "In-Kind Expenditure" dialog: a use recorded by hand.
+bool expendByHand(TRegisterWorld &w)
+{
+    auto answer = WhenModal<TSettlementForm>([&](TSettlementForm *f) {
+        f->TransDate->SetDate(QDate(2014, 4, 20));
+        f->Memo->setText(QStringLiteral("used at the picnic"));
+        f->PostButton->click();
+        if (f->isVisible())
+            f->done(QDialog::Rejected);
+    });
+    TlvSettlementCommands::Run({w.dm->Posting(), w.dm->Calendar()}, nullptr,
+                               QStringLiteral("InKindExpenditure1"));
+    w.dm->FlushOpenWindowsRefresh();
+    return answer.answered();
+}
+
+// The amounts of the uses linked to an in-kind contribution, in the order recorded.
+QStringList inKindUses(TRegisterWorld &w, int transId)
+{
+    QStringList uses;
+    const int n = w.world
+                      .scalar(QStringLiteral("select count(*) from TRANSACT where FILERID = ? and "
+                                             "MASTERTRANSID = ? and TRANSID <> MASTERTRANSID and "
+                                             "DEBITACCOUNTID = 100 and CREDITACCOUNTID = 510"),
+                              {Filer, transId})
+                      .toInt();
+    for (int i = 0; i < n; ++i)
+        uses << Money::fromDouble(
+                    w.world
+                        .scalar(
+                            QStringLiteral("select AMOUNT from TRANSACT where FILERID = ? and "
+                                           "MASTERTRANSID = ? and TRANSID <> MASTERTRANSID and "
+                                           "DEBITACCOUNTID = 100 and CREDITACCOUNTID = 510 "
+                                           "order by TRANSID offset ? rows fetch next 1 rows only"),
+                            {Filer, transId, i})
+                        .toDouble())
+                    .format();
+    return uses;
+}
+
+Money storedAmount(TRegisterWorld &w, int transId)
+{
+    return Money::fromDouble(
+        w.world
+            .scalar(QStringLiteral("select AMOUNT from TRANSACT where FILERID = ? and TRANSID = ?"),
+                    {Filer, transId})
+            .toDouble());
+}
+
+Money sumOf(const QStringList &amounts)
+{
+    Money sum;
+    for (const QString &a : amounts)
+        sum += *Money::parse(a);
+    return sum;
+}
 } // namespace
 
 class TestRegister : public QObject
@@ -152,6 +277,10 @@ private slots:
     void editRecomputesThePaidFlag();
     void inKindEditTakesItsUsesAlong_data();
     void inKindEditTakesItsUsesAlong();
+    void inKindLoweredTakesItsUsesDown_data();
+    void inKindLoweredTakesItsUsesDown();
+    void inKindLoweredBelowHandUses_data();
+    void inKindLoweredBelowHandUses();
 };
 
 void TestRegister::titlesByAccount_data()
@@ -749,6 +878,108 @@ void TestRegister::inKindEditTakesItsUsesAlong()
     QCOMPARE(int(scheduleE.count(QStringLiteral("03/%1/2014").arg(day))), 2);
     QCOMPARE(int(scheduleE.count(QStringLiteral("03/20/2014"))), 1);
     QCOMPARE(int(scheduleE.count(QStringLiteral("03/15/2014"))), 2);
+}
+
+// An in-kind contribution of $300 entered "Expended Immediately", then edited through the
+// bank register: raised, the difference is used as well; lowered, the uses follow it down.
+// The bank never moves (what came in went out at once) and the uses make the amount.
+void TestRegister::inKindLoweredTakesItsUsesDown_data()
+{
+    QTest::addColumn<QList<int>>("edits"); // the amounts typed, one edit after the other
+    QTest::addColumn<QStringList>("uses"); // the linked uses after the last edit
+    QTest::newRow("raised, then lowered")
+        << QList<int>{350, 320} << QStringList{"$300.00", "$20.00"};
+    QTest::newRow("lowered") << QList<int>{250} << QStringList{"$250.00"};
+    QTest::newRow("raised, then lowered below the first amount")
+        << QList<int>{350, 280} << QStringList{"$280.00"};
+}
+
+void TestRegister::inKindLoweredTakesItsUsesDown()
+{
+    QFETCH(QList<int>, edits);
+    QFETCH(QStringList, uses);
+    TRegisterWorld w;
+    addInKindBooks(w);
+    TRegisterForm bank(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
+    QCOMPARE(bank.EndingBalanceLabel->text(), QStringLiteral("$1,000.00"));
+    const int contribution = enterInKind(w, 300, true);
+    QVERIFY(contribution > 0);
+    QCOMPARE(inKindUses(w, contribution), QStringList{"$300.00"});
+    QCOMPARE(bank.EndingBalanceLabel->text(), QStringLiteral("$1,000.00"));
+    for (const int dollars : edits) {
+        QVERIFY(editInKind(w, bank, contribution, dollars));
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QCOMPARE(bank.EndingBalanceLabel->text(), QStringLiteral("$1,000.00"));
+        const QString amount = Money::fromDollars(dollars).format();
+        QCOMPARE(storedAmount(w, contribution).format(), amount);
+        QCOMPARE(sumOf(inKindUses(w, contribution)).format(), amount);
+    }
+    QCOMPARE(inKindUses(w, contribution), uses);
+}
+
+// Uses recorded by hand ("In-Kind Expenditure", on a later day) are never changed by an
+// edit of the contribution: lowered below them, the edit is refused with the amount they
+// used and nothing changes; above them, the use recorded with the contribution takes the
+// decrease.
+void TestRegister::inKindLoweredBelowHandUses_data()
+{
+    QTest::addColumn<bool>("expend");      // "Expended Immediately" at entry
+    QTest::addColumn<int>("raisedTo");     // raised with the box unchecked first; 0: not
+    QTest::addColumn<int>("loweredTo");    // the amount then typed
+    QTest::addColumn<QString>("used");     // the amount the refusal gives; empty: saved
+    QTest::addColumn<QStringList>("uses"); // the linked uses at the end
+    QTest::newRow("used by hand only") << false << 0 << 250 << "$300.00" << QStringList{"$300.00"};
+    QTest::newRow("partly by hand, lowered below that part")
+        << true << 400 << 99 << "$100.00" << QStringList{"$300.00", "$100.00"};
+    QTest::newRow("partly by hand, lowered to that part: the use recorded with it goes")
+        << true << 400 << 100 << "" << QStringList{"$100.00"};
+    QTest::newRow("partly by hand, the use recorded with it takes the decrease")
+        << true << 400 << 150 << "" << QStringList{"$50.00", "$100.00"};
+}
+
+void TestRegister::inKindLoweredBelowHandUses()
+{
+    QFETCH(bool, expend);
+    QFETCH(int, raisedTo);
+    QFETCH(int, loweredTo);
+    QFETCH(QString, used);
+    QFETCH(QStringList, uses);
+    TRegisterWorld w;
+    addInKindBooks(w);
+    TRegisterForm bank(EntryPartsOf(*w.dm), w.dm->Notices(), 100);
+    const int contribution = enterInKind(w, 300, expend);
+    QVERIFY(contribution > 0);
+    if (raisedTo > 0)
+        QVERIFY(editInKind(w, bank, contribution, raisedTo, true));
+    QVERIFY(expendByHand(w));
+    QCOMPARE(w.world.ui.texts(), QStringList());
+    const Money amount = storedAmount(w, contribution);
+    const QStringList usesBefore = inKindUses(w, contribution);
+    QCOMPARE(sumOf(usesBefore).format(), amount.format());
+    QCOMPARE(bank.EndingBalanceLabel->text(), QStringLiteral("$1,000.00"));
+    const QVariant stamp = w.world.scalar(
+        QStringLiteral("select max(MODIFIED_DATE) from TRANSACT where FILERID = ?"), {Filer});
+
+    const bool saved = editInKind(w, bank, contribution, loweredTo);
+    QCOMPARE(saved, used.isEmpty());
+    if (used.isEmpty()) {
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QCOMPARE(storedAmount(w, contribution).format(), Money::fromDollars(loweredTo).format());
+    } else {
+        QCOMPARE(w.world.ui.texts(),
+                 QStringList{QStringLiteral("%1 of this in-kind contribution has already been "
+                                            "used.\nEnter at least %1, or delete its "
+                                            "expenditures first.")
+                                 .arg(used)});
+        QCOMPARE(storedAmount(w, contribution).format(), amount.format());
+        QCOMPARE(w.world.scalar(
+                     QStringLiteral("select max(MODIFIED_DATE) from TRANSACT where FILERID = ?"),
+                     {Filer}),
+                 stamp);
+    }
+    QCOMPARE(bank.EndingBalanceLabel->text(), QStringLiteral("$1,000.00"));
+    QCOMPARE(inKindUses(w, contribution), uses);
+    QCOMPARE(sumOf(uses).format(), storedAmount(w, contribution).format());
 }
 
 QTEST_MAIN(TestRegister)

@@ -82,6 +82,7 @@ private slots:
     void dateTypedWrongStopsThePost_data();
     void dateTypedWrongStopsThePost();
     void failedWriteKeepsTheDialogOpen();
+    void creditAboveTheBalanceRefused();
     void inKindClosesWhenEmpty_data();
     void inKindClosesWhenEmpty();
     void refundNextKeepsToday();
@@ -348,6 +349,63 @@ void TestSettlementForms::failedWriteKeepsTheDialogOpen()
         QVERIFY(w.world.ui.lastText().contains(QLatin1String("no writes today")));
     }
     QCOMPARE(w.count(), before);
+}
+
+// "Receive Credit" takes no more than the bill's open balance, as "Pay Bill" does: a credit
+// of $150 typed against $100 outstanding is refused and nothing is posted; the whole
+// balance goes through and settles the bill.
+void TestSettlementForms::creditAboveTheBalanceRefused()
+{
+    TFormsWorld w;
+    w.row(16, 400, 700, 100, day(6), 2);
+    const auto balance = [&] { return w.dm->GetBillBalance(16); };
+    const auto billsPayable = [&] {
+        return Money::fromDouble(
+            w.world
+                .scalar(QStringLiteral(
+                    "select sum(case when DEBITACCOUNTID = 400 then AMOUNT else -AMOUNT end) "
+                    "from TRANSACT where DEBITACCOUNTID = 400 or CREDITACCOUNTID = 400"))
+                .toDouble());
+    };
+    const int before = w.count();
+    const Money payableBefore = billsPayable();
+    QStringList refused;
+    int rowsAfterRefusal = -1;
+    Money balanceAfterRefusal;
+    auto answer = WhenModal<TSettlementForm>([&](TSettlementForm *f) {
+        QVERIFY(f->List().Items()->Locate(QStringLiteral("TRANSID"), 16));
+        QCOMPARE(f->List().SelectedBalance(), Money::fromDollars(100));
+        f->TransDate->SetDate(QDate(2014, 4, 15));
+        f->TransAmount->setFocus();
+        f->TransAmount->selectAll();
+        QTest::keyClicks(f->TransAmount, QStringLiteral("150"));
+        f->Memo->setText(QStringLiteral("returned paper"));
+        f->PostButton->click();
+        QVERIFY(f->isVisible());
+        refused = w.world.ui.texts();
+        rowsAfterRefusal = w.count();
+        balanceAfterRefusal = balance();
+        w.world.ui.clear();
+        f->TransAmount->selectAll();
+        QTest::keyClicks(f->TransAmount, QStringLiteral("100"));
+        f->PostButton->click();
+        if (f->isVisible())
+            f->CloseButton->click();
+    });
+    QVERIFY(TlvSettlementCommands::Run({w.dm->Posting(), w.dm->Calendar()}, nullptr,
+                                       QStringLiteral("ReceiveCredit1")));
+    QVERIFY(answer.answered());
+    QCOMPARE(refused, QStringList{"Cannot pay more than outstanding balance."});
+    QCOMPARE(rowsAfterRefusal, before);
+    QCOMPARE(balanceAfterRefusal, Money::fromDollars(100));
+    // the whole balance: recorded, the bill settled, Bills Payable down by it
+    QCOMPARE(w.world.ui.texts(), QStringList());
+    QCOMPARE(w.count(), before + 1);
+    QCOMPARE(balance(), Money());
+    QCOMPARE(billsPayable(), payableBefore - Money::fromDollars(100));
+    QCOMPARE(
+        w.world.scalar(QStringLiteral("select PAID from TRANSACT where TRANSID = 16")).toString(),
+        QStringLiteral("T"));
 }
 
 void TestSettlementForms::inKindClosesWhenEmpty_data()
