@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -310,6 +311,14 @@ private slots:
         } else {
             QCOMPARE(reader->finish(), bytes.left(1000));
             QCOMPARE(FileKind(name), mode_t(S_IFIFO));
+            // the signal of a broken pipe is not ignored here (the test's crash
+            // handler takes it, as the system's default would end the program):
+            // the writes held it back
+            struct sigaction onPipe
+            {
+            };
+            QVERIFY(::sigaction(SIGPIPE, nullptr, &onPipe) == 0);
+            QVERIFY(onPipe.sa_handler != SIG_IGN);
         }
     }
 };
