@@ -1,4 +1,5 @@
 #include "SaveFile.h"
+#include "CheckedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -31,52 +31,6 @@ QString followLinks(const QString &name)
     }
     return info.filePath();
 }
-
-// The first write that did not go through whole, and why. Qt tells a write that
-// went through in part by its short count alone, with no error (the system refused
-// the rest, and Qt does not say why): the reason is taken from errno at once, where
-// the refused write left it.
-struct TWriteFailure
-{
-    QString reason; // empty while every write went through whole
-
-    void note(int code)
-    {
-        if (reason.isEmpty())
-            reason = code != 0 ? systemReason(code)
-                               : QStringLiteral("The file could not be written completely.");
-    }
-    bool failed() const { return !reason.isEmpty(); }
-};
-
-// A file whose writes are checked: a write that does not go through whole keeps its
-// reason, which the file then tells as its errorString(), and refuses every write
-// after it (the file would have a gap).
-template <class Base> class TCheckedFile : public Base
-{
-public:
-    template <class... Args>
-    explicit TCheckedFile(TWriteFailure &failure, Args &&...args)
-        : Base(std::forward<Args>(args)...), m_failure(failure)
-    {}
-
-protected:
-    qint64 writeData(const char *data, qint64 len) override
-    {
-        if (!m_failure.failed()) {
-            errno = 0;
-            const qint64 written = Base::writeData(data, len);
-            if (written == len)
-                return written;
-            m_failure.note(errno);
-        }
-        this->setErrorString(m_failure.reason);
-        return -1;
-    }
-
-private:
-    TWriteFailure &m_failure;
-};
 
 // A file written in place, straight through (unbuffered). A write to a pipe whose
 // reader has gone fails with "Broken pipe" instead of ending the program (the
@@ -116,7 +70,7 @@ struct TSaveFile::TImpl
     TNewFile newFile;
     QString target;
     QString reason;
-    TWriteFailure failure; // of the file's writes
+    TWriteFailure *failure = nullptr; // of the file's writes, while it is open
     std::unique_ptr<QFileDevice> file;
     QSaveFile *replacing = nullptr; // the file when it replaces the target, else null
 
@@ -150,7 +104,7 @@ bool TSaveFile::open(QIODevice::OpenMode mode)
     mode |= QIODevice::WriteOnly;
     d->file.reset();
     d->replacing = nullptr;
-    d->failure = {};
+    d->failure = nullptr;
     d->target = followLinks(d->name);
     if (d->target.isEmpty()) {
         d->target = d->name;
@@ -177,16 +131,17 @@ bool TSaveFile::open(QIODevice::OpenMode mode)
         }
         if (pipe)
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        auto file = std::make_unique<TInPlaceFile>(d->failure);
+        auto file = std::make_unique<TInPlaceFile>();
         if (!file->open(fd, mode | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
             d->reason = file->errorString();
             ::close(fd);
             return false;
         }
+        d->failure = &file->writeFailure();
         d->file = std::move(file);
         return true;
     }
-    auto file = std::make_unique<TCheckedFile<QSaveFile>>(d->failure, d->target);
+    auto file = std::make_unique<TCheckedFile<QSaveFile>>(d->target);
     if (!file->open(mode)) {
         d->reason = file->errorString();
         return false;
@@ -194,6 +149,7 @@ bool TSaveFile::open(QIODevice::OpenMode mode)
     if (!exists && d->newFile == TNewFile::Private)
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     d->replacing = file.get();
+    d->failure = &file->writeFailure();
     d->file = std::move(file);
     return true;
 }
@@ -212,13 +168,8 @@ bool TSaveFile::commit()
     // A write that did not go through whole fails the file. The flush is where a
     // full disk shows with a buffered file: its reason is taken as a write's. Both
     // are read before closing, which forgets the reason.
-    if (d->failure.failed())
-        return d->fail(d->failure.reason);
-    errno = 0;
-    if (!f.flush()) {
-        d->failure.note(errno);
-        return d->fail(d->failure.reason);
-    }
+    if (!d->failure->flushed(f))
+        return d->fail(d->failure->reason);
     if (f.error() != QFileDevice::NoError)
         return d->fail(f.errorString());
     if (!d->replacing) {
@@ -248,8 +199,8 @@ QString TSaveFile::errorString() const
 {
     if (!d->reason.isEmpty())
         return d->reason;
-    if (d->failure.failed())
-        return d->failure.reason;
+    if (d->failure && d->failure->failed())
+        return d->failure->reason;
     return d->file ? d->file->errorString() : QString();
 }
 
