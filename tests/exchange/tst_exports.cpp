@@ -669,9 +669,12 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, target);
         QFETCH(QStringList, messages);
-        // some 14 KB of rows
-        for (int id = 1; id <= 200; ++id) {
-            addName({id, 1, QStringLiteral("CONTRIBUTOR %1, PAT").arg(id), "PHOENIX"});
+        // some 12 KB of rows in the names export, 16 KB in the filtered one
+        for (int id = 1; id <= 100; ++id) {
+            TName n{id, 1, QStringLiteral("CONTRIBUTOR %1 OF A LONG LIST, PATRICIA").arg(id),
+                    "PHOENIX"};
+            n.address2 = QStringLiteral("SUITE %1, THE BUILDING AT THE CORNER").arg(id);
+            addName(n);
             addTrans(id, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
         }
         const QString folder = out(QStringLiteral("partly"));
