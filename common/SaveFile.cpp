@@ -1,4 +1,5 @@
 #include "SaveFile.h"
+#include "CheckedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,8 +36,11 @@ QString followLinks(const QString &name)
 // reader has gone fails with "Broken pipe" instead of ending the program (the
 // system's default for the signal it raises): the signal is held back on this
 // thread while it writes, and taken when it came.
-class TInPlaceFile : public QFile
+class TInPlaceFile : public TCheckedFile<QFile>
 {
+public:
+    using TCheckedFile::TCheckedFile;
+
 protected:
     qint64 writeData(const char *data, qint64 len) override
     {
@@ -44,7 +48,7 @@ protected:
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, &old);
-        const qint64 written = QFile::writeData(data, len);
+        const qint64 written = TCheckedFile::writeData(data, len);
         if (written < len && !sigismember(&old, SIGPIPE)) {
             sigset_t pending;
             sigpending(&pending);
@@ -66,6 +70,7 @@ struct TSaveFile::TImpl
     TNewFile newFile;
     QString target;
     QString reason;
+    TWriteFailure *failure = nullptr; // of the file's writes, while it is open
     std::unique_ptr<QFileDevice> file;
     QSaveFile *replacing = nullptr; // the file when it replaces the target, else null
 
@@ -99,6 +104,7 @@ bool TSaveFile::open(QIODevice::OpenMode mode)
     mode |= QIODevice::WriteOnly;
     d->file.reset();
     d->replacing = nullptr;
+    d->failure = nullptr;
     d->target = followLinks(d->name);
     if (d->target.isEmpty()) {
         d->target = d->name;
@@ -131,10 +137,11 @@ bool TSaveFile::open(QIODevice::OpenMode mode)
             ::close(fd);
             return false;
         }
+        d->failure = &file->writeFailure();
         d->file = std::move(file);
         return true;
     }
-    auto file = std::make_unique<QSaveFile>(d->target);
+    auto file = std::make_unique<TCheckedFile<QSaveFile>>(d->target);
     if (!file->open(mode)) {
         d->reason = file->errorString();
         return false;
@@ -142,6 +149,7 @@ bool TSaveFile::open(QIODevice::OpenMode mode)
     if (!exists && d->newFile == TNewFile::Private)
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     d->replacing = file.get();
+    d->failure = &file->writeFailure();
     d->file = std::move(file);
     return true;
 }
@@ -157,10 +165,12 @@ bool TSaveFile::commit()
     if (!d->file || !d->file->isOpen())
         return d->fail(d->reason);
     QFileDevice &f = *d->file;
-    // The flush is where a full disk shows with a buffered file; a write that
-    // failed before is remembered in error(). Both are read before closing, which
-    // forgets the reason.
-    if (!f.flush() || f.error() != QFileDevice::NoError)
+    // A write that did not go through whole fails the file. The flush is where a
+    // full disk shows with a buffered file: its reason is taken as a write's. Both
+    // are read before closing, which forgets the reason.
+    if (!d->failure->flushed(f))
+        return d->fail(d->failure->reason);
+    if (f.error() != QFileDevice::NoError)
         return d->fail(f.errorString());
     if (!d->replacing) {
         f.close();
@@ -189,6 +199,8 @@ QString TSaveFile::errorString() const
 {
     if (!d->reason.isEmpty())
         return d->reason;
+    if (d->failure && d->failure->failed())
+        return d->failure->reason;
     return d->file ? d->file->errorString() : QString();
 }
 

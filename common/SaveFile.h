@@ -14,7 +14,9 @@
 // - anything else (a device such as /dev/full, a named pipe) is written in place
 //   and never replaced; a pipe that no program reads from is refused at once
 //   instead of waiting for a reader.
-// A failure keeps the system's reason ("No space left on device").
+// A failure keeps the system's reason ("No space left on device"), a write that
+// goes through in part too ("Broken pipe" when a pipe's reader left in the middle):
+// the device then refuses every later write, and commit() is false.
 class TSaveFile
 {
 public:

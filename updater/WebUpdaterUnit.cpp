@@ -1,6 +1,7 @@
 #include "WebUpdaterUnit.h"
 
 #include "AppPaths.h"
+#include "CheckedFile.h"
 #include "DateUtil.h"
 #include "IniFile.h"
 #include "LogFile.h"
@@ -517,7 +518,8 @@ bool TWebUpdater::DownloadUpdates()
             return false;
         }
         CurrentName = mod->Name;
-        QTemporaryFile file(TempFolder + mod->Name + QStringLiteral(".XXXXXX"));
+        // a disk that fills in the middle of a write says so
+        TCheckedFile<QTemporaryFile> file(TempFolder + mod->Name + QStringLiteral(".XXXXXX"));
         file.setAutoRemove(true);
         if (!file.open())
             throw std::runtime_error((QStringLiteral("Cannot create file \"") +
@@ -527,7 +529,11 @@ bool TWebUpdater::DownloadUpdates()
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString address = mod->URL + mod->Name;
         Limit(ComponentLimit, ComponentDeadlineMs);
-        const THttpReply reply = IdHTTP.Get(QUrl(address), &file);
+        THttpReply reply = IdHTTP.Get(QUrl(address), &file);
+        if (reply.ok && !file.writeFailure().flushed(file)) {
+            reply.ok = false;
+            reply.statusText = file.writeFailure().reason;
+        }
         file.close();
         if (m_aborted)
             return false;

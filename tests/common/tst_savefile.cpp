@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -244,6 +245,81 @@ private slots:
         QCOMPARE(readFile(name), QByteArray("last week\r\n"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
                  QStringList({QStringLiteral("export.txt"), QStringLiteral("filler")}));
+    }
+
+    // A write that goes through in part (the disk fills, or the pipe's reader goes,
+    // in the middle of it) fails with the system's reason, at the write and at the
+    // commit; nothing takes the old file's place.
+    void writeThatGoesThroughInPart_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("piece"); // the bytes handed to each write
+        QTest::addColumn<bool>("unbuffered");
+        QTest::addColumn<QString>("reason");
+        const QString full = QStringLiteral("No space left on device");
+        const QString broken = QStringLiteral("Broken pipe");
+        QTest::newRow("disk fills, one write") << "disk" << 100000 << false << full;
+        QTest::newRow("disk fills, one write, unbuffered") << "disk" << 100000 << true << full;
+        QTest::newRow("disk fills, small writes") << "disk" << 1000 << false << full;
+        QTest::newRow("disk fills, small writes, unbuffered") << "disk" << 1000 << true << full;
+        QTest::newRow("reader leaves, one write") << "pipe" << 100000 << false << broken;
+        QTest::newRow("reader leaves, small writes") << "pipe" << 1000 << false << broken;
+    }
+    void writeThatGoesThroughInPart()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, piece);
+        QFETCH(bool, unbuffered);
+        QFETCH(QString, reason);
+        const QString folder = path(QStringLiteral("disk"));
+        std::unique_ptr<TTmpfsMount> disk;
+        std::unique_ptr<TPipeReader> reader;
+        QString name;
+        const QByteArray old("last week\r\n");
+        if (target == QLatin1String("disk")) {
+            // 64 KiB, of which the old file takes a page: 61,440 bytes are free
+            disk = std::make_unique<TTmpfsMount>(folder, 64);
+            if (!disk->mounted())
+                QSKIP(qPrintable(disk->reason()));
+            name = folder + QStringLiteral("/export.txt");
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        } else {
+            name = path(QStringLiteral("pipe"));
+            QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+            reader = std::make_unique<TPipeReader>(name, 1000);
+            QVERIFY(reader->opened());
+        }
+        const QByteArray bytes = someBytes(100000);
+        TSaveFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly |
+                          (unbuffered ? QIODevice::Unbuffered : QIODevice::OpenMode())));
+        qsizetype at = 0;
+        for (; at < bytes.size(); at += piece) {
+            const QByteArray part = bytes.mid(at, piece);
+            if (file.device().write(part) != part.size())
+                break;
+        }
+        if (at < bytes.size()) // the write that failed says why
+            QCOMPARE(file.device().errorString(), reason);
+        QVERIFY(!file.commit());
+        QCOMPARE(file.errorString(), reason);
+        if (disk) {
+            QCOMPARE(readFile(name), old);
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("export.txt")});
+        } else {
+            QCOMPARE(reader->finish(), bytes.left(1000));
+            QCOMPARE(FileKind(name), mode_t(S_IFIFO));
+            // the signal of a broken pipe is not ignored here (the test's crash
+            // handler takes it, as the system's default would end the program):
+            // the writes held it back
+            struct sigaction onPipe
+            {
+            };
+            QVERIFY(::sigaction(SIGPIPE, nullptr, &onPipe) == 0);
+            QVERIFY(onPipe.sa_handler != SIG_IGN);
+        }
     }
 };
 

@@ -13,6 +13,7 @@
 #include "Version.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -647,6 +648,64 @@ private slots:
             QCOMPARE(fileLines(name), QList<QByteArray>{"old backup"});
             QFile::setPermissions(m_files.path() + QStringLiteral("/locked"),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+
+    // A backup that the disk or the pipe takes in part (the disk fills, the pipe's
+    // reader leaves, in the middle of a write) is told with the system's reason;
+    // the old backup stays as it was, and the program goes on.
+    void backupTakenInPart_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk fills") << "disk"
+                                    << "No space left on device";
+        QTest::newRow("reader leaves") << "pipe"
+                                       << "Broken pipe";
+    }
+    void backupTakenInPart()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        TTestWorld w;
+        Tdm &dm = w.startDataModule();
+        // the committees' lines alone take more than the pipe holds and the
+        // disk has left: their one write goes through in part
+        for (int c = 1; c <= 60; ++c)
+            w.addCommittee(QStringLiteral("100-%1").arg(c, 4, 10, QLatin1Char('0')));
+        dm.cdsOrg()->Open();
+        const QString folder = m_files.path() + QStringLiteral("/partly");
+        QDir(folder).removeRecursively();
+        std::unique_ptr<TTmpfsMount> disk;
+        std::unique_ptr<TPipeReader> reader;
+        QString name;
+        if (target == QLatin1String("disk")) {
+            disk = std::make_unique<TTmpfsMount>(folder, 64);
+            if (!disk->mounted())
+                QSKIP(qPrintable(disk->reason()));
+            name = folder + QStringLiteral("/books.tqb");
+            writeFile(name, "old backup\r\n");
+            if (!disk->fill(8))
+                QSKIP("the small disk could not be filled");
+        } else {
+            QDir().mkpath(folder);
+            name = folder + QStringLiteral("/pipe.tqb");
+            QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+            reader = std::make_unique<TPipeReader>(name, 1000);
+            QVERIFY(reader->opened());
+        }
+        w.ui.fileNames << name;
+        w.ui.answers << TMsgResult::Yes; // "File exists."
+        QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsFailed());
+        QCOMPARE(w.ui.lastText(),
+                 QStringLiteral("Error writing backup file. Disk may be full.\r") + reason);
+        if (disk) {
+            QCOMPARE(fileLines(name), QList<QByteArray>{"old backup"});
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                     QStringList({QStringLiteral("books.tqb"), QStringLiteral("filler")}));
+        } else {
+            QCOMPARE(reader->finish().size(), 1000);
+            QCOMPARE(FileKind(name), mode_t(S_IFIFO));
         }
     }
 

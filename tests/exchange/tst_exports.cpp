@@ -647,6 +647,74 @@ private slots:
             QCOMPARE(statusShown, 0); // refused before anything was opened
     }
 
+    // An export that the disk or the pipe takes in part (the disk fills, the pipe's
+    // reader leaves, in the middle of a write) is told with the system's reason;
+    // the old file stays as it was, and the program goes on.
+    void exportTakenInPart_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 names, 1 filtered
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("messages");
+        const QString names = QStringLiteral("Error writing name data to export file!");
+        const QString combined = QStringLiteral("Error writing combined data to export file! ");
+        const QString full = QStringLiteral("No space left on device");
+        const QString broken = QStringLiteral("Broken pipe");
+        QTest::newRow("names, disk fills") << 0 << "disk" << QStringList{names, full};
+        QTest::newRow("names, reader leaves") << 0 << "pipe" << QStringList{names, broken};
+        QTest::newRow("filtered, disk fills") << 1 << "disk" << QStringList{combined + full};
+        QTest::newRow("filtered, reader leaves") << 1 << "pipe" << QStringList{combined + broken};
+    }
+    void exportTakenInPart()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, target);
+        QFETCH(QStringList, messages);
+        // some 12 KB of rows in the names export, 16 KB in the filtered one
+        for (int id = 1; id <= 100; ++id) {
+            TName n{id, 1, QStringLiteral("CONTRIBUTOR %1 OF A LONG LIST, PATRICIA").arg(id),
+                    "PHOENIX"};
+            n.address2 = QStringLiteral("SUITE %1, THE BUILDING AT THE CORNER").arg(id);
+            addName(n);
+            addTrans(id, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
+        }
+        const QString folder = out(QStringLiteral("partly"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        std::unique_ptr<TTmpfsMount> disk;
+        std::unique_ptr<TPipeReader> reader;
+        QString name;
+        const QByteArray old("the export of last week\r\n");
+        if (target == QLatin1String("disk")) {
+            disk = std::make_unique<TTmpfsMount>(folder, 64);
+            if (!disk->mounted())
+                QSKIP(qPrintable(disk->reason()));
+            name = folder + QStringLiteral("/export.txt");
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+            f.close();
+            if (!disk->fill(8))
+                QSKIP("the small disk could not be filled");
+        } else {
+            name = folder + QStringLiteral("/pipe");
+            QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+            reader = std::make_unique<TPipeReader>(name, 1000);
+            QVERIFY(reader->opened());
+        }
+        const TResult result = kind == 0
+                                   ? TlvExports::WriteNamesExport(dm->Calendar(), name)
+                                   : TlvExports::WriteFilteredExport(dm->Calendar(), name, {});
+        QVERIFY(result.IsFailed());
+        QCOMPARE(world->ui.texts(), messages);
+        if (disk) {
+            QCOMPARE(readFile(name), old);
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                     QStringList({QStringLiteral("export.txt"), QStringLiteral("filler")}));
+        } else {
+            QCOMPARE(reader->finish().size(), 1000);
+            QCOMPARE(FileKind(name), mode_t(S_IFIFO));
+        }
+    }
+
     // A name that is not a regular file is written in place and never replaced: a
     // device stays the device (a refused write is told with its reason), a pipe
     // hands the export to its reader; a link leads to its file, whose mode stays.

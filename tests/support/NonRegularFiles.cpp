@@ -31,6 +31,10 @@ mode_t FileKind(const QString &name)
 TPipeReader::TPipeReader(const QString &name, qsizetype limit) : m_limit(limit)
 {
     m_fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A reader that leaves: the pipe holds one page, so that a writer finds it
+    // gone after at most the limit and that page.
+    if (m_fd >= 0 && limit > 0)
+        ::fcntl(m_fd, F_SETPIPE_SZ, 4096);
     if (m_fd >= 0)
         m_thread = std::thread([this] { run(); });
 }
@@ -54,7 +58,10 @@ void TPipeReader::run()
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, 10000) <= 0)
             break; // nothing for ten seconds: the writer never came
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        const size_t want = m_limit > 0
+                                ? size_t(qMin<qsizetype>(sizeof buffer, m_limit - m_read.size()))
+                                : sizeof buffer;
+        const ssize_t n = ::read(m_fd, buffer, want);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
             break; // the writer has closed it
         if (n > 0)

@@ -16,8 +16,9 @@ bool MakeDeviceNode(const QString &name, unsigned major, unsigned minor, QString
 mode_t FileKind(const QString &name);
 
 // Reads a named pipe on a thread of its own until the writer closes it or, with a
-// limit, until that many bytes came (it then goes away). The pipe is opened at once,
-// so that a writer finds a reader.
+// limit, until that many bytes came (it then goes away, having read no more; the
+// pipe then holds a single page, so that a writer of more than the limit and a page
+// finds it gone). The pipe is opened at once, so that a writer finds a reader.
 class TPipeReader
 {
 public:

@@ -34,7 +34,7 @@ bool TTmpfsMount::makeReadOnly()
     return false;
 }
 
-bool TTmpfsMount::fill()
+bool TTmpfsMount::fill(int leaveKilobytes)
 {
     QFile filler(m_folder + QStringLiteral("/filler"));
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -45,5 +45,5 @@ bool TTmpfsMount::fill()
     // the last partial block too
     while (filler.write("x", 1) == 1) {
     }
-    return true;
+    return filler.resize(filler.size() - qint64(leaveKilobytes) * 1024);
 }

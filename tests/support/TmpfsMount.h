@@ -16,8 +16,10 @@ public:
     QString reason() const { return m_reason; }
     // Remounts the file system read-only; false (with reason()) when refused.
     bool makeReadOnly();
-    // Fills the free space with a file of its own; false when it could not.
-    bool fill();
+    // Fills the free space with a file of its own, but for that many kilobytes
+    // (whole pages: what a file bigger than they are finds, and fills, in the
+    // middle of its write); false when it could not.
+    bool fill(int leaveKilobytes = 0);
 
 private:
     QString m_folder;

@@ -100,6 +100,8 @@ private slots:
     void cutShortDownloadLeavesNothing();
     void unwritableInstallation_data();
     void unwritableInstallation();
+    void downloadFillsTheDisk_data();
+    void downloadFillsTheDisk();
     void newFileModes();
     void runFirstFlaggedOnly();
     void runMissingFileSaysWhy();
@@ -742,6 +744,39 @@ void TestWebUpdater::unwritableInstallation()
     QCOMPARE(QDir(fx.installDir()).entryList({".Tallivo.*"}, QDir::Files | QDir::Hidden),
              QStringList());
     QCOMPARE(fx.lastSFUpdate(), QStringLiteral("01/01/2013 00:00:00"));
+}
+
+// A download that fills the temporary folder's disk in the middle of a write says
+// why, and leaves nothing behind: on a write of its own, or on the last bytes,
+// which the file held back until the end.
+void TestWebUpdater::downloadFillsTheDisk_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("in the middle") << 64 * 1024;
+    QTest::newRow("at the end") << 10 * 1024;
+}
+
+void TestWebUpdater::downloadFillsTheDisk()
+{
+    QFETCH(int, size);
+    TUpdateFixture fx;
+    fx.writeInstalled("Tallivo", "old program", 0755);
+    auto e = fx.engine();
+    TTmpfsMount disk(e->TempFolder, 64);
+    if (!disk.mounted())
+        QSKIP(qPrintable("no file system of the test's own: " + disk.reason()));
+    fx.site.publishComponent("Tallivo", QByteArray(size, 'n'));
+    fx.site.publishDescription({"a=" + fx.site.line("Tallivo", "01/15/2014", "09:00")});
+    QCOMPARE(e->CheckForUpdates(), 1);
+    QVERIFY(disk.fill(8)); // two pages left
+    fx.world.ui.answers = {TMsgResult::No};
+    QVERIFY(!e->DownloadUpdates());
+    QCOMPARE(fx.world.ui.shown.size(), 1);
+    QCOMPARE(fx.world.ui.shown.first().caption, QStringLiteral("HTTP Download Error"));
+    QVERIFY2(fx.world.ui.shown.first().text.contains(QStringLiteral("No space left on device")),
+             qPrintable(fx.world.ui.shown.first().text));
+    QCOMPARE(QDir(e->TempFolder).entryList({"Tallivo*"}, QDir::Files), QStringList());
+    QCOMPARE(fx.read(fx.installDir() + "Tallivo"), QByteArray("old program"));
 }
 
 void TestWebUpdater::newFileModes()
