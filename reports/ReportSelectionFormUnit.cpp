@@ -30,6 +30,7 @@ TDateEdit *dateEdit(const char *name)
     auto *edit = new TDateEdit;
     edit->setObjectName(QString::fromLatin1(name));
     edit->SetCalendarPopup(true);
+    edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a date's width, not the row's
     return edit;
 }
 
