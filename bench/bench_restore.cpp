@@ -8,6 +8,10 @@
 //                    and inserting the same rows, held as fetched, with one prepared
 //                    statement a table, in one transaction with forced writes
 //                    (bench/FbFloor.h)
+// The program's restore and the one-transaction load each start every timed run on
+// a new copy of the books as they were made (copied, and the data module and the
+// floor's attachment opened again, outside the timing): neither pays the engine's
+// clean-up of rows an earlier run deleted.
 // Goal: the restore within 2x its floor, wall time, and growing linearly with the
 // rows. Counters: the rows, the process's CPU time with its children's (cpu_ms:
 // gbak works in a child) and, for the program, the statements it executed per
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +42,7 @@ struct TBooks
     QString file;  // the program's backup of the books
     QString fbk;   // gbak's
     QString fresh; // gbak's restore
+    QString made;  // the books as they were made, before any restore
     qint64 rows = 0;
     std::unique_ptr<TFbFloor> floor;
 };
@@ -65,6 +71,7 @@ TBooks &books()
         out.file = out.dir.path() + QStringLiteral("/books.tqb");
         out.fbk = out.dir.path() + QStringLiteral("/books.fbk");
         out.fresh = out.dir.path() + QStringLiteral("/fresh.gdb");
+        out.made = out.dir.path() + QStringLiteral("/made.gdb");
         Tdm *dm = out.bench->dm;
         dm->cdsOrg()->Open();
         TBackupUnit(dm->BackupParts()).WriteBackupFile(out.file);
@@ -78,6 +85,8 @@ TBooks &books()
         out.bench->world->stopDataModule();
         if (!gbak({QStringLiteral("-b"), out.bench->world->databaseFile(), out.fbk}))
             qFatal("gbak -b failed");
+        if (!QFile::copy(out.bench->world->databaseFile(), out.made))
+            qFatal("cannot copy the books");
         out.bench->dm = &out.bench->world->startDataModule();
         out.bench->dm->OptData().SetLastOrg(BenchFiler);
         out.bench->dm->cdsOrg()->Open();
@@ -88,6 +97,28 @@ TBooks &books()
         return out;
     }();
     return b;
+}
+
+// Puts a new copy of the books as they were made in place of the books, and opens
+// them again as books() does: the data module, the committee, the floor's attachment.
+// The copy reaches the disk first, so that no write-back of it falls in a timed run.
+void startOnBooksAsMade(TBooks &b)
+{
+    b.floor.reset();
+    b.bench->world->stopDataModule();
+    const QString file = b.bench->world->databaseFile();
+    QFile::remove(file);
+    if (!QFile::copy(b.made, file))
+        qFatal("cannot copy the books");
+    QFile copy(file);
+    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0)
+        qFatal("cannot write the copy of the books to the disk");
+    copy.close();
+    b.bench->dm = &b.bench->world->startDataModule();
+    b.bench->dm->OptData().SetLastOrg(BenchFiler);
+    b.bench->dm->cdsOrg()->Open();
+    b.floor = std::make_unique<TFbFloor>(file);
 }
 
 // CPU time of the process and of its children that have ended, in milliseconds.
@@ -134,6 +165,7 @@ void BM_RestoreOneTransaction(benchmark::State &state)
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        startOnBooksAsMade(b);
         const double before = cpuMs();
         state.ResumeTiming();
         b.floor->Reload(QStringLiteral("Execute Procedure DeleteAll"), tables);
@@ -152,6 +184,7 @@ void BM_Restore(benchmark::State &state)
     quint64 statements = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        startOnBooksAsMade(b);
         const double before = cpuMs();
         const quint64 sent = TFbChange::StatementsExecuted();
         state.ResumeTiming();

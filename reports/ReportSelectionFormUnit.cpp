@@ -2,6 +2,7 @@
 #include "Calendar.h"
 
 #include "DBLedger.h"
+#include "DateEdit.h"
 #include "DateUtil.h"
 #include "OptData.h"
 #include "RecordSet.h"
@@ -9,7 +10,6 @@
 #include "TypeCodes.h"
 #include "UserInteraction.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -24,13 +24,13 @@
 
 namespace {
 
-QDateEdit *dateEdit(const char *name)
+// The program's date box, typed text kept as typed, with its calendar.
+TDateEdit *dateEdit(const char *name)
 {
-    auto *edit = new QDateEdit;
+    auto *edit = new TDateEdit;
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    edit->setCalendarPopup(true);
-    edit->setMinimumDate(QDate(1900, 1, 1));
+    edit->SetCalendarPopup(true);
+    edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a date's width, not the row's
     return edit;
 }
 
@@ -194,9 +194,9 @@ void TReportSelectionForm::FormCreate(int committeeTypeId, const QDate &today)
         cdsPeriod->SetSort({QStringLiteral("BEGINFILINGDATE"), QStringLiteral("BEGINDATE")});
         Ledger->SetModel(cdsPeriod);
         cdsPeriod->SetCurrentRow(TlvReportSelection::StartRow(*cdsPeriod, cycle, period));
-        CycleStart->setDate(today);
-        FromDate->setDate(today);
-        ToDate->setDate(today);
+        CycleStart->SetDate(today);
+        FromDate->SetDate(today);
+        ToDate->SetDate(today);
     }
     // Filing goes through its own command; the button stays hidden.
     FilingBtn->setVisible(false);
@@ -214,9 +214,9 @@ void TReportSelectionForm::rbCustomReportClick()
         TlvReportSelection::ReadPeriodRow(*cdsPeriod, row);
         const TlvReportSelection::TCustomDates dates =
             TlvReportSelection::CustomDates(m_calendar, row.Cycle, row.BeginDate, row.EndDate);
-        CycleStart->setDate(dates.CycleStart);
-        FromDate->setDate(dates.FromDate);
-        ToDate->setDate(dates.ToDate);
+        CycleStart->SetDate(dates.CycleStart);
+        FromDate->SetDate(dates.FromDate);
+        ToDate->SetDate(dates.ToDate);
     }
     PageControl->setCurrentWidget(CustomPage);
 }
@@ -225,8 +225,12 @@ void TReportSelectionForm::RunBtnClick(QPushButton *button)
 {
     FilingRequested = button == FilingBtn;
     if (OrgTypePageControl->currentWidget() == OtherOrgPage && rbCustomReport->isChecked()) {
+        // each box holds a date: a text that is none stays as typed, and is said
+        for (TDateEdit *box : {CycleStart, FromDate, ToDate})
+            if (!box->CheckDate())
+                return;
         const auto failure = TlvReportSelection::CheckCustomReport(
-            edFilingPeriod->text(), CycleStart->date(), FromDate->date(), ToDate->date());
+            edFilingPeriod->text(), CycleStart->Date(), FromDate->Date(), ToDate->Date());
         if (failure) {
             ShowMessage(failure->Message);
             if (failure->Focus == TlvReportSelection::TCustomField::FilingPeriod)
@@ -253,8 +257,8 @@ TReportChoice TReportSelectionForm::Choice() const
         TlvReportSelection::ReadPeriodRow(*cdsPeriod, choice);
     choice.ReportName = edReportName->text();
     choice.FilingPeriodText = edFilingPeriod->text();
-    choice.CycleStart = CycleStart->date();
-    choice.FromDate = FromDate->date();
-    choice.ToDate = ToDate->date();
+    choice.CycleStart = CycleStart->Date();
+    choice.FromDate = FromDate->Date();
+    choice.ToDate = ToDate->Date();
     return choice;
 }

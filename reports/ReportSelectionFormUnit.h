@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <functional>
 
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -13,6 +12,7 @@ class QWidget;
 class TDBLedger;
 class TRecordSet;
 class TCalendar;
+class TDateEdit;
 
 // "Report Selection": a period of the filing calendar or the dates of a custom
 // report; independent-expenditure filers (type 14) see that they file complete
@@ -39,9 +39,9 @@ public:
     QWidget *CustomPage = nullptr;
     TDBLedger *Ledger = nullptr;
     TRecordSet *cdsPeriod = nullptr;
-    QDateEdit *CycleStart = nullptr;
-    QDateEdit *FromDate = nullptr;
-    QDateEdit *ToDate = nullptr;
+    TDateEdit *CycleStart = nullptr;
+    TDateEdit *FromDate = nullptr;
+    TDateEdit *ToDate = nullptr;
     QLineEdit *edReportName = nullptr;
     QLineEdit *edFilingPeriod = nullptr;
     QPushButton *RunBtn = nullptr;

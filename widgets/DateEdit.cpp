@@ -3,11 +3,16 @@
 #include "DateUtil.h"
 #include "UserInteraction.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent)
@@ -86,8 +91,17 @@ QString TDateEdit::NotADateText(const QString &text)
 bool TDateEdit::CheckText()
 {
     m_checkPending = false;
-    if (HoldsDateOrNothing())
-        return true;
+    return HoldsDateOrNothing() || TellNotADate();
+}
+
+bool TDateEdit::CheckDate()
+{
+    m_checkPending = false;
+    return Date().isValid() || TellNotADate();
+}
+
+bool TDateEdit::TellNotADate()
+{
     const QPointer<TDateEdit> self(this);
     m_telling = true;
     MessageDlg(NotADateText(text()), TMsgKind::Error, TMsgButton::Ok);
@@ -107,6 +121,76 @@ bool TDateEdit::CheckDatesIn(QWidget *window)
         if (edit->isVisible() && !edit->HoldsDateOrNothing())
             return edit->CheckText();
     return true;
+}
+
+void TDateEdit::SetCalendarPopup(bool on)
+{
+    if (on == CalendarPopup())
+        return;
+    if (!on) {
+        delete m_calendar;
+        delete m_calendarButton;
+        m_calendarButton = nullptr;
+        return;
+    }
+    m_calendarButton =
+        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    m_calendarButton->setObjectName(QStringLiteral("CalendarButton"));
+    connect(m_calendarButton, &QAction::triggered, this, &TDateEdit::ShowCalendar);
+}
+
+void TDateEdit::ShowCalendar()
+{
+    if (!CalendarPopup() || OpenCalendar() || !isVisible())
+        return;
+    if (!m_calendar) {
+        // one calendar for the box's life, hidden while closed
+        m_calendar = new QCalendarWidget(this);
+        m_calendar->setObjectName(QStringLiteral("Calendar"));
+        m_calendar->setWindowFlags(Qt::Popup);
+        connect(m_calendar, &QCalendarWidget::clicked, this, &TDateEdit::CalendarPicked);
+        connect(m_calendar, &QCalendarWidget::activated, this, &TDateEdit::CalendarPicked);
+    }
+    const QDate date = Date();
+    m_calendar->setSelectedDate(date.isValid() ? date : QDate::currentDate());
+    // below the box, or above it where the screen ends first
+    const QSize size = m_calendar->sizeHint();
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen *shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        if (at.y() + size.height() > room.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - size.height());
+        at.setX(qMax(room.left(), qMin(at.x(), room.right() - size.width())));
+    }
+    m_calendar->resize(size);
+    m_calendar->move(at);
+    m_calendar->show();
+    m_calendar->setFocus(Qt::PopupFocusReason);
+}
+
+QCalendarWidget *TDateEdit::OpenCalendar() const
+{
+    return m_calendar && m_calendar->isVisible() ? m_calendar.data() : nullptr;
+}
+
+void TDateEdit::CalendarPicked(const QDate &date)
+{
+    SetDate(date);
+    if (m_calendar)
+        m_calendar->hide(); // the focus goes back to the box
+    selectAll();
+}
+
+void TDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (CalendarPopup() &&
+        (event->key() == Qt::Key_F4 ||
+         (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier))) {
+        ShowCalendar();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void TDateEdit::focusInEvent(QFocusEvent *event)

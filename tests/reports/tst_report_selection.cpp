@@ -2,6 +2,7 @@
 // and refuses, the independent-expenditure page, "Year and Term", and the run
 // from the selection to the report handed to the output.
 #include "DBLedger.h"
+#include "DateEdit.h"
 #include "FakeServices.h"
 #include "LedgerTestUtil.h"
 #include "ModalTestUtil.h"
@@ -14,7 +15,8 @@
 #include "TestDatabase.h"
 #include "YearTermFormUnit.h"
 
-#include <QDateEdit>
+#include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +29,18 @@ class TestReportSelection : public QObject
     Q_OBJECT
     std::unique_ptr<TTestWorld> world;
     Tdm *dm = nullptr;
+
+    // Types `text` over the whole text of a box, as a user who selected it; an empty
+    // text leaves the box alone.
+    static void typeOverText(QWidget *box, const QString &text)
+    {
+        QVERIFY(box);
+        if (text.isEmpty())
+            return;
+        box->setFocus();
+        QVERIFY(QMetaObject::invokeMethod(box, "selectAll"));
+        QTest::keyClicks(box, text);
+    }
 
 private slots:
     void initTestCase()
@@ -62,9 +76,9 @@ private slots:
         QCOMPARE(form.cdsPeriod->AsInteger("CYCLE"), cycle);
         QCOMPARE(form.cdsPeriod->AsInteger("PERIODID"), period);
         QCOMPARE(form.Ledger->CurrentRecord(), form.cdsPeriod->CurrentRow());
-        QCOMPARE(form.CycleStart->date(), today);
-        QCOMPARE(form.FromDate->date(), today);
-        QCOMPARE(form.ToDate->date(), today);
+        QCOMPARE(form.CycleStart->Date(), today);
+        QCOMPARE(form.FromDate->Date(), today);
+        QCOMPARE(form.ToDate->Date(), today);
         QCOMPARE(form.edReportName->text(), QStringLiteral("Custom Report"));
     }
 
@@ -102,13 +116,13 @@ private slots:
     {
         TReportSelectionForm form(dm->Calendar(), 4, QDate(2014, 3, 1));
         QVERIFY(form.cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2014, 2}));
-        form.CycleStart->setDate(QDate(2011, 1, 1));
+        form.CycleStart->SetDate(QDate(2011, 1, 1));
         form.rbCustomReport->click();
         QCOMPARE(form.PageControl->currentWidget(), form.CustomPage);
-        QCOMPARE(form.CycleStart->date(), QDate(2012, 11, 27));
-        QCOMPARE(form.FromDate->date(), QDate(2014, 1, 1));
+        QCOMPARE(form.CycleStart->Date(), QDate(2012, 11, 27));
+        QCOMPARE(form.FromDate->Date(), QDate(2014, 1, 1));
         // The period's last day: the custom report covers what the calendar's does.
-        QCOMPARE(form.ToDate->date(), QDate(2014, 5, 31));
+        QCOMPARE(form.ToDate->Date(), QDate(2014, 5, 31));
         form.rbPreDefinedReport->click();
         QCOMPARE(form.PageControl->currentWidget(), form.PreDefinedPage);
     }
@@ -161,9 +175,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.rbCustomReport->click();
         form.edFilingPeriod->setText(filingPeriod);
-        form.CycleStart->setDate(cycleStart);
-        form.FromDate->setDate(from);
-        form.ToDate->setDate(to);
+        form.CycleStart->SetDate(cycleStart);
+        form.FromDate->SetDate(from);
+        form.ToDate->SetDate(to);
         form.RunBtn->setFocus();
         world->ui.clear();
         form.RunBtn->click();
@@ -181,6 +195,143 @@ private slots:
             QCOMPARE(form.result(), int(QDialog::Rejected));
             QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         }
+    }
+
+    // Dates typed over the selected text of the custom page's boxes are the dates the
+    // report is computed for (row 2016/1 puts 11/25/2014 in the first two boxes and
+    // 12/31/2015 in the last). An empty text leaves its box as it is.
+    void customDatesTypedReachTheReport_data()
+    {
+        QTest::addColumn<QString>("cycleTyped");
+        QTest::addColumn<QString>("fromTyped");
+        QTest::addColumn<QString>("toTyped");
+        QTest::addColumn<QDate>("cycleStart");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        const QDate cycle(2014, 11, 25), end(2015, 12, 31);
+        QTest::newRow("first day: the year's last") << ""
+                                                    << "12/31/2014"
+                                                    << "" << cycle << QDate(2014, 12, 31) << end;
+        QTest::newRow("a later year, both days")
+            << ""
+            << "01/01/2024"
+            << "12/31/2024" << cycle << QDate(2024, 1, 1) << QDate(2024, 12, 31);
+        QTest::newRow("first day of the cycle: a new year's day")
+            << "01/01/2014"
+            << ""
+            << "" << QDate(2014, 1, 1) << cycle << end;
+    }
+    void customDatesTypedReachTheReport()
+    {
+        QFETCH(QString, cycleTyped);
+        QFETCH(QString, fromTyped);
+        QFETCH(QString, toTyped);
+        QFETCH(QDate, cycleStart);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        std::optional<TPeriodReport> handed;
+        TFakeReportOutput output;
+        output.output = [&](const TReportParts &, QWidget *, const TPeriodReport &report) {
+            handed = report;
+        };
+        TServicesScope services;
+        services.set(&TServices::reportOutput, &output);
+        world->ui.clear();
+        auto selection = WhenModal<TReportSelectionForm>([&](TReportSelectionForm *form) {
+            QVERIFY(form->cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2016, 1}));
+            form->rbCustomReport->click();
+            typeOverText(form->CycleStart, cycleTyped);
+            typeOverText(form->FromDate, fromTyped);
+            typeOverText(form->ToDate, toTyped);
+            typeOverText(form->edFilingPeriod, QStringLiteral("Spring"));
+            QTest::mouseClick(form->RunBtn, Qt::LeftButton);
+        });
+        QVERIFY(TlvPeriodReport::RunPeriodReport(TlvPeriodReport::ReportRunPartsOf(*dm), nullptr,
+                                                 QDate(2015, 3, 1))
+                    .IsDone());
+        QCOMPARE(world->ui.texts(), QStringList());
+        QVERIFY(handed);
+        QCOMPARE(handed->CycleStart, cycleStart);
+        QCOMPARE(handed->BeginDate, from);
+        QCOMPARE(handed->EndDate, to);
+        QCOMPARE(handed->ReportingPeriod, QStringLiteral("Spring"));
+    }
+
+    // A text in a date box of the custom page that is no date (or none) stays as typed
+    // and is said once when Run is pressed, the focus back in its box; no report runs.
+    void customDateNotADateIsKeptAndSaid_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("no year") << "FromDate"
+                                 << "6/15";
+        QTest::newRow("no such day") << "ToDate"
+                                     << "02/30/2015";
+        QTest::newRow("emptied") << "CycleStart"
+                                 << "";
+    }
+    void customDateNotADateIsKeptAndSaid()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2015, 3, 1));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(form.cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2016, 1}));
+        form.rbCustomReport->click();
+        form.edFilingPeriod->setText(QStringLiteral("Spring"));
+        auto *edit = form.findChild<QWidget *>(box);
+        QVERIFY(edit);
+        edit->setFocus();
+        QVERIFY(QMetaObject::invokeMethod(edit, "selectAll"));
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        world->ui.clear();
+        QTest::mouseClick(form.RunBtn, Qt::LeftButton);
+        QTest::qWait(100); // a check queued when the box was left would come now
+        QCOMPARE(world->ui.texts(),
+                 QStringList{QStringLiteral("'%1' is not a valid date").arg(typed)});
+        QCOMPARE(world->ui.shown.first().kind, TMsgKind::Error);
+        QCOMPARE(edit->property("text").toString(), typed);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+    }
+
+    // The custom page's date boxes keep their calendar: opened from the box's button or
+    // with F4, on the box's date; the day taken there is the box's and the report's.
+    void customDateFromTheCalendar()
+    {
+        TReportSelectionForm form(dm->Calendar(), 4, QDate(2015, 3, 1));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(form.cdsPeriod->Locate({"CYCLE", "PERIODID"}, {2016, 1}));
+        form.rbCustomReport->click();
+        form.edFilingPeriod->setText(QStringLiteral("Spring"));
+        const auto pick = [](TDateEdit *box, const QDate &shown, Qt::Key key) {
+            QVERIFY(box->OpenCalendar());
+            QVERIFY(QTest::qWaitForWindowExposed(box->OpenCalendar()));
+            QCOMPARE(box->OpenCalendar()->selectedDate(), shown);
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!box->OpenCalendar());
+            QCOMPARE(QApplication::focusWidget(), box);
+        };
+        // the button at the box's end
+        const QList<QAbstractButton *> buttons = form.FromDate->findChildren<QAbstractButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        pick(form.FromDate, QDate(2014, 11, 25), Qt::Key_Down); // a week later
+        QCOMPARE(form.FromDate->text(), QStringLiteral("12/02/2014"));
+        // F4 in the box
+        form.ToDate->setFocus();
+        QTest::keyClick(form.ToDate, Qt::Key_F4);
+        pick(form.ToDate, QDate(2015, 12, 31), Qt::Key_Left); // the day before
+        QCOMPARE(form.ToDate->text(), QStringLiteral("12/30/2015"));
+        QTest::mouseClick(form.RunBtn, Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(form.Choice().FromDate, QDate(2014, 12, 2));
+        QCOMPARE(form.Choice().ToDate, QDate(2015, 12, 30));
     }
 
     void independentExpenditureFilerSeesItsPage()

@@ -2,7 +2,10 @@
 #include "DateEdit.h"
 #include "MoneyEdit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -61,6 +64,34 @@ private slots:
         QVERIFY(edit.Date().isNull());
         QCOMPARE(spy.count(), 2);
         QVERIFY(spy.last().at(0).toDate().isNull());
+    }
+
+    // The calendar is offered only where asked for; Escape closes it and the box keeps
+    // its text, an empty box opens it on today.
+    void dateEdit_calendar()
+    {
+        QDialog window;
+        auto *plain = new TDateEdit(&window);
+        auto *edit = new TDateEdit(&window);
+        edit->SetCalendarPopup(true);
+        edit->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(!plain->CalendarPopup());
+        QVERIFY(plain->findChildren<QAbstractButton *>().isEmpty());
+        plain->setFocus();
+        QTest::keyClick(plain, Qt::Key_F4);
+        QVERIFY(!plain->OpenCalendar());
+
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("6/15"));
+        QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(edit->OpenCalendar());
+        QCOMPARE(edit->OpenCalendar()->selectedDate(), QDate::currentDate());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!edit->OpenCalendar());
+        QCOMPARE(edit->text(), QStringLiteral("6/15"));
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
     }
 
     void moneyEdit_reads_data()
