@@ -104,7 +104,10 @@ bool TDateEdit::TellNotADate()
 {
     const QPointer<TDateEdit> self(this);
     m_telling = true;
-    MessageDlg(NotADateText(text()), TMsgKind::Error, TMsgButton::Ok);
+    // an empty box is a date not given, said in the entry windows' words
+    MessageDlg(text().trimmed().isEmpty() ? QStringLiteral("Date must be entered")
+                                          : NotADateText(text()),
+               TMsgKind::Error, TMsgButton::Ok);
     if (!self)
         return false;
     m_telling = false;

@@ -38,7 +38,7 @@ public:
     // True when the box is empty or holds a date. Otherwise tells the user that the text
     // is not a date, keeps it, selects it with the focus back in the box, and is false.
     bool CheckText();
-    // CheckText, and an empty box is refused too, as for a date that must be given.
+    // CheckText, and an empty box is refused too, with "Date must be entered".
     bool CheckDate();
     // The first box of `window` that is shown and holds text that is no date is checked
     // (CheckText); false when there was one. The OK buttons run this before they read

@@ -263,17 +263,22 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
         QTest::newRow("no year") << "FromDate"
-                                 << "6/15";
+                                 << "6/15"
+                                 << "'6/15' is not a valid date";
         QTest::newRow("no such day") << "ToDate"
-                                     << "02/30/2015";
+                                     << "02/30/2015"
+                                     << "'02/30/2015' is not a valid date";
         QTest::newRow("emptied") << "CycleStart"
-                                 << "";
+                                 << ""
+                                 << "Date must be entered";
     }
     void customDateNotADateIsKeptAndSaid()
     {
         QFETCH(QString, box);
         QFETCH(QString, typed);
+        QFETCH(QString, said);
         TReportSelectionForm form(dm->Calendar(), 4, QDate(2015, 3, 1));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -289,8 +294,7 @@ private slots:
         world->ui.clear();
         QTest::mouseClick(form.RunBtn, Qt::LeftButton);
         QTest::qWait(100); // a check queued when the box was left would come now
-        QCOMPARE(world->ui.texts(),
-                 QStringList{QStringLiteral("'%1' is not a valid date").arg(typed)});
+        QCOMPARE(world->ui.texts(), QStringList{said});
         QCOMPARE(world->ui.shown.first().kind, TMsgKind::Error);
         QCOMPARE(edit->property("text").toString(), typed);
         QCOMPARE(QApplication::focusWidget(), edit);
