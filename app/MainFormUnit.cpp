@@ -263,7 +263,7 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
 }
 
-void TMainForm::TEngineWaitWindow::EngineWaiting(bool waiting)
+void TMainForm::TEngineWaitWindow::EngineWaiting(bool waiting, const QString &server)
 {
     if (!waiting) {
         m_form.reset();
@@ -272,9 +272,7 @@ void TMainForm::TEngineWaitWindow::EngineWaiting(bool waiting)
     m_form = std::make_unique<TStatusForm>();
     m_form->setWindowTitle(QStringLiteral("Tallivo"));
     m_form->MessageLabel->setWordWrap(true);
-    m_form->SetMessage(QStringLiteral("Waiting for the database engine. Another program may "
-                                      "have the database open; Tallivo starts as soon as it is "
-                                      "free."));
+    m_form->SetMessage(Tdm::EngineWaitText(server));
     m_form->ProgressBar->setRange(0, 0);
     m_form->PercentLabel->hide();
     m_form->setFixedSize(m_form->sizeHint());

@@ -141,6 +141,16 @@ QString Tdm::ServerSilentText(const QString &server)
         .arg(TDatabaseSetup::ServerConnectTimeout);
 }
 
+QString Tdm::EngineWaitText(const QString &server)
+{
+    if (server.isEmpty())
+        return QStringLiteral("Waiting for the database engine. Another program may have the "
+                              "database open; Tallivo starts as soon as it is free.");
+    return QStringLiteral("Tallivo is waiting for the database server %1; it starts as soon as "
+                          "the server answers.")
+        .arg(server);
+}
+
 QString Tdm::DatabaseFileName(const QString &pathSetting, bool pathKeyExists)
 {
     QString path = pathKeyExists ? pathSetting : GetDataFolder();
@@ -305,11 +315,14 @@ TDatabaseSetup::TAttachProbe Tdm::WaitForEngine(const QString &user, const QStri
     QEventLoop loop;
     connect(probe, &QThread::finished, &loop, &QEventLoop::quit);
     bool waiting = false;
-    const auto sayWaiting = [this, &waiting] {
+    const QString server = TDatabaseSetup::IsServerDatabaseName(file)
+                               ? TDatabaseSetup::ServerOfDatabaseName(file)
+                               : QString();
+    const auto sayWaiting = [this, &waiting, &server] {
         waiting = true;
         WriteLog(QStringLiteral("Waiting for the database engine to open ") + m_databaseFile);
         if (m_engineWaitWindow)
-            m_engineWaitWindow->EngineWaiting(true);
+            m_engineWaitWindow->EngineWaiting(true, server);
     };
     QElapsedTimer waited;
     waited.start();
@@ -332,7 +345,7 @@ TDatabaseSetup::TAttachProbe Tdm::WaitForEngine(const QString &user, const QStri
                                 : QStringLiteral("The database engine answered after %1 seconds"))
                      .arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
         if (m_engineWaitWindow)
-            m_engineWaitWindow->EngineWaiting(false);
+            m_engineWaitWindow->EngineWaiting(false, server);
     }
     return result;
 }

@@ -71,6 +71,10 @@ public:
     // attachment before it refuses (seconds): a program that ended a moment ago,
     // even killed, stays listed until the server has undone its work.
     static constexpr int OtherProgramWait = 10;
+    // What a start kept waiting by the database engine says: for books on a server
+    // (server names it) that it waits for that server, for a file of this machine
+    // that another program may have it open.
+    static QString EngineWaitText(const QString &server);
 
     // ---- the connection -----------------------------------------------------------
     QSqlDatabase &tlvdb() { return m_db; }

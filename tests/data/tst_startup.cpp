@@ -58,6 +58,18 @@ QDateTime exeTime()
     return t;
 }
 
+// What a start told its wait window: each wait and its end, and the server named.
+struct TWaitsTold : IEngineWaitNotice
+{
+    QList<bool> waits;
+    QStringList servers;
+    void EngineWaiting(bool waiting, const QString &server) override
+    {
+        waits << waiting;
+        servers << server;
+    }
+};
+
 // Another program on books on a server, as the engine lists it: an attachment of
 // isql-fb with the program's mark and a change of its own under way. Empty
 // process when isql-fb is not installed.
@@ -580,11 +592,7 @@ private slots:
             out += isql.readAll();
         QVERIFY2(out.contains("attached"), out.constData());
 
-        struct TTold : IEngineWaitNotice
-        {
-            QList<bool> waits;
-            void EngineWaiting(bool waiting) override { waits << waiting; }
-        } told;
+        TWaitsTold told;
         Tdm dm;
         dm.SetEngineWaitWindow(&told);
         dm.SetEngineWaitNotice(0); // no waiting for the notice: the hook is what is checked
@@ -598,6 +606,22 @@ private slots:
                                            "\nTallivo is already running with this database."});
         isql.closeWriteChannel();
         QVERIFY(isql.waitForFinished(30000));
+    }
+
+    // The wait window is told the server a start waits for, to name it; a start on
+    // a file of this machine names none.
+    void engineWaitNamesTheServer()
+    {
+        TTestWorld w;
+        w.createDatabase();
+        TWaitsTold told;
+        Tdm dm;
+        dm.SetEngineWaitWindow(&told);
+        dm.SetEngineWaitNotice(0); // said at once, however quickly the engine answers
+        QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Ok);
+        QCOMPARE(told.waits, (QList<bool>{true, false}));
+        const QString server = w.onServer() ? TTestServer::FromEnvironment().server : QString();
+        QCOMPARE(told.servers, (QStringList{server, server}));
     }
 
     void databaseInAnotherFolder()
