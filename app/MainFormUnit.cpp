@@ -352,7 +352,7 @@ void TMainForm::FormCreate()
         if (last.isEmpty() || !OpenCommittee(last))
             CloseCommittee();
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
         m_startFailed = true;
         return;
     } catch (const std::exception &e) {
@@ -754,7 +754,7 @@ QWidget *TMainForm::OpenChild(const QString &key, int value)
     try {
         w = kind->create(*m_dm, value);
     } catch (const TDbError &e) {
-        ShowMessage(e.message()); // the window could not read its rows
+        ShowDbFailure(e); // the window could not read its rows
         return nullptr;
     }
     if (!w)
@@ -1171,7 +1171,7 @@ void TMainForm::ConvertExploratoryMenuItemClick()
         TlvCommittee::ConvertExploratory(m_dm->tlvdb(), m_dm->OptData().GetLastOrg());
         m_dm->cdsOrg()->Refresh();
     } catch (const TDbError &e) {
-        ShowMessage(QStringLiteral("Error updating org table\r\n") + e.message());
+        ShowDbFailure(e, QStringLiteral("Error updating org table\r\n"));
         return;
     }
     EnableCommitteeMenus();

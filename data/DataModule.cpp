@@ -54,7 +54,7 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     m_log->SetAddTime(true);
     m_log->SetAddMSecs(true);
     m_log->SetPurgeDays(30);
-    TDbTransaction::SetFailureLog([this](const QString &text) { WriteLog(text); });
+    SetDbFailureLog([this](const QString &text) { WriteLog(text); });
     m_cdsOrg = new TRecordSet(this);
     m_cdsOrg->SetSQL(QStringLiteral("select * from ORGS"));
     m_cdsOrg->SetKeyFields({QStringLiteral("FILERID")});
@@ -82,7 +82,7 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 Tdm::~Tdm()
 {
     DataModuleDestroy();
-    TDbTransaction::SetFailureLog({});
+    SetDbFailureLog({});
     if (g_dm == this)
         g_dm = nullptr;
 }
