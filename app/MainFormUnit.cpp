@@ -263,7 +263,7 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
 }
 
-void TMainForm::TEngineWaitWindow::EngineWaiting(bool waiting)
+void TMainForm::TEngineWaitWindow::EngineWaiting(bool waiting, const QString &server)
 {
     if (!waiting) {
         m_form.reset();
@@ -272,9 +272,7 @@ void TMainForm::TEngineWaitWindow::EngineWaiting(bool waiting)
     m_form = std::make_unique<TStatusForm>();
     m_form->setWindowTitle(QStringLiteral("Tallivo"));
     m_form->MessageLabel->setWordWrap(true);
-    m_form->SetMessage(QStringLiteral("Waiting for the database engine. Another program may "
-                                      "have the database open; Tallivo starts as soon as it is "
-                                      "free."));
+    m_form->SetMessage(Tdm::EngineWaitText(server));
     m_form->ProgressBar->setRange(0, 0);
     m_form->PercentLabel->hide();
     m_form->setFixedSize(m_form->sizeHint());
@@ -354,7 +352,7 @@ void TMainForm::FormCreate()
         if (last.isEmpty() || !OpenCommittee(last))
             CloseCommittee();
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
         m_startFailed = true;
         return;
     } catch (const std::exception &e) {
@@ -756,7 +754,7 @@ QWidget *TMainForm::OpenChild(const QString &key, int value)
     try {
         w = kind->create(*m_dm, value);
     } catch (const TDbError &e) {
-        ShowMessage(e.message()); // the window could not read its rows
+        ShowDbFailure(e); // the window could not read its rows
         return nullptr;
     }
     if (!w)
@@ -1173,7 +1171,7 @@ void TMainForm::ConvertExploratoryMenuItemClick()
         TlvCommittee::ConvertExploratory(m_dm->tlvdb(), m_dm->OptData().GetLastOrg());
         m_dm->cdsOrg()->Refresh();
     } catch (const TDbError &e) {
-        ShowMessage(QStringLiteral("Error updating org table\r\n") + e.message());
+        ShowDbFailure(e, QStringLiteral("Error updating org table\r\n"));
         return;
     }
     EnableCommitteeMenus();

@@ -57,6 +57,18 @@ public:
 
     static QString ApplicationTitle() { return QStringLiteral("Tallivo"); }
 
+    // A start the database engine keeps waiting says so in a window of its own.
+    class TEngineWaitWindow : public IEngineWaitNotice
+    {
+    public:
+        void EngineWaiting(bool waiting, const QString &server) override;
+        // The window while it is shown, else null.
+        TStatusForm *Window() const { return m_form.get(); }
+
+    private:
+        std::unique_ptr<TStatusForm> m_form;
+    };
+
     // ---- the open committee -------------------------------------------------------
     // (the data module's restore closes and opens the committee through these too)
     bool OpenCommittee(const QString &filerId) override;
@@ -222,15 +234,6 @@ private:
     int CurrentCommitteeType() const;
     void ClearCommitteeData(bool withNames);
 
-    // A start the database engine keeps waiting says so in a window of its own.
-    class TEngineWaitWindow : public IEngineWaitNotice
-    {
-    public:
-        void EngineWaiting(bool waiting) override;
-
-    private:
-        std::unique_ptr<TStatusForm> m_form;
-    };
     TEngineWaitWindow m_engineWait;
 
     std::unique_ptr<Tdm> m_dm;

@@ -54,7 +54,5 @@ void HandleAppException(const std::exception &e)
     // The user reads the words of the failure (for a lost connection: that the books
     // could not be written and the program must be started again), once; the log
     // keeps the engine's own text.
-    if (g_dm && db->EngineText() != db->message())
-        g_dm->WriteLog(QStringLiteral("App Exception: ") + db->EngineText());
-    HandleAppException(db->message());
+    ShowDbFailure(*db, QStringLiteral("App Exception: "));
 }

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
@@ -54,7 +55,7 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     m_log->SetAddTime(true);
     m_log->SetAddMSecs(true);
     m_log->SetPurgeDays(30);
-    TDbTransaction::SetFailureLog([this](const QString &text) { WriteLog(text); });
+    SetDbFailureLog([this](const QString &text) { WriteLog(text); });
     m_cdsOrg = new TRecordSet(this);
     m_cdsOrg->SetSQL(QStringLiteral("select * from ORGS"));
     m_cdsOrg->SetKeyFields({QStringLiteral("FILERID")});
@@ -82,7 +83,7 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 Tdm::~Tdm()
 {
     DataModuleDestroy();
-    TDbTransaction::SetFailureLog({});
+    SetDbFailureLog({});
     if (g_dm == this)
         g_dm = nullptr;
 }
@@ -139,6 +140,16 @@ QString Tdm::ServerSilentText(const QString &server)
                           "Tallivo again.")
         .arg(server)
         .arg(TDatabaseSetup::ServerConnectTimeout);
+}
+
+QString Tdm::EngineWaitText(const QString &server)
+{
+    if (server.isEmpty())
+        return QStringLiteral("Waiting for the database engine. Another program may have the "
+                              "database open; Tallivo starts as soon as it is free.");
+    return QStringLiteral("Tallivo is waiting for the database server %1; it starts as soon as "
+                          "the server answers.")
+        .arg(server);
 }
 
 QString Tdm::DatabaseFileName(const QString &pathSetting, bool pathKeyExists)
@@ -274,10 +285,11 @@ Tdm::TStartResult Tdm::DataModuleCreate()
         }
     }
     if (!opened) {
+        // the books are let go before the message, which may wait long for its answer
+        DataModuleDestroy();
         WriteLog(QStringLiteral("Error opening database ") + m_databaseFile);
         ShowMessage(QStringLiteral("Error opening database ") + m_databaseFile + QLatin1Char('\n') +
                     openError);
-        DataModuleDestroy();
         return TStartResult::Fatal;
     }
     // the revision the database is at, then up to the current one
@@ -307,11 +319,14 @@ TDatabaseSetup::TAttachProbe Tdm::WaitForEngine(const QString &user, const QStri
     QEventLoop loop;
     connect(probe, &QThread::finished, &loop, &QEventLoop::quit);
     bool waiting = false;
-    const auto sayWaiting = [this, &waiting] {
+    const QString server = TDatabaseSetup::IsServerDatabaseName(file)
+                               ? TDatabaseSetup::ServerOfDatabaseName(file)
+                               : QString();
+    const auto sayWaiting = [this, &waiting, &server] {
         waiting = true;
         WriteLog(QStringLiteral("Waiting for the database engine to open ") + m_databaseFile);
         if (m_engineWaitWindow)
-            m_engineWaitWindow->EngineWaiting(true);
+            m_engineWaitWindow->EngineWaiting(true, server);
     };
     QElapsedTimer waited;
     waited.start();
@@ -334,54 +349,111 @@ TDatabaseSetup::TAttachProbe Tdm::WaitForEngine(const QString &user, const QStri
                                 : QStringLiteral("The database engine answered after %1 seconds"))
                      .arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
         if (m_engineWaitWindow)
-            m_engineWaitWindow->EngineWaiting(false);
+            m_engineWaitWindow->EngineWaiting(false, server);
     }
     return result;
 }
+
+namespace {
+const QString ProgramMark = QStringLiteral("TALLIVO_PROGRAM");
+
+// Sets (or, with a null value, removes) this attachment's mark.
+void setProgramMark(const QSqlDatabase &db, const QVariant &value)
+{
+    TDbTransaction trans(db);
+    QSqlQuery q(db);
+    DbPrepare(q, QStringLiteral("select RDB$SET_CONTEXT('USER_SESSION', ?, ?) from RDB$DATABASE"));
+    q.bindValue(0, ProgramMark);
+    q.bindValue(1, value);
+    DbExec(q);
+    q.next(); // the engine sets it as it gives the row
+    q.finish();
+    trans.Commit();
+}
+
+// What the engine lists of another attachment's mark on the same books, for the
+// log; empty when there is none.
+QString otherProgramMark(const QSqlDatabase &db)
+{
+    // a transaction of its own: the engine's list as it is now
+    TDbTransaction trans(db);
+    QSqlQuery q(db);
+    DbPrepare(q, QStringLiteral("select a.MON$ATTACHMENT_ID, a.MON$USER, a.MON$REMOTE_ADDRESS, "
+                                "a.MON$REMOTE_PROCESS, a.MON$REMOTE_PID, a.MON$TIMESTAMP\n"
+                                "from MON$CONTEXT_VARIABLES v\n"
+                                "join MON$ATTACHMENTS a on a.MON$ATTACHMENT_ID = "
+                                "v.MON$ATTACHMENT_ID\n"
+                                "where v.MON$VARIABLE_NAME = ? and v.MON$ATTACHMENT_ID <> "
+                                "CURRENT_CONNECTION"));
+    q.bindValue(0, ProgramMark);
+    DbExec(q);
+    QString other;
+    if (q.next()) {
+        other = QStringLiteral("Another Tallivo has the books open on the server: "
+                               "attachment %1 of %2 from %3 (%4, process %5) since %6")
+                    .arg(q.value(0).toString(), q.value(1).toString().trimmed(),
+                         q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                         q.value(4).toString(), TlvDate::formatDateTime(q.value(5).toDateTime()));
+    }
+    q.finish();
+    trans.Commit();
+    return other;
+}
+
+// A while before a start looks again for another program's mark, of a length of
+// its own, with the events running (no user input).
+void pauseBeforeLookingAgain()
+{
+    const int msecs = 200 + int(QRandomGenerator::global()->bounded(300));
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(msecs);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+} // namespace
 
 QString Tdm::OtherProgramOnServerBooks()
 {
     // The mark is a variable of this attachment's session, which the engine lists
     // with the attachment to whoever may see it (the books' owner and the
     // administrator see every attachment, another user only its own). Marked first
-    // and looked for after, so of two starts at once at least one sees the other.
-    const QString mark = QStringLiteral("TALLIVO_PROGRAM");
+    // and looked for after, so of two starts at once at least one sees the other,
+    // and a start goes on only from a look that found no other mark.
+    //
+    // A program that ended a moment ago, even killed, stays listed until the server
+    // has seen its connection go and undone its work: a start that finds another
+    // mark takes its own away and looks again for a while, and goes on once the
+    // other is gone. Two starts that find each other both step back; each looks
+    // again after a wait of its own length, so one of them marks and looks alone.
     try {
-        {
-            TDbTransaction trans(m_db);
-            QSqlQuery q(m_db);
-            DbPrepare(q, QStringLiteral(
-                             "select RDB$SET_CONTEXT('USER_SESSION', ?, '1') from RDB$DATABASE"));
-            q.bindValue(0, mark);
-            DbExec(q);
-            q.next(); // the engine sets it as it gives the row
-            q.finish();
-            trans.Commit();
+        QElapsedTimer waited;
+        waited.start();
+        bool lookedAgain = false;
+        for (;;) {
+            setProgramMark(m_db, QStringLiteral("1"));
+            QString other = otherProgramMark(m_db);
+            if (other.isEmpty())
+                break;
+            if (!lookedAgain)
+                WriteLog(
+                    other +
+                    QStringLiteral("; looking again for up to %1 seconds").arg(OtherProgramWait));
+            lookedAgain = true;
+            setProgramMark(m_db, QVariant());
+            do {
+                if (waited.elapsed() >= OtherProgramWait * 1000)
+                    return other;
+                pauseBeforeLookingAgain();
+                other = otherProgramMark(m_db);
+            } while (!other.isEmpty());
         }
-        // a transaction of its own: the engine's list as it is now
-        TDbTransaction trans(m_db);
-        QSqlQuery q(m_db);
-        DbPrepare(q, QStringLiteral(
-                         "select a.MON$ATTACHMENT_ID, a.MON$USER, a.MON$REMOTE_ADDRESS, "
-                         "a.MON$REMOTE_PROCESS, a.MON$REMOTE_PID, a.MON$TIMESTAMP\n"
-                         "from MON$CONTEXT_VARIABLES v\n"
-                         "join MON$ATTACHMENTS a on a.MON$ATTACHMENT_ID = v.MON$ATTACHMENT_ID\n"
-                         "where v.MON$VARIABLE_NAME = ? and v.MON$ATTACHMENT_ID <> "
-                         "CURRENT_CONNECTION"));
-        q.bindValue(0, mark);
-        DbExec(q);
-        QString other;
-        if (q.next()) {
-            other =
-                QStringLiteral("Another Tallivo has the books open on the server: "
-                               "attachment %1 of %2 from %3 (%4, process %5) since %6")
-                    .arg(q.value(0).toString(), q.value(1).toString().trimmed(),
-                         q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
-                         q.value(4).toString(), TlvDate::formatDateTime(q.value(5).toDateTime()));
-        }
-        q.finish();
-        trans.Commit();
-        return other;
+        if (lookedAgain)
+            WriteLog(QStringLiteral("No other Tallivo has the books open after %1 seconds")
+                         .arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
+        return QString();
     } catch (const TDbError &e) {
         // the list could not be read: the start goes on, as before
         WriteLog(QStringLiteral("The attachments of the books could not be read: ") + e.message());

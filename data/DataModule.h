@@ -67,6 +67,14 @@ public:
     // Why a start on books on a server ends when the server takes the connection and
     // does not answer.
     static QString ServerSilentText(const QString &server);
+    // How long a start on books on a server looks again for another program's
+    // attachment before it refuses (seconds): a program that ended a moment ago,
+    // even killed, stays listed until the server has undone its work.
+    static constexpr int OtherProgramWait = 10;
+    // What a start kept waiting by the database engine says: for books on a server
+    // (server names it) that it waits for that server, for a file of this machine
+    // that another program may have it open.
+    static QString EngineWaitText(const QString &server);
 
     // ---- the connection -----------------------------------------------------------
     QSqlDatabase &tlvdb() { return m_db; }
@@ -351,7 +359,7 @@ private:
     TDatabaseSetup::TAttachProbe WaitForEngine(const QString &user, const QString &password);
     // Books on a server: marks this attachment as the program's and returns what the
     // engine lists of another program's attachment to the same books (empty when
-    // none), for the log.
+    // none), for the log; an attachment that goes within OtherProgramWait is none.
     QString OtherProgramOnServerBooks();
     // Adds the calculated and lookup fields of cdsOrg (called once by the constructor).
     void InitOrgFields();

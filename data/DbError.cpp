@@ -26,6 +26,35 @@ TDbError::TDbError(const QString &message, bool connectionLost)
       m_connectionLost(connectionLost)
 {}
 
+namespace {
+std::function<void(const QString &)> &failureLog()
+{
+    static std::function<void(const QString &)> log;
+    return log;
+}
+} // namespace
+
+void SetDbFailureLog(std::function<void(const QString &)> log)
+{
+    failureLog() = std::move(log);
+}
+
+void LogDbFailure(const QString &text)
+{
+    if (failureLog())
+        failureLog()(text);
+}
+
+void ShowDbFailure(const TDbError &error, const QString &prefix, TMsgKind kind)
+{
+    const QString shown = prefix + error.message();
+    LogDbFailure((prefix.isEmpty() ? QStringLiteral("The database engine says: ") : prefix) +
+                 error.EngineText());
+    if (error.EngineText() != error.message())
+        LogDbFailure(shown);
+    MessageDlg(shown, kind, TMsgButton::Ok);
+}
+
 QString ConnectionLostText(const QString &engineText)
 {
     if (IsServerLostMessage(engineText))

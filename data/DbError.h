@@ -3,7 +3,10 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <stdexcept>
+
+#include "UserInteraction.h"
 
 // A database failure passed on to the caller, with the database's own message.
 // A failure that means the connection is gone (the server stopped or cannot be
@@ -33,6 +36,16 @@ private:
 // stopped or the network failed), or else the books could not be written, and the
 // program must be started again after freeing space.
 QString ConnectionLostText(const QString &engineText);
+// Shows the user a database failure (its words after prefix) once the day's log has
+// the engine's own text, and the words shown when they differ: the one way a
+// database failure the user is told of reaches the log.
+void ShowDbFailure(const TDbError &error, const QString &prefix = QString(),
+                   TMsgKind kind = TMsgKind::Plain);
+// Where database failures are written (ShowDbFailure, the transaction guard); the
+// data module points it at the day's log.
+void SetDbFailureLog(std::function<void(const QString &)> log);
+void LogDbFailure(const QString &text);
+
 // The database's message says the connection can no longer be used.
 bool IsConnectionLostMessage(const QString &text);
 // The database's message says the database server stopped answering or cannot be

@@ -18,25 +18,13 @@ QHash<QString, TConnectionState> &states()
     return s;
 }
 
-std::function<void(const QString &)> &failureLog()
-{
-    static std::function<void(const QString &)> log;
-    return log;
-}
-
-void logFailure(const QString &text)
-{
-    if (failureLog())
-        failureLog()(text);
-}
-
 void markBroken(TConnectionState &state, const QString &why)
 {
     if (state.broken)
         return;
     state.broken = true;
     state.why = why;
-    logFailure(QStringLiteral("Database connection unusable: ") + why);
+    LogDbFailure(QStringLiteral("Database connection unusable: ") + why);
 }
 } // namespace
 
@@ -142,9 +130,4 @@ bool TDbTransaction::Broken(const QSqlDatabase &db)
 void TDbTransaction::Forget(const QSqlDatabase &db)
 {
     states().remove(db.connectionName());
-}
-
-void TDbTransaction::SetFailureLog(std::function<void(const QString &)> log)
-{
-    failureLog() = std::move(log);
 }

@@ -2,7 +2,6 @@
 #include "DbError.h"
 
 #include <QSqlDatabase>
-#include <functional>
 
 // The one way a write runs in a database transaction. The first guard on a
 // connection begins the transaction and owns it; a guard made while one is open
@@ -15,7 +14,7 @@
 //   while an exception unwinds (a joined guard), marks the transaction so that the
 //   owner's Commit() refuses to store half a change.
 // - A rollback that fails, or a lost connection, leaves the connection unusable:
-//   it is logged once, and every later guard on it throws TDbError saying that the
+//   it is logged once (LogDbFailure), and every later guard on it throws TDbError saying that the
 //   program must be restarted, instead of writing into a transaction nobody owns.
 class TDbTransaction
 {
@@ -38,9 +37,6 @@ public:
     static bool Broken(const QSqlDatabase &db);
     // Forgets what is known of a connection (when it is closed).
     static void Forget(const QSqlDatabase &db);
-    // Where a failure that cannot be thrown (a rollback in a destructor) is written;
-    // the data module points it at the day's log.
-    static void SetFailureLog(std::function<void(const QString &)> log);
 
 private:
     void finish(bool commit);

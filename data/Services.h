@@ -46,12 +46,13 @@ public:
 };
 
 // Told when a start is kept waiting by the database engine (true) and when that
-// wait is over (false), so a window can say so.
+// wait is over (false), so a window can say so: server is the database server the
+// start waits for, empty for a file of this machine.
 class IEngineWaitNotice
 {
 public:
     virtual ~IEngineWaitNotice() = default;
-    virtual void EngineWaiting(bool waiting) = 0;
+    virtual void EngineWaiting(bool waiting, const QString &server) = 0;
 };
 
 // Closes the open committee and opens one by its filer id: the restore closes it

@@ -138,7 +138,7 @@ void TAccountsListForm::SetShowBalance(bool show)
         TWaitCursor wait;
         m_list.SetShowBalance(show);
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
     }
     FitToNames();
 }
@@ -150,7 +150,7 @@ void TAccountsListForm::RefreshAccounts()
         TWaitCursor wait;
         m_list.RefreshAccounts();
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
     }
     FitToNames();
     setEnabled(true);

@@ -133,9 +133,11 @@ void TCheckupForm::Timer1Timer()
         }
     } catch (const std::exception &e) {
         Finish();
-        const auto *db = dynamic_cast<const TDbError *>(&e);
-        const QString text =
-            QStringLiteral("App Exception: ") + (db ? db->message() : QString::fromUtf8(e.what()));
+        if (const auto *db = dynamic_cast<const TDbError *>(&e)) {
+            ShowDbFailure(*db, QStringLiteral("App Exception: "));
+            return;
+        }
+        const QString text = QStringLiteral("App Exception: ") + QString::fromUtf8(e.what());
         m_limits.WriteLog(text);
         ShowMessage(text);
         return;

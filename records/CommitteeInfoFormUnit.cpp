@@ -576,7 +576,7 @@ bool TCommitteeInfoForm::NewCommittee(const TCommitteeParts &parts, QWidget *par
             *filerId = form.Editor().FilerID();
         return true;
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
         return false;
     }
 }
@@ -587,7 +587,7 @@ bool TCommitteeInfoForm::EditCommittee(const TCommitteeParts &parts, QWidget *pa
         TCommitteeInfoForm form(parts, TMode::Current, parent);
         return form.exec() == QDialog::Accepted;
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
         return false;
     }
 }

@@ -134,7 +134,7 @@ TResult TNameEditor::SaveName(TProblem *problem)
             repo.Update(filerId, m_nameId, m_row);
         }
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
         if (problem)
             *problem = TProblem{e.message(), QString(), false};
         return TResult::failed(e.message());

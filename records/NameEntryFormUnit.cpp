@@ -296,7 +296,7 @@ void TNameEntryForm::OpenName(int nameType, int nameId)
         fillLists();
         m_editor.OpenName(nameType, nameId);
     } catch (const TDbError &e) {
-        ShowMessage(QStringLiteral("Exception opening names table in name entry: ") + e.message());
+        ShowDbFailure(e, QStringLiteral("Exception opening names table in name entry: "));
         throw;
     }
     m_binder->LoadAll();

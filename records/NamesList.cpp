@@ -85,7 +85,7 @@ TResult TNamesList::DeleteName()
             return TResult::refused(inUse);
         }
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
         return TResult::failed(e.message());
     }
     RefreshNames();

@@ -151,7 +151,7 @@ void TNamesListForm::reopen()
         TWaitCursor wait;
         m_list.OpenNames();
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
     }
     showCount();
 }
@@ -178,7 +178,7 @@ void TNamesListForm::RefreshNames()
         TWaitCursor wait;
         m_list.RefreshNames();
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
     }
 }
 

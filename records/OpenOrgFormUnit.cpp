@@ -92,7 +92,7 @@ bool TOpenOrgForm::Execute(TCommitteeStore &store, QWidget *parent, QString *fil
     try {
         owned = std::make_unique<TOpenOrgForm>(store, parent);
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
         return false;
     }
     TOpenOrgForm &form = *owned;

@@ -139,7 +139,7 @@ TRegisterForm::TRegisterForm(const TEntryParts &parts, TDataNotices &notices, in
             TWaitCursor wait;
             m_register.ApplyChanges(changes);
         } catch (const TDbError &e) {
-            ShowMessage(e.message());
+            ShowDbFailure(e);
         }
     });
     connect(&m_parts.posting.OptData(), &TOptData::showBalancesInLedgerChanged, this,
@@ -218,7 +218,7 @@ void TRegisterForm::btnEditClick()
         // an edited payment or credit may have settled its bill or debt, or no longer
         m_parts.posting.UpdateBillPaid(transId);
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
     }
 }
 

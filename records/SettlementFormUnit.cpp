@@ -206,7 +206,7 @@ bool TSettlementForm::PostEntry()
     try {
         recorded = m_list.PostEntry(entry, field).IsDone();
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
         return false;
     }
     if (!recorded)
@@ -248,7 +248,7 @@ void TSettlementForm::NextClick()
         DBLedger1->setUpdatesEnabled(true);
     } catch (const TDbError &e) {
         DBLedger1->setUpdatesEnabled(true);
-        ShowMessage(e.message());
+        ShowDbFailure(e);
     }
     if (!m_list.HasOutstandingItems() && def.emptyAfterNext) {
         MessageDlg(QString::fromLatin1(def.emptyAfterNext), TMsgKind::Information, TMsgButton::Ok);
@@ -384,7 +384,7 @@ void TTranPreviousSurplusForm::OkClick()
         saved =
             TPreviousSurplus::Post(m_posting, Amount->Value(), TransDate->Date(), field).IsDone();
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
     }
     if (saved) {
         accept();
@@ -498,7 +498,7 @@ bool TlvSettlementCommands::Run(const TSettlementParts &parts, QWidget *mainWind
         else
             MessageDlg(emptyText, TMsgKind::Information, TMsgButton::Ok);
     } catch (const TDbError &e) {
-        ShowMessage(e.message());
+        ShowDbFailure(e);
     }
     return true;
 }

@@ -225,7 +225,7 @@ TResult RunPeriodReport(const TReportRunParts &parts, QWidget *owner, const QDat
         Compute(parts.calendar.tlvdb(), report,
                 [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     } catch (const TDbError &e) {
-        MessageDlg(e.message(), TMsgKind::Error, TMsgButton::Ok);
+        ShowDbFailure(e, QString(), TMsgKind::Error);
         return TResult::failed(e.message());
     }
     if (IReportOutput *output = TlvServices::Get().reportOutput)

@@ -13,6 +13,7 @@
 #include "PeriodSelectionFormUnit.h"
 #include "RecordSet.h"
 #include "RunningLock.h"
+#include "StatusFormUnit.h"
 #include "TestDatabase.h"
 
 #include <QAbstractScrollArea>
@@ -204,6 +205,34 @@ private slots:
         TMainForm form;
         QVERIFY(form.StartFailed());
         QVERIFY(world->ui.lastText().startsWith(QStringLiteral("Error opening database ")));
+    }
+
+    // The window of a start the database engine keeps waiting: on books on a server
+    // it names the server waited for; on a file of this machine it says another
+    // program may have the file open.
+    void startup_engineWaitWindow_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("server") << "office/3050"
+                                << "Tallivo is waiting for the database server office/3050; it "
+                                   "starts as soon as the server answers.";
+        QTest::newRow("file of this machine")
+            << ""
+            << "Waiting for the database engine. Another program may have the database "
+               "open; Tallivo starts as soon as it is free.";
+    }
+    void startup_engineWaitWindow()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, words);
+        TMainForm::TEngineWaitWindow wait;
+        wait.EngineWaiting(true, server);
+        QVERIFY(wait.Window());
+        QVERIFY(wait.Window()->isVisible());
+        QCOMPARE(wait.Window()->MessageLabel->text(), words);
+        wait.EngineWaiting(false, server);
+        QVERIFY(!wait.Window());
     }
 
     void startup_periodStatus_data()

@@ -322,27 +322,39 @@ private slots:
         QVERIFY2(started, qPrintable(second.shown() + second.dayLog()));
     }
 
-    void twoStartsAtOnceLeaveOneProgram()
+    // Starts at the same instant: each finds the others' marks, steps back and looks
+    // again; at most one goes on, and the others say Tallivo is running.
+    void startsAtOnceLeaveOneProgram()
     {
         const QString books = makeBooks();
         QVERIFY(!books.isEmpty());
-        TProgramFolder a(books), b(books);
-        QProcess one, two;
-        a.start(one);
-        b.start(two);
+        constexpr int Starts = 3;
+        TProgramFolder folders[Starts] = {TProgramFolder(books), TProgramFolder(books),
+                                          TProgramFolder(books)};
+        QProcess programs[Starts];
+        for (int i = 0; i < Starts; ++i)
+            folders[i].start(programs[i]);
         // each either runs or has ended refused
-        const auto settled = [](const TProgramFolder &f, const QProcess &p) {
-            return f.running() || p.state() == QProcess::NotRunning;
+        const auto settled = [&] {
+            for (int i = 0; i < Starts; ++i)
+                if (!folders[i].running() && programs[i].state() != QProcess::NotRunning)
+                    return false;
+            return true;
         };
-        const bool bothSettled = eventually([&] { return settled(a, one) && settled(b, two); }, 60);
+        const bool allSettled = eventually(settled, 90);
         QTest::qWait(1000); // a refused start ends right after its message
-        const bool bothRunning = a.running() && b.running();
-        const QString seen = a.shown() + b.shown();
-        endProgram(one);
-        endProgram(two);
-        QVERIFY(bothSettled);
-        QVERIFY2(!bothRunning, "two programs run on the same books");
-        QVERIFY2(seen.contains(Tdm::AlreadyRunningText()), qPrintable(seen));
+        int running = 0;
+        QString seen;
+        for (int i = 0; i < Starts; ++i) {
+            running += folders[i].running() ? 1 : 0;
+            seen += folders[i].shown();
+        }
+        for (QProcess &p : programs)
+            endProgram(p);
+        QVERIFY(allSettled);
+        QVERIFY2(running <= 1,
+                 qPrintable(QStringLiteral("%1 programs run on the same books").arg(running)));
+        QVERIFY2(seen.count(Tdm::AlreadyRunningText()) >= Starts - 1, qPrintable(seen));
     }
 
     void silentServerEndsTheStartNamingIt()

@@ -18,7 +18,9 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +56,40 @@ QDateTime exeTime()
     QDateTime t = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
     t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
     return t;
+}
+
+// What a start told its wait window: each wait and its end, and the server named.
+struct TWaitsTold : IEngineWaitNotice
+{
+    QList<bool> waits;
+    QStringList servers;
+    void EngineWaiting(bool waiting, const QString &server) override
+    {
+        waits << waiting;
+        servers << server;
+    }
+};
+
+// Another program on books on a server, as the engine lists it: an attachment of
+// isql-fb with the program's mark and a change of its own under way. Empty
+// process when isql-fb is not installed.
+bool startMarkedAttachment(const TTestWorld &w, QProcess &isql)
+{
+    const QString tool = QStandardPaths::findExecutable("isql-fb");
+    if (tool.isEmpty())
+        return false;
+    isql.start(tool, {"-q", "-user", TTestServer::FromEnvironment().user, "-password",
+                      TTestServer::FromEnvironment().password, w.databaseFile()});
+    if (!isql.waitForStarted())
+        return false;
+    isql.write("select rdb$set_context('USER_SESSION', 'TALLIVO_PROGRAM', '1') "
+               "from rdb$database;\n"
+               "update GLOBALCONTROL set DATABASEREVISION = DATABASEREVISION;\n"
+               "select 'marked' from rdb$database;\n");
+    QByteArray out;
+    while (!out.contains("marked") && isql.waitForReadyRead(30000))
+        out += isql.readAll();
+    return out.contains("marked");
 }
 } // namespace
 
@@ -456,6 +492,86 @@ private slots:
         }
     }
 
+    // A refused start lets go of the books before it says so: its message may wait
+    // long for an answer, and a later start must not find its attachment meanwhile.
+    void refusedStartLetsGoOfTheBooksBeforeItTells()
+    {
+        TTestWorld w;
+        if (!w.onServer())
+            QSKIP("the program's mark is on books on a server");
+        w.startDataModule(); // the program that runs
+        const auto othersAttached = [&w] {
+            return w
+                .scalar("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
+                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
+                .toInt();
+        };
+        int attachedAtMessage = -1;
+        Tdm::TStartResult later = Tdm::TStartResult::Fatal;
+        w.ui.onMessage = [&](const TScriptedInteraction::Shown &) {
+            if (attachedAtMessage >= 0)
+                return;
+            attachedAtMessage = othersAttached();
+            // the first program ends while the message waits: a start goes on
+            w.stopDataModule();
+            Tdm third;
+            later = third.DataModuleCreate();
+        };
+        Tdm second;
+        QCOMPARE(second.DataModuleCreate(), Tdm::TStartResult::Fatal);
+        QCOMPARE(w.ui.texts().value(0), "Error opening database " + w.databaseFile() +
+                                            "\nTallivo is already running with this database.");
+        QCOMPARE(attachedAtMessage, 0);
+        QCOMPARE(later, Tdm::TStartResult::Ok);
+        QCOMPARE(w.ui.texts().size(), 1);
+    }
+
+    // A start on books on a server that finds another program's mark looks again
+    // for a while: a program that was killed a moment ago is listed until the
+    // server has undone its work and goes; one that runs keeps the books.
+    void startFindingAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("killed while the start looks") << true;
+        QTest::newRow("still running") << false;
+    }
+    void startFindingAnotherProgram()
+    {
+        QFETCH(bool, killed);
+        TTestWorld w;
+        if (!w.onServer())
+            QSKIP("the program's mark is on books on a server");
+        w.createDatabase();
+        QProcess other;
+        if (!startMarkedAttachment(w, other))
+            QSKIP("isql-fb is not installed or does not reach the server");
+        // killed two seconds into the start, well after its first look
+        const pid_t pid = pid_t(other.processId());
+        std::thread killer;
+        if (killed)
+            killer = std::thread([pid] {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                ::kill(pid, SIGKILL);
+            });
+        Tdm dm;
+        const Tdm::TStartResult result = dm.DataModuleCreate();
+        if (killer.joinable())
+            killer.join();
+        other.kill();
+        other.waitForFinished(30000);
+        const QString log = todaysLog(w);
+        QVERIFY2(log.contains("Another Tallivo has the books open on the server"), qPrintable(log));
+        if (killed) {
+            QCOMPARE(result, Tdm::TStartResult::Ok);
+            QVERIFY(w.ui.shown.isEmpty());
+            QVERIFY2(log.contains("No other Tallivo has the books open after"), qPrintable(log));
+        } else {
+            QCOMPARE(result, Tdm::TStartResult::Fatal);
+            QCOMPARE(w.ui.texts(), QStringList{"Error opening database " + w.databaseFile() +
+                                               "\nTallivo is already running with this database."});
+        }
+    }
+
     // A start the database engine keeps waiting says so through the wait hook and
     // the log, then goes on to the real open; here another process holds the file.
     void startKeptWaitingByTheEngineSaysSo()
@@ -476,11 +592,7 @@ private slots:
             out += isql.readAll();
         QVERIFY2(out.contains("attached"), out.constData());
 
-        struct TTold : IEngineWaitNotice
-        {
-            QList<bool> waits;
-            void EngineWaiting(bool waiting) override { waits << waiting; }
-        } told;
+        TWaitsTold told;
         Tdm dm;
         dm.SetEngineWaitWindow(&told);
         dm.SetEngineWaitNotice(0); // no waiting for the notice: the hook is what is checked
@@ -494,6 +606,22 @@ private slots:
                                            "\nTallivo is already running with this database."});
         isql.closeWriteChannel();
         QVERIFY(isql.waitForFinished(30000));
+    }
+
+    // The wait window is told the server a start waits for, to name it; a start on
+    // a file of this machine names none.
+    void engineWaitNamesTheServer()
+    {
+        TTestWorld w;
+        w.createDatabase();
+        TWaitsTold told;
+        Tdm dm;
+        dm.SetEngineWaitWindow(&told);
+        dm.SetEngineWaitNotice(0); // said at once, however quickly the engine answers
+        QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Ok);
+        QCOMPARE(told.waits, (QList<bool>{true, false}));
+        const QString server = w.onServer() ? TTestServer::FromEnvironment().server : QString();
+        QCOMPARE(told.servers, (QStringList{server, server}));
     }
 
     void databaseInAnotherFolder()
