@@ -2,6 +2,7 @@
 // byte is on the disk, a device or a pipe is written in place and never replaced, a
 // link is followed to its file, and a failure says why.
 #include "NonRegularFiles.h"
+#include "PartWriteTarget.h"
 #include "SaveFile.h"
 #include "TmpfsMount.h"
 
@@ -271,25 +272,14 @@ private slots:
         QFETCH(int, piece);
         QFETCH(bool, unbuffered);
         QFETCH(QString, reason);
-        const QString folder = path(QStringLiteral("disk"));
-        std::unique_ptr<TTmpfsMount> disk;
-        std::unique_ptr<TPipeReader> reader;
-        QString name;
         const QByteArray old("last week\r\n");
-        if (target == QLatin1String("disk")) {
-            // 64 KiB, of which the old file takes a page: 61,440 bytes are free
-            disk = std::make_unique<TTmpfsMount>(folder, 64);
-            if (!disk->mounted())
-                QSKIP(qPrintable(disk->reason()));
-            name = folder + QStringLiteral("/export.txt");
-            QFile f(name);
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
-        } else {
-            name = path(QStringLiteral("pipe"));
-            QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
-            reader = std::make_unique<TPipeReader>(name, 1000);
-            QVERIFY(reader->opened());
-        }
+        // the disk not filled: of its 64 KiB the old file takes a page, 61,440 bytes are free
+        TPartWriteTarget partly(target, path(QStringLiteral("partly")),
+                                QStringLiteral("export.txt"), old, -1);
+        if (partly.skipped())
+            QSKIP(qPrintable(partly.why()));
+        QVERIFY2(partly.ready(), qPrintable(partly.why()));
+        const QString name = partly.name();
         const QByteArray bytes = someBytes(100000);
         TSaveFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly |
@@ -304,12 +294,11 @@ private slots:
             QCOMPARE(file.device().errorString(), reason);
         QVERIFY(!file.commit());
         QCOMPARE(file.errorString(), reason);
-        if (disk) {
-            QCOMPARE(readFile(name), old);
-            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-                     QStringList{QStringLiteral("export.txt")});
+        if (partly.disk()) {
+            QCOMPARE(partly.bytesNow(), old);
+            QCOMPARE(partly.filesNow(), partly.filesExpected());
         } else {
-            QCOMPARE(reader->finish(), bytes.left(1000));
+            QCOMPARE(partly.pipeRead(), bytes.left(TPartWriteTarget::PipeTakes));
             QCOMPARE(FileKind(name), mode_t(S_IFIFO));
             // the signal of a broken pipe is not ignored here (the test's crash
             // handler takes it, as the system's default would end the program):

@@ -8,6 +8,7 @@
 #include "FakeServices.h"
 #include "FbRows.h"
 #include "NonRegularFiles.h"
+#include "PartWriteTarget.h"
 #include "TestDatabase.h"
 #include "TmpfsMount.h"
 #include "Version.h"
@@ -674,37 +675,22 @@ private slots:
         for (int c = 1; c <= 60; ++c)
             w.addCommittee(QStringLiteral("100-%1").arg(c, 4, 10, QLatin1Char('0')));
         dm.cdsOrg()->Open();
-        const QString folder = m_files.path() + QStringLiteral("/partly");
-        QDir(folder).removeRecursively();
-        std::unique_ptr<TTmpfsMount> disk;
-        std::unique_ptr<TPipeReader> reader;
-        QString name;
-        if (target == QLatin1String("disk")) {
-            disk = std::make_unique<TTmpfsMount>(folder, 64);
-            if (!disk->mounted())
-                QSKIP(qPrintable(disk->reason()));
-            name = folder + QStringLiteral("/books.tqb");
-            writeFile(name, "old backup\r\n");
-            if (!disk->fill(8))
-                QSKIP("the small disk could not be filled");
-        } else {
-            QDir().mkpath(folder);
-            name = folder + QStringLiteral("/pipe.tqb");
-            QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
-            reader = std::make_unique<TPipeReader>(name, 1000);
-            QVERIFY(reader->opened());
-        }
+        TPartWriteTarget partly(target, m_files.path() + QStringLiteral("/partly"),
+                                QStringLiteral("books.tqb"), "old backup\r\n", 8);
+        if (partly.skipped())
+            QSKIP(qPrintable(partly.why()));
+        QVERIFY2(partly.ready(), qPrintable(partly.why()));
+        const QString name = partly.name();
         w.ui.fileNames << name;
         w.ui.answers << TMsgResult::Yes; // "File exists."
         QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsFailed());
         QCOMPARE(w.ui.lastText(),
                  QStringLiteral("Error writing backup file. Disk may be full.\r") + reason);
-        if (disk) {
+        if (partly.disk()) {
             QCOMPARE(fileLines(name), QList<QByteArray>{"old backup"});
-            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-                     QStringList({QStringLiteral("books.tqb"), QStringLiteral("filler")}));
+            QCOMPARE(partly.filesNow(), partly.filesExpected());
         } else {
-            QCOMPARE(reader->finish().size(), 1000);
+            QCOMPARE(partly.pipeRead().size(), TPartWriteTarget::PipeTakes);
             QCOMPARE(FileKind(name), mode_t(S_IFIFO));
         }
     }

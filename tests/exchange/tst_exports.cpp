@@ -8,6 +8,7 @@
 #include "FakeServices.h"
 #include "FilterSortFormUnit.h"
 #include "NonRegularFiles.h"
+#include "PartWriteTarget.h"
 #include "StatusFormUnit.h"
 #include "TestDatabase.h"
 #include "TmpfsMount.h"
@@ -677,40 +678,23 @@ private slots:
             addName(n);
             addTrans(id, 210, 100, 150, QDateTime(QDate(2013, 2, 1), QTime(0, 0)));
         }
-        const QString folder = out(QStringLiteral("partly"));
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        std::unique_ptr<TTmpfsMount> disk;
-        std::unique_ptr<TPipeReader> reader;
-        QString name;
         const QByteArray old("the export of last week\r\n");
-        if (target == QLatin1String("disk")) {
-            disk = std::make_unique<TTmpfsMount>(folder, 64);
-            if (!disk->mounted())
-                QSKIP(qPrintable(disk->reason()));
-            name = folder + QStringLiteral("/export.txt");
-            QFile f(name);
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
-            f.close();
-            if (!disk->fill(8))
-                QSKIP("the small disk could not be filled");
-        } else {
-            name = folder + QStringLiteral("/pipe");
-            QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
-            reader = std::make_unique<TPipeReader>(name, 1000);
-            QVERIFY(reader->opened());
-        }
+        TPartWriteTarget partly(target, out(QStringLiteral("partly")), QStringLiteral("export.txt"),
+                                old, 8);
+        if (partly.skipped())
+            QSKIP(qPrintable(partly.why()));
+        QVERIFY2(partly.ready(), qPrintable(partly.why()));
+        const QString name = partly.name();
         const TResult result = kind == 0
                                    ? TlvExports::WriteNamesExport(dm->Calendar(), name)
                                    : TlvExports::WriteFilteredExport(dm->Calendar(), name, {});
         QVERIFY(result.IsFailed());
         QCOMPARE(world->ui.texts(), messages);
-        if (disk) {
-            QCOMPARE(readFile(name), old);
-            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-                     QStringList({QStringLiteral("export.txt"), QStringLiteral("filler")}));
+        if (partly.disk()) {
+            QCOMPARE(partly.bytesNow(), old);
+            QCOMPARE(partly.filesNow(), partly.filesExpected());
         } else {
-            QCOMPARE(reader->finish().size(), 1000);
+            QCOMPARE(partly.pipeRead().size(), TPartWriteTarget::PipeTakes);
             QCOMPARE(FileKind(name), mode_t(S_IFIFO));
         }
     }
