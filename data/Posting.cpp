@@ -835,11 +835,12 @@ TResultOf<int> TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool 
     try {
         TDbTransaction scope(m_db);
         const QDateTime now = QDateTime::currentDateTime();
+        // what the linked uses hold: none for a new contribution
+        Money expended;
         if (!inserting) {
             // The linked uses follow the contribution down: the program's own take the
             // decrease; the uses recorded by hand are never changed here.
             const QList<TInKindUse> uses = readInKindUses(*this, dataSet.Stored());
-            Money expended;
             Money own;
             for (const TInKindUse &use : uses) {
                 expended += use.amount;
@@ -858,6 +859,7 @@ TResultOf<int> TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool 
             }
             if (excess.isPositive()) {
                 lowerOwnInKindUses(*this, uses, excess, now);
+                expended = row.Amount;
                 wrote = true;
             }
         }
@@ -881,7 +883,7 @@ TResultOf<int> TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool 
             }
             wrote = true;
         }
-        const Money use = inserting ? row.Amount : row.Amount - GetInKindExpended(row.TransID);
+        const Money use = row.Amount - expended;
         if (expend && use.isPositive()) {
             TTransactionRow spent;
             spent.FilerID = filer;
