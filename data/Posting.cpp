@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 const QString UserStamp = QStringLiteral("USER");
@@ -291,6 +293,154 @@ bool TTransactionEdit::Modified() const
     return false;
 }
 
+// ---- what settles a bill, a debt or an in-kind contribution ------------------------
+
+namespace {
+
+constexpr TAccountPair InKindContribution{TAccount::InKindReceived, TAccount::Bank}; // 500 -> 100
+constexpr TAccountPair InKindUse{TAccount::Bank, TAccount::InKindExpended};          // 100 -> 510
+
+const char *const PayMoreRefusal = "Cannot pay more than outstanding balance.";
+
+// An item that the rows linked to it (by MASTERTRANSID) settle: a bill, paid or
+// credited; a transferred debt, paid; an in-kind contribution, used. No entry and no
+// edit leaves more settled against an item than its amount.
+struct TSettledKind
+{
+    TAccountPair item;
+    TAccountPair settlers[2]; // the same pair twice for a kind settled one way
+    bool inKind;
+    const char *word; // the item as its refusal names it
+};
+
+const TSettledKind SettledKinds[] = {
+    {TPair::Bill, {TPair::BillPayment, TPair::VendorCredit}, false, "bill"},
+    {TPair::TransferredDebt, {TPair::DebtPayment, TPair::DebtPayment}, false, "debt"},
+    {InKindContribution, {InKindUse, InKindUse}, true, "in-kind contribution"},
+};
+
+const TSettledKind *kindOfItem(const TAccountPair &pair)
+{
+    for (const TSettledKind &kind : SettledKinds)
+        if (kind.item == pair)
+            return &kind;
+    return nullptr;
+}
+
+const TSettledKind *kindOfSettler(const TAccountPair &pair)
+{
+    for (const TSettledKind &kind : SettledKinds)
+        if (kind.settlers[0] == pair || kind.settlers[1] == pair)
+            return &kind;
+    return nullptr;
+}
+
+// An item's amount and what the rows linked to it settle, as the books hold them.
+struct TItemFigures
+{
+    bool found = false; // the committee has an item of the kind with this number
+    Money amount;
+    Money settled;
+    Money open() const { return amount - settled; }
+};
+
+// Reads an item's figures, leaving out one linked row (the one being edited; 0 for
+// none). The sum of the settling rows is the database's, rounded to the four decimals
+// of an amount in the statement, so that the balance is the same whatever order the
+// engine adds the rows in; it is compared in Money. Errors pass on as TDbError.
+TItemFigures readItemFigures(const QSqlDatabase &db, const QString &filer, const TSettledKind &kind,
+                             int itemTransId, int leaveOut = 0)
+{
+    QSqlQuery q(db);
+    DbPrepare(q, QStringLiteral("SELECT\n"
+                                "  T.AMOUNT,\n"
+                                "    COALESCE((SELECT ROUND(SUM(T1.AMOUNT), 4)\n"
+                                "     FROM TRANSACT T1\n"
+                                "     WHERE T1.FILERID=T.FILERID\n"
+                                "     AND T1.MASTERTRANSID=T.TRANSID\n"
+                                "     AND T1.TRANSID<>T.TRANSID\n"
+                                "     AND T1.TRANSID<>?\n"
+                                // "+0": the link index finds the few rows; the account
+                                // indexes would add thousands of entries to walk.
+                                "     AND ((T1.DEBITACCOUNTID+0=? AND T1.CREDITACCOUNTID+0=?)\n"
+                                "     OR (T1.DEBITACCOUNTID+0=? AND T1.CREDITACCOUNTID+0=?))),0)\n"
+                                "FROM TRANSACT T\n"
+                                "WHERE T.FILERID=?\n"
+                                "AND T.TRANSID=?\n"
+                                "AND (T.DEBITACCOUNTID+0=? AND T.CREDITACCOUNTID+0=?)"));
+    q.addBindValue(leaveOut);
+    for (const TAccountPair &settler : kind.settlers) {
+        q.addBindValue(settler.debit);
+        q.addBindValue(settler.credit);
+    }
+    q.addBindValue(filer);
+    q.addBindValue(itemTransId);
+    q.addBindValue(kind.item.debit);
+    q.addBindValue(kind.item.credit);
+    DbExec(q);
+    TItemFigures figures;
+    if (!q.next())
+        return figures;
+    figures.found = true;
+    figures.amount = Money::fromDouble(q.value(0).toDouble());
+    figures.settled = Money::fromDouble(q.value(1).toDouble());
+    return figures;
+}
+
+// Why `after`, written in place of `before` (none for a new row), would leave more
+// settled against a bill, a debt or an in-kind contribution than its amount; empty when
+// it may be written. The books are read as they are, inside the caller's transaction;
+// the edited row's own stored amount counts as not yet settled. An edit that keeps or
+// lowers what a row settles, or keeps or raises an item, is never refused.
+QString settlementRefusal(TPosting &dm, const std::optional<TTransactionRow> &before,
+                          const TTransactionRow &after)
+{
+    const bool samePair = before && before->Pair() == after.Pair();
+    if (const TSettledKind *kind = kindOfSettler(after.Pair())) {
+        if (after.MasterTransID == 0 || after.MasterTransID == after.TransID)
+            return {}; // settles nothing
+        if (samePair && before->MasterTransID == after.MasterTransID &&
+            after.Amount <= before->Amount)
+            return {};
+        const TItemFigures item = readItemFigures(dm.tlvdb(), dm.OptData().GetLastOrg(), *kind,
+                                                  after.MasterTransID, after.TransID);
+        const Money open = item.found ? item.open() : Money();
+        if (after.Amount <= open)
+            return {};
+        if (!kind->inKind)
+            return QString::fromLatin1(PayMoreRefusal);
+        return QStringLiteral("%1 of this %2 in-kind contribution has already been used.\n"
+                              "Enter at most %3.")
+            .arg(item.settled.format(), item.amount.format(), std::max(open, Money()).format());
+    }
+    if (const TSettledKind *kind = kindOfItem(after.Pair())) {
+        if (!samePair || after.Amount >= before->Amount)
+            return {};
+        const TItemFigures item =
+            readItemFigures(dm.tlvdb(), dm.OptData().GetLastOrg(), *kind, after.TransID);
+        if (after.Amount >= item.settled)
+            return {};
+        if (kind->inKind)
+            return QStringLiteral("%1 of this in-kind contribution has already been used.\n"
+                                  "Enter at least %1, or delete its expenditures first.")
+                .arg(item.settled.format());
+        return QStringLiteral("%1 of this %2 has already been paid.\n"
+                              "Enter at least %1, or delete its payments first.")
+            .arg(item.settled.format(), QLatin1String(kind->word));
+    }
+    return {};
+}
+
+// Tells a refusal of the settling checks, once the transaction that found it has ended.
+TResult refuseSettlement(TDbTransaction &scope, const QString &text)
+{
+    scope.Rollback(); // nothing is written; the message waits with no transaction open
+    MessageDlg(text, TMsgKind::Plain, TMsgButton::Ok);
+    return TResult::refused(text);
+}
+
+} // namespace
+
 // ---- reading -----------------------------------------------------------------------
 
 std::optional<TTransactionRow> TPosting::ReadTransaction(int transId) const
@@ -307,55 +457,16 @@ std::optional<TTransactionRow> TPosting::ReadTransaction(int transId) const
 
 Money TPosting::GetBillBalance(int billTransId) const
 {
-    QSqlQuery q(m_db);
-    DbPrepare(q, QStringLiteral("SELECT\n"
-                                "  T.AMOUNT,\n"
-                                "    COALESCE((SELECT SUM(T1.AMOUNT)\n"
-                                "     FROM TRANSACT T1\n"
-                                "     WHERE T1.FILERID=T.FILERID\n"
-                                "     AND T1.MASTERTRANSID=T.TRANSID\n"
-                                // "+0": the link index finds the few rows; the account
-                                // indexes would add thousands of entries to walk.
-                                "     AND ((T1.DEBITACCOUNTID+0=700 OR T1.DEBITACCOUNTID+0=100) "
-                                "AND T1.CREDITACCOUNTID+0=400)),0)\n"
-                                "FROM TRANSACT T\n"
-                                "WHERE T.FILERID=?\n"
-                                "AND T.TRANSID=?\n"
-                                "AND (T.DEBITACCOUNTID+0=400 AND T.CREDITACCOUNTID+0=700)"));
-    q.addBindValue(m_opt->GetLastOrg());
-    q.addBindValue(billTransId);
-    DbExec(q);
-    if (!q.next())
-        return Money();
-    return Money::fromDouble(q.value(0).toDouble()) - Money::fromDouble(q.value(1).toDouble());
+    const TItemFigures bill =
+        readItemFigures(m_db, m_opt->GetLastOrg(), *kindOfItem(TPair::Bill), billTransId);
+    return bill.found ? bill.open() : Money();
 }
 
 Money TPosting::GetDebtBalance(int debtTransId) const
 {
-    Money amount;
-    Money paid;
-    {
-        QSqlQuery q(m_db);
-        DbPrepare(q, QStringLiteral("SELECT AMOUNT\nFROM TRANSACT\nWHERE FILERID=?\nAND TRANSID=?\n"
-                                    "AND (DEBITACCOUNTID+0=630 AND CREDITACCOUNTID+0=1)"));
-        q.addBindValue(m_opt->GetLastOrg());
-        q.addBindValue(debtTransId);
-        DbExec(q);
-        if (q.next())
-            amount = Money::fromDouble(q.value(0).toDouble());
-    }
-    {
-        QSqlQuery q(m_db);
-        DbPrepare(q, QStringLiteral("SELECT SUM(AMOUNT)\nFROM TRANSACT\nWHERE FILERID=?\n"
-                                    "AND MASTERTRANSID=?\n"
-                                    "AND (DEBITACCOUNTID+0=100 AND CREDITACCOUNTID+0=630)"));
-        q.addBindValue(m_opt->GetLastOrg());
-        q.addBindValue(debtTransId);
-        DbExec(q);
-        if (q.next() && !q.value(0).isNull())
-            paid = Money::fromDouble(q.value(0).toDouble());
-    }
-    return amount - paid;
+    const TItemFigures debt = readItemFigures(m_db, m_opt->GetLastOrg(),
+                                              *kindOfItem(TPair::TransferredDebt), debtTransId);
+    return debt.found ? debt.open() : Money();
 }
 
 // ---- paid flags --------------------------------------------------------------------
@@ -400,23 +511,26 @@ TResultOf<int> TPosting::PostTransaction(int nameId, int debitAccountId, const Q
     int transId = 0;
     try {
         TDbTransaction scope(m_db);
-        // A vendor credit, like a payment, takes no more than the bill's open balance.
-        if (TAccountPair{debitAccountId, creditAccountId} == TPair::VendorCredit &&
-            masterTransId != 0 && GetBillBalance(masterTransId) < amount)
-            return TWriteResult::Refused;
-        transId = GetNextID(TIdKind::TransId);
         const QDateTime now = QDateTime::currentDateTime();
         TTransactionRow row;
         row.FilerID = filer;
         row.TransTS = now;
-        row.TransID = transId;
         row.TransDate = transDate;
         row.NameID = nameId;
         row.DebitAccountID = debitAccountId;
         row.CreditAccountID = creditAccountId;
         row.Amount = amount;
         row.TransMemo = memo;
-        row.MasterTransID = masterTransId == 0 ? transId : masterTransId;
+        row.MasterTransID = masterTransId;
+        // A vendor credit, like a payment, takes no more than the bill's open balance; a
+        // use no more than what is left of its in-kind contribution.
+        const QString refusal = settlementRefusal(*this, std::nullopt, row);
+        if (!refusal.isEmpty())
+            return refuseSettlement(scope, refusal);
+        transId = GetNextID(TIdKind::TransId);
+        row.TransID = transId;
+        if (masterTransId == 0)
+            row.MasterTransID = transId;
         row.RefNo = refNo;
         row.Deleted = QStringLiteral("F");
         row.ModifiedDate = now;
@@ -455,6 +569,11 @@ TWriteResult TPosting::ApplyTransaction(TTransactionEdit &dataSet)
     const bool ownLink = row.MasterTransID == 0;
     try {
         TDbTransaction scope(m_db);
+        // Nothing settles more than a bill, a debt or an in-kind contribution holds.
+        const QString refusal = settlementRefusal(
+            *this, inserting ? std::nullopt : ReadTransaction(dataSet.Stored().TransID), row);
+        if (!refusal.isEmpty())
+            return refuseSettlement(scope, refusal);
         if (ownNumber)
             row.TransID = GetNextID(TIdKind::TransId);
         if (ownLink)
@@ -550,7 +669,7 @@ TResultOf<int> postPayment(TPosting &dm, const TPaymentKind &kind, int itemTrans
         TDbTransaction scope(dm.tlvdb());
         const Money balance = (dm.*kind.balance)(itemTransId);
         if (balance < amount)
-            return TWriteResult::Refused;
+            return refuseSettlement(scope, QString::fromLatin1(PayMoreRefusal));
         transId = dm.GetNextID(TIdKind::TransId);
         const QDateTime now = QDateTime::currentDateTime();
         TTransactionRow row;
@@ -711,7 +830,7 @@ TWriteResult TPosting::DeleteDebtPayment(int transId)
 Money TPosting::GetInKindExpended(int contributionTransId) const
 {
     QSqlQuery q(m_db);
-    DbPrepare(q, QStringLiteral("SELECT SUM(AMOUNT)\nFROM TRANSACT\nWHERE FILERID=?\n"
+    DbPrepare(q, QStringLiteral("SELECT ROUND(SUM(AMOUNT), 4)\nFROM TRANSACT\nWHERE FILERID=?\n"
                                 "AND MASTERTRANSID=?\nAND TRANSID<>MASTERTRANSID\n"
                                 "AND (DEBITACCOUNTID+0=100 AND CREDITACCOUNTID+0=510)"));
     q.addBindValue(m_opt->GetLastOrg());
@@ -927,6 +1046,14 @@ TWriteResult TPosting::WriteGeneralTransaction(const TTransactionRow &row)
         return TWriteResult::Refused;
     try {
         TDbTransaction scope(m_db);
+        // The amount typed is held to what the row settles, or to what settles it.
+        if (const std::optional<TTransactionRow> stored = ReadTransaction(row.TransID)) {
+            TTransactionRow after = *stored;
+            after.Amount = row.Amount;
+            const QString refusal = settlementRefusal(*this, stored, after);
+            if (!refusal.isEmpty())
+                return refuseSettlement(scope, refusal);
+        }
         const QList<QPair<QString, QVariant>> all = row.ColumnValues();
         static const QStringList editable = {QStringLiteral("TRANSDATE"),
                                              QStringLiteral("NAMEID"),

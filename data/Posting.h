@@ -147,8 +147,10 @@ public:
 
     // Stores one new row: the next TRANSID, MASTERTRANSID = its own number when
     // masterTransId is 0, stamps. Refused (nothing written, no message) when the amount
-    // is 0 or negative, or when a vendor credit (700 -> 400) is above the open balance of
-    // the bill it settles. A vendor credit or payment posted here also sets the paid flag
+    // is 0 or negative. Refused with its message when a row that settles a bill, a debt or
+    // an in-kind contribution (a payment, a vendor credit, a use) is above what is left of
+    // it: "Cannot pay more than outstanding balance.", or for a use what the contribution's
+    // other uses hold. A vendor credit or payment posted here also sets the paid flag
     // of the bill or debt it settles. The result carries the allocated number (0 when
     // none was taken). A database error shows "Error adding transaction." with its
     // message and is Failed.
@@ -157,7 +159,12 @@ public:
                                    const QString &memo, const QString &refNo);
     // Writes a row being entered or edited (stamps it first). Done without writing
     // when nothing changed; Refused when its amount is 0 or negative; Failed (shown as
-    // "Error posting transaction !") leaves the change pending in dataSet.
+    // "Error posting transaction !") leaves the change pending in dataSet. Held to the
+    // checks of its entry in the same transaction as the write: no row leaves more settled
+    // against a bill, a debt or an in-kind contribution than its amount (what settles one
+    // raised above what is left of it, counting its own stored amount as not settled, or
+    // the item lowered below what settles it); such a write is Refused with its message
+    // shown, and nothing changes.
     TWriteResult ApplyTransaction(TTransactionEdit &dataSet);
     // Insert state: fills the committee, the accounts, the next TRANSID and TRANSTS,
     // then applies. Edit state with changes: applies. Otherwise Refused. The result
@@ -170,8 +177,9 @@ public:
     // Deleted or failed, SessionStart becomes 1 January 1960 (data changed).
     TWriteResult DeleteTransaction(int transId);
 
-    // The amount of bill B (400 -> 700) minus its payments and vendor credits; 0 when
-    // B is no bill of the committee. Database errors pass on as TDbError.
+    // The amount of bill B (400 -> 700) minus its payments and vendor credits (every row
+    // linked to it, whatever its name); 0 when B is no bill of the committee. Database
+    // errors pass on as TDbError.
     Money GetBillBalance(int billTransId) const;
     // Sets PAID to "T" or "F" (no stamp). Database errors pass on as TDbError.
     void SetBillPaid(int transId, bool paid);
@@ -179,7 +187,8 @@ public:
     // the row was edited). Database errors pass on as TDbError.
     void UpdateBillPaid(int transId);
     // A payment 100 -> 400 of bill B and its paid flag, in one transaction. Refused
-    // when the amount is 0 or negative or above the bill's open balance. A database
+    // when the amount is 0 or negative, or above the bill's open balance (said as "Cannot
+    // pay more than outstanding balance."). A database
     // error is logged, shown ("Error adding bill paymenent transaction.") and Failed.
     // The result carries the payment's TRANSID (0 when none was taken).
     TResultOf<int> PostBillPayment(int billTransId, int nameId, const QDateTime &transDate,
@@ -218,7 +227,9 @@ public:
     // reference, memo, advocacy, receipt, event, solicitor) with fresh stamps, even
     // when none changed; TRANSTS, MASTERTRANSID, DELETED and the accounts stay as
     // stored. Refused when the amount is 0 or negative or the row is not the open
-    // committee's; a database error shows "Error posting transaction !" with its
+    // committee's, and, with its message, when the amount would leave more settled against
+    // a bill, a debt or an in-kind contribution than its amount (as ApplyTransaction); a
+    // database error shows "Error posting transaction !" with its
     // message and is Failed (nothing written).
     TWriteResult WriteGeneralTransaction(const TTransactionRow &row);
 

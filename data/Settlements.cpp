@@ -76,8 +76,10 @@ const TSettlementDef Defs[] = {
      true,
      false,
      nullptr,
-     {{"Payments", "Payments", R::Other, R::PostCredit, true, -1},
-      {"Credits", "Credits", R::PostDebit, R::PostCredit, true, -1}},
+     // every row linked to the bill, whatever its name: the balance the posting holds a
+     // credit to
+     {{"Payments", "Payments", R::Other, R::PostCredit, false, -1},
+      {"Credits", "Credits", R::PostDebit, R::PostCredit, false, -1}},
      TShownRule::AmountDiffersFromLinked,
      {DateColumn,
       NameColumn,
@@ -746,7 +748,7 @@ TResult TSettlementList::PostEntry(const TSettlementEntry &entry, TSettlementFie
             focus = TSettlementField::Amount;
             return TResult::refused(QString::fromLatin1(AmountMissing.text));
         }
-        return result;
+        return result; // above what is left of the item: the routine has said so
     }
     if (!result.IsDone())
         return result; // the routine has shown why

@@ -752,6 +752,112 @@ private slots:
         }
     }
 
+    // What settles a bill, a debt or an in-kind contribution is posted up to what is left
+    // of it: a cent above is refused with the words of its entry, told once, and nothing is
+    // written; what is left goes through.
+    void postsAboveWhatIsLeftAreTold_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("refusal");
+        const QString payMore = QStringLiteral("Cannot pay more than outstanding balance.");
+        QTest::newRow("vendor credit") << "credit" << payMore;
+        QTest::newRow("bill payment") << "bill payment" << payMore;
+        QTest::newRow("debt payment") << "debt payment" << payMore;
+        QTest::newRow("in-kind use") << "use"
+                                     << "$60.00 of this $100.00 in-kind contribution has "
+                                        "already been used.\nEnter at most $40.00.";
+    }
+    void postsAboveWhatIsLeftAreTold()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, refusal);
+        const bool debt = routine == QLatin1String("debt payment");
+        const bool use = routine == QLatin1String("use");
+        const TAccountPair item = debt  ? TPair::TransferredDebt
+                                  : use ? TAccountPair{500, 100}
+                                        : TPair::Bill;
+        const TAccountPair settler = debt                                 ? TPair::DebtPayment
+                                     : use                                ? TAccountPair{100, 510}
+                                     : routine == QLatin1String("credit") ? TPair::VendorCredit
+                                                                          : TPair::BillPayment;
+        const int itemId = post(item.debit, item.credit, dollars(100));
+        post(settler.debit, settler.credit, dollars(60), itemId);
+        const auto settle = [&](Money amount) -> TWriteResult {
+            if (routine == QLatin1String("bill payment"))
+                return dm->PostBillPayment(itemId, 7, Day, amount, {}, {});
+            if (debt)
+                return dm->PostDebtPayment(itemId, 7, Day, amount, {}, {});
+            return dm->PostTransaction(7, settler.debit, Day, settler.credit, amount, itemId, {},
+                                       {});
+        };
+        const int before = rowCount();
+        world->ui.clear();
+        const TWriteResult refused = settle(dollars(40) + Money::fromCents(1));
+        QCOMPARE(refused, TWriteResult::Refused);
+        QCOMPARE(refused.Reason(), refusal);
+        QCOMPARE(world->ui.texts(), QStringList{refusal});
+        QCOMPARE(rowCount(), before);
+        world->ui.clear();
+        QCOMPARE(settle(dollars(40)), TWriteResult::Done);
+        QCOMPARE(world->ui.texts(), QStringList());
+        QCOMPARE(rowCount(), before + 1);
+        if (!use)
+            QCOMPARE(paid(itemId), QStringLiteral("T"));
+    }
+
+    // On books already settled beyond a bill (a credit of $150 against a bill of $100, written
+    // before the check was made), an edit of the credit that keeps or lowers its amount is
+    // saved, as its own stored amount counts as open; one that raises it is refused, through
+    // the entry's edit and through the general transaction window alike.
+    void editsOfAnOverSettledBill_data()
+    {
+        QTest::addColumn<bool>("general");
+        QTest::addColumn<int>("cents");
+        QTest::addColumn<bool>("refused");
+        for (const bool general : {false, true}) {
+            const char *route = general ? "general window" : "entry";
+            QTest::addRow("%s: amount kept, memo changed", route) << general << 15000 << false;
+            QTest::addRow("%s: lowered, still above the bill", route) << general << 12000 << false;
+            QTest::addRow("%s: raised by a cent", route) << general << 15001 << true;
+        }
+    }
+    void editsOfAnOverSettledBill()
+    {
+        QFETCH(bool, general);
+        QFETCH(int, cents);
+        QFETCH(bool, refused);
+        const int bill = post(400, 700, dollars(100));
+        const int credit = post(700, 400, dollars(100), bill);
+        world->exec(QStringLiteral("update TRANSACT set AMOUNT = 150 where TRANSID = ?"), {credit});
+        world->ui.clear();
+        TTransactionRow row = *dm->ReadTransaction(credit);
+        TWriteResult result = TWriteResult::Failed;
+        if (general) {
+            row.Amount = Money::fromCents(cents);
+            row.TransMemo = QStringLiteral("returned paper");
+            result = dm->WriteGeneralTransaction(row);
+        } else {
+            TTransactionEdit edit;
+            edit.Edit(row);
+            edit.row.Amount = Money::fromCents(cents);
+            edit.row.TransMemo = QStringLiteral("returned paper");
+            result = dm->ApplyTransaction(edit);
+        }
+        const std::optional<TTransactionRow> stored = dm->ReadTransaction(credit);
+        if (refused) {
+            QCOMPARE(result, TWriteResult::Refused);
+            QCOMPARE(world->ui.texts(),
+                     QStringList{QStringLiteral("Cannot pay more than outstanding balance.")});
+            QCOMPARE(stored->Amount, dollars(150));
+            QCOMPARE(stored->TransMemo, QString());
+        } else {
+            QCOMPARE(result, TWriteResult::Done);
+            QCOMPARE(world->ui.texts(), QStringList());
+            QCOMPARE(stored->Amount, Money::fromCents(cents));
+            QCOMPARE(stored->TransMemo, QStringLiteral("returned paper"));
+        }
+    }
+
     void sounds()
     {
         struct TBeeps : TScriptedInteraction

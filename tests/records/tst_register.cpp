@@ -31,6 +31,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 const QString Filer = QStringLiteral("123-4567");
 
@@ -249,6 +252,75 @@ Money sumOf(const QStringList &amounts)
         sum += *Money::parse(a);
     return sum;
 }
+
+// A bill of $200 (10) paid $90 (11) and credited $10 (12): $100 outstanding; a debt
+// transferred of $80 (20) paid $30 (21); an in-kind contribution of $90 (30) used whole
+// (31); $1,000 in the bank (1). All in March 2014.
+void addSettledBooks(TRegisterWorld &w)
+{
+    w.dm->OptData().SetDisablePeriodCheck(true);
+    w.name(1, QStringLiteral("SMITH, ANN"));
+    w.name(3, QStringLiteral("PRINT SHOP"));
+    w.row(1, 210, 100, Money::fromDollars(1000), day(1), 1);
+    w.row(10, 400, 700, Money::fromDollars(200), day(2), 3);
+    w.row(11, 100, 400, Money::fromDollars(90), day(3), 3, 10);
+    w.row(12, 700, 400, Money::fromDollars(10), day(4), 3, 10);
+    w.row(20, 630, 1, Money::fromDollars(80), day(1), 3);
+    w.row(21, 100, 630, Money::fromDollars(30), day(6), 3, 20);
+    w.row(30, 500, 100, Money::fromDollars(90), day(7), 1);
+    w.row(31, 100, 510, Money::fromDollars(90), day(7), 1, 30);
+    // as the posting leaves them: the bill's memo (its entry asks for one), the flags
+    w.world.exec(QStringLiteral("update TRANSACT set TRANSMEMO = 'flyers' where TRANSID = 10"));
+    w.world.exec(QStringLiteral("update TRANSACT set PAID = 'F' where TRANSID in (10, 20)"));
+}
+
+// Every row as stored: number, amount, paid flag and stamp.
+QStringList storedRows(TRegisterWorld &w)
+{
+    QStringList rows;
+    const int n =
+        w.world.scalar(QStringLiteral("select count(*) from TRANSACT where FILERID = ?"), {Filer})
+            .toInt();
+    for (int i = 0; i < n; ++i) {
+        QStringList cells;
+        for (const char *column : {"TRANSID", "AMOUNT", "PAID", "MODIFIED_DATE"})
+            cells << w.world
+                         .scalar(QStringLiteral("select %1 from TRANSACT where FILERID = ? "
+                                                "order by TRANSID offset ? rows fetch next 1 "
+                                                "rows only")
+                                     .arg(QLatin1String(column)),
+                                 {Filer, i})
+                         .toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The report of January to June 2014 as the schedules and summary give it: every F-3 row
+// (prior balance, this period, payments and credits, balance) and every summary value.
+QStringList reportFigures(TRegisterWorld &w)
+{
+    TPeriodReport report;
+    report.Kind = TPeriodReportKind::Custom;
+    report.FilerId = Filer;
+    report.CommitteeTypeId = 1;
+    report.CycleStart = QDate(2013, 1, 1);
+    report.BeginDate = QDate(2014, 1, 1);
+    report.EndDate = QDate(2014, 6, 30);
+    TlvPeriodReport::Compute(w.dm->tlvdb(), report);
+    QStringList figures;
+    if (const TScheduleRows *f3 = report.Schedule(QStringLiteral("F-3"))) {
+        for (const TScheduleRow &r : f3->Rows)
+            figures << QStringLiteral("F-3 %1: %2 %3 %4 %5")
+                           .arg(r.TRANSID)
+                           .arg(r.PriorBalance.format(), r.ThisPeriod.format(), r.Payments.format(),
+                                r.Balance.format());
+        figures << QStringLiteral("F-3 total: ") + f3->SumTotal;
+    }
+    for (const TSummaryValue &v : report.SummaryData)
+        figures << v.Column + QLatin1Char(' ') + v.Value.format();
+    return figures;
+}
 } // namespace
 
 class TestRegister : public QObject
@@ -281,6 +353,8 @@ private slots:
     void inKindLoweredTakesItsUsesDown();
     void inKindLoweredBelowHandUses_data();
     void inKindLoweredBelowHandUses();
+    void editsHeldToWhatTheySettle_data();
+    void editsHeldToWhatTheySettle();
 };
 
 void TestRegister::titlesByAccount_data()
@@ -980,6 +1054,125 @@ void TestRegister::inKindLoweredBelowHandUses()
     QCOMPARE(bank.EndingBalanceLabel->text(), QStringLiteral("$1,000.00"));
     QCOMPARE(inKindUses(w, contribution), uses);
     QCOMPARE(sumOf(uses).format(), storedAmount(w, contribution).format());
+}
+
+// No edit leaves more settled against a bill, a debt or an in-kind contribution than its
+// amount, through the register's edit window of the row's type or through the general
+// transaction window: a credit or payment raised above what is open (its own stored amount
+// counts as open), a use above what is left of its contribution, a bill or debt lowered below
+// what is paid on it. Refused with the words its entry uses, and nothing changes: the rows,
+// the registers' balances and the report's F-3 and summary figures stay as they were. Up to
+// the edge, the edit is saved.
+void TestRegister::editsHeldToWhatTheySettle_data()
+{
+    QTest::addColumn<bool>("general"); // the general transaction window, else the typed one
+    QTest::addColumn<int>("account");  // the register the row is edited from
+    QTest::addColumn<int>("transId");
+    QTest::addColumn<int>("dollars");     // the amount typed
+    QTest::addColumn<QString>("refusal"); // empty: saved
+    const QString payMore = QStringLiteral("Cannot pay more than outstanding balance.");
+    const struct
+    {
+        const char *name;
+        int account;
+        int transId;
+        int dollars;
+        QString refusal;
+    } cases[] = {
+        {"credit above what is outstanding", 400, 12, 150, payMore},
+        {"credit raised to all that is outstanding", 400, 12, 110, {}},
+        {"bill payment above what is open", 100, 11, 191, payMore},
+        {"bill payment raised to all that is open", 100, 11, 190, {}},
+        {"debt payment above what is open", 100, 21, 81, payMore},
+        {"debt payment raised to all that is open", 100, 21, 80, {}},
+        {"in-kind use above its contribution", 100, 31, 500,
+         QStringLiteral("$0.00 of this $90.00 in-kind contribution has already been used.\n"
+                        "Enter at most $90.00.")},
+        {"bill lowered below its payment and credit", 400, 10, 99,
+         QStringLiteral("$100.00 of this bill has already been paid.\n"
+                        "Enter at least $100.00, or delete its payments first.")},
+        {"bill lowered to its payment and credit", 400, 10, 100, {}},
+        {"debt lowered below its payment", 630, 20, 29,
+         QStringLiteral("$30.00 of this debt has already been paid.\n"
+                        "Enter at least $30.00, or delete its payments first.")},
+    };
+    for (const bool general : {false, true})
+        for (const auto &c : cases)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                general ? QStringLiteral("general window") : QStringLiteral("register"),
+                QLatin1String(c.name))))
+                << general << c.account << c.transId << c.dollars << c.refusal;
+}
+
+void TestRegister::editsHeldToWhatTheySettle()
+{
+    QFETCH(bool, general);
+    QFETCH(int, account);
+    QFETCH(int, transId);
+    QFETCH(int, dollars);
+    QFETCH(QString, refusal);
+    TRegisterWorld w;
+    addSettledBooks(w);
+    std::vector<std::unique_ptr<TRegisterForm>> registers;
+    for (const int shown : {100, 400, 630})
+        registers.push_back(
+            std::make_unique<TRegisterForm>(EntryPartsOf(*w.dm), w.dm->Notices(), shown));
+    const auto balances = [&] {
+        QStringList shown;
+        for (const auto &form : registers)
+            shown << form->EndingBalanceLabel->text();
+        return shown;
+    };
+    QCOMPARE(balances(), (QStringList{"$880.00", "$100.00", "$50.00"}));
+    const QStringList rowsBefore = storedRows(w);
+    const QStringList reportBefore = reportFigures(w);
+    QVERIFY(reportBefore.contains(QStringLiteral("F-3 10: $0.00 $200.00 $100.00 $100.00")));
+
+    // the amount typed and OK pressed, as a user does; a refused window is given up
+    bool stayed = false;
+    const auto typeAmount = [&](QLineEdit *amount, QPushButton *ok, QDialog *window) {
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QString::number(dollars));
+        ok->click();
+        stayed = window->isVisible();
+        if (stayed)
+            window->done(QDialog::Rejected);
+    };
+    if (general) {
+        auto answer = WhenModal<TGeneralTransactionForm>(
+            [&](TGeneralTransactionForm *f) { typeAmount(f->edtAmount, f->OkButton, f); });
+        EditGeneralTransaction(w.dm->Posting(), nullptr, transId, 0, 0);
+        QVERIFY(answer.answered());
+    } else {
+        TRegisterForm *form = nullptr;
+        for (const auto &r : registers)
+            if (r->GetAccountID() == account)
+                form = r.get();
+        QVERIFY(form->cdsTrans()->Locate(QStringLiteral("TRANSID"), transId));
+        auto answer = WhenModal<TMTypeTransactionForm>(
+            [&](TMTypeTransactionForm *f) { typeAmount(f->AmountEdit, f->OkButton, f); });
+        form->btnEditClick();
+        QVERIFY(answer.answered());
+    }
+    w.dm->FlushOpenWindowsRefresh();
+
+    if (refusal.isEmpty()) {
+        QCOMPARE(w.world.ui.texts(), QStringList());
+        QVERIFY(!stayed);
+        QCOMPARE(storedAmount(w, transId), Money::fromDollars(dollars));
+        // up to the edge: the bill or debt is settled to nothing, never below
+        for (const QString &figure : reportFigures(w))
+            QVERIFY2(!figure.startsWith(QLatin1String("F-3")) ||
+                         !figure.contains(QLatin1String("-$")),
+                     qPrintable(figure));
+        return;
+    }
+    QCOMPARE(w.world.ui.texts(), QStringList{refusal});
+    QVERIFY(stayed);
+    QCOMPARE(storedRows(w), rowsBefore);
+    QCOMPARE(balances(), (QStringList{"$880.00", "$100.00", "$50.00"}));
+    QCOMPARE(reportFigures(w), reportBefore);
 }
 
 QTEST_MAIN(TestRegister)

@@ -82,6 +82,7 @@ private slots:
     void dateTypedWrongStopsThePost_data();
     void dateTypedWrongStopsThePost();
     void failedWriteKeepsTheDialogOpen();
+    void creditAboveTheBalanceRefused_data();
     void creditAboveTheBalanceRefused();
     void inKindClosesWhenEmpty_data();
     void inKindClosesWhenEmpty();
@@ -351,13 +352,28 @@ void TestSettlementForms::failedWriteKeepsTheDialogOpen()
     QCOMPARE(w.count(), before);
 }
 
-// "Receive Credit" takes no more than the bill's open balance, as "Pay Bill" does: a credit
-// of $150 typed against $100 outstanding is refused and nothing is posted; the whole
-// balance goes through and settles the bill.
+// "Receive Credit" takes no more than the bill's open balance, as "Pay Bill" does, and the
+// balance it shows and checks is the one the posting holds the credit to: every row linked
+// to the bill, also one under another name. A credit typed above it is refused with its
+// words and nothing is posted; the whole balance goes through and settles the bill.
+void TestSettlementForms::creditAboveTheBalanceRefused_data()
+{
+    QTest::addColumn<int>("paidElsewhere"); // paid on the bill under another name, dollars
+    QTest::addColumn<int>("above");         // the credit typed first, refused
+    QTest::addColumn<int>("whole");         // what is open: the credit typed then, recorded
+    QTest::newRow("nothing paid") << 0 << 150 << 100;
+    QTest::newRow("paid in part under another name") << 40 << 100 << 60;
+}
+
 void TestSettlementForms::creditAboveTheBalanceRefused()
 {
+    QFETCH(int, paidElsewhere);
+    QFETCH(int, above);
+    QFETCH(int, whole);
     TFormsWorld w;
     w.row(16, 400, 700, 100, day(6), 2);
+    if (paidElsewhere > 0)
+        w.row(17, 100, 400, paidElsewhere, day(7), 1, 16);
     const auto balance = [&] { return w.dm->GetBillBalance(16); };
     const auto billsPayable = [&] {
         return Money::fromDouble(
@@ -367,18 +383,20 @@ void TestSettlementForms::creditAboveTheBalanceRefused()
                     "from TRANSACT where DEBITACCOUNTID = 400 or CREDITACCOUNTID = 400"))
                 .toDouble());
     };
+    QCOMPARE(balance(), Money::fromDollars(whole));
     const int before = w.count();
     const Money payableBefore = billsPayable();
     QStringList refused;
     int rowsAfterRefusal = -1;
     Money balanceAfterRefusal;
+    Money listed;
     auto answer = WhenModal<TSettlementForm>([&](TSettlementForm *f) {
         QVERIFY(f->List().Items()->Locate(QStringLiteral("TRANSID"), 16));
-        QCOMPARE(f->List().SelectedBalance(), Money::fromDollars(100));
+        listed = f->List().SelectedBalance();
         f->TransDate->SetDate(QDate(2014, 4, 15));
         f->TransAmount->setFocus();
         f->TransAmount->selectAll();
-        QTest::keyClicks(f->TransAmount, QStringLiteral("150"));
+        QTest::keyClicks(f->TransAmount, QString::number(above));
         f->Memo->setText(QStringLiteral("returned paper"));
         f->PostButton->click();
         QVERIFY(f->isVisible());
@@ -387,7 +405,7 @@ void TestSettlementForms::creditAboveTheBalanceRefused()
         balanceAfterRefusal = balance();
         w.world.ui.clear();
         f->TransAmount->selectAll();
-        QTest::keyClicks(f->TransAmount, QStringLiteral("100"));
+        QTest::keyClicks(f->TransAmount, QString::number(whole));
         f->PostButton->click();
         if (f->isVisible())
             f->CloseButton->click();
@@ -396,13 +414,14 @@ void TestSettlementForms::creditAboveTheBalanceRefused()
                                        QStringLiteral("ReceiveCredit1")));
     QVERIFY(answer.answered());
     QCOMPARE(refused, QStringList{"Cannot pay more than outstanding balance."});
+    QCOMPARE(listed, Money::fromDollars(whole));
     QCOMPARE(rowsAfterRefusal, before);
-    QCOMPARE(balanceAfterRefusal, Money::fromDollars(100));
+    QCOMPARE(balanceAfterRefusal, Money::fromDollars(whole));
     // the whole balance: recorded, the bill settled, Bills Payable down by it
     QCOMPARE(w.world.ui.texts(), QStringList());
     QCOMPARE(w.count(), before + 1);
     QCOMPARE(balance(), Money());
-    QCOMPARE(billsPayable(), payableBefore - Money::fromDollars(100));
+    QCOMPARE(billsPayable(), payableBefore - Money::fromDollars(whole));
     QCOMPARE(
         w.world.scalar(QStringLiteral("select PAID from TRANSACT where TRANSID = 16")).toString(),
         QStringLiteral("T"));
