@@ -495,10 +495,11 @@ public:
         case TBackupColumn::TKind::Text:
             break;
         }
-        // the check of every other write: a field of the file is one line, so TAB, CR
-        // and LF never reach here; a plain printable ASCII text passes it as it stands
-        if (!printableAscii(field)) {
-            const TextCheck::TChecked checked = TextCheck::Check(text, c.name, 0);
+        // the check of every other write, the column's width with it: a field of the
+        // file is one line, so TAB, CR and LF never reach here; a plain printable
+        // ASCII text that fits its column passes it as it stands
+        if (!printableAscii(field) || (c.size > 0 && field.size() > c.size)) {
+            const TextCheck::TChecked checked = TextCheck::Check(text, c.name, c.size);
             if (!checked.Ok())
                 throw TBackupReadError(QStringLiteral("Error parsing data: Line: %1 Field: %2;%3")
                                            .arg(lineNo)

@@ -867,10 +867,28 @@ private slots:
         QTest::newRow("required value missing")
             << edited([](auto &l) { l[5].replace("\t03/15/2012\tUSER", "\t\tUSER"); })
             << QStringLiteral("Error on line: 1 (NAMELIST): ") << QString();
+        // every text is held to its column's width before it is written: the line,
+        // the field and the width are named
+        const QString tooLong = QStringLiteral(
+            "Error parsing data: Line: %1 Field: %2;The text of \"%2\" is too long: %3 "
+            "characters, at most %4 fit.");
         QTest::newRow("too long") << edited([](auto &l) {
             l[5].replace("1 Oak", QByteArray(60, 'O'));
-        }) << QStringLiteral("Error on line: 1 (NAMELIST): ")
+        }) << tooLong.arg(1).arg(QStringLiteral("ADDRESS1")).arg(60).arg(40)
                                   << QString();
+        QTest::newRow("plain name of 300 characters")
+            << edited([](auto &l) { l[6].replace("PAC ONE", QByteArray(300, 'P')); })
+            << tooLong.arg(2).arg(QStringLiteral("NAME")).arg(300).arg(50) << QString();
+        QTest::newRow("committee's name one over its width")
+            << edited([](auto &l) { l[3].replace("Small Committee", QByteArray(91, 'S')); })
+            << tooLong.arg(1).arg(QStringLiteral("NAME")).arg(91).arg(90) << QString();
+        QTest::newRow("letters of Windows-1252 too long")
+            << edited([](auto &l) { l[6].replace("2 Elm", QByteArray(41, '\xc9')); })
+            << tooLong.arg(2).arg(QStringLiteral("ADDRESS1")).arg(41).arg(40) << QString();
+        QTest::newRow("a name as wide as its column")
+            << edited([](auto &l) { l[6].replace("PAC ONE", QByteArray(50, 'P')); }) << QString()
+            << QStringLiteral("select iif(char_length(NAME) = 50, 'ok', 'no') from NAMELIST "
+                              "where NAMEID = 2");
 
         // a value its column cannot hold exactly is refused with its line, never
         // stored changed (a SMALLINT kept 40000 as -25536, 70000 as 4464)
@@ -1040,8 +1058,8 @@ private slots:
                 row.replace("DOE, JANE", "NAME " + QByteArray::number(i));
                 if (faults && i == 40) // the key of name 1 again
                     row.replace("\t40\t03/15", "\t1\t03/15");
-                if (faults && i == 77) // too long for ADDRESS1
-                    row.replace("1 Oak", QByteArray(60, 'O'));
+                if (faults && i == 77) // the key of name 2 again
+                    row.replace("\t77\t03/15", "\t2\t03/15");
                 names << row;
             }
             lines.remove(5, 2);
@@ -1058,7 +1076,7 @@ private slots:
                      shown.at(0).contains(QStringLiteral("PRIMARY or UNIQUE KEY")),
                  qPrintable(shown.at(0)));
         QVERIFY2(shown.at(1).startsWith(QStringLiteral("Error on line: 77 (NAMELIST): ")) &&
-                     shown.at(1).contains(QStringLiteral("truncation")),
+                     shown.at(1).contains(QStringLiteral("PRIMARY or UNIQUE KEY")),
                  qPrintable(shown.at(1)));
         QCOMPARE(dump(dm), QStringList());
 
