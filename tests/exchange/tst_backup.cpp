@@ -4,6 +4,7 @@
 #include "BackupStore.h"
 #include "BackupUnit.h"
 #include "DataModule.h"
+#include "DbError.h"
 #include "DbTransaction.h"
 #include "FakeServices.h"
 #include "FbRows.h"
@@ -23,6 +24,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -724,6 +726,81 @@ private slots:
         QCOMPARE(result.IsDone(), message == Backed);
         QCOMPARE(FileKind(name), mode_t(S_IFCHR));
         QFile::remove(name);
+    }
+
+    // The server stops under a backup (while its rows are read) and under a restore
+    // (at each of its stages): the failure is the books', told as a lost connection
+    // and never as the file's, and the day's log has the engine's own words by the
+    // time the user reads the message. The books are on a server of the test's own.
+    void serverStopsUnderBackupOrRestore_data()
+    {
+        QTest::addColumn<QString>("stage"); // of the restore; empty: a backup
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("told"); // the words before the connection's
+        const QString restoring =
+            QStringLiteral("Error writing the books. Nothing was restored.\r");
+        QTest::newRow("backup") << QString() << 0
+                                << QStringLiteral("Error reading the books for the backup.\r");
+        QTest::newRow("restore, the books emptied") << "DeleteAll" << 0 << restoring;
+        QTest::newRow("restore, a name read") << "row" << 3 << restoring;
+        QTest::newRow("restore, before the commit") << "commit" << 0 << restoring;
+    }
+    void serverStopsUnderBackupOrRestore()
+    {
+        QFETCH(QString, stage);
+        QFETCH(int, row);
+        QFETCH(QString, told);
+        TTestServerProcess server;
+        QString why;
+        if (!server.Start(&why))
+            QSKIP(qPrintable(why));
+        TTestWorld w(server.server());
+        Tdm &dm = w.startDataModule();
+        seedTwoCommittees(w);
+        dm.cdsOrg()->Open();
+        dm.OptData().SetLastOrg(FilerA);
+        if (!stage.isEmpty()) {
+            w.ui.fileNames << m_path;
+            QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsDone());
+            TBackupUnit::RestoreStageHook = [&](const char *at, int n) {
+                if (stage == QLatin1String(at) && (row == 0 || n == row)) {
+                    TBackupUnit::RestoreStageHook = nullptr;
+                    server.Stop();
+                }
+            };
+        } else {
+            // the first progress of the backup (after its first row) lets the stop run
+            QTimer::singleShot(0, [&server] { server.Stop(); });
+        }
+        w.ui.clear();
+        QString logAtMessage;
+        w.ui.onMessage = [&](const TScriptedInteraction::Shown &) {
+            if (logAtMessage.isEmpty())
+                logAtMessage = w.logText();
+        };
+        if (stage.isEmpty())
+            w.ui.fileNames << m_path;
+        const TResult result = stage.isEmpty()
+                                   ? TBackupUnit(dm.BackupParts()).BackupData()
+                                   : TBackupUnit(dm.BackupParts()).ReadBackupFile(m_path);
+        TBackupUnit::RestoreStageHook = nullptr;
+        QVERIFY(result.IsFailed());
+        const QStringList texts = w.ui.texts();
+        const QString all = texts.join(QLatin1Char('#'));
+        QVERIFY2(!texts.isEmpty() && texts.first().startsWith(told), qPrintable(all));
+        QVERIFY2(
+            texts.first().contains(QStringLiteral("lost the connection to the database server")),
+            qPrintable(all));
+        for (const char *fileWords : {"backup file", "Disk may be full"})
+            QVERIFY2(!all.contains(QLatin1String(fileWords)), qPrintable(all));
+        // the engine's words, after the words told (the log writes a CR as "\r")
+        const QString toldInLog = QString(told).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+        const qsizetype at = logAtMessage.indexOf(toldInLog);
+        QVERIFY2(at >= 0, qPrintable(logAtMessage.right(1500)));
+        const QString engine =
+            logAtMessage.mid(at + toldInLog.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        QVERIFY2(IsServerLostMessage(engine) && !engine.startsWith(QLatin1String("Tallivo")),
+                 qPrintable(logAtMessage.right(1500)));
     }
 
     void restoreCases_data()
