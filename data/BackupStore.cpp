@@ -73,8 +73,12 @@ QList<TBackupColumn> TBackupStore::Columns(const QSqlDatabase &db, const QString
 {
     tableDef(table); // only the tables of the file
     const QSqlRecord rec = db.record(table);
-    if (rec.isEmpty())
+    if (rec.isEmpty()) {
+        // the engine's own words where it has some (the connection is gone)
+        QSqlQuery probe(db);
+        DbPrepare(probe, QStringLiteral("select first 0 * from ") + table);
         throw TDbError(QStringLiteral("Table not found: ") + table);
+    }
     QList<TBackupColumn> columns;
     columns.reserve(rec.count());
     for (int i = 0; i < rec.count(); ++i) {
@@ -334,6 +338,9 @@ void TBackupStore::TReload::insertOne(const QVariantList &values, int tag)
             refusal = e.EngineText();
         }
     }
+    // a connection that is gone refuses every row: the restore's failure, not the row's
+    if (IsConnectionLostMessage(refusal))
+        throw TDbError(refusal, true);
     if (!refusal.isEmpty())
         m_refusals << TRefusal{tag, refusal};
 }

@@ -201,6 +201,13 @@ void showError(const QString &text)
     MessageDlg(text, TMsgKind::Error, TMsgButton::Ok);
 }
 
+// A database failure: first, a line feed and its message, once the log has the
+// engine's own words.
+void showError(const QString &first, const TDbError &error)
+{
+    ShowDbFailure(error, first + QLatin1Char('\n'), TMsgKind::Error);
+}
+
 } // namespace
 
 // ---- the row and its edit ----------------------------------------------------------
@@ -541,7 +548,7 @@ TResultOf<int> TPosting::PostTransaction(int nameId, int debitAccountId, const Q
             recomputePaid(*this, SettledItemOf(row));
         scope.Commit();
     } catch (const TDbError &e) {
-        showError(lineFeed(QStringLiteral("Error adding transaction."), e.message()));
+        showError(QStringLiteral("Error adding transaction."), e);
         return {TWriteResult::Failed, transId};
     }
     RefreshOpenWindows(TDataChanges::NotedOnly());
@@ -599,7 +606,7 @@ TWriteResult TPosting::ApplyTransaction(TTransactionEdit &dataSet)
             row.TransID = 0;
         if (ownLink)
             row.MasterTransID = 0;
-        showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
+        showError(QStringLiteral("Error posting transaction !"), e);
         return TWriteResult::Failed;
     }
     dataSet.Posted();
@@ -692,7 +699,7 @@ TResultOf<int> postPayment(TPosting &dm, const TPaymentKind &kind, int itemTrans
     } catch (const TDbError &e) {
         if (kind.logText)
             dm.WriteLog(QString::fromLatin1(kind.logText) + e.message());
-        showError(lineFeed(QString::fromLatin1(kind.errorText), e.message()));
+        showError(QString::fromLatin1(kind.errorText), e);
         return {TWriteResult::Failed, transId};
     }
     dm.RefreshOpenWindows(TDataChanges::NotedOnly());
@@ -766,7 +773,8 @@ TWriteResult TPosting::DeleteTransaction(int transId)
             }
         }
     } catch (const TDbError &e) {
-        WriteLog(QStringLiteral("Error deleting transaction. ") + e.message());
+        // told without the database's text; the log has the engine's own words
+        WriteLog(QStringLiteral("Error deleting transaction. ") + e.EngineText());
         showError(QStringLiteral("Error deleting transaction !"));
         outcome = TOutcome::Failed;
     }
@@ -805,7 +813,7 @@ TWriteResult deletePayment(TPosting &dm, int transId, const TAccountPair &pair)
         scope.Commit();
     } catch (const TDbError &e) {
         dm.WriteLog(QStringLiteral("Error deleting transaction. ") + e.message());
-        showError(lineFeed(QStringLiteral("Error deleting transaction !"), e.message()));
+        showError(QStringLiteral("Error deleting transaction !"), e);
         return TWriteResult::Failed;
     }
     dm.PlayConfirmSound();
@@ -1024,7 +1032,7 @@ TResultOf<int> TPosting::SaveInKindContribution(TTransactionEdit &dataSet, bool 
         scope.Commit();
     } catch (const TDbError &e) {
         row = typed;
-        showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
+        showError(QStringLiteral("Error posting transaction !"), e);
         return TWriteResult::Failed;
     }
     const int transId = row.TransID;
@@ -1077,7 +1085,7 @@ TWriteResult TPosting::WriteGeneralTransaction(const TTransactionRow &row)
         NoteTransactionWritten(row.TransID);
         scope.Commit();
     } catch (const TDbError &e) {
-        showError(lineFeed(QStringLiteral("Error posting transaction !"), e.message()));
+        showError(QStringLiteral("Error posting transaction !"), e);
         return TWriteResult::Failed;
     }
     PlayConfirmSound();

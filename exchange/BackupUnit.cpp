@@ -30,6 +30,12 @@ const QString DefaultFileName = QStringLiteral("tlv2data.tqb");
 const QString Filter = QStringLiteral("Tallivo Backup (*.tqb);;All Files (*)");
 const QString InvalidText = QStringLiteral("Error: invalid backup file");
 const QString ReadErrorText = QStringLiteral("Error reading backup file.\r");
+// A failure of the books (not of the file) under a backup, under a restore, and in
+// emptying them for the restore: the database's message follows.
+const QString BooksReadErrorText = QStringLiteral("Error reading the books for the backup.\r");
+const QString BooksWriteErrorText =
+    QStringLiteral("Error writing the books. Nothing was restored.\r");
+const QString ClearErrorText = QStringLiteral("Error clearing database: ");
 const QString MissingValue = QStringLiteral("<missing value>");
 constexpr qsizetype MaxLine = 64 * 1024;
 constexpr qint64 ChunkSize = 64 * 1024;
@@ -495,10 +501,11 @@ public:
         case TBackupColumn::TKind::Text:
             break;
         }
-        // the check of every other write: a field of the file is one line, so TAB, CR
-        // and LF never reach here; a plain printable ASCII text passes it as it stands
-        if (!printableAscii(field)) {
-            const TextCheck::TChecked checked = TextCheck::Check(text, c.name, 0);
+        // the check of every other write, the column's width with it: a field of the
+        // file is one line, so TAB, CR and LF never reach here; a plain printable
+        // ASCII text that fits its column passes it as it stands
+        if (!printableAscii(field) || (c.size > 0 && field.size() > c.size)) {
+            const TextCheck::TChecked checked = TextCheck::Check(text, c.name, c.size);
             if (!checked.Ok())
                 throw TBackupReadError(QStringLiteral("Error parsing data: Line: %1 Field: %2;%3")
                                            .arg(lineNo)
@@ -608,12 +615,6 @@ QString refusalText(const QStringList &refusals)
     return shown.join(QLatin1Char('\r'));
 }
 
-QString reasonOf(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const TDbError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
 } // namespace
 
 TBackupUnit::TBackupUnit(const TBackupParts &parts) : m_parts(parts) {}
@@ -786,8 +787,12 @@ TResult TBackupUnit::BackupData()
     TResult result = TResult::done();
     try {
         WriteBackupFile(name);
+    } catch (const TDbError &e) {
+        // the books could not be read: their failure, told and logged in the engine's words
+        ShowDbFailure(e, BooksReadErrorText);
+        result = TResult::failed(BooksReadErrorText + e.message());
     } catch (const std::exception &e) {
-        const QString reason = reasonOf(e);
+        const QString reason = QString::fromUtf8(e.what());
         m_parts.store.WriteLog(QStringLiteral("Backup failed: ") + reason);
         ShowMessage(QStringLiteral("Error writing backup file. Disk may be full.\r") + reason);
         result = TResult::failed(reason);
@@ -915,19 +920,23 @@ TResult TBackupUnit::ReadBackupFile(const QString &fileName)
         return TResult::refused(e.Text());
     } catch (const std::exception &e) {
         status.reset();
-        ShowMessage(ReadErrorText + reasonOf(e));
-        return TResult::refused(reasonOf(e));
+        const QString reason = QString::fromUtf8(e.what());
+        ShowMessage(ReadErrorText + reason);
+        return TResult::refused(reason);
     }
 
     const QString wasOpen = m_parts.store.OptData().GetLastOrg();
     m_parts.committees.CloseCommittee();
     QString failure;
+    // a failure of the books, and the words told before the database's message
+    std::optional<TDbError> booksFailure;
+    QString booksText = BooksWriteErrorText;
     try {
         TBackupStore::TReload reload(m_parts.store.tlvdb());
         try {
             reload.DeleteAll();
-        } catch (const std::exception &e) {
-            failure = QStringLiteral("Error clearing database: ") + reasonOf(e);
+        } catch (const TDbError &) {
+            booksText = ClearErrorText;
             throw;
         }
         if (RestoreStageHook)
@@ -949,9 +958,12 @@ TResult TBackupUnit::ReadBackupFile(const QString &fileName)
         failure = InvalidText;
     } catch (const TBackupReadError &e) {
         failure = e.Text();
+    } catch (const TDbError &e) {
+        booksFailure = e;
+        failure = booksText + e.message();
     } catch (const std::exception &e) {
         if (failure.isEmpty())
-            failure = ReadErrorText + reasonOf(e);
+            failure = ReadErrorText + QString::fromUtf8(e.what());
     }
     status.reset();
     file.close();
@@ -959,8 +971,12 @@ TResult TBackupUnit::ReadBackupFile(const QString &fileName)
 
     if (!failure.isEmpty()) {
         // rolled back: the books as they were, and the committee that was open
-        m_parts.store.WriteLog(QStringLiteral("Restore failed: ") + failure);
-        ShowMessage(failure);
+        if (booksFailure) {
+            ShowDbFailure(*booksFailure, booksText);
+        } else {
+            m_parts.store.WriteLog(QStringLiteral("Restore failed: ") + failure);
+            ShowMessage(failure);
+        }
         if (!wasOpen.isEmpty())
             m_parts.committees.OpenCommittee(wasOpen);
         return TResult::failed(failure);

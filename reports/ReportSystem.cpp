@@ -334,8 +334,13 @@ TResult WritePdf(const TReportDocument &document, const QString &fileName, QWidg
         });
     }
     if (!painted) {
+        // a write the file refused ("Broken pipe", "No space left on device") says why
+        QString why = QStringLiteral("the pages could not be written to ") + fileName;
+        const QString reason = file.errorString();
+        if (!reason.isEmpty() && reason != QLatin1String("Unknown error"))
+            why += QStringLiteral(": ") + reason;
         file.cancelWriting();
-        return TResult::failed(QStringLiteral("the pages could not be written to ") + fileName);
+        return TResult::failed(why);
     }
     if (!file.commit())
         return TResult::failed(file.errorString());

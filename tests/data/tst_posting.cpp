@@ -434,6 +434,78 @@ private slots:
         }
     }
 
+    // The database refuses a change (here a trigger of the test's own): the message
+    // gives the routine's words, a line feed and the database's, and by the time the
+    // user reads it the day's log has the engine's own words.
+    void databaseFailureReachesTheLog_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("post") << "post"
+                              << "Error adding transaction.";
+        QTest::newRow("apply edit") << "applyEdit"
+                                    << "Error posting transaction !";
+        QTest::newRow("debt payment") << "debtPayment"
+                                      << "Error adding transaction.";
+        QTest::newRow("delete debt payment") << "deleteDebtPayment"
+                                             << "Error deleting transaction !";
+        QTest::newRow("in-kind contribution") << "inKind"
+                                              << "Error posting transaction !";
+        QTest::newRow("general transaction") << "general"
+                                             << "Error posting transaction !";
+    }
+    void databaseFailureReachesTheLog()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, first);
+        const int debt = post(TAccount::TransferredDebt, TAccount::DebtCounter, dollars(100));
+        int payment = 0;
+        QCOMPARE(TakeNumber(dm->PostDebtPayment(debt, 7, Day, dollars(40), {}, {}), payment),
+                 TWriteResult::Done);
+        const int gift = post(500, 100, dollars(300));
+        const QString refusal = QStringLiteral("the books refuse this change");
+        ddl({QStringLiteral("CREATE EXCEPTION E_REFUSED '%1'").arg(refusal),
+             QStringLiteral("CREATE TRIGGER TR_REFUSED FOR TRANSACT BEFORE INSERT OR UPDATE OR "
+                            "DELETE AS BEGIN EXCEPTION E_REFUSED; END")});
+        QVERIFY(!world->logText().contains(refusal));
+        QString logAtMessage;
+        world->ui.onMessage = [&](const TScriptedInteraction::Shown &) {
+            logAtMessage = world->logText();
+        };
+
+        TWriteResult r = TWriteResult::Done;
+        int id = 0;
+        TTransactionEdit edit;
+        if (routine == QLatin1String("post")) {
+            r = TakeNumber(dm->PostTransaction(7, TAccount::IndividualContributions, Day,
+                                               TAccount::Bank, dollars(5), 0, {}, {}),
+                           id);
+        } else if (routine == QLatin1String("applyEdit")) {
+            edit.Edit(*dm->ReadTransaction(debt));
+            edit.row.TransMemo = QStringLiteral("edited");
+            r = dm->ApplyTransaction(edit);
+        } else if (routine == QLatin1String("debtPayment")) {
+            r = TakeNumber(dm->PostDebtPayment(debt, 7, Day, dollars(10), {}, {}), id);
+        } else if (routine == QLatin1String("deleteDebtPayment")) {
+            r = dm->DeleteDebtPayment(payment);
+        } else if (routine == QLatin1String("inKind")) {
+            edit.Edit(*dm->ReadTransaction(gift));
+            edit.row.TransMemo = QStringLiteral("edited");
+            r = TakeNumber(dm->SaveInKindContribution(edit, true), id);
+        } else {
+            TTransactionRow row = *dm->ReadTransaction(debt);
+            row.TransMemo = QStringLiteral("edited");
+            r = dm->WriteGeneralTransaction(row);
+        }
+        QCOMPARE(r, TWriteResult::Failed);
+        QCOMPARE(world->ui.shown.size(), 1);
+        QCOMPARE(world->ui.shown.first().kind, TMsgKind::Error);
+        const QString shown = world->ui.lastText();
+        QVERIFY2(shown.startsWith(first + QLatin1Char('\n')) && shown.contains(refusal),
+                 qPrintable(shown));
+        QVERIFY2(logAtMessage.contains(refusal), qPrintable(logAtMessage.right(800)));
+    }
+
     // A payment and the paid flag it changes are one change: when the flag cannot be
     // written, the payment is not kept either; the same for deleting a payment.
     void paymentAndFlagAreOneChange()

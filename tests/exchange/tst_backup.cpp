@@ -4,6 +4,7 @@
 #include "BackupStore.h"
 #include "BackupUnit.h"
 #include "DataModule.h"
+#include "DbError.h"
 #include "DbTransaction.h"
 #include "FakeServices.h"
 #include "FbRows.h"
@@ -23,6 +24,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -726,6 +728,81 @@ private slots:
         QFile::remove(name);
     }
 
+    // The server stops under a backup (while its rows are read) and under a restore
+    // (at each of its stages): the failure is the books', told as a lost connection
+    // and never as the file's, and the day's log has the engine's own words by the
+    // time the user reads the message. The books are on a server of the test's own.
+    void serverStopsUnderBackupOrRestore_data()
+    {
+        QTest::addColumn<QString>("stage"); // of the restore; empty: a backup
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("told"); // the words before the connection's
+        const QString restoring =
+            QStringLiteral("Error writing the books. Nothing was restored.\r");
+        QTest::newRow("backup") << QString() << 0
+                                << QStringLiteral("Error reading the books for the backup.\r");
+        QTest::newRow("restore, the books emptied") << "DeleteAll" << 0 << restoring;
+        QTest::newRow("restore, a name read") << "row" << 3 << restoring;
+        QTest::newRow("restore, before the commit") << "commit" << 0 << restoring;
+    }
+    void serverStopsUnderBackupOrRestore()
+    {
+        QFETCH(QString, stage);
+        QFETCH(int, row);
+        QFETCH(QString, told);
+        TTestServerProcess server;
+        QString why;
+        if (!server.Start(&why))
+            QSKIP(qPrintable(why));
+        TTestWorld w(server.server());
+        Tdm &dm = w.startDataModule();
+        seedTwoCommittees(w);
+        dm.cdsOrg()->Open();
+        dm.OptData().SetLastOrg(FilerA);
+        if (!stage.isEmpty()) {
+            w.ui.fileNames << m_path;
+            QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsDone());
+            TBackupUnit::RestoreStageHook = [&](const char *at, int n) {
+                if (stage == QLatin1String(at) && (row == 0 || n == row)) {
+                    TBackupUnit::RestoreStageHook = nullptr;
+                    server.Stop();
+                }
+            };
+        } else {
+            // the first progress of the backup (after its first row) lets the stop run
+            QTimer::singleShot(0, [&server] { server.Stop(); });
+        }
+        w.ui.clear();
+        QString logAtMessage;
+        w.ui.onMessage = [&](const TScriptedInteraction::Shown &) {
+            if (logAtMessage.isEmpty())
+                logAtMessage = w.logText();
+        };
+        if (stage.isEmpty())
+            w.ui.fileNames << m_path;
+        const TResult result = stage.isEmpty()
+                                   ? TBackupUnit(dm.BackupParts()).BackupData()
+                                   : TBackupUnit(dm.BackupParts()).ReadBackupFile(m_path);
+        TBackupUnit::RestoreStageHook = nullptr;
+        QVERIFY(result.IsFailed());
+        const QStringList texts = w.ui.texts();
+        const QString all = texts.join(QLatin1Char('#'));
+        QVERIFY2(!texts.isEmpty() && texts.first().startsWith(told), qPrintable(all));
+        QVERIFY2(
+            texts.first().contains(QStringLiteral("lost the connection to the database server")),
+            qPrintable(all));
+        for (const char *fileWords : {"backup file", "Disk may be full"})
+            QVERIFY2(!all.contains(QLatin1String(fileWords)), qPrintable(all));
+        // the engine's words, after the words told (the log writes a CR as "\r")
+        const QString toldInLog = QString(told).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+        const qsizetype at = logAtMessage.indexOf(toldInLog);
+        QVERIFY2(at >= 0, qPrintable(logAtMessage.right(1500)));
+        const QString engine =
+            logAtMessage.mid(at + toldInLog.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        QVERIFY2(IsServerLostMessage(engine) && !engine.startsWith(QLatin1String("Tallivo")),
+                 qPrintable(logAtMessage.right(1500)));
+    }
+
     void restoreCases_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -867,10 +944,28 @@ private slots:
         QTest::newRow("required value missing")
             << edited([](auto &l) { l[5].replace("\t03/15/2012\tUSER", "\t\tUSER"); })
             << QStringLiteral("Error on line: 1 (NAMELIST): ") << QString();
+        // every text is held to its column's width before it is written: the line,
+        // the field and the width are named
+        const QString tooLong = QStringLiteral(
+            "Error parsing data: Line: %1 Field: %2;The text of \"%2\" is too long: %3 "
+            "characters, at most %4 fit.");
         QTest::newRow("too long") << edited([](auto &l) {
             l[5].replace("1 Oak", QByteArray(60, 'O'));
-        }) << QStringLiteral("Error on line: 1 (NAMELIST): ")
+        }) << tooLong.arg(1).arg(QStringLiteral("ADDRESS1")).arg(60).arg(40)
                                   << QString();
+        QTest::newRow("plain name of 300 characters")
+            << edited([](auto &l) { l[6].replace("PAC ONE", QByteArray(300, 'P')); })
+            << tooLong.arg(2).arg(QStringLiteral("NAME")).arg(300).arg(50) << QString();
+        QTest::newRow("committee's name one over its width")
+            << edited([](auto &l) { l[3].replace("Small Committee", QByteArray(91, 'S')); })
+            << tooLong.arg(1).arg(QStringLiteral("NAME")).arg(91).arg(90) << QString();
+        QTest::newRow("letters of Windows-1252 too long")
+            << edited([](auto &l) { l[6].replace("2 Elm", QByteArray(41, '\xc9')); })
+            << tooLong.arg(2).arg(QStringLiteral("ADDRESS1")).arg(41).arg(40) << QString();
+        QTest::newRow("a name as wide as its column")
+            << edited([](auto &l) { l[6].replace("PAC ONE", QByteArray(50, 'P')); }) << QString()
+            << QStringLiteral("select iif(char_length(NAME) = 50, 'ok', 'no') from NAMELIST "
+                              "where NAMEID = 2");
 
         // a value its column cannot hold exactly is refused with its line, never
         // stored changed (a SMALLINT kept 40000 as -25536, 70000 as 4464)
@@ -1040,8 +1135,8 @@ private slots:
                 row.replace("DOE, JANE", "NAME " + QByteArray::number(i));
                 if (faults && i == 40) // the key of name 1 again
                     row.replace("\t40\t03/15", "\t1\t03/15");
-                if (faults && i == 77) // too long for ADDRESS1
-                    row.replace("1 Oak", QByteArray(60, 'O'));
+                if (faults && i == 77) // the key of name 2 again
+                    row.replace("\t77\t03/15", "\t2\t03/15");
                 names << row;
             }
             lines.remove(5, 2);
@@ -1058,7 +1153,7 @@ private slots:
                      shown.at(0).contains(QStringLiteral("PRIMARY or UNIQUE KEY")),
                  qPrintable(shown.at(0)));
         QVERIFY2(shown.at(1).startsWith(QStringLiteral("Error on line: 77 (NAMELIST): ")) &&
-                     shown.at(1).contains(QStringLiteral("truncation")),
+                     shown.at(1).contains(QStringLiteral("PRIMARY or UNIQUE KEY")),
                  qPrintable(shown.at(1)));
         QCOMPARE(dump(dm), QStringList());
 

@@ -1,6 +1,8 @@
 #include "DataModule.h"
 #include "FakeServices.h"
 #include "ModalTestUtil.h"
+#include "NonRegularFiles.h"
+#include "PartWriteTarget.h"
 #include "PdfTestUtil.h"
 #include "RVSmtTxt.h"
 #include "RecordSet.h"
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -110,6 +113,8 @@ private slots:
     void detailRowGrowsWithItsMemo();
     void oddTextsPrintAsStored();
     void unwritablePdfLeavesOldFile();
+    void pdfTakenInPart_data();
+    void pdfTakenInPart();
     void setupDialogChoosesPdf();
     void savedPdfNames_data();
     void savedPdfNames();
@@ -538,6 +543,51 @@ void TestReportEngine::unwritablePdfLeavesOldFile()
     // an old file is replaced only by a whole new one
     QVERIFY(TRvSystem::RenderPdf(doc, old).IsDone());
     QCOMPARE(PdfPageCount(old), 1);
+    SetUserInteraction(nullptr);
+}
+
+// A PDF that its file takes in part (the pipe's reader leaves, the disk fills, the
+// device is full) is told with the system's reason after the program's words.
+void TestReportEngine::pdfTakenInPart_data()
+{
+    QTest::addColumn<QString>("target"); // "pipe", "disk" or "device"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("reader leaves") << "pipe"
+                                   << "Broken pipe";
+    QTest::newRow("disk fills") << "disk"
+                                << "No space left on device";
+    QTest::newRow("full device") << "device"
+                                 << "No space left on device";
+}
+
+void TestReportEngine::pdfTakenInPart()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    TTestWorld world;
+    SetUserInteraction(&world.ui);
+    TListing listing(120, QStringLiteral("Checking")); // pages enough to pass what is taken
+    std::unique_ptr<TPartWriteTarget> partly;
+    QString name = dir.filePath(QStringLiteral("full.pdf"));
+    if (target == QLatin1String("device")) {
+        QString why;
+        if (!MakeDeviceNode(name, 1, 7, &why))
+            QSKIP(qPrintable(why));
+    } else {
+        partly = std::make_unique<TPartWriteTarget>(target, dir.filePath(QStringLiteral("partly")),
+                                                    QStringLiteral("report.pdf"), "old", 4);
+        if (partly->skipped())
+            QSKIP(qPrintable(partly->why()));
+        QVERIFY2(partly->ready(), qPrintable(partly->why()));
+        name = partly->name();
+    }
+    QVERIFY(TRvSystem::RenderPdf(listing.doc, name).IsFailed());
+    const QString told = world.ui.lastText();
+    QVERIFY2(told.startsWith(QStringLiteral("Excection generating report. ")), qPrintable(told));
+    QVERIFY2(told.endsWith(reason), qPrintable(told));
+    if (partly && !partly->disk())
+        QCOMPARE(partly->pipeRead().size(), TPartWriteTarget::PipeTakes);
     SetUserInteraction(nullptr);
 }
 
