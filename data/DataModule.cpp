@@ -136,7 +136,7 @@ QString Tdm::AlreadyRunningText()
 QString Tdm::UnreadableRevisionText()
 {
     return QStringLiteral("The revision of these books cannot be read: they were not made "
-                          "whole (run TallivoInitDb), or this user may not read them.\n");
+                          "whole, or this user may not read them.\n");
 }
 
 QString Tdm::ServerSilentText(const QString &server)

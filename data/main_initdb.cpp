@@ -5,6 +5,7 @@
 #include "DatabaseSetup.h"
 #include "IniFile.h"
 #include "PrivateSettings.h"
+#include "RunningLock.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -125,6 +126,13 @@ int main(int argc, char **argv)
     // unfinished (no revision, nothing but what the set-up writes) are made again;
     // any other books without a revision are said and left
     bool makeAgain = false;
+    if (local && args.isEmpty() &&
+        TRunningLock::IsHeld(TRunningLock::LockFileName(Tdm::GetDataFolder()))) {
+        // a program runs on these books, which it goes on with only when they are
+        // whole; its engine holds the file, and a start says Tallivo is running
+        out << "The database already exists: " << path << "\n";
+        return 0;
+    }
     if (!local || QFileInfo::exists(path)) {
         // asked as the program's start asks it, with its time-out for a server
         const TDatabaseSetup::TAttachProbe probe =

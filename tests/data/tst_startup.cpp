@@ -96,6 +96,23 @@ bool startMarkedAttachment(const TTestWorld &w, QProcess &isql)
     return out.contains("marked");
 }
 
+// Another process's engine holding the world's embedded file, as a running program's
+// does (isql-fb attached); skips when isql-fb is not installed.
+void holdTheFile(const TTestWorld &w, QProcess &isql)
+{
+    const QString tool = QStandardPaths::findExecutable("isql-fb");
+    if (tool.isEmpty())
+        QSKIP("isql-fb is not installed: no other process can hold the file");
+    isql.start(tool, {"-q", "-user", "SYSDBA", "-password",
+                      TDatabaseSetup::DefaultDatabasePassword(), w.databaseFile()});
+    QVERIFY(isql.waitForStarted());
+    isql.write("select 'attached' from rdb$database;\n");
+    QByteArray out;
+    while (!out.contains("attached") && isql.waitForReadyRead(30000))
+        out += isql.readAll();
+    QVERIFY2(out.contains("attached"), out.constData());
+}
+
 QString setupTool()
 {
     return qEnvironmentVariable("TALLIVO_TEST_BINARY_DIR") + "/TallivoInitDb";
@@ -542,17 +559,9 @@ private slots:
             QVERIFY(mark.Acquire(TRunningLock::LockFileName(w.dataFolder())));
         } else {
             TLV_LOCAL_BOOKS_ONLY();
-            const QString tool = QStandardPaths::findExecutable("isql-fb");
-            if (tool.isEmpty())
-                QSKIP("isql-fb is not installed: no other process can hold the file");
-            isql.start(tool, {"-q", "-user", "SYSDBA", "-password",
-                              TDatabaseSetup::DefaultDatabasePassword(), w.databaseFile()});
-            QVERIFY(isql.waitForStarted());
-            isql.write("select 'attached' from rdb$database;\n");
-            QByteArray out;
-            while (!out.contains("attached") && isql.waitForReadyRead(30000))
-                out += isql.readAll();
-            QVERIFY2(out.contains("attached"), out.constData());
+            holdTheFile(w, isql);
+            if (QTest::currentTestFailed() || isql.state() == QProcess::NotRunning)
+                return;
         }
         Tdm dm;
         QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Fatal);
@@ -1035,6 +1044,30 @@ private slots:
                                 "= 'GLOBALCONTROL'")
                      .toInt(),
                  state == "GLOBALCONTROL without its row" ? 1 : 0);
+    }
+
+    // TallivoInitDb beside a program running on its books (the running mark held, the
+    // file held by its engine) leaves them to it, as whole books: the program's start
+    // then says Tallivo is running.
+    void setupToolBesideARunningProgram()
+    {
+        TLV_LOCAL_BOOKS_ONLY();
+        if (!QFile::exists(setupTool()))
+            QSKIP("TallivoInitDb not built");
+        TTestWorld w;
+        w.createDatabase();
+        TRunningLock mark;
+        QVERIFY(mark.Acquire(TRunningLock::LockFileName(w.dataFolder())));
+        QProcess isql;
+        holdTheFile(w, isql);
+        if (QTest::currentTestFailed() || isql.state() == QProcess::NotRunning)
+            return;
+        const TToolRun run = runSetupTool();
+        isql.closeWriteChannel();
+        QVERIFY(isql.waitForFinished(30000));
+        QVERIFY2(run.said.contains("The database already exists: " + w.databaseFile()),
+                 qPrintable(run.said));
+        QCOMPARE(run.exitCode, 0);
     }
 
     // A local file another process makes while TallivoInitDb waits to create its
