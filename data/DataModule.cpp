@@ -303,8 +303,8 @@ Tdm::TStartResult Tdm::DataModuleCreate()
     try {
         m_databaseRevision = ReadDatabaseRevision();
     } catch (const TDbError &e) {
+        // let go of the books before the message; the log gets the engine's words
         DataModuleDestroy();
-        WriteLog(QStringLiteral("Error opening database ") + m_databaseFile);
         ShowDbFailure(e, QStringLiteral("Error opening database ") + m_databaseFile +
                              QLatin1Char('\n') +
                              (e.ConnectionLost() ? QString() : UnreadableRevisionText()));
