@@ -568,7 +568,12 @@ private slots:
             seen >= tables,
             qPrintable(QStringLiteral("%1 tables seen; the tool said: %2").arg(seen).arg(first)));
         QVERIFY2(stopped, qPrintable("TallivoInitDb did not end on Ctrl+C: " + first));
-        QCOMPARE(tool.exitStatus(), QProcess::CrashExit); // ended by the signal
+        // ended by the signal, or (past the last table) finished just before it
+        if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
+            QVERIFY2(wholeRevision(file) == 1,
+                     qPrintable("ended 0 on books that are not whole: " + first));
+        else
+            QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
         qInfo("stopped with %d tables; the books are %s", seen,
               wholeRevision(file) < 0 ? "not whole" : "whole");
 
