@@ -296,7 +296,8 @@ void TMainForm::FormCreate()
             return;
         }
     } catch (const TDbError &e) {
-        HandleAppException(e.message()); // a failed revision upgrade: the program goes on
+        // a failed revision upgrade: the program goes on (the engine's words in the log)
+        ShowDbFailure(e, QStringLiteral("App Exception: "));
     } catch (const std::exception &e) {
         HandleAppException(QString::fromUtf8(e.what()));
     }
@@ -339,7 +340,7 @@ void TMainForm::FormCreate()
         m_dm->cdsComType()->Open();
         m_dm->cdsOrg()->Open();
     } catch (const TDbError &e) {
-        HandleAppException(e.message());
+        ShowDbFailure(e, QStringLiteral("App Exception: "));
         return;
     } catch (const std::exception &e) {
         HandleAppException(QString::fromUtf8(e.what()));

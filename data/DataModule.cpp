@@ -133,6 +133,12 @@ QString Tdm::AlreadyRunningText()
     return QStringLiteral("Tallivo is already running with this database.");
 }
 
+QString Tdm::UnreadableRevisionText()
+{
+    return QStringLiteral("The revision of these books cannot be read: they were not made "
+                          "whole, or this user may not read them.\n");
+}
+
 QString Tdm::ServerSilentText(const QString &server)
 {
     return QStringLiteral("The database server %1 took the connection but did not answer "
@@ -292,8 +298,18 @@ Tdm::TStartResult Tdm::DataModuleCreate()
                     openError);
         return TStartResult::Fatal;
     }
-    // the revision the database is at, then up to the current one
-    m_databaseRevision = ReadDatabaseRevision();
+    // the revision the database is at, then up to the current one; books whose
+    // revision cannot be read (made in part, or not this user's to read) end the start
+    try {
+        m_databaseRevision = ReadDatabaseRevision();
+    } catch (const TDbError &e) {
+        // let go of the books before the message; the log gets the engine's words
+        DataModuleDestroy();
+        ShowDbFailure(e, QStringLiteral("Error opening database ") + m_databaseFile +
+                             QLatin1Char('\n') +
+                             (e.ConnectionLost() ? QString() : UnreadableRevisionText()));
+        return TStartResult::Fatal;
+    }
     // a failure here leaves through the caller's general error handling
     UpgradeDatabase();
     EnsureIndexes();
@@ -464,11 +480,15 @@ QString Tdm::OtherProgramOnServerBooks()
 int Tdm::ReadDatabaseRevision()
 {
     QSqlQuery q(m_db);
-    int revision = 0;
-    if (q.exec(QStringLiteral("select DATABASEREVISION from GLOBALCONTROL")) && q.next())
-        revision = q.value(0).toInt();
-    else if (q.lastError().isValid())
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select DATABASEREVISION from GLOBALCONTROL")))
         throw TDbError(DbErrorText(q.lastError()));
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            throw TDbError(DbErrorText(q.lastError()));
+        throw TDbError(QStringLiteral("GLOBALCONTROL holds no row."));
+    }
+    const int revision = q.value(0).toInt();
     q.finish();
     return revision;
 }

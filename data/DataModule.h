@@ -64,6 +64,9 @@ public:
     static QString DatabaseFileName(const QString &pathSetting, bool pathKeyExists);
     // The reason a start gives when another one holds the database.
     static QString AlreadyRunningText();
+    // What a start says of books whose revision it cannot read (before the reason),
+    // after "Error opening database <books>".
+    static QString UnreadableRevisionText();
     // Why a start on books on a server ends when the server takes the connection and
     // does not answer.
     static QString ServerSilentText(const QString &server);
@@ -93,6 +96,8 @@ public:
 
     // ---- revisions ------------------------------------------------------------------
     static constexpr int CurrentRevision = 15;
+    // Throws TDbError when the revision cannot be read (no GLOBALCONTROL, no row in
+    // it, or no right to read it).
     int ReadDatabaseRevision();
     void UpgradeDatabase();   // throws after logging and rolling back
     void UpdateOfficeCodes(); // never throws

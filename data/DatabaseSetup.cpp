@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QUuid>
 #include <ibase.h>
@@ -134,12 +135,12 @@ static bool saysNoSuchFile(const ISC_STATUS *status)
     return false;
 }
 
-TAttachProbe ProbeAttach(const QString &name, const QString &user, const QString &password,
-                         int timeoutSeconds)
+// An attachment's parameters: who and the character set, as every connection of the
+// program; for a server the time-out the client library keeps while it waits for the
+// answer, for a file the embedded engine alone.
+static QByteArray attachParameters(const QString &name, const QString &user,
+                                   const QString &password, int timeoutSeconds)
 {
-    // the attachment's parameters: who and the character set, as every connection
-    // of the program; for a server the time-out the client library keeps while it
-    // waits for the answer, for a file the embedded engine alone
     QByteArray dpb(1, char(isc_dpb_version1));
     const auto addItem = [&dpb](char item, const QByteArray &value) {
         dpb += item;
@@ -158,6 +159,14 @@ TAttachProbe ProbeAttach(const QString &name, const QString &user, const QString
     } else {
         addItem(isc_dpb_config, QByteArrayLiteral("Providers=Engine12"));
     }
+    return dpb;
+}
+
+TAttachProbe ProbeAttach(const QString &name, const QString &user, const QString &password,
+                         int timeoutSeconds)
+{
+    const QByteArray dpb = attachParameters(name, user, password, timeoutSeconds);
+    const bool server = IsServerDatabaseName(name);
     const QByteArray file = name.toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
@@ -180,7 +189,8 @@ TAttachProbe ProbeAttach(const QString &name, const QString &user, const QString
     return probe;
 }
 
-TResult CreateDatabaseFile(const QString &path, const QString &user, const QString &password)
+TResult CreateDatabaseFile(const QString &path, const QString &user, const QString &password,
+                           const TMadeNotice &made)
 {
     try {
         TlvPaths::PrepareFirebirdLock();
@@ -202,6 +212,8 @@ TResult CreateDatabaseFile(const QString &path, const QString &user, const QStri
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr))
         return TResult::failed(statusText(status));
+    if (made)
+        made();
     isc_detach_database(status, &db);
     // the books of every committee, names and addresses: the owner's only
     if (!IsServerDatabaseName(path))
@@ -223,7 +235,9 @@ TResult LoadBaseline(QSqlDatabase &db)
         return TResult::failed(QStringLiteral("The baseline script is missing."));
     }
     try {
-        // Definitions are committed one by one, so that the rows can use them.
+        // Definitions are committed one by one, so that the rows can use them; the
+        // rows, the revision row among them, come last in one transaction, so that
+        // books stopped half-way hold no revision.
         for (const QString &stmt : statements) {
             if (!isDefinition(stmt))
                 continue;
@@ -263,9 +277,10 @@ void ConfigureConnection(QSqlDatabase &db, const QString &path, const QString &u
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
 }
 
-TResult CreateBaselineDatabase(const QString &path, const QString &user, const QString &password)
+TResult CreateBaselineDatabase(const QString &path, const QString &user, const QString &password,
+                               const TMadeNotice &made)
 {
-    if (const TResult created = CreateDatabaseFile(path, user, password); !created.IsDone())
+    if (const TResult created = CreateDatabaseFile(path, user, password, made); !created.IsDone())
         return created;
     const QString name = QStringLiteral("tlvsetup-") + QUuid::createUuid().toString(QUuid::Id128);
     TResult result = TResult::Failed;
@@ -281,6 +296,149 @@ TResult CreateBaselineDatabase(const QString &path, const QString &user, const Q
     }
     QSqlDatabase::removeDatabase(name);
     return result;
+}
+
+// The tables and procedures the baseline script makes, as "TABLE NAME".
+static QSet<QString> baselineObjects()
+{
+    static const QRegularExpression made(QStringLiteral("^CREATE\\s+(TABLE|PROCEDURE)\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> objects;
+    for (const QString &stmt : SplitScript(BaselineScript())) {
+        const auto m = made.match(stmt);
+        if (m.hasMatch())
+            objects << m.captured(1).toUpper() + QLatin1Char(' ') + m.captured(2).toUpper();
+    }
+    return objects;
+}
+
+static TBooksFound inspect(QSqlDatabase &db)
+{
+    TBooksFound found;
+    // what the books hold that a user made, as the engine lists it
+    QStringList objects;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral(
+                "select 'TABLE', trim(RDB$RELATION_NAME) from RDB$RELATIONS\n"
+                "where coalesce(RDB$SYSTEM_FLAG, 0) = 0\n"
+                "union all select 'PROCEDURE', trim(RDB$PROCEDURE_NAME) from RDB$PROCEDURES\n"
+                "where coalesce(RDB$SYSTEM_FLAG, 0) = 0\n"
+                "union all select 'TRIGGER', trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS\n"
+                "where coalesce(RDB$SYSTEM_FLAG, 0) = 0\n"
+                "union all select 'GENERATOR', trim(RDB$GENERATOR_NAME) from RDB$GENERATORS\n"
+                "where coalesce(RDB$SYSTEM_FLAG, 0) = 0\n"
+                "union all select 'EXCEPTION', trim(RDB$EXCEPTION_NAME) from RDB$EXCEPTIONS\n"
+                "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"))) {
+            found.what =
+                QStringLiteral("what they hold cannot be read: ") + DbErrorText(q.lastError());
+            return found;
+        }
+        while (q.next())
+            objects << q.value(0).toString().trimmed() + QLatin1Char(' ') +
+                           q.value(1).toString().trimmed();
+    }
+    // the revision row, written last by the set-up
+    const QString revisionTable = QStringLiteral("TABLE GLOBALCONTROL");
+    if (objects.contains(revisionTable)) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select DATABASEREVISION from GLOBALCONTROL"))) {
+            found.what =
+                QStringLiteral("their revision cannot be read: ") + DbErrorText(q.lastError());
+            return found;
+        }
+        if (q.next()) {
+            found.state = TBooksState::Whole;
+            return found;
+        }
+    }
+    const QSet<QString> baseline = baselineObjects();
+    QStringList others, withRows;
+    int tables = 0;
+    for (const QString &object : std::as_const(objects)) {
+        if (!baseline.contains(object)) {
+            others << object;
+            continue;
+        }
+        if (!object.startsWith(QLatin1String("TABLE ")))
+            continue;
+        ++tables;
+        // a name of the baseline script's, as the engine lists it
+        const QString table = object.mid(6);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select first 1 1 from ") + table)) {
+            others << object + QStringLiteral(" (") + DbErrorText(q.lastError()) + QLatin1Char(')');
+        } else if (q.next()) {
+            withRows << table;
+        }
+    }
+    int baselineTables = 0;
+    for (const QString &object : baseline)
+        baselineTables += object.startsWith(QLatin1String("TABLE ")) ? 1 : 0;
+    const QString noRevision = objects.contains(revisionTable)
+                                   ? QStringLiteral("no row in GLOBALCONTROL")
+                                   : QStringLiteral("no table GLOBALCONTROL");
+    if (others.isEmpty() && withRows.isEmpty()) {
+        found.state = TBooksState::MadeInPart;
+        found.what = QStringLiteral("they hold %1 of the %2 tables of the set-up, no rows and %3")
+                         .arg(tables)
+                         .arg(baselineTables)
+                         .arg(noRevision);
+        return found;
+    }
+    others.sort();
+    withRows.sort();
+    found.what = QStringLiteral("they hold ") + noRevision;
+    if (!withRows.isEmpty())
+        found.what += QStringLiteral(", rows in ") + withRows.join(QStringLiteral(", "));
+    if (!others.isEmpty())
+        found.what += QStringLiteral(", and what the set-up does not make: ") +
+                      others.join(QStringLiteral(", "));
+    return found;
+}
+
+TBooksFound InspectBooks(const QString &path, const QString &user, const QString &password)
+{
+    const QString name = QStringLiteral("tlvinspect-") + QUuid::createUuid().toString(QUuid::Id128);
+    TBooksFound found;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        ConfigureConnection(db, path, user, password);
+        if (!db.open()) {
+            found.what = QStringLiteral("they cannot be opened: ") + DbErrorText(db.lastError());
+        } else {
+            try {
+                TDbTransaction trans(db); // read only: rolled back as it goes
+                found = inspect(db);
+            } catch (const TDbError &e) {
+                found.what = QStringLiteral("they cannot be read: ") + e.EngineText();
+            }
+            TDbTransaction::Forget(db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
+TResult DropDatabase(const QString &path, const QString &user, const QString &password)
+{
+    const QByteArray dpb = attachParameters(path, user, password, ServerConnectTimeout);
+    const QByteArray file = path.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    if (isc_attach_database(status, 0, file.constData(), &db, short(dpb.size()), dpb.constData()))
+        return TResult::failed(statusText(status));
+    if (isc_drop_database(status, &db)) {
+        const QString reason = statusText(status);
+        ISC_STATUS_ARRAY detached;
+        isc_detach_database(detached, &db);
+        return TResult::failed(reason);
+    }
+    return TResult::done();
 }
 
 QString DefaultDatabasePassword()

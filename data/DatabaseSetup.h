@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Creating a new database as the installation does: an embedded Firebird file
 // (or a file on a server, "host:/path") holding the baseline schema and reference
@@ -49,16 +50,43 @@ QStringList SplitScript(const QString &script);
 // The baseline script compiled into the program.
 QString BaselineScript();
 
+// Told once the engine has made the database, before anything is written in it (a
+// local file is then at its path, made by this process).
+using TMadeNotice = std::function<void()>;
+
 // Creates an empty database file. Failed with the reason when the file cannot be
 // created (nothing is shown).
-TResult CreateDatabaseFile(const QString &path, const QString &user, const QString &password);
+TResult CreateDatabaseFile(const QString &path, const QString &user, const QString &password,
+                           const TMadeNotice &made = {});
 
 // Runs the baseline script on an open connection (definitions, then rows in one
-// transaction). Failed with the first failing statement's error.
+// transaction). Failed with the first failing statement's error. The revision row
+// (GLOBALCONTROL) is committed with the reference rows, after every definition:
+// books that hold it are whole, books without it were left unfinished.
 TResult LoadBaseline(QSqlDatabase &db);
 
 // Both: a new database at path with the baseline. The file must not exist.
-TResult CreateBaselineDatabase(const QString &path, const QString &user, const QString &password);
+TResult CreateBaselineDatabase(const QString &path, const QString &user, const QString &password,
+                               const TMadeNotice &made = {});
+
+// What books that answer hold, as the set-up sees them.
+enum class TBooksState {
+    Whole,      // their revision can be read
+    MadeInPart, // no revision, and nothing but what an unfinished set-up leaves
+    NotWhole,   // no revision that can be read, and more than the set-up writes
+};
+struct TBooksFound
+{
+    TBooksState state = TBooksState::NotWhole;
+    QString what; // what was found, in words (empty for whole books)
+};
+
+// Attaches to the books and looks at what they hold.
+TBooksFound InspectBooks(const QString &path, const QString &user, const QString &password);
+
+// Drops the books through the engine (on a server the server removes the file).
+// Failed with the engine's reason.
+TResult DropDatabase(const QString &path, const QString &user, const QString &password);
 
 // The connection settings every connection of the program uses.
 void ConfigureConnection(QSqlDatabase &db, const QString &path, const QString &user,

@@ -5,6 +5,7 @@
 #include "DatabaseSetup.h"
 #include "IniFile.h"
 #include "PrivateSettings.h"
+#include "RunningLock.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,19 +14,29 @@
 #include <csignal>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-// A local database being made: removed when the tool is stopped half-way.
+// The local database this run made: removed when the tool is stopped half-way, and
+// only while the path is still that very file (its device and inode, taken once the
+// engine had made it), never a file another process put there.
+struct TMadeFile
+{
+    QByteArray path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
 std::mutex g_making;
-QByteArray g_madeFile;
+std::optional<TMadeFile> g_madeFile;
 
 // Ctrl+C and SIGTERM end the tool at once, whatever the engine waits for (the
 // client library would hold them while it waits for a server): both are taken by
-// a thread of their own, the file being made is removed, and the tool ends by the
-// signal, as it would have without the engine.
+// a thread of their own, the file this run made is removed, and the tool ends by
+// the signal, as it would have without the engine.
 void endAtOnceOnSignals()
 {
     sigset_t stops;
@@ -39,8 +50,10 @@ void endAtOnceOnSignals()
         if (sigwait(&stops, &signal) != 0)
             return;
         std::lock_guard<std::mutex> lock(g_making);
-        if (!g_madeFile.isEmpty())
-            ::unlink(g_madeFile.constData());
+        struct stat now = {};
+        if (g_madeFile && ::lstat(g_madeFile->path.constData(), &now) == 0 &&
+            now.st_dev == g_madeFile->device && now.st_ino == g_madeFile->inode)
+            ::unlink(g_madeFile->path.constData());
         struct sigaction usual = {};
         usual.sa_handler = SIG_DFL;
         sigaction(signal, &usual, nullptr);
@@ -53,11 +66,21 @@ void endAtOnceOnSignals()
     }).detach();
 }
 
-// Marks the local file being made (empty: none).
-void setMadeFile(const QByteArray &file)
+// Marks the local file the engine has just made at path, as it is now.
+void markMadeFile(const QByteArray &path)
+{
+    struct stat made = {};
+    if (::lstat(path.constData(), &made) != 0)
+        return;
+    std::lock_guard<std::mutex> lock(g_making);
+    g_madeFile = TMadeFile{path, made.st_dev, made.st_ino};
+}
+
+// The file is whole, or left to the next run: no longer removed on a signal.
+void forgetMadeFile()
 {
     std::lock_guard<std::mutex> lock(g_making);
-    g_madeFile = file;
+    g_madeFile.reset();
 }
 } // namespace
 
@@ -71,7 +94,8 @@ int main(int argc, char **argv)
     if (args.contains(QLatin1String("-h")) || args.contains(QLatin1String("--help"))) {
         out << "Usage: TallivoInitDb [database-file]\n"
                "Creates a new Tallivo database (default: the one the settings name,\n"
-               "normally tlvdb.gdb in the data folder). An existing file is left alone.\n";
+               "normally tlvdb.gdb in the data folder). Whole books are left alone; books\n"
+               "an earlier run left unfinished are made again.\n";
         return 0;
     }
     try {
@@ -98,11 +122,54 @@ int main(int argc, char **argv)
     const QString password = ini.ValueExists(db, QStringLiteral("password"))
                                  ? ini.ReadString(db, QStringLiteral("password"), QString())
                                  : TDatabaseSetup::DefaultDatabasePassword();
-    if (local) {
-        if (QFileInfo::exists(path)) {
-            out << "The database already exists: " << path << "\n";
-            return 0;
+    // books that answer are left as they are when whole; books an earlier run left
+    // unfinished (no revision, nothing but what the set-up writes) are made again;
+    // any other books without a revision are said and left
+    bool makeAgain = false;
+    if (local && args.isEmpty() &&
+        TRunningLock::IsHeld(TRunningLock::LockFileName(Tdm::GetDataFolder()))) {
+        // a program runs on these books, which it goes on with only when they are
+        // whole; its engine holds the file, and a start says Tallivo is running
+        out << "The database already exists: " << path << "\n";
+        return 0;
+    }
+    if (!local || QFileInfo::exists(path)) {
+        // asked as the program's start asks it, with its time-out for a server
+        const TDatabaseSetup::TAttachProbe probe =
+            TDatabaseSetup::ProbeAttach(path, user, password);
+        if (probe.silent) {
+            err << Tdm::ServerSilentText(TDatabaseSetup::ServerOfDatabaseName(path)) << "\n";
+            return 1;
         }
+        if (probe.answered) {
+            const TDatabaseSetup::TBooksFound found =
+                TDatabaseSetup::InspectBooks(path, user, password);
+            if (found.state == TDatabaseSetup::TBooksState::Whole) {
+                out << "The database already exists: " << path << "\n";
+                return 0;
+            }
+            if (found.state == TDatabaseSetup::TBooksState::NotWhole) {
+                err << "The database " << path << " is not whole (" << found.what
+                    << "): it is left as it is.\n";
+                return 1;
+            }
+            out << "The database " << path << " was left unfinished (" << found.what
+                << "): it is made again." << Qt::endl;
+            makeAgain = true;
+        } else if (local || !probe.absent) {
+            // a server makes books only where it says there are none
+            err << "Cannot open the database " << path << ": " << probe.engineText << "\n";
+            return 1;
+        }
+    }
+    if (makeAgain) {
+        if (const TResult dropped = TDatabaseSetup::DropDatabase(path, user, password);
+            !dropped.IsDone()) {
+            err << "Cannot make the database again " << path << ": " << dropped.Reason() << "\n";
+            return 1;
+        }
+    }
+    if (local) {
         Tdm::ForceDataFolder();
         // the folder the settings name, made as the data folder is
         const QString folder = QFileInfo(path).absolutePath();
@@ -110,28 +177,17 @@ int main(int argc, char **argv)
             err << "Cannot create the folder " << folder << "\n";
             return 1;
         }
-    } else {
-        // books on a server are made only when the server says they are not there,
-        // asked as the program's start asks it, with its time-out
-        const TDatabaseSetup::TAttachProbe probe =
-            TDatabaseSetup::ProbeAttach(path, user, password);
-        if (probe.answered) {
-            out << "The database already exists: " << path << "\n";
-            return 0;
-        }
-        if (probe.silent) {
-            err << Tdm::ServerSilentText(TDatabaseSetup::ServerOfDatabaseName(path)) << "\n";
-            return 1;
-        }
-        if (!probe.absent) {
-            err << "Cannot open the database " << path << ": " << probe.engineText << "\n";
-            return 1;
-        }
     }
-    if (local)
-        setMadeFile(QFile::encodeName(path));
-    const TResult created = TDatabaseSetup::CreateBaselineDatabase(path, user, password);
-    setMadeFile(QByteArray());
+    // a local file is this run's from the moment the engine has made it: stopped
+    // before, the tool removes nothing (a file the engine leaves half made inside its
+    // create is left to the next run, which finds it not whole)
+    const QByteArray madeFile = QFile::encodeName(path);
+    const TResult created =
+        TDatabaseSetup::CreateBaselineDatabase(path, user, password, [local, &madeFile] {
+            if (local)
+                markMadeFile(madeFile);
+        });
+    forgetMadeFile();
     if (!created.IsDone()) {
         err << "Cannot create the database " << path << ": " << created.Reason() << "\n";
         return 1;

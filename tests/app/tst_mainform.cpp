@@ -207,6 +207,34 @@ private slots:
         QVERIFY(world->ui.lastText().startsWith(QStringLiteral("Error opening database ")));
     }
 
+    // Books whose revision cannot be read (a set-up stopped half-way) end the start
+    // with a message naming them: no main window goes on over them.
+    void startup_booksWithoutRevision_fails_data()
+    {
+        QTest::addColumn<QString>("breaking");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no GLOBALCONTROL") << "drop table GLOBALCONTROL"
+                                          << "Table unknown";
+        QTest::newRow("GLOBALCONTROL without its row") << "delete from GLOBALCONTROL"
+                                                       << "GLOBALCONTROL holds no row.";
+    }
+    void startup_booksWithoutRevision_fails()
+    {
+        QFETCH(QString, breaking);
+        QFETCH(QString, reason);
+        world->execOnFile({breaking});
+        TMainForm form;
+        QVERIFY(form.StartFailed());
+        QVERIFY(!g_dm || !g_dm->Connected());
+        const QStringList shown = world->ui.texts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith("Error opening database " + world->databaseFile() + "\n" +
+                                          Tdm::UnreadableRevisionText()),
+                 qPrintable(shown.first()));
+        QVERIFY2(shown.first().contains(reason), qPrintable(shown.first()));
+        QVERIFY(!form.StartupComplete);
+    }
+
     // The window of a start the database engine keeps waiting: on books on a server
     // it names the server waited for; on a file of this machine it says another
     // program may have the file open.

@@ -18,8 +18,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 #include <chrono>
 #include <csignal>
@@ -237,6 +240,30 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The revision whole books hold, read through an attachment of the test's own, with
+// the committee types every whole book holds; -1 when the books are not whole.
+int wholeRevision(const QString &file)
+{
+    const QString name = QStringLiteral("tst-whole");
+    int revision = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        TDatabaseSetup::ConfigureConnection(db, file, TTestServer::FromEnvironment().user,
+                                            TTestServer::FromEnvironment().password);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select g.DATABASEREVISION, (select count(*) from "
+                                      "COMTYPE) from GLOBALCONTROL g")) &&
+                q.next() && q.value(1).toInt() == 14)
+                revision = q.value(0).toInt();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return revision;
+}
 } // namespace
 
 class TestServerBooks : public QObject
@@ -471,6 +498,107 @@ private slots:
             QCOMPARE(after.size(), before.size());
             QCOMPARE(after.lastModified(), before.lastModified());
         }
+    }
+
+    // TallivoInitDb stopped by Ctrl+C at a moment of its work (the server held still
+    // meanwhile, so that the moment is exact, as when it is lost) leaves books the
+    // next run never takes for whole: a run that ends 0 leaves whole books, and
+    // whole books are there at the end.
+    void setupToolStoppedHalfWayIsNeverTakenForWhole_data()
+    {
+        QTest::addColumn<int>("tables"); // stopped once the books hold this many
+        QTest::newRow("the engine's file") << 0;
+        QTest::newRow("3 tables") << 3;
+        QTest::newRow("8 tables") << 8;
+        QTest::newRow("13 tables") << 13;
+    }
+
+    void setupToolStoppedHalfWayIsNeverTakenForWhole()
+    {
+        QFETCH(int, tables);
+        QVERIFY2(QFile::exists(setupTool()), "TallivoInitDb is not built");
+        const pid_t server = serverProcess();
+        if (server == 0)
+            QSKIP("the tests' server process (its server.pid) is not found");
+        const QString books = makeFolder();
+        QVERIFY(!books.isEmpty());
+        const QString file = books + QStringLiteral("tlvdb.gdb");
+        TProgramFolder folder(books);
+        QProcess tool;
+        folder.startSetupTool(tool);
+        QVERIFY(tool.waitForStarted());
+        // the tables the books hold, as the server lists them to an attachment of
+        // the test's own, a transaction per look
+        const QString watch = QStringLiteral("tst-watch");
+        int seen = -1;
+        bool stopped = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), watch);
+            TDatabaseSetup::ConfigureConnection(db, file, TTestServer::FromEnvironment().user,
+                                                TTestServer::FromEnvironment().password);
+            QElapsedTimer waited;
+            waited.start();
+            while (tool.state() != QProcess::NotRunning && waited.elapsed() < 60000 &&
+                   seen < tables) {
+                if (!db.isOpen() && !db.open()) {
+                    QThread::msleep(2);
+                    continue;
+                }
+                db.transaction();
+                {
+                    QSqlQuery q(db);
+                    if (q.exec(QStringLiteral("select count(*) from RDB$RELATIONS where "
+                                              "coalesce(RDB$SYSTEM_FLAG, 0) = 0")) &&
+                        q.next())
+                        seen = q.value(0).toInt();
+                }
+                db.commit();
+            }
+            if (seen >= tables && tool.state() == QProcess::Running) {
+                TSilentServer still(server);
+                ::kill(pid_t(tool.processId()), SIGINT);
+                stopped = ended(tool, 15000);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(watch);
+        const QString first = QString::fromLocal8Bit(tool.readAll());
+        endProgram(tool);
+        QVERIFY2(
+            seen >= tables,
+            qPrintable(QStringLiteral("%1 tables seen; the tool said: %2").arg(seen).arg(first)));
+        QVERIFY2(stopped, qPrintable("TallivoInitDb did not end on Ctrl+C: " + first));
+        // ended by the signal, or (past the last table) finished just before it
+        if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
+            QVERIFY2(wholeRevision(file) == 1,
+                     qPrintable("ended 0 on books that are not whole: " + first));
+        else
+            QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
+        qInfo("stopped with %d tables; the books are %s", seen,
+              wholeRevision(file) < 0 ? "not whole" : "whole");
+
+        // run again until it ends 0 (the server may hold the stopped run's
+        // attachment a moment longer): never 0 on books that are not whole
+        QString said;
+        bool endedWell = false;
+        for (int run = 0; run < 5 && !endedWell; ++run) {
+            QProcess again;
+            folder.startSetupTool(again);
+            const bool endedItself = ended(again, 120000);
+            endProgram(again);
+            QVERIFY2(endedItself, "TallivoInitDb did not end");
+            const QString out = QString::fromLocal8Bit(again.readAll());
+            said += out;
+            endedWell = again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0;
+            if (endedWell)
+                QVERIFY2(wholeRevision(file) == 1,
+                         qPrintable("ended 0 on books that are not whole: " + out));
+            else
+                QTest::qWait(1000);
+        }
+        qInfo("%s", qPrintable(said.trimmed()));
+        QVERIFY2(endedWell, qPrintable(said));
+        QCOMPARE(wholeRevision(file), 1);
     }
 
     // A server that takes the connection and does not answer ends TallivoInitDb

@@ -11,14 +11,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -90,6 +94,91 @@ bool startMarkedAttachment(const TTestWorld &w, QProcess &isql)
     while (!out.contains("marked") && isql.waitForReadyRead(30000))
         out += isql.readAll();
     return out.contains("marked");
+}
+
+// Another process's engine holding the world's embedded file, as a running program's
+// does (isql-fb attached); skips when isql-fb is not installed.
+void holdTheFile(const TTestWorld &w, QProcess &isql)
+{
+    const QString tool = QStandardPaths::findExecutable("isql-fb");
+    if (tool.isEmpty())
+        QSKIP("isql-fb is not installed: no other process can hold the file");
+    isql.start(tool, {"-q", "-user", "SYSDBA", "-password",
+                      TDatabaseSetup::DefaultDatabasePassword(), w.databaseFile()});
+    QVERIFY(isql.waitForStarted());
+    isql.write("select 'attached' from rdb$database;\n");
+    QByteArray out;
+    while (!out.contains("attached") && isql.waitForReadyRead(30000))
+        out += isql.readAll();
+    QVERIFY2(out.contains("attached"), out.constData());
+}
+
+QString setupTool()
+{
+    return qEnvironmentVariable("TALLIVO_TEST_BINARY_DIR") + "/TallivoInitDb";
+}
+
+// What TallivoInitDb said (output and errors together) and how it ended, run on the
+// world's settings.
+struct TToolRun
+{
+    int exitCode = -1;
+    QString said;
+};
+
+TToolRun runSetupTool()
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(setupTool(), {});
+    if (!p.waitForFinished(120000))
+        p.kill();
+    p.waitForFinished();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAll())};
+}
+
+// Books as a set-up stopped half-way leaves them: the engine's empty database and
+// the first `definitions` definitions of the baseline, each committed.
+void makeBooksInPart(TTestWorld &w, int definitions)
+{
+    const TTestServer &server = TTestServer::FromEnvironment();
+    QDir().mkpath(w.dataFolder());
+    const TResult made = TDatabaseSetup::CreateDatabaseFile(
+        w.databaseFile(), server.IsSet() ? server.user : QStringLiteral("sysdba"),
+        server.IsSet() ? server.password : TDatabaseSetup::DefaultDatabasePassword());
+    QVERIFY2(made.IsDone(), qPrintable(made.Reason()));
+    static const QRegularExpression definition("^(CREATE|ALTER)\\b",
+                                               QRegularExpression::CaseInsensitiveOption);
+    QStringList statements;
+    for (const QString &stmt : TDatabaseSetup::SplitScript(TDatabaseSetup::BaselineScript()))
+        if (definition.match(stmt).hasMatch() && statements.size() < definitions)
+            statements << stmt;
+    if (!statements.isEmpty())
+        w.execOnFile(statements);
+}
+
+// Books in one of the states a set-up or a user may leave them in.
+void prepareBooks(TTestWorld &w, const QString &state)
+{
+    if (state == "whole") {
+        w.createDatabase();
+    } else if (state == "engine's file only") {
+        makeBooksInPart(w, 0);
+    } else if (state == "some tables") {
+        makeBooksInPart(w, 12);
+    } else if (state == "every definition, no rows") {
+        makeBooksInPart(w, 1000);
+    } else if (state == "no GLOBALCONTROL") {
+        w.execOnFile({"drop table GLOBALCONTROL"});
+    } else if (state == "GLOBALCONTROL without its row") {
+        w.execOnFile({"delete from GLOBALCONTROL"});
+    } else if (state == "a table of its own, no revision") {
+        makeBooksInPart(w, 12);
+        w.execOnFile({"create table OWN_NOTES (NOTE varchar(20))"});
+    } else {
+        QFAIL(qPrintable("no such state: " + state));
+    }
 }
 } // namespace
 
@@ -470,17 +559,9 @@ private slots:
             QVERIFY(mark.Acquire(TRunningLock::LockFileName(w.dataFolder())));
         } else {
             TLV_LOCAL_BOOKS_ONLY();
-            const QString tool = QStandardPaths::findExecutable("isql-fb");
-            if (tool.isEmpty())
-                QSKIP("isql-fb is not installed: no other process can hold the file");
-            isql.start(tool, {"-q", "-user", "SYSDBA", "-password",
-                              TDatabaseSetup::DefaultDatabasePassword(), w.databaseFile()});
-            QVERIFY(isql.waitForStarted());
-            isql.write("select 'attached' from rdb$database;\n");
-            QByteArray out;
-            while (!out.contains("attached") && isql.waitForReadyRead(30000))
-                out += isql.readAll();
-            QVERIFY2(out.contains("attached"), out.constData());
+            holdTheFile(w, isql);
+            if (QTest::currentTestFailed() || isql.state() == QProcess::NotRunning)
+                return;
         }
         Tdm dm;
         QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Fatal);
@@ -859,6 +940,195 @@ private slots:
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                          QFileDevice::WriteUser);
         }
+    }
+
+    // TallivoInitDb on books that answer: whole books are left as they are (0);
+    // books a set-up stopped half-way left (no revision, nothing but what it writes)
+    // are made again (0); other books without a revision are said and left (1).
+    void setupToolOnBooksItFinds_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("says");
+        const QString unfinished = "was left unfinished (they hold %1 of the 13 tables of the "
+                                   "set-up, no rows and no table GLOBALCONTROL): it is made again.";
+        const QString created = "Created the database ";
+        QTest::newRow("whole") << "whole" << 0 << QStringList{"The database already exists: "};
+        QTest::newRow("engine's file only")
+            << "engine's file only" << 0 << QStringList{unfinished.arg(0), created};
+        QTest::newRow("some tables") << "some tables" << 0 << QStringList{created};
+        QTest::newRow("every definition, no rows")
+            << "every definition, no rows" << 0
+            << QStringList{"they hold 13 of the 13 tables of the set-up, no rows and no row in "
+                           "GLOBALCONTROL): it is made again.",
+                           created};
+        QTest::newRow("GLOBALCONTROL without its row")
+            << "GLOBALCONTROL without its row" << 1
+            << QStringList{"is not whole (they hold no row in GLOBALCONTROL, rows in ACCOUNTS, "
+                           "ACCTTYPE, COMTYPE, COUNTIES, LIMITS, NAMETYPE, OFFCODE, STATES): it "
+                           "is left as it is."};
+        QTest::newRow("a table of its own, no revision")
+            << "a table of its own, no revision" << 1
+            << QStringList{"is not whole (they hold no table GLOBALCONTROL, and what the set-up "
+                           "does not make: TABLE OWN_NOTES): it is left as it is."};
+    }
+
+    void setupToolOnBooksItFinds()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, says);
+        if (!QFile::exists(setupTool()))
+            QSKIP("TallivoInitDb not built");
+        TTestWorld w;
+        prepareBooks(w, state);
+        const TToolRun run = runSetupTool();
+        for (const QString &words : says)
+            QVERIFY2(run.said.contains(words), qPrintable(run.said));
+        QCOMPARE(run.exitCode, exitCode);
+        if (exitCode == 0) {
+            // whole books: the revision and the reference rows
+            QCOMPARE(w.scalarOnFile("select DATABASEREVISION from GLOBALCONTROL").toInt(), 1);
+            QCOMPARE(w.scalarOnFile("select count(*) from COMTYPE").toInt(), 14);
+            QVERIFY(!run.said.contains("Cannot"));
+        } else {
+            // left as they were
+            QCOMPARE(w.scalarOnFile("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME "
+                                    "= 'GLOBALCONTROL'")
+                         .toInt(),
+                     state == "GLOBALCONTROL without its row" ? 1 : 0);
+            QVERIFY(QFile::exists(w.databaseFileOnDisk()));
+        }
+    }
+
+    // A start on books whose revision it cannot read ends, naming the books, as a
+    // start on a missing database does; the engine's words are in the log.
+    void startOnBooksWithoutRevisionEnds_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no GLOBALCONTROL") << "no GLOBALCONTROL"
+                                          << "Table unknown";
+        QTest::newRow("GLOBALCONTROL without its row") << "GLOBALCONTROL without its row"
+                                                       << "GLOBALCONTROL holds no row.";
+        QTest::newRow("made in part") << "some tables"
+                                      << "Table unknown";
+    }
+
+    void startOnBooksWithoutRevisionEnds()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, reason);
+        TTestWorld w;
+        prepareBooks(w, state);
+        Tdm dm;
+        Tdm::TStartResult started = Tdm::TStartResult::Ok;
+        try {
+            started = dm.DataModuleCreate();
+        } catch (const std::exception &e) {
+            QFAIL(qPrintable(QString("the start threw: ") + e.what()));
+        }
+        QCOMPARE(started, Tdm::TStartResult::Fatal);
+        QVERIFY(!dm.Connected());
+        QCOMPARE(w.ui.shown.size(), 1);
+        const QString text = w.ui.lastText();
+        QVERIFY2(text.startsWith("Error opening database " + w.databaseFile() + "\n" +
+                                 Tdm::UnreadableRevisionText()),
+                 qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        const QString log = todaysLog(w);
+        QVERIFY2(log.contains("Error opening database " + w.databaseFile()), qPrintable(log));
+        QVERIFY2(log.contains(reason), qPrintable(log));
+        // nothing was written to the books
+        QCOMPARE(w.scalarOnFile("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME "
+                                "= 'GLOBALCONTROL'")
+                     .toInt(),
+                 state == "GLOBALCONTROL without its row" ? 1 : 0);
+    }
+
+    // TallivoInitDb beside a program running on its books (the running mark held, the
+    // file held by its engine) leaves them to it, as whole books: the program's start
+    // then says Tallivo is running.
+    void setupToolBesideARunningProgram()
+    {
+        TLV_LOCAL_BOOKS_ONLY();
+        if (!QFile::exists(setupTool()))
+            QSKIP("TallivoInitDb not built");
+        TTestWorld w;
+        w.createDatabase();
+        TRunningLock mark;
+        QVERIFY(mark.Acquire(TRunningLock::LockFileName(w.dataFolder())));
+        QProcess isql;
+        holdTheFile(w, isql);
+        if (QTest::currentTestFailed() || isql.state() == QProcess::NotRunning)
+            return;
+        const TToolRun run = runSetupTool();
+        isql.closeWriteChannel();
+        QVERIFY(isql.waitForFinished(30000));
+        QVERIFY2(run.said.contains("The database already exists: " + w.databaseFile()),
+                 qPrintable(run.said));
+        QCOMPARE(run.exitCode, 0);
+    }
+
+    // A local file another process makes while TallivoInitDb waits to create its
+    // own (here: the engine held at its start by its lock folder) is never removed
+    // when the tool is stopped: the create fails on it, and the tool made nothing.
+    void setupToolStoppedRemovesOnlyWhatItMade()
+    {
+        TLV_LOCAL_BOOKS_ONLY();
+        if (!QFile::exists(setupTool()))
+            QSKIP("TallivoInitDb not built");
+        TTestWorld w;
+        QDir().mkpath(w.dataFolder());
+        QTemporaryDir lockFolder;
+        QVERIFY(QFile::setPermissions(lockFolder.path(), QFileDevice::ReadOwner |
+                                                             QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner));
+        // the engine's first use waits for its start-up lock, which this test holds
+        const QString init = lockFolder.path() + "/fb_init";
+        QFile held(init);
+        QVERIFY(held.open(QIODevice::ReadWrite));
+        QVERIFY(::flock(held.handle(), LOCK_EX) == 0);
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FIREBIRD_LOCK", lockFolder.path());
+        tool.setProcessEnvironment(env);
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(setupTool(), {});
+        QVERIFY(tool.waitForStarted());
+        // past its check for the file, inside the create: it has the lock file open
+        const auto waitsAtTheCreate = [&] {
+            QDirIterator fds(QStringLiteral("/proc/%1/fd").arg(tool.processId()),
+                             QDir::Files | QDir::System);
+            while (fds.hasNext())
+                if (QFileInfo(fds.next()).symLinkTarget() == init)
+                    return true;
+            return false;
+        };
+        bool waits = false;
+        for (int i = 0; i < 600 && !waits && tool.state() == QProcess::Running; ++i) {
+            QTest::qWait(50);
+            waits = waitsAtTheCreate();
+        }
+        QVERIFY2(waits, qPrintable(QString::fromLocal8Bit(tool.readAll())));
+        QVERIFY(!QFile::exists(w.databaseFile()));
+        // another's books appear at the path
+        {
+            QFile other(w.databaseFile());
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("another program's books");
+        }
+        ::kill(pid_t(tool.processId()), SIGINT);
+        const bool ended = tool.waitForFinished(15000);
+        ::flock(held.handle(), LOCK_UN);
+        if (!ended) {
+            tool.kill();
+            tool.waitForFinished();
+        }
+        QVERIFY2(ended, "TallivoInitDb did not end on the signal");
+        QCOMPARE(tool.exitStatus(), QProcess::CrashExit); // ended by the signal
+        QVERIFY2(QFile::exists(w.databaseFile()), "the other program's books were removed");
+        QCOMPARE(readAll(w.databaseFile()), QString("another program's books"));
     }
 
     void setupToolCreatesTheDatabase()
