@@ -324,7 +324,8 @@ private slots:
     }
 
     // Starts at the same instant: each finds the others' marks, steps back and looks
-    // again; at most one goes on, and the others say Tallivo is running.
+    // again, after a wait of its own length; exactly one goes on, and the others say
+    // Tallivo is running.
     void startsAtOnceLeaveOneProgram()
     {
         const QString books = makeBooks();
@@ -353,9 +354,10 @@ private slots:
         for (QProcess &p : programs)
             endProgram(p);
         QVERIFY(allSettled);
-        QVERIFY2(running <= 1,
-                 qPrintable(QStringLiteral("%1 programs run on the same books").arg(running)));
-        QVERIFY2(seen.count(Tdm::AlreadyRunningText()) >= Starts - 1, qPrintable(seen));
+        QVERIFY2(
+            running == 1,
+            qPrintable(QStringLiteral("%1 programs run on the same books\n").arg(running) + seen));
+        QCOMPARE(seen.count(Tdm::AlreadyRunningText()), Starts - 1);
     }
 
     void silentServerEndsTheStartNamingIt()
