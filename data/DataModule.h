@@ -364,7 +364,8 @@ private:
     // meanwhile, so a start the engine keeps waiting (another process holding its
     // lock, a server slow to answer) can say so; the attachment is closed again
     // before the real open. A server that does not answer ends the wait after its
-    // time-out; a local file is asked of the embedded engine alone.
+    // time-out; a local file is asked of the embedded engine alone. A wait the user
+    // ends (its window closed) returns at once, the attachment left to the engine.
     TDatabaseSetup::TAttachProbe WaitForEngine(const QString &user, const QString &password);
     // Books on a server: marks this attachment as the program's and returns what the
     // engine lists of another program's attachment to the same books (empty when
