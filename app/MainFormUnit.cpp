@@ -263,7 +263,8 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
 }
 
-void TMainForm::TEngineWaitWindow::EngineWaiting(bool waiting, const QString &server)
+void TMainForm::TEngineWaitWindow::EngineWaiting(bool waiting, const QString &words,
+                                                 const std::function<void()> &endWait)
 {
     if (!waiting) {
         m_form.reset();
@@ -272,9 +273,13 @@ void TMainForm::TEngineWaitWindow::EngineWaiting(bool waiting, const QString &se
     m_form = std::make_unique<TStatusForm>();
     m_form->setWindowTitle(QStringLiteral("Tallivo"));
     m_form->MessageLabel->setWordWrap(true);
-    m_form->SetMessage(Tdm::EngineWaitText(server));
+    m_form->SetMessage(words);
     m_form->ProgressBar->setRange(0, 0);
     m_form->PercentLabel->hide();
+    // closed by the user (its close box, Alt+F4, Escape), the start ends at once
+    m_form->AllowClose();
+    if (endWait)
+        QObject::connect(m_form.get(), &QDialog::rejected, m_form.get(), endWait);
     m_form->setFixedSize(m_form->sizeHint());
     m_form->show();
 }

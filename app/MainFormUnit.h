@@ -57,11 +57,13 @@ public:
 
     static QString ApplicationTitle() { return QStringLiteral("Tallivo"); }
 
-    // A start the database engine keeps waiting says so in a window of its own.
+    // A start the database engine or another program keeps waiting says so in a
+    // window of its own; the user who closes it ends the start.
     class TEngineWaitWindow : public IEngineWaitNotice
     {
     public:
-        void EngineWaiting(bool waiting, const QString &server) override;
+        void EngineWaiting(bool waiting, const QString &words,
+                           const std::function<void()> &endWait) override;
         // The window while it is shown, else null.
         TStatusForm *Window() const { return m_form.get(); }
 

@@ -1,4 +1,5 @@
 #include "AppServices.h"
+#include "DataModule.h"
 #include "EngineExit.h"
 #include "IniFile.h"
 #include "MainFormUnit.h"
@@ -12,7 +13,9 @@
 #include "TestDriver.h"
 #endif
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -57,5 +60,12 @@ int main(int argc, char **argv)
     TlvEngine::EndGuard();
     TIniFile::SetSaveFailureHandler(nullptr);
     SetUserInteraction(nullptr);
+    // a start the user ended may leave an attachment in the engine for up to a
+    // minute, which the engine's clean-up at exit waits for: nothing is open, the
+    // process ends now
+    if (Tdm::AttachmentLeftWaiting()) {
+        std::fflush(nullptr);
+        ::_exit(rc);
+    }
     return rc;
 }

@@ -22,13 +22,19 @@
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 Tdm *g_dm = nullptr;
 
 namespace {
 const QString Updater = QStringLiteral("UPDATER");
+
+// The attachments of starts whose wait the user ended, still held in the engine.
+std::atomic<int> g_probesLeft{0};
 
 QDateTime wholeSeconds(const QDateTime &dt)
 {
@@ -158,6 +164,13 @@ QString Tdm::EngineWaitText(const QString &server)
         .arg(server);
 }
 
+QString Tdm::OtherProgramWaitText()
+{
+    return QStringLiteral("Another Tallivo has these books open. Tallivo looks again for up to "
+                          "%1 seconds and starts if they are let go.")
+        .arg(OtherProgramWait);
+}
+
 QString Tdm::DatabaseFileName(const QString &pathSetting, bool pathKeyExists)
 {
     QString path = pathKeyExists ? pathSetting : GetDataFolder();
@@ -170,6 +183,7 @@ Tdm::TStartResult Tdm::DataModuleCreate()
 {
     // never reuse an earlier connection
     DataModuleDestroy();
+    m_waitEnded = false;
     // the options hold their defaults (made with the module); no debug output yet
     m_debugMode = false;
     // dates as text are fixed "MM/dd/yyyy" helpers (TlvDate); the private temporary folder
@@ -262,7 +276,9 @@ Tdm::TStartResult Tdm::DataModuleCreate()
                                    "change the path in the settings.");
     } else {
         const TDatabaseSetup::TAttachProbe probe = WaitForEngine(user, password);
-        if (probe.silent) {
+        if (m_waitEnded) {
+            // the user closed the wait window: the start ends, as it would refused
+        } else if (probe.silent) {
             WriteLog(QStringLiteral("The database engine says: ") + probe.engineText);
             openError = ServerSilentText(TDatabaseSetup::ServerOfDatabaseName(m_databaseFile));
         } else if (!probe.answered) {
@@ -283,7 +299,8 @@ Tdm::TStartResult Tdm::DataModuleCreate()
                 // a server lets any number of programs attach: the engine's list of
                 // attachments tells whether another program has these books
                 if (const QString other = OtherProgramOnServerBooks(); !other.isEmpty()) {
-                    WriteLog(other);
+                    if (!m_waitEnded)
+                        WriteLog(other);
                     openError = AlreadyRunningText();
                     opened = false;
                 }
@@ -294,8 +311,10 @@ Tdm::TStartResult Tdm::DataModuleCreate()
         // the books are let go before the message, which may wait long for its answer
         DataModuleDestroy();
         WriteLog(QStringLiteral("Error opening database ") + m_databaseFile);
-        ShowMessage(QStringLiteral("Error opening database ") + m_databaseFile + QLatin1Char('\n') +
-                    openError);
+        // a wait the user ended is not told back to them
+        if (!m_waitEnded)
+            ShowMessage(QStringLiteral("Error opening database ") + m_databaseFile +
+                        QLatin1Char('\n') + openError);
         return TStartResult::Fatal;
     }
     // the revision the database is at, then up to the current one; books whose
@@ -326,14 +345,33 @@ Tdm::TStartResult Tdm::DataModuleCreate()
 TDatabaseSetup::TAttachProbe Tdm::WaitForEngine(const QString &user, const QString &password)
 {
     const QString file = m_databaseFile;
-    TDatabaseSetup::TAttachProbe result;
     if (!QCoreApplication::instance()) // no events to run: the probe simply waits
         return TDatabaseSetup::ProbeAttach(file, user, password);
-    QThread *probe = QThread::create([file, user, password, &result] {
-        result = TDatabaseSetup::ProbeAttach(file, user, password);
-    });
+    // What the probe and the start share. A start the user ends leaves the probe
+    // behind, held in the engine until it answers or its time-out passes, and does
+    // not wait for it: the probe's thread owns a share of this and nothing of the
+    // start's, and tells the start's loop only while the start still waits for it.
+    struct TProbeState
+    {
+        std::mutex mutex;
+        TDatabaseSetup::TAttachProbe result;
+        bool done = false;
+        bool left = false; // counted in g_probesLeft
+        QEventLoop *waiting = nullptr;
+    };
+    const auto state = std::make_shared<TProbeState>();
     QEventLoop loop;
-    connect(probe, &QThread::finished, &loop, &QEventLoop::quit);
+    state->waiting = &loop;
+    std::thread probe([state, file, user, password] {
+        TDatabaseSetup::TAttachProbe result = TDatabaseSetup::ProbeAttach(file, user, password);
+        const std::lock_guard lock(state->mutex);
+        state->result = std::move(result);
+        state->done = true;
+        if (state->left)
+            --g_probesLeft;
+        if (state->waiting)
+            QMetaObject::invokeMethod(state->waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     bool waiting = false;
     const QString server = TDatabaseSetup::IsServerDatabaseName(file)
                                ? TDatabaseSetup::ServerOfDatabaseName(file)
@@ -342,32 +380,67 @@ TDatabaseSetup::TAttachProbe Tdm::WaitForEngine(const QString &user, const QStri
         waiting = true;
         WriteLog(QStringLiteral("Waiting for the database engine to open ") + m_databaseFile);
         if (m_engineWaitWindow)
-            m_engineWaitWindow->EngineWaiting(true, server);
+            m_engineWaitWindow->EngineWaiting(true, EngineWaitText(server), [this] { EndWait(); });
     };
     QElapsedTimer waited;
     waited.start();
     QTimer notice;
     notice.setSingleShot(true);
     connect(&notice, &QTimer::timeout, &loop, sayWaiting);
-    probe->start();
     if (m_engineWaitNotice <= 0)
         sayWaiting();
     else
         notice.start(m_engineWaitNotice);
-    // the finished signal is queued to this thread, so it cannot pass before the loop runs
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // the probe's quit is queued to this thread, so it cannot pass before the loop runs
+    RunWaitLoop(loop);
     notice.stop();
-    probe->wait();
-    delete probe;
+    TDatabaseSetup::TAttachProbe result;
+    {
+        const std::lock_guard lock(state->mutex);
+        state->waiting = nullptr;
+        if (state->done)
+            result = state->result;
+        else if (m_waitEnded) {
+            state->left = true;
+            ++g_probesLeft;
+        }
+    }
+    if (m_waitEnded)
+        probe.detach(); // the engine may hold it a minute more: the start does not wait
+    else
+        probe.join();
     if (waiting) {
-        WriteLog((result.silent ? QStringLiteral("The database server did not answer after %1 "
-                                                 "seconds")
-                                : QStringLiteral("The database engine answered after %1 seconds"))
-                     .arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
         if (m_engineWaitWindow)
-            m_engineWaitWindow->EngineWaiting(false, server);
+            m_engineWaitWindow->EngineWaiting(false, EngineWaitText(server), {});
+        const QString said =
+            m_waitEnded     ? QStringLiteral("The user ended the wait for the database engine "
+                                                 "after %1 seconds")
+            : result.silent ? QStringLiteral("The database server did not answer after %1 seconds")
+                            : QStringLiteral("The database engine answered after %1 seconds");
+        WriteLog(said.arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
     }
     return result;
+}
+
+bool Tdm::AttachmentLeftWaiting()
+{
+    return g_probesLeft > 0;
+}
+
+void Tdm::RunWaitLoop(QEventLoop &loop)
+{
+    if (m_waitEnded)
+        return;
+    m_waitLoop = &loop;
+    loop.exec();
+    m_waitLoop = nullptr;
+}
+
+void Tdm::EndWait()
+{
+    m_waitEnded = true;
+    if (m_waitLoop)
+        m_waitLoop->quit();
 }
 
 namespace {
@@ -416,18 +489,11 @@ QString otherProgramMark(const QSqlDatabase &db)
     return other;
 }
 
-// A while before a start looks again for another program's mark, of a length of
-// its own, with the events running (no user input).
-void pauseBeforeLookingAgain()
+// How long a start waits before it looks again for another program's mark: a
+// length of its own each time.
+int pauseBeforeLookingAgain()
 {
-    const int msecs = 200 + int(QRandomGenerator::global()->bounded(300));
-    if (!QCoreApplication::instance()) {
-        QThread::msleep(msecs);
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return 200 + int(QRandomGenerator::global()->bounded(300));
 }
 } // namespace
 
@@ -444,33 +510,61 @@ QString Tdm::OtherProgramOnServerBooks()
     // mark takes its own away and looks again for a while, and goes on once the
     // other is gone. Two starts that find each other both step back; each looks
     // again after a wait of its own length, so one of them marks and looks alone.
+    //
+    // While it looks again the wait window says so; the user may end the wait there.
+    QElapsedTimer waited;
+    waited.start();
+    bool lookedAgain = false;
+    const auto endLooking = [this, &lookedAgain] {
+        if (lookedAgain && m_engineWaitWindow)
+            m_engineWaitWindow->EngineWaiting(false, OtherProgramWaitText(), {});
+    };
     try {
-        QElapsedTimer waited;
-        waited.start();
-        bool lookedAgain = false;
         for (;;) {
             setProgramMark(m_db, QStringLiteral("1"));
             QString other = otherProgramMark(m_db);
             if (other.isEmpty())
                 break;
-            if (!lookedAgain)
+            if (!lookedAgain) {
                 WriteLog(
                     other +
                     QStringLiteral("; looking again for up to %1 seconds").arg(OtherProgramWait));
-            lookedAgain = true;
+                lookedAgain = true;
+                if (m_engineWaitWindow)
+                    m_engineWaitWindow->EngineWaiting(true, OtherProgramWaitText(),
+                                                      [this] { EndWait(); });
+            }
             setProgramMark(m_db, QVariant());
             do {
-                if (waited.elapsed() >= OtherProgramWait * 1000)
+                if (waited.elapsed() >= OtherProgramWait * 1000) {
+                    endLooking();
                     return other;
-                pauseBeforeLookingAgain();
+                }
+                const int pause = pauseBeforeLookingAgain();
+                if (QCoreApplication::instance()) {
+                    QEventLoop loop;
+                    QTimer::singleShot(pause, &loop, &QEventLoop::quit);
+                    RunWaitLoop(loop);
+                } else {
+                    QThread::msleep(pause);
+                }
+                if (m_waitEnded) {
+                    endLooking();
+                    WriteLog(QStringLiteral("The user ended the wait for the other Tallivo after "
+                                            "%1 seconds")
+                                 .arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
+                    return other;
+                }
                 other = otherProgramMark(m_db);
             } while (!other.isEmpty());
         }
+        endLooking();
         if (lookedAgain)
             WriteLog(QStringLiteral("No other Tallivo has the books open after %1 seconds")
                          .arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
         return QString();
     } catch (const TDbError &e) {
+        endLooking();
         // the list could not be read: the start goes on, as before
         WriteLog(QStringLiteral("The attachments of the books could not be read: ") + e.message());
         return QString();

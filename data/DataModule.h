@@ -25,6 +25,8 @@
 #include <memory>
 #include <optional>
 
+class QEventLoop;
+
 // Brings a record set of the open committee's TRANSACT rows (key TRANSID, with
 // its record statement) up to date: only the rows written when that is all that
 // changed, every row when more changed, nothing when no transaction did.
@@ -50,6 +52,10 @@ public:
     // (true) and when that wait is over (false), so a window can say so; without
     // it only the log does. Given at start by the program, it outlives the module.
     void SetEngineWaitWindow(IEngineWaitNotice *window) { m_engineWaitWindow = window; }
+    // A start whose wait the user ended leaves its attachment to the engine, which
+    // may hold it until its time-out: while one is held, the engine's clean-up at
+    // exit would wait for it, and the program ends without that clean-up.
+    static bool AttachmentLeftWaiting();
     // How long a start waits quietly before it says so (0: at once).
     void SetEngineWaitNotice(int msecs) { m_engineWaitNotice = msecs; }
 
@@ -78,6 +84,9 @@ public:
     // (server names it) that it waits for that server, for a file of this machine
     // that another program may have it open.
     static QString EngineWaitText(const QString &server);
+    // What a start on books on a server says while it looks again for another
+    // program's attachment.
+    static QString OtherProgramWaitText();
 
     // ---- the connection -----------------------------------------------------------
     QSqlDatabase &tlvdb() { return m_db; }
@@ -360,12 +369,18 @@ private:
     // meanwhile, so a start the engine keeps waiting (another process holding its
     // lock, a server slow to answer) can say so; the attachment is closed again
     // before the real open. A server that does not answer ends the wait after its
-    // time-out; a local file is asked of the embedded engine alone.
+    // time-out; a local file is asked of the embedded engine alone. A wait the user
+    // ends (its window closed) returns at once, the attachment left to the engine.
     TDatabaseSetup::TAttachProbe WaitForEngine(const QString &user, const QString &password);
     // Books on a server: marks this attachment as the program's and returns what the
     // engine lists of another program's attachment to the same books (empty when
     // none), for the log; an attachment that goes within OtherProgramWait is none.
     QString OtherProgramOnServerBooks();
+    // Runs the events, user input included (the wait window's close), until the
+    // loop quits or the user ends the wait.
+    void RunWaitLoop(QEventLoop &loop);
+    // The wait window's endWait: the user ended the wait, the start ends.
+    void EndWait();
     // Adds the calculated and lookup fields of cdsOrg (called once by the constructor).
     void InitOrgFields();
 
@@ -382,6 +397,8 @@ private:
     QString m_connectionName;
     IEngineWaitNotice *m_engineWaitWindow = nullptr;
     int m_engineWaitNotice = 3000;
+    bool m_waitEnded = false;         // the user ended this start's wait
+    QEventLoop *m_waitLoop = nullptr; // the wait that runs
     std::unique_ptr<TOptData> m_opt;
     std::unique_ptr<TLogFile> m_log;
     std::unique_ptr<TDbTransaction> m_upgradeTrans;

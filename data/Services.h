@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QUrl;
 
@@ -45,14 +46,17 @@ public:
     virtual void Import5Contributions(TLogFile &log, const QString &fileName) = 0;
 };
 
-// Told when a start is kept waiting by the database engine (true) and when that
-// wait is over (false), so a window can say so: server is the database server the
-// start waits for, empty for a file of this machine.
+// Told when a start is kept waiting (true), by the database engine or by another
+// program that has the books open, and when that wait is over (false), so a window
+// can say so: words is what it waits for, as the start says it. While the wait
+// lasts, endWait ends it at once (the user closed the window): the start then ends
+// with nothing opened. It is not called after the wait is over.
 class IEngineWaitNotice
 {
 public:
     virtual ~IEngineWaitNotice() = default;
-    virtual void EngineWaiting(bool waiting, const QString &server) = 0;
+    virtual void EngineWaiting(bool waiting, const QString &words,
+                               const std::function<void()> &endWait) = 0;
 };
 
 // Closes the open committee and opens one by its filer id: the restore closes it

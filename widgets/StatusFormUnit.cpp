@@ -42,6 +42,12 @@ TStatusForm::TStatusForm(QWidget *owner)
     setFixedSize(sizeHint());
 }
 
+void TStatusForm::AllowClose()
+{
+    m_closable = true;
+    setWindowFlag(Qt::WindowCloseButtonHint, true);
+}
+
 void TStatusForm::SetMessage(const QString &text)
 {
     MessageLabel->setText(text);
@@ -88,7 +94,7 @@ int TStatusForm::Progress() const
 void TStatusForm::closeEvent(QCloseEvent *event)
 {
     // No close box: the box goes when the work that owns it ends.
-    if (event->spontaneous())
+    if (event->spontaneous() && !m_closable)
         event->ignore();
     else
         QDialog::closeEvent(event);
@@ -96,7 +102,7 @@ void TStatusForm::closeEvent(QCloseEvent *event)
 
 void TStatusForm::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape && !m_closable) {
         event->ignore();
         return;
     }

@@ -8,11 +8,18 @@ class QProgressBar;
 
 // The small always-on-top box that shows what a long loop is doing and how far
 // it has come. Shown without being modal; the caller frees it when the work ends.
+// It has no close box and Escape does nothing, unless the caller lets the user
+// end the work (AllowClose).
 class TStatusForm : public QDialog
 {
     Q_OBJECT
 public:
     explicit TStatusForm(QWidget *owner = nullptr);
+
+    // The box gets a close box, and its close (the close box, the window manager's
+    // close, Alt+F4) or Escape hides it and emits rejected(): the owner ends the
+    // work it waits for. Call before it is shown.
+    void AllowClose();
 
     void SetMessage(const QString &text);
     // Moves the bar to percent (shown as given: the caller computes whole
@@ -37,6 +44,7 @@ protected:
 private:
     void showProgress();
 
+    bool m_closable = false;
     int m_percent = -1; // the last value given, shown or held back
     QElapsedTimer m_lastRepaint;
     QTimer m_heldBack;

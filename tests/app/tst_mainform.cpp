@@ -18,6 +18,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -235,32 +237,143 @@ private slots:
         QVERIFY(!form.StartupComplete);
     }
 
-    // The window of a start the database engine keeps waiting: on books on a server
-    // it names the server waited for; on a file of this machine it says another
-    // program may have the file open.
+    // The window of a start kept waiting: on books on a server it names the server
+    // waited for; on a file of this machine it says another program may have the
+    // file open; while a start looks again for another program, it says so. The
+    // user may close it, which ends the wait.
     void startup_engineWaitWindow_data()
     {
-        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("words");
-        QTest::newRow("server") << "office/3050"
+        QTest::newRow("server") << Tdm::EngineWaitText("office/3050")
                                 << "Tallivo is waiting for the database server office/3050; it "
                                    "starts as soon as the server answers.";
         QTest::newRow("file of this machine")
-            << ""
+            << Tdm::EngineWaitText(QString())
             << "Waiting for the database engine. Another program may have the database "
                "open; Tallivo starts as soon as it is free.";
+        QTest::newRow("another program")
+            << Tdm::OtherProgramWaitText()
+            << "Another Tallivo has these books open. Tallivo looks again for up to 10 seconds "
+               "and starts if they are let go.";
     }
     void startup_engineWaitWindow()
     {
-        QFETCH(QString, server);
+        QFETCH(QString, given);
         QFETCH(QString, words);
         TMainForm::TEngineWaitWindow wait;
-        wait.EngineWaiting(true, server);
+        int ended = 0;
+        wait.EngineWaiting(true, given, [&ended] { ++ended; });
         QVERIFY(wait.Window());
         QVERIFY(wait.Window()->isVisible());
         QCOMPARE(wait.Window()->MessageLabel->text(), words);
-        wait.EngineWaiting(false, server);
+        QVERIFY(wait.Window()->windowFlags() & Qt::WindowCloseButtonHint);
+        wait.EngineWaiting(false, given, {});
         QVERIFY(!wait.Window());
+        QCOMPARE(ended, 0);
+    }
+
+    // A start on a server that takes the connection and does not answer: its wait
+    // window, closed by the user, ends the start at once, nothing opened and nothing
+    // said but the log's line, while the attachment it tried stays with the engine.
+    void startup_silentServerWaitClosed_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("closed") << false;
+    }
+    void startup_silentServerWaitClosed()
+    {
+        QFETCH(bool, escape);
+        TTestServerProcess server;
+        QString why;
+        if (!server.Start(&why))
+            QSKIP(qPrintable(why));
+        TTestWorld w(server.server());
+        w.createDatabase();
+        const pid_t pid = pid_t(server.ProcessId());
+        QVERIFY(pid > 0);
+        TMainForm::TEngineWaitWindow wait;
+        Tdm start;
+        start.SetEngineWaitWindow(&wait);
+        bool shown = false;
+        QElapsedTimer sinceClose;
+        // the window comes after three seconds of waiting
+        QTimer::singleShot(4000, [&] {
+            TStatusForm *form = wait.Window();
+            if (!form)
+                return;
+            shown = form->isVisible() &&
+                    form->MessageLabel->text() == Tdm::EngineWaitText(server.server().server);
+            sinceClose.start();
+            if (escape)
+                QTest::keyClick(form, Qt::Key_Escape);
+            else
+                form->close();
+        });
+        ::kill(pid, SIGSTOP);
+        const Tdm::TStartResult result = start.DataModuleCreate();
+        const qint64 afterClose = sinceClose.isValid() ? sinceClose.elapsed() : -1;
+        ::kill(pid, SIGCONT);
+        QVERIFY2(shown, "the wait window did not show the wait");
+        QCOMPARE(result, Tdm::TStartResult::Fatal);
+        QVERIFY2(afterClose >= 0 && afterClose < 1000, qPrintable(QString::number(afterClose)));
+        QVERIFY(!wait.Window());
+        QVERIFY(!start.Connected());
+        QCOMPARE(w.ui.texts(), QStringList());
+        const QString log = w.logText();
+        QVERIFY2(log.contains("The user ended the wait for the database engine after"),
+                 qPrintable(log));
+        QVERIFY2(log.contains("Error opening database " + w.databaseFile()), qPrintable(log));
+    }
+
+    // A start on books on a server that another program has open: while it looks
+    // again, its wait window says so, and it goes when the look ends, whether the
+    // other program let the books go (the start goes on) or not (refused).
+    void startup_lookingAgainForAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("otherGoes");
+        QTest::newRow("the other program ends") << true;
+        QTest::newRow("the other program stays") << false;
+    }
+    void startup_lookingAgainForAnotherProgram()
+    {
+        QFETCH(bool, otherGoes);
+        TTestServer books = TTestServer::FromEnvironment();
+        TTestServerProcess server;
+        if (!books.IsSet()) {
+            QString why;
+            if (!server.Start(&why))
+                QSKIP(qPrintable(why));
+            books = server.server();
+        }
+        TTestWorld w(books);
+        w.startDataModule(); // the other program: its module holds the books
+        TMainForm::TEngineWaitWindow wait;
+        Tdm start;
+        start.SetEngineWaitWindow(&wait);
+        QString said;
+        QTimer::singleShot(1500, [&] {
+            if (wait.Window() && wait.Window()->isVisible())
+                said = wait.Window()->MessageLabel->text();
+            if (otherGoes)
+                w.stopDataModule();
+        });
+        QElapsedTimer took;
+        took.start();
+        const Tdm::TStartResult result = start.DataModuleCreate();
+        const qint64 seconds = took.elapsed() / 1000;
+        QCOMPARE(said, Tdm::OtherProgramWaitText());
+        QVERIFY(!wait.Window());
+        if (otherGoes) {
+            QCOMPARE(result, Tdm::TStartResult::Ok);
+            QVERIFY2(seconds < Tdm::OtherProgramWait, qPrintable(QString::number(seconds)));
+            QCOMPARE(w.ui.texts(), QStringList());
+        } else {
+            QCOMPARE(result, Tdm::TStartResult::Fatal);
+            QCOMPARE(w.ui.texts(), QStringList{"Error opening database " + w.databaseFile() +
+                                               "\nTallivo is already running with this database."});
+        }
     }
 
     void startup_periodStatus_data()

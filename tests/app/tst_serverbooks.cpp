@@ -10,6 +10,7 @@
 #include "IniFile.h"
 #include "RunningLock.h"
 #include "TestDatabase.h"
+#include "TestDisplay.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -350,7 +351,8 @@ private slots:
     }
 
     // Starts at the same instant: each finds the others' marks, steps back and looks
-    // again; at most one goes on, and the others say Tallivo is running.
+    // again, after a wait of its own length; exactly one goes on, and the others say
+    // Tallivo is running.
     void startsAtOnceLeaveOneProgram()
     {
         const QString books = makeBooks();
@@ -379,9 +381,10 @@ private slots:
         for (QProcess &p : programs)
             endProgram(p);
         QVERIFY(allSettled);
-        QVERIFY2(running <= 1,
-                 qPrintable(QStringLiteral("%1 programs run on the same books").arg(running)));
-        QVERIFY2(seen.count(Tdm::AlreadyRunningText()) >= Starts - 1, qPrintable(seen));
+        QVERIFY2(
+            running == 1,
+            qPrintable(QStringLiteral("%1 programs run on the same books\n").arg(running) + seen));
+        QCOMPARE(seen.count(Tdm::AlreadyRunningText()), Starts - 1);
     }
 
     void silentServerEndsTheStartNamingIt()
@@ -435,6 +438,61 @@ private slots:
         const QString log = onServer.dayLog();
         QVERIFY2(log.contains("Waiting for the database engine"), qPrintable(log));
         QVERIFY2(!onServer.running(), "the program went on");
+    }
+
+    // A start on a silent server, as the user meets it on a display: its wait
+    // window, closed by the user, ends the program at once (not after the engine's
+    // minute, which the attachment it tried may still wait), with nothing shown.
+    void silentServerWaitClosedEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("Alt+F4") << "alt+F4";
+    }
+
+    void silentServerWaitClosedEndsTheProgram()
+    {
+        QFETCH(QString, keys);
+        const QString books = makeBooks();
+        QVERIFY(!books.isEmpty());
+        const pid_t server = serverProcess();
+        if (server == 0)
+            QSKIP("the tests' server process (its server.pid) is not found");
+        TTestDisplay x(true);
+        if (!x.Problem().isEmpty())
+            QSKIP(qPrintable(x.Problem()));
+        TProgramFolder folder(books);
+        QProcess program;
+        QString id;
+        QElapsedTimer sinceKey;
+        {
+            TSilentServer silent(server);
+            folder.start(program, {QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                                   QStringLiteral("DISPLAY=") + x.Display()});
+            // the wait window comes after three seconds of waiting
+            eventually(
+                [&] {
+                    id = x.WindowId(QStringLiteral("^Tallivo$"));
+                    return !id.isEmpty() || program.state() == QProcess::NotRunning;
+                },
+                30);
+            QVERIFY2(!id.isEmpty(), "no wait window");
+            QVERIFY(x.XdoTool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}));
+            sinceKey.start();
+            QVERIFY(x.XdoTool({QStringLiteral("key"), keys}));
+            const bool endedAtOnce = ended(program, 15000);
+            endProgram(program);
+            QVERIFY2(endedAtOnce, "the program did not end when its wait window was closed");
+        }
+        const qint64 msecs = sinceKey.elapsed();
+        qInfo("the program ended %lld ms after its wait window was closed", msecs);
+        QVERIFY2(msecs < 5000, qPrintable(QString::number(msecs)));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(folder.shown(), QString());
+        const QString log = folder.dayLog();
+        QVERIFY2(log.contains("The user ended the wait for the database engine after"),
+                 qPrintable(log));
+        QVERIFY(!folder.running());
     }
 
     // The tests' server is reached from this machine alone: it listens on 127.0.0.1

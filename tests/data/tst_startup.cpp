@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -62,15 +64,20 @@ QDateTime exeTime()
     return t;
 }
 
-// What a start told its wait window: each wait and its end, and the server named.
+// What a start told its wait window: each wait and its end, and the words of each.
+// With endAfter set, the user ends each wait that long after it began.
 struct TWaitsTold : IEngineWaitNotice
 {
     QList<bool> waits;
-    QStringList servers;
-    void EngineWaiting(bool waiting, const QString &server) override
+    QStringList words;
+    int endAfter = -1;
+    void EngineWaiting(bool waiting, const QString &said,
+                       const std::function<void()> &endWait) override
     {
         waits << waiting;
-        servers << server;
+        words << said;
+        if (waiting && endAfter >= 0)
+            QTimer::singleShot(endAfter, [endWait] { endWait(); });
     }
 };
 
@@ -610,15 +617,20 @@ private slots:
     // A start on books on a server that finds another program's mark looks again
     // for a while: a program that was killed a moment ago is listed until the
     // server has undone its work and goes; one that runs keeps the books.
+    // While it looks, its wait window says so, and goes when the look ends; the user
+    // who ends that wait ends the start at once, with nothing shown.
     void startFindingAnotherProgram_data()
     {
         QTest::addColumn<bool>("killed");
-        QTest::newRow("killed while the start looks") << true;
-        QTest::newRow("still running") << false;
+        QTest::addColumn<bool>("userEnds");
+        QTest::newRow("killed while the start looks") << true << false;
+        QTest::newRow("still running") << false << false;
+        QTest::newRow("the user ends the wait") << false << true;
     }
     void startFindingAnotherProgram()
     {
         QFETCH(bool, killed);
+        QFETCH(bool, userEnds);
         TTestWorld w;
         if (!w.onServer())
             QSKIP("the program's mark is on books on a server");
@@ -634,15 +646,34 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::seconds(2));
                 ::kill(pid, SIGKILL);
             });
+        TWaitsTold told;
+        if (userEnds)
+            told.endAfter = 1000;
         Tdm dm;
+        dm.SetEngineWaitWindow(&told);
+        QElapsedTimer took;
+        took.start();
         const Tdm::TStartResult result = dm.DataModuleCreate();
+        const qint64 seconds = took.elapsed() / 1000;
         if (killer.joinable())
             killer.join();
         other.kill();
         other.waitForFinished(30000);
         const QString log = todaysLog(w);
         QVERIFY2(log.contains("Another Tallivo has the books open on the server"), qPrintable(log));
-        if (killed) {
+        QCOMPARE(told.waits, (QList<bool>{true, false}));
+        QCOMPARE(told.words.first(), Tdm::OtherProgramWaitText());
+        QCOMPARE(told.words.first(),
+                 QStringLiteral("Another Tallivo has these books open. Tallivo looks again for up "
+                                "to 10 seconds and starts if they are let go."));
+        if (userEnds) {
+            QCOMPARE(result, Tdm::TStartResult::Fatal);
+            QVERIFY2(seconds < Tdm::OtherProgramWait / 2, qPrintable(QString::number(seconds)));
+            QVERIFY(w.ui.shown.isEmpty());
+            QVERIFY(!dm.Connected());
+            QVERIFY2(log.contains("The user ended the wait for the other Tallivo after"),
+                     qPrintable(log));
+        } else if (killed) {
             QCOMPARE(result, Tdm::TStartResult::Ok);
             QVERIFY(w.ui.shown.isEmpty());
             QVERIFY2(log.contains("No other Tallivo has the books open after"), qPrintable(log));
@@ -702,7 +733,8 @@ private slots:
         QCOMPARE(dm.DataModuleCreate(), Tdm::TStartResult::Ok);
         QCOMPARE(told.waits, (QList<bool>{true, false}));
         const QString server = w.onServer() ? TTestServer::FromEnvironment().server : QString();
-        QCOMPARE(told.servers, (QStringList{server, server}));
+        QCOMPARE(told.words,
+                 (QStringList{Tdm::EngineWaitText(server), Tdm::EngineWaitText(server)}));
     }
 
     void databaseInAnotherFolder()

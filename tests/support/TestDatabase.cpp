@@ -155,6 +155,14 @@ void TTestServerProcess::Stop()
     p.waitForFinished(60000);
 }
 
+qint64 TTestServerProcess::ProcessId() const
+{
+    QFile pid(m_dir.path() + QStringLiteral("/server.pid"));
+    if (!m_running || !pid.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromLatin1(pid.readAll()).trimmed().toLongLong();
+}
+
 TTestWorld::TTestWorld() : TTestWorld(TTestServer::FromEnvironment()) {}
 
 TTestWorld::TTestWorld(const TTestServer &server) : m_server(server)

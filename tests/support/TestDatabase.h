@@ -49,6 +49,9 @@ public:
     bool Start(QString *why);
     void Stop();
     const TTestServer &server() const { return m_server; }
+    // The server's process while it runs (0 when it does not): a test stops it
+    // (SIGSTOP) for a server that takes connections and answers none.
+    qint64 ProcessId() const;
 
 private:
     QTemporaryDir m_dir;
