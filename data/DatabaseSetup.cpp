@@ -332,7 +332,7 @@ static TBooksFound inspect(QSqlDatabase &db)
                 "union all select 'EXCEPTION', trim(RDB$EXCEPTION_NAME) from RDB$EXCEPTIONS\n"
                 "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"))) {
             found.what =
-                QStringLiteral("what they hold cannot be read: ") + DbErrorText(q.lastError());
+                QStringLiteral("what it holds cannot be read: ") + DbErrorText(q.lastError());
             return found;
         }
         while (q.next())
@@ -346,7 +346,7 @@ static TBooksFound inspect(QSqlDatabase &db)
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("select DATABASEREVISION from GLOBALCONTROL"))) {
             found.what =
-                QStringLiteral("their revision cannot be read: ") + DbErrorText(q.lastError());
+                QStringLiteral("its revision cannot be read: ") + DbErrorText(q.lastError());
             return found;
         }
         if (q.next()) {
@@ -383,7 +383,7 @@ static TBooksFound inspect(QSqlDatabase &db)
                                    : QStringLiteral("no table GLOBALCONTROL");
     if (others.isEmpty() && withRows.isEmpty()) {
         found.state = TBooksState::MadeInPart;
-        found.what = QStringLiteral("they hold %1 of the %2 tables of the set-up, no rows and %3")
+        found.what = QStringLiteral("it holds %1 of the %2 tables of the set-up, no rows and %3")
                          .arg(tables)
                          .arg(baselineTables)
                          .arg(noRevision);
@@ -391,7 +391,7 @@ static TBooksFound inspect(QSqlDatabase &db)
     }
     others.sort();
     withRows.sort();
-    found.what = QStringLiteral("they hold ") + noRevision;
+    found.what = QStringLiteral("it holds ") + noRevision;
     if (!withRows.isEmpty())
         found.what += QStringLiteral(", rows in ") + withRows.join(QStringLiteral(", "));
     if (!others.isEmpty())

@@ -982,7 +982,7 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("says");
-        const QString unfinished = "was left unfinished (they hold %1 of the 13 tables of the "
+        const QString unfinished = "was left unfinished (it holds %1 of the 13 tables of the "
                                    "set-up, no rows and no table GLOBALCONTROL): it is made again.";
         const QString created = "Created the database ";
         QTest::newRow("whole") << "whole" << 0 << QStringList{"The database already exists: "};
@@ -991,17 +991,17 @@ private slots:
         QTest::newRow("some tables") << "some tables" << 0 << QStringList{created};
         QTest::newRow("every definition, no rows")
             << "every definition, no rows" << 0
-            << QStringList{"they hold 13 of the 13 tables of the set-up, no rows and no row in "
+            << QStringList{"it holds 13 of the 13 tables of the set-up, no rows and no row in "
                            "GLOBALCONTROL): it is made again.",
                            created};
         QTest::newRow("GLOBALCONTROL without its row")
             << "GLOBALCONTROL without its row" << 1
-            << QStringList{"is not whole (they hold no row in GLOBALCONTROL, rows in ACCOUNTS, "
+            << QStringList{"is not whole (it holds no row in GLOBALCONTROL, rows in ACCOUNTS, "
                            "ACCTTYPE, COMTYPE, COUNTIES, LIMITS, NAMETYPE, OFFCODE, STATES): it "
                            "is left as it is."};
         QTest::newRow("a table of its own, no revision")
             << "a table of its own, no revision" << 1
-            << QStringList{"is not whole (they hold no table GLOBALCONTROL, and what the set-up "
+            << QStringList{"is not whole (it holds no table GLOBALCONTROL, and what the set-up "
                            "does not make: TABLE OWN_NOTES): it is left as it is."};
     }
 
