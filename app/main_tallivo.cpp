@@ -55,6 +55,8 @@ int main(int argc, char **argv)
         }
     }
     TlvEngine::EndGuard();
+    // the engine ended here, not by the clean-up at exit
+    TlvEngine::DetachAll();
     TIniFile::SetSaveFailureHandler(nullptr);
     SetUserInteraction(nullptr);
     return rc;
