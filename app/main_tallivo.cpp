@@ -58,6 +58,8 @@ int main(int argc, char **argv)
         }
     }
     TlvEngine::EndGuard();
+    // the engine ended here, not by the clean-up at exit
+    TlvEngine::DetachAll();
     TIniFile::SetSaveFailureHandler(nullptr);
     SetUserInteraction(nullptr);
     // a start the user ended may leave an attachment in the engine for up to a

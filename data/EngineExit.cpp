@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <firebird/Interface.h>
 #include <ibase.h>
+#include <link.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +24,46 @@ void atExit()
     if (g_guarded.exchange(false))
         TlvEngine::ExitNow(1);
 }
+
+// Whether the client library has loaded the embedded engine.
+bool engineLoaded()
+{
+    return dl_iterate_phdr(
+               [](dl_phdr_info *info, size_t, void *) -> int {
+                   const char *name =
+                       info->dlpi_name ? std::strrchr(info->dlpi_name, '/') : nullptr;
+                   return name && std::strcmp(name + 1, "libEngine12.so") == 0;
+               },
+               nullptr) != 0;
+}
+
+// The engine ends an attachment it shut down (one deleted from MON$ATTACHMENTS by
+// another attachment, a shutdown of the database) in a thread of its own. Ended by
+// fb_shutdown() while that thread is still at work, the engine may be let go of
+// last by that very thread, which then ends the engine without waiting for itself
+// and goes on in a library unloaded, or torn down at exit, under it. Asked to shut
+// down while this holds it, the engine waits for that work and for its threads.
+void shutDownEngine()
+{
+    if (!engineLoaded())
+        return;
+    Firebird::IMaster *master = Firebird::fb_get_master_interface();
+    Firebird::IStatus *st = master->getStatus();
+    Firebird::CheckStatusWrapper status(st);
+    Firebird::IPluginManager *plugins = master->getPluginManager();
+    Firebird::IPluginSet *set =
+        plugins->getPlugins(&status, Firebird::IPluginManager::TYPE_PROVIDER, "Engine12", nullptr);
+    if (set) {
+        if (auto *engine = static_cast<Firebird::IProvider *>(set->getPlugin(&status))) {
+            engine->shutdown(&status, 5000, fb_shutrsn_exit_called);
+            plugins->releasePlugin(engine);
+        }
+        set->release();
+    }
+    st->dispose();
+}
+
+std::atomic<bool> g_detachAtEnd{false};
 } // namespace
 
 namespace TlvEngine {
@@ -53,7 +95,23 @@ void DetachAll()
     if (g_dm && (!app || QThread::currentThread() == app->thread()))
         g_dm->DataModuleDestroy();
     // what is still attached is detached by the engine itself; its threads end
+    shutDownEngine();
     fb_shutdown(5000, fb_shutrsn_exit_called);
+}
+
+void DetachAtEnd()
+{
+    if (g_detachAtEnd.exchange(true))
+        return;
+    if (QCoreApplication::instance()) {
+        // run by the application's destructor, before anything of the process ends
+        qAddPostRoutine(&DetachAll);
+        return;
+    }
+    // no application: at exit, before the engine's own clean-up, which is
+    // registered when the engine is loaded (now)
+    LoadEngine();
+    std::atexit(&DetachAll);
 }
 
 void ExitNow(int code)

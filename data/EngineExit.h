@@ -16,8 +16,14 @@ void LoadEngine();
 
 // Closes the data module's connection (when there is one and this is the thread
 // that owns it) and stops the engine:
-// every attachment detached, its threads ended. Safe to call more than once.
+// every attachment detached, its threads ended. Safe to call more than once. The
+// process uses no database afterwards; a process that used the embedded engine
+// calls this before it ends, never leaving the engine to the clean-up at exit.
 void DetachAll();
+
+// DetachAll() when the process ends through the end of main: when the
+// application object goes (or, without one, at exit). Once per process.
+void DetachAtEnd();
 
 // Detaches the engine and ends the process at once with the code.
 [[noreturn]] void ExitNow(int code);

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DatabaseSetup.h"
 #include "DbError.h"
+#include "EngineExit.h"
 #include "IniFile.h"
 
 #include <QDir>
@@ -14,7 +15,8 @@
 namespace {
 // The engine's lock files go to a folder of this test program's own, so that no
 // other engine process on the machine (a stuck one included) shares or blocks them.
-// Set once, before the first database call, and kept for the program's life.
+// Set once, before the first database call, and kept for the program's life. The
+// test program ends the engine before it ends, as the program does.
 void usePrivateFirebirdLock()
 {
     static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tlv-test-lock-XXXXXX"));
@@ -23,6 +25,7 @@ void usePrivateFirebirdLock()
             qFatal("cannot make a lock folder for the engine: %s",
                    qPrintable(folder.errorString()));
         qputenv("FIREBIRD_LOCK", QFile::encodeName(folder.path()));
+        TlvEngine::DetachAtEnd();
         return true;
     }();
     Q_UNUSED(set);
