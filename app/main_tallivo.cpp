@@ -58,16 +58,16 @@ int main(int argc, char **argv)
         }
     }
     TlvEngine::EndGuard();
-    // the engine ended here, not by the clean-up at exit
-    TlvEngine::DetachAll();
     TIniFile::SetSaveFailureHandler(nullptr);
     SetUserInteraction(nullptr);
     // a start the user ended may leave an attachment in the engine for up to a
-    // minute, which the engine's clean-up at exit waits for: nothing is open, the
-    // process ends now
+    // minute, which ending the engine would wait for: nothing is open, the process
+    // ends now
     if (Tdm::AttachmentLeftWaiting()) {
         std::fflush(nullptr);
         ::_exit(rc);
     }
+    // the engine ended here, not by the clean-up at exit
+    TlvEngine::DetachAll();
     return rc;
 }
