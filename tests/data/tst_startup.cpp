@@ -689,20 +689,12 @@ private slots:
     void startKeptWaitingByTheEngineSaysSo()
     {
         TLV_LOCAL_BOOKS_ONLY();
-        const QString tool = QStandardPaths::findExecutable("isql-fb");
-        if (tool.isEmpty())
-            QSKIP("isql-fb is not installed: no other process can hold the file");
         TTestWorld w;
         w.createDatabase();
         QProcess isql;
-        isql.start(tool, {"-q", "-user", "SYSDBA", "-password",
-                          TDatabaseSetup::DefaultDatabasePassword(), w.databaseFile()});
-        QVERIFY(isql.waitForStarted());
-        isql.write("select 'attached' from rdb$database;\n");
-        QByteArray out;
-        while (!out.contains("attached") && isql.waitForReadyRead(30000))
-            out += isql.readAll();
-        QVERIFY2(out.contains("attached"), out.constData());
+        holdTheFile(w, isql);
+        if (QTest::currentTestFailed() || isql.state() == QProcess::NotRunning)
+            return;
 
         TWaitsTold told;
         Tdm dm;

@@ -296,9 +296,8 @@ QStringList storedRows(TRegisterWorld &w)
     return rows;
 }
 
-// The report of January to June 2014 as the schedules and summary give it: every F-3 row
-// (prior balance, this period, payments and credits, balance) and every summary value.
-QStringList reportFigures(TRegisterWorld &w)
+// The custom report of January to June 2014 of the committee, computed.
+TPeriodReport firstHalfOf2014(TRegisterWorld &w)
 {
     TPeriodReport report;
     report.Kind = TPeriodReportKind::Custom;
@@ -307,7 +306,16 @@ QStringList reportFigures(TRegisterWorld &w)
     report.CycleStart = QDate(2013, 1, 1);
     report.BeginDate = QDate(2014, 1, 1);
     report.EndDate = QDate(2014, 6, 30);
+    report.ReportName = QStringLiteral("Custom Report");
     TlvPeriodReport::Compute(w.dm->tlvdb(), report);
+    return report;
+}
+
+// The report of January to June 2014 as the schedules and summary give it: every F-3 row
+// (prior balance, this period, payments and credits, balance) and every summary value.
+QStringList reportFigures(TRegisterWorld &w)
+{
+    const TPeriodReport report = firstHalfOf2014(w);
     QStringList figures;
     if (const TScheduleRows *f3 = report.Schedule(QStringLiteral("F-3"))) {
         for (const TScheduleRow &r : f3->Rows)
@@ -925,15 +933,7 @@ void TestRegister::inKindEditTakesItsUsesAlong()
     QCOMPARE(stored(24), QStringLiteral("1 15"));
 
     // schedule E as printed: each contributor's blocks and the dates beside them
-    TPeriodReport report;
-    report.Kind = TPeriodReportKind::Custom;
-    report.FilerId = Filer;
-    report.CommitteeTypeId = 1;
-    report.CycleStart = QDate(2013, 1, 1);
-    report.BeginDate = QDate(2014, 1, 1);
-    report.EndDate = QDate(2014, 6, 30);
-    report.ReportName = QStringLiteral("Custom Report");
-    TlvPeriodReport::Compute(w.dm->tlvdb(), report);
+    TPeriodReport report = firstHalfOf2014(w);
     TTLVReportPrinting printing(w.dm->Lookups());
     printing.SetPeriodReport(report);
     QTemporaryDir dir;
