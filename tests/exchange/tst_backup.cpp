@@ -762,9 +762,11 @@ private slots:
         if (!stage.isEmpty()) {
             w.ui.fileNames << m_path;
             QVERIFY(TBackupUnit(dm.BackupParts()).BackupData().IsDone());
-            TBackupUnit::RestoreStageHook = [&](const char *at, int n) {
-                if (stage == QLatin1String(at) && (row == 0 || n == row)) {
-                    TBackupUnit::RestoreStageHook = nullptr;
+            // the hook stays set until the restore has ended: clearing it from inside
+            // would end the very function that runs
+            TBackupUnit::RestoreStageHook = [&, stopped = false](const char *at, int n) mutable {
+                if (!stopped && stage == QLatin1String(at) && (row == 0 || n == row)) {
+                    stopped = true;
                     server.Stop();
                 }
             };
